@@ -1,0 +1,75 @@
+// The seam under the store: every change to a file goes through a FileSystem, so that a test can stop or
+// fail any of them. This is also the only place that calls the operating system directly.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace morvel::store {
+
+// Each operation throws an Error that names the file if it fails.
+class FileSystem {
+public:
+    // Never waits for the disk: for tests and throw-away roots.
+    static std::shared_ptr<FileSystem> unsynced();
+
+    virtual ~FileSystem() = default;
+
+    virtual void makeFolder(const QString& path);
+    // Creates the file if need be.
+    virtual void write(const QString& path, std::uint64_t offset, std::string_view bytes);
+    virtual void truncate(const QString& path, std::uint64_t size);
+    // Replaces `to`.
+    virtual void rename(const QString& from, const QString& to);
+    // A missing file is no failure.
+    virtual void remove(const QString& path);
+    // Sets the time of change more finely than a write does, so that the next write always alters it.
+    virtual void touch(const QString& path);
+    // Returns when the contents of these files, and the entries of these folders, are on the disk.
+    virtual void sync(const QStringList& paths);
+};
+
+// Tells one state of a file from another.
+struct FileStamp {
+    static std::optional<FileStamp> of(const QString& path);  // nothing if there is no such file
+
+    bool operator==(const FileStamp&) const = default;
+
+    std::uint64_t size = 0;
+    std::int64_t changed = 0;  // nanoseconds
+};
+
+// A whole file in memory, read on demand.
+class MappedFile {
+public:
+    explicit MappedFile(const QString& path);
+    MappedFile(const MappedFile&) = delete;
+    ~MappedFile();
+
+    std::string_view bytes() const { return {data_, stamp_.size}; }
+    const FileStamp& stamp() const { return stamp_; }
+
+    // Keeps this range as it is now, whatever is written to the file afterwards.
+    void freeze(std::uint64_t offset, std::uint64_t size) const;
+
+private:
+    char* data_ = nullptr;
+    FileStamp stamp_;
+};
+
+// Held by one owner at a time, and released by the system if the program dies.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& folder);  // an Error if it is held
+    FolderLock(const FolderLock&) = delete;
+    ~FolderLock();
+
+private:
+    int descriptor_;
+};
+
+}  // namespace morvel::store

@@ -1,0 +1,34 @@
+// Stored text is GBK, and widths count its bytes: one for ASCII, two for anything else.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace morvel::gbk {
+
+// Throws an Error that shows the first character that GBK lacks.
+std::string encode(QStringView text);
+bool canEncode(QStringView text);
+
+// Bytes that are not GBK become U+FFFD.
+QString decode(std::string_view bytes);
+
+int length(QStringView text);
+
+// The longest beginning that fits `width` bytes; never half a character.
+std::string_view cut(std::string_view bytes, int width);
+QString cut(const QString& text, int width);
+
+// Cut, then filled with blanks to exactly `width` bytes.
+QString padded(const QString& text, int width);
+
+// Without trailing blanks.
+constexpr std::string_view trimmed(std::string_view bytes) {
+    while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) {
+        bytes.remove_suffix(1);
+    }
+    return bytes;
+}
+
+}  // namespace morvel::gbk

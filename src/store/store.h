@@ -1,0 +1,72 @@
+// The tables under one root folder. Opening a store locks the root against other programs and finishes a
+// commit that was interrupted. A table is named by its path below the root, without extension; letter case
+// and a trailing ".dbf" make no difference. All changes go through a Transaction.
+//
+//     Store store(rootFolder);
+//     if (store.exists("data/pz/pzdata/pxj31")) {
+//         const Table table = store.open("data/pz/pzdata/pxj31");
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "store/file_system.h"
+#include "store/table.h"
+
+namespace morvel::store {
+
+class Journal;
+
+struct StoreOptions {
+    // Tests pass FileSystem::unsynced(), or one that fails.
+    std::shared_ptr<FileSystem> files = std::make_shared<FileSystem>();
+    // The key fields of the named table. Our own files name their key; this is asked for those that do not,
+    // as when another program has written them.
+    std::function<QStringList(const QString& name)> keyOf = {};
+};
+
+class Store {
+public:
+    // Creates the folder if need be. The store's own files lie in its sub-folder ".store".
+    explicit Store(const QString& root, StoreOptions options = {});
+    ~Store();
+
+    const QString& root() const { return root_; }
+
+    bool exists(const QString& name);
+    // An Error if the table is missing or damaged.
+    Table open(const QString& name);
+    // A transaction of its own that makes an empty table, in place of any of that name.
+    void create(const QString& name, const Schema& schema);
+    // Writes the index anew, also a missing one. Does nothing for a table without a key.
+    void reindex(const QString& name);
+
+    // "data/pz/pzdata/pxj31" as "\Morvel\data\pz\pzdata\pxj31".
+    static QString displayName(const QString& name);
+    // The real path of the table's ".dbf" file.
+    QString filePath(const QString& name) const;
+
+private:
+    friend class Transaction;
+    friend class TableEdit;
+
+    // Lower case, forward slashes, no extension. An Error for a name that would leave the root.
+    static QString canonical(const QString& name);
+    std::shared_ptr<const Snapshot> current(const QString& name);
+    // Those of the table's snapshots that somebody still reads.
+    std::vector<std::shared_ptr<const Snapshot>> inUse(const QString& name);
+
+    QString root_;
+    StoreOptions options_;
+    std::unique_ptr<FolderLock> lock_;
+    std::unique_ptr<Journal> journal_;
+    std::recursive_mutex mutex_;
+    std::map<QString, std::vector<std::weak_ptr<const Snapshot>>> snapshots_;
+};
+
+}  // namespace morvel::store

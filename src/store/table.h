@@ -1,0 +1,128 @@
+// A table as it was when it was opened: later commits do not show in it and never make it unsafe to read.
+// Cheap to open and to copy, and may be read from several threads. Records marked as deleted are never seen.
+//
+//     const Table table = store.open("data/pz/pzdata/pxj31");
+//     const Field& x1 = table.field("x1");
+//     for (RecordView row : table) total += row.number(x1);         // stored order
+//     for (RecordView row : table.find("110101000001")) show(row);  // one unit, through the index
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "store/record.h"
+
+namespace morvel::store {
+
+class RecordList;
+class Snapshot;
+
+inline constexpr char kDeletedMark = '*';
+
+class Table {
+public:
+    class Iterator {
+    public:
+        Iterator(const Schema& schema, const char* at, const char* end)
+            : schema_(&schema), at_(at), end_(end), step_(schema.recordSize()) {
+            skipDeleted();
+        }
+        RecordView operator*() const { return {*schema_, at_}; }
+        Iterator& operator++() {
+            at_ += step_;
+            skipDeleted();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void skipDeleted() {
+            while (at_ != end_ && *at_ == kDeletedMark) {
+                at_ += step_;
+            }
+        }
+
+        const Schema* schema_;
+        const char* at_;
+        const char* end_;
+        int step_;
+    };
+
+    // A table outside any store, which is only read. `key` replaces the key that the file may name; the order
+    // is worked out in memory when first needed. `label` is what messages call it.
+    static Table fromFile(const QString& path, const QStringList& key = {});
+    static Table fromBytes(const QByteArray& bytes, const QString& label, const QStringList& key = {});
+
+    explicit Table(std::shared_ptr<const Snapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+
+    const Schema& schema() const;
+    const Field& field(const QString& name) const { return schema().field(name); }
+
+    // False if the index file is missing. Order and lookups still work then, at the price of a pass.
+    bool hasIndex() const;
+
+    std::size_t size() const;
+    bool empty() const { return begin() == end(); }
+    std::optional<RecordView> first() const;
+
+    // In stored order.
+    Iterator begin() const;
+    Iterator end() const;
+    RecordList stored() const;
+
+    // In key order, equal keys in stored order. Without a key that is the stored order.
+    RecordList ordered() const;
+    // The part of ordered() whose first key field is `value`, trailing blanks aside.
+    RecordList find(const QString& value) const;
+    // The part of ordered() whose key begins with these bytes.
+    RecordList withPrefix(std::string_view prefix) const;
+
+private:
+    std::shared_ptr<const Snapshot> snapshot_;
+};
+
+// Some records of a table, in some order. Keeps the table alive, at four bytes a record.
+class RecordList {
+public:
+    class Iterator {
+    public:
+        Iterator(const RecordList& list, std::size_t position) : list_(&list), position_(position) {}
+        RecordView operator*() const { return (*list_)[position_]; }
+        Iterator& operator++() {
+            ++position_;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const RecordList* list_;
+        std::size_t position_;
+    };
+
+    RecordList() = default;
+    RecordList(std::shared_ptr<const Snapshot> snapshot, std::vector<std::uint32_t> numbers);
+
+    std::size_t size() const { return numbers_.size(); }
+    bool empty() const { return numbers_.empty(); }
+    RecordView operator[](std::size_t position) const {
+        return {*schema_, records_ + numbers_[position] * recordSize_};
+    }
+    RecordView front() const { return (*this)[0]; }
+    RecordView back() const { return (*this)[size() - 1]; }
+    Iterator begin() const { return {*this, 0}; }
+    Iterator end() const { return {*this, size()}; }
+
+private:
+    std::shared_ptr<const Snapshot> snapshot_;
+    std::vector<std::uint32_t> numbers_;
+    const Schema* schema_ = nullptr;
+    const char* records_ = nullptr;
+    std::size_t recordSize_ = 0;
+};
+
+}  // namespace morvel::store

@@ -1,0 +1,41 @@
+// Changes to any number of tables that happen together or not at all, even if the program is killed or the
+// disk is full. Nothing shows, in any Table, before commit(); a transaction dropped without it changes
+// nothing.
+//
+//     Transaction transaction(store);
+//     transaction.edit("data/pz/pzdata/pxj31").replace(code, rows);
+//     transaction.rewrite("temp/chkerr").append(line);
+//     transaction.commit();
+#pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "store/store.h"
+#include "store/table_edit.h"
+
+namespace morvel::store {
+
+class Transaction {
+public:
+    explicit Transaction(Store& store);
+    ~Transaction();
+
+    // The changes to an existing table; the same object whenever it is asked for, until the commit.
+    TableEdit& edit(const QString& name);
+    // As edit(), with the table emptied first.
+    TableEdit& rewrite(const QString& name);
+    // An empty table with an index, in place of any of that name. Folders are made as needed.
+    TableEdit& create(const QString& name, const Schema& schema);
+
+    // Writes nothing if nothing changes. An Error if another commit has meanwhile changed a table that this
+    // one builds on. Afterwards the transaction is empty and can be used again.
+    void commit();
+
+private:
+    Store& store_;
+    std::map<QString, std::unique_ptr<TableEdit>> edits_;
+};
+
+}  // namespace morvel::store
