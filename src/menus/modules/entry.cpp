@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addEntryModules(Modules&) {}
+
+}  // namespace morvel::menus

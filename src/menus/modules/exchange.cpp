@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addExchangeModules(Modules&) {}
+
+}  // namespace morvel::menus

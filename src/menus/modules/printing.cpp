@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addPrintingModules(Modules&) {}
+
+}  // namespace morvel::menus

@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addRegisterModules(Modules&) {}
+
+}  // namespace morvel::menus

@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addSheetModules(Modules&) {}
+
+}  // namespace morvel::menus

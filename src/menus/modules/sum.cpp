@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addSumModules(Modules&) {}
+
+}  // namespace morvel::menus

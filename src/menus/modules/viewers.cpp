@@ -1,0 +1,7 @@
+#include "menus/modules.h"
+
+namespace morvel::menus {
+
+void addViewerModules(Modules&) {}
+
+}  // namespace morvel::menus

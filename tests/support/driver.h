@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "forms/args.h"
+
+class QWidget;
+
+namespace morvel::survey {
+class Session;
+}
+
+namespace morvel::test {
+
+/// What the user sees.
+struct Screen {
+    QString title;
+    bool busy = false;
+    QString form;  ///< name of the form on top; empty when none is open
+    QString caption;
+    std::optional<QString> box;  ///< text of the message box
+    QString note;                ///< text of the wait window
+
+    bool hasGrid = false;
+    QStringList headers;
+    QList<QStringList> rows;  ///< the first 200, as shown
+    QList<std::pair<QString, int>> locked;
+};
+
+/// A command that could not be carried out, such as a click on a button that is not there.
+struct DriverError : std::runtime_error {
+    explicit DriverError(const QString& why) : std::runtime_error(why.toStdString()) {}
+};
+
+/// Runs the whole program and works its windows with real key and mouse events. Every command returns the
+/// screen once the program waits for the user again, be it inside a message box or a preview. In between the
+/// program stands still, and a test may read its widgets and tables.
+///
+///     Driver driver;
+///     driver.enter("普通中学", "县级", "学校基表");
+///     driver.menu({"数据管理", "调查年度设定"});
+///     EXPECT_EQ(driver.click("确定").form, "");
+class Driver {
+public:
+    /// Starts on a fresh install root of its own.
+    Driver();
+    /// Starts on the install root in `folder`.
+    explicit Driver(const QString& folder);
+    ~Driver();
+
+    Screen state();
+    /// Presses the button or option whose caption, picture name or object name contains `text`.
+    Screen click(const QString& text);
+    /// "F7", "Enter", "Tab", "Alt+Y", "Down".
+    Screen key(const QString& name);
+    Screen type(const QString& text);
+    /// Chooses an entry of the focused combo or list; in a list of ticks, turns its tick.
+    Screen pick(const QString& value);
+    /// Chooses a bar by its prompts, the pad's without its access key.
+    Screen menu(const QStringList& prompts);
+    /// Closes what is open without saving, and opens a form as a bar would.
+    Screen open(const QString& form, const forms::Args& args = {});
+    Screen run(const QString& program, const forms::Args& args = {});
+    /// Saves a PNG of the screen.
+    Screen shot(const QString& file);
+
+    /// From the start form to a menu: clicks the kind, the user level, the table kind and "确定".
+    Screen enter(const QString& kind, const QString& level, const QString& tables);
+    /// Clicks the middle of a widget.
+    Screen clickOn(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
+
+    survey::Session& session();
+    /// The real folder of the install root.
+    QString folder() const;
+    /// The message box, dialog or form that has the user's attention; else the main window.
+    QWidget& top();
+    /// Whether the program has ended.
+    bool ended() const;
+
+private:
+    struct Program;
+    std::unique_ptr<Program> program_;
+};
+
+}  // namespace morvel::test
