@@ -1,0 +1,78 @@
+#include "survey/first_start.h"
+
+#include <QDate>
+#include <algorithm>
+
+#include "store/transaction.h"
+#include "survey/area_code.h"
+#include "survey/data_file.h"
+#include "survey/definitions.h"
+#include "survey/shared_tables.h"
+
+namespace morvel::survey {
+namespace {
+
+void addCatalogue(store::TableEdit& catalogue) {
+    store::Record record(catalogue.schema());
+    for (const TableDef& table : allTables()) {
+        if (table.catalogue != table.code) {
+            continue;
+        }
+        record.setText("tabcode", table.code);
+        for (int row = 1; row <= table.rowCount(); ++row) {
+            record.setText("bh", rowCode(row));
+            record.setText("bhname", table.rows[row - 1]);
+            catalogue.append(record);
+        }
+    }
+}
+
+void addProvinces(store::TableEdit& supervisors) {
+    store::Record record(supervisors.schema());
+    for (const auto& [digits, name] : readToml("data/common/provinces.toml")) {
+        record.setText("distcode", QString::fromUtf8(digits.str()).leftJustified(kCodeLength, '0'));
+        record.setText("distname", textOf(name));
+        record.setText("sxcode", "0000000000");
+        supervisors.append(record);
+    }
+}
+
+void addSharedTable(store::Transaction& transaction, const SharedTable& shared) {
+    store::TableEdit& table = transaction.create(sharedPath(shared.name), shared.schema);
+    store::Record record(shared.schema);
+    if (shared.name == "year1") {
+        record.setNumber("year1", QDate::currentDate().year());
+        record.setNumber("year2", QDate::currentDate().year() + 1);
+    }
+    if (shared.oneRecord) {
+        table.append(record);
+    } else if (shared.name == "bhxxj") {
+        addCatalogue(table);
+    }
+}
+
+}  // namespace
+
+bool isFirstStart(store::Store& store) {
+    return std::ranges::none_of(
+        sharedTables(), [&](const SharedTable& shared) { return store.exists(sharedPath(shared.name)); });
+}
+
+void layOutTables(store::Store& store) {
+    store::Transaction transaction(store);
+    for (const SharedTable& shared : sharedTables()) {
+        addSharedTable(transaction, shared);
+    }
+    for (const TableDef& table : allTables()) {
+        if (store.exists(table.path)) {
+            continue;
+        }
+        store::TableEdit& created = transaction.create(table.path, table.schema());
+        if (&table == &supervisorRegister()) {
+            addProvinces(created);
+        }
+    }
+    transaction.commit();
+}
+
+}  // namespace morvel::survey

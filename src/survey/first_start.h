@@ -1,0 +1,14 @@
+// What an installation is delivered with: empty tables, the row catalogue and the provinces.
+#pragma once
+
+#include "store/store.h"
+
+namespace morvel::survey {
+
+// True until layOutTables has run on the root. A table that is lost later is not made again unasked.
+bool isFirstStart(store::Store& store);
+
+// One transaction. A table that is there already is left as it is.
+void layOutTables(store::Store& store);
+
+}  // namespace morvel::survey

@@ -1,0 +1,72 @@
+#include "survey/message_list.h"
+
+#include "store/gbk.h"
+#include "store/transaction.h"
+#include "survey/shared_tables.h"
+
+namespace morvel::survey {
+namespace {
+
+constexpr const char* kName = "xxerr1";
+
+}  // namespace
+
+void MessageList::start(const QString& title) {
+    emptied_ = true;
+    waiting_.clear();
+    add(title);
+}
+
+void MessageList::add(const QString& line) {
+    QString text = line;
+    if (!gbk::canEncode(text)) {
+        for (QChar& character : text) {
+            character = gbk::canEncode(QStringView(&character, 1)) ? character : u'?';
+        }
+    }
+    addBytes(gbk::encode(text));
+}
+
+void MessageList::addBytes(std::string_view gbkLine) {
+    waiting_.emplace_back(gbkLine);
+}
+
+void MessageList::save() {
+    if (waiting_.empty()) {
+        return;
+    }
+    // The list is only ever the last run's, so one that is lost or damaged is simply made anew.
+    const QString path = sharedPath(kName);
+    store::Transaction transaction(store_);
+    store::TableEdit& list = emptied_ || !store_.exists(path) ? transaction.create(path, sharedSchema(kName))
+                                                              : transaction.edit(path);
+    store::Record record(list.schema());
+    const store::Field& field = list.schema().field("xx");
+    for (std::string_view rest : waiting_) {
+        do {
+            const std::string_view part = gbk::cut(rest, field.width);
+            record.setBytes(field, part);
+            list.append(record);
+            rest.remove_prefix(part.empty() ? rest.size() : part.size());
+        } while (!rest.empty());
+    }
+    transaction.commit();
+    emptied_ = false;
+    waiting_.clear();
+}
+
+store::Table MessageList::table() {
+    save();
+    return store_.open(sharedPath(kName));
+}
+
+QStringList MessageList::lines() {
+    const store::Table list = table();
+    QStringList lines;
+    for (const store::RecordView line : list) {
+        lines << line.text("xx");
+    }
+    return lines;
+}
+
+}  // namespace morvel::survey

@@ -1,0 +1,40 @@
+// The message list xxerr1: a title line, then one line for each finding of a run. Lines wait in memory until
+// the list is saved, which reading it also does.
+//
+//   session.messages().start(30, "pxj2->数 据 检 测 报 告");
+//   session.messages().add(finding);
+//   const store::Table list = session.messages().table();  // the field xx
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <string>
+
+#include "store/store.h"
+
+namespace morvel::survey {
+
+class MessageList {
+public:
+    explicit MessageList(store::Store& store) : store_(store) {}
+
+    // Empties the list and writes the title line.
+    void start(const QString& title);
+    void start(int blanks, const QString& title) { start(QString(blanks, ' ') + title); }
+
+    // A character that GBK lacks becomes "?". What exceeds the field goes on in a further line.
+    void add(const QString& line);
+    void addBytes(std::string_view gbkLine);
+
+    void save();
+
+    store::Table table();
+    QStringList lines();
+
+private:
+    store::Store& store_;
+    bool emptied_ = false;
+    std::deque<std::string> waiting_;
+};
+
+}  // namespace morvel::survey

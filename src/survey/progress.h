@@ -1,0 +1,35 @@
+// How a long run tells whoever shows it which table is in hand and how far it is.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace morvel::survey {
+
+class Progress {
+public:
+    // Gets the table's name and the share of the whole run that is done, from 0 to 1.
+    using Listener = std::function<void(const QString& table, double done)>;
+
+    void listen(Listener listener) { listener_ = std::move(listener); }
+
+    // For a run of several programs: what is reported from now on is about part `part`, from 0, of `parts`.
+    void setPart(int part, int parts) {
+        part_ = part;
+        parts_ = parts;
+    }
+
+    // Cheap enough for every few thousand records.
+    void report(const QString& table, std::size_t done = 0, std::size_t total = 1) const {
+        if (listener_) {
+            listener_(table, (part_ + (total ? static_cast<double>(done) / total : 0)) / parts_);
+        }
+    }
+
+private:
+    Listener listener_;
+    int part_ = 0;
+    int parts_ = 1;
+};
+
+}  // namespace morvel::survey

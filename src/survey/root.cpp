@@ -1,0 +1,77 @@
+#include "survey/root.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+#include "store/error.h"
+#include "survey/built_in.h"
+
+namespace morvel::survey {
+namespace {
+
+QString existingSpelling(const QDir& folder, const QString& name) {
+    if (!folder.exists(name)) {
+        for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+                return entry;
+            }
+        }
+    }
+    return name;
+}
+
+}  // namespace
+
+QString Root::usualFolder() {
+    const QString chosen = qEnvironmentVariable("MORVEL_ROOT");
+    return chosen.isEmpty() ? QDir::home().filePath("Morvel") : chosen;
+}
+
+Root::Root(const QString& folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {}
+
+QString Root::path(const QString& name) const {
+    static const QRegularExpression kRootPrefix("^(c:)?/morvel(/|$)",
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString relative = QString(name).replace('\\', '/').remove(kRootPrefix);
+    const QStringList parts = relative.split('/', Qt::SkipEmptyParts);
+    if (relative.startsWith('/') || relative.contains(':') || parts.contains("..")) {
+        throw Error("路径不在 \\Morvel\\ 之内：" + name);
+    }
+    QString real = folder_;
+    for (const QString& part : parts) {
+        real += "/" + existingSpelling(real, part);
+    }
+    return real;
+}
+
+QString Root::shown(const QString& realPath) const {
+    if (realPath != folder_ && !realPath.startsWith(folder_ + "/")) {
+        return realPath;
+    }
+    return "\\Morvel" + realPath.mid(folder_.size()).replace('/', '\\');
+}
+
+void Root::makeWorkingFolders() const {
+    for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
+        if (!QDir().mkpath(path(name))) {
+            throw Error("无法建立目录 " + shown(path(name)) + "，请检查磁盘空间和权限。");
+        }
+    }
+}
+
+void Root::deliverFiles() const {
+    for (const QString& name : builtInFiles("graphics") + builtInFiles("help")) {
+        QFile file(path(name));
+        if (file.exists()) {
+            continue;
+        }
+        QDir().mkpath(QFileInfo(file).path());
+        const QByteArray bytes = builtInFile(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+            file.remove();
+            throw Error("无法写入 " + shown(file.fileName()) + "，请检查磁盘空间和权限。");
+        }
+    }
+}
+
+}  // namespace morvel::survey

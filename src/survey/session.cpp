@@ -1,0 +1,75 @@
+#include "survey/session.h"
+
+#include <utility>
+
+#include "store/error.h"
+#include "store/gbk.h"
+#include "store/transaction.h"
+#include "survey/first_start.h"
+#include "survey/shared_tables.h"
+
+namespace morvel::survey {
+namespace {
+
+// A table that another program wrote does not name its key.
+QStringList keyOf(const QString& path) {
+    if (const TableDef* table = findTable(path)) {
+        return table->key();
+    }
+    for (const SharedTable& shared : sharedTables()) {
+        if (sharedPath(shared.name) == path) {
+            return shared.schema.keyNames();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> files)
+    : root_(rootFolder), store_(root_.folder(), {std::move(files), keyOf}) {
+    if (isFirstStart(store_)) {
+        root_.deliverFiles();
+        layOutTables(store_);
+    }
+    root_.makeWorkingFolders();
+}
+
+Level Session::userLevel() {
+    const int level = flag1().text("level1").toInt();
+    return level >= 1 && level <= 5 ? static_cast<Level>(level) : Level::School;
+}
+
+QString Session::userArea() {
+    const Level level = std::min(userLevel(), Level::County);
+    if (level == Level::Country) {
+        return {};
+    }
+    return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
+}
+
+QString Session::setting(const QString& name, const QString& fallback) {
+    const store::RecordList stored = store_.open(sharedPath("settings")).find(name);
+    return stored.empty() ? fallback : stored.front().text("value");
+}
+
+void Session::setSetting(const QString& name, const QString& value) {
+    store::Transaction transaction(store_);
+    store::TableEdit& settings = transaction.edit(sharedPath("settings"));
+    if (gbk::length(value) > settings.schema().field("value").width) {
+        throw Error("内容太长，无法保存：" + value);
+    }
+    store::Record record(settings.schema());
+    record.setText("name", name);
+    record.setText("value", value);
+    settings.replace(name, {record});
+    transaction.commit();
+}
+
+void Session::setBusy(bool busy) {
+    if (std::exchange(busy_, busy) != busy && busyListener_) {
+        busyListener_(busy);
+    }
+}
+
+}  // namespace morvel::survey

@@ -1,0 +1,69 @@
+// One run of the program on one install root: everything that outlives a form. Opening it locks the root, and
+// lays it out if it is new.
+//
+//   Session session(Root::usualFolder());
+//   const store::Table pupils = session.open(table("pxj31"));
+//   const QString school = session.xxflag1().text("xxdm");
+#pragma once
+
+#include <functional>
+
+#include "store/store.h"
+#include "survey/area_code.h"
+#include "survey/catalogue.h"
+#include "survey/definitions.h"
+#include "survey/message_list.h"
+#include "survey/progress.h"
+#include "survey/root.h"
+#include "survey/shared_record.h"
+
+namespace morvel::survey {
+
+class Session {
+public:
+    // Tests pass store::FileSystem::unsynced().
+    explicit Session(const QString& rootFolder,
+                     std::shared_ptr<store::FileSystem> files = std::make_shared<store::FileSystem>());
+
+    const Root& root() const { return root_; }
+    store::Store& store() { return store_; }
+
+    bool exists(const TableDef& table) { return store_.exists(table.path); }
+    store::Table open(const TableDef& table) { return store_.open(table.path); }
+    Catalogue catalogue() { return Catalogue(store_); }
+
+    SharedRecord flag1() { return {store_, "flag1"}; }      // the choices of the start and level forms
+    SharedRecord xxflag1() { return {store_, "xxflag1"}; }  // the current school and unit
+    SharedRecord xxflag2() { return {store_, "xxflag2"}; }  // the unit picker's choice
+    SharedRecord xxdm1() { return {store_, "xxdm1"}; }      // the unit handed over for a check or deletion
+    SharedRecord year1() { return {store_, "year1"}; }      // the survey year
+
+    // flag1.level1; a school's until one is chosen.
+    Level userLevel();
+
+    // The digits that the codes of the user's area begin with, from the level form's choices: none for the
+    // country, two for a province, four for a district, six below that. Empty while nothing is chosen.
+    QString userArea();
+
+    // Choices that are kept between runs, such as the printer, under names of up to 30 bytes.
+    QString setting(const QString& name, const QString& fallback = {});
+    void setSetting(const QString& name, const QString& value);
+
+    MessageList& messages() { return messages_; }
+    Progress& progress() { return progress_; }
+
+    // The busy flag j1: set while an operation or one of its forms keeps the menu bar from starting another.
+    bool busy() const { return busy_; }
+    void setBusy(bool busy);
+    void onBusyChanged(std::function<void(bool)> listener) { busyListener_ = std::move(listener); }
+
+private:
+    Root root_;
+    store::Store store_;
+    MessageList messages_{store_};
+    Progress progress_;
+    bool busy_ = true;
+    std::function<void(bool)> busyListener_;
+};
+
+}  // namespace morvel::survey

@@ -1,0 +1,24 @@
+// The small tables of the shared local folder, through which forms and programs hand things to each other.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "store/schema.h"
+
+namespace morvel::survey {
+
+struct SharedTable {
+    QString name;
+    store::Schema schema;
+    bool oneRecord = false;
+};
+
+const std::vector<SharedTable>& sharedTables();
+
+const store::Schema& sharedSchema(const QString& name);
+
+// "data/xx/xxlocal/flag1" for "flag1".
+QString sharedPath(const QString& name);
+
+}  // namespace morvel::survey

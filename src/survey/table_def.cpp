@@ -1,0 +1,56 @@
+#include "survey/table_def.h"
+
+#include <algorithm>
+
+namespace morvel::survey {
+namespace {
+
+constexpr int kSchoolFigureWidth = 12;
+constexpr int kSummedFigureWidth = 15;
+
+}  // namespace
+
+bool TableDef::hasField(const QString& name) const {
+    return std::ranges::find(textFields, name, &TextField::name) != textFields.end();
+}
+
+bool TableDef::isLocked(int row, int column) const {
+    return std::ranges::any_of(locked, [=](const LockedCells& cells) {
+        return cells.rows.contains(row) && cells.columns.contains(column);
+    });
+}
+
+QString TableDef::headerOf(const QString& field) const {
+    const QString name = field.toLower();
+    if (const auto text = std::ranges::find(textFields, name, &TextField::name); text != textFields.end()) {
+        return text->header;
+    }
+    const int column = name.startsWith('x') ? name.mid(1).toInt() : 0;
+    return column >= 1 && column <= columnCount() ? columns[column - 1].header : field;
+}
+
+store::Schema TableDef::schema() const {
+    std::vector<store::Field> fields;
+    for (const TextField& text : textFields) {
+        fields.push_back(store::Field::text(text.name, text.width));
+    }
+    const int width = family == Family::School ? kSchoolFigureWidth : kSummedFigureWidth;
+    for (int column = 1; column <= columnCount(); ++column) {
+        fields.push_back(store::Field::number(columnField(column), width, columns[column - 1].decimals));
+    }
+    return store::Schema(std::move(fields), key(), code);
+}
+
+QStringList TableDef::key() const {
+    return isRegister() ? QStringList{codeField()} : QStringList{codeField(), "bh"};
+}
+
+QString rowCode(int row) {
+    return QString::number(row).rightJustified(2, '0');
+}
+
+QString columnField(int column) {
+    return "x" + QString::number(column);
+}
+
+}  // namespace morvel::survey

@@ -1,0 +1,120 @@
+// What a table of the survey is: where it lies, its fields and rows, and how its forms show it.
+// Registers and face tables (number 11) are described too; they have text fields only, and no columns or
+// rows.
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "store/schema.h"
+#include "survey/kind.h"
+#include "survey/number_set.h"
+
+namespace morvel::survey {
+
+struct TextField {
+    QString name;
+    QString header;
+    int width;  // in GBK bytes
+};
+
+// A data column; the k-th is stored in the field x<k>.
+struct Column {
+    QString header;
+    int decimals = 0;
+    bool answer = false;  // holds a code, 1 yes or 2 no, that is never added up
+};
+
+struct LockedCells {
+    NumberSet rows;
+    NumberSet columns;
+};
+
+struct ComputedColumn {
+    int column;
+    NumberSet terms;
+};
+
+// What differs on a table's chooser from its family's; empty where nothing does.
+struct ChooserOptions {
+    enum class F9 { Never, Enabled, Always };
+
+    QString exitCaption;
+    QString exitTip;
+    QString nextCaption;
+    std::optional<F9> f9;
+    QMap<int, QString> headers;
+    std::optional<int> frozenWidth;
+    std::optional<int> codeWidth;
+    std::optional<int> nameWidth;
+};
+
+// See docs/tables.md for the meaning of each.
+struct FormOptions {
+    enum class CurrentRow { All, Last, None };
+
+    QStringList shows;
+    bool editsAttribute = false;
+    CurrentRow currentRow = CurrentRow::All;
+    int frozenWidth = 129;
+    QString browseTitle;
+    QString previous;  // a form's name; empty where there is none
+    QString next;
+    QString nextCaption;
+    bool firstTableButton = true;
+    std::vector<ComputedColumn> computed;
+    ChooserOptions chooser;
+};
+
+struct TableDef {
+    QString code;    // "pxj31"
+    QString number;  // "31"; empty outside the three families
+    const Kind* kind = nullptr;
+    Family family = Family::Other;
+    QString path;     // "data/pz/pzdata/pxj31", the name by which the store knows it
+    QString caption;  // "中基31  初中在校生"
+
+    QString registerCode;  // the register that its units come from
+    QString catalogue;     // the table code under which the row catalogue lists its rows
+    QString sourceCode;    // of a comprehensive or transcription table: the table whose layout it has
+
+    std::vector<TextField> textFields;  // the unit's code and name come first; bh and bhname last
+    std::vector<Column> columns;
+    QStringList rows;
+    std::vector<LockedCells> locked;
+    bool ownDesign = false;
+    bool population = false;
+    FormOptions form;
+
+    QString label() const { return caption.section("  ", 0, 0); }  // "中基31"
+    QString title() const { return caption.section("  ", 1); }     // "初中在校生"
+
+    bool isRegister() const { return columns.empty(); }
+    bool hasSchools() const { return codeField() == "xxdm"; }
+    const QString& codeField() const { return textFields[0].name; }  // xxdm or distcode
+    const QString& nameField() const { return textFields[1].name; }  // xxmc or distname
+    bool hasField(const QString& name) const;
+
+    int rowCount() const { return static_cast<int>(rows.size()); }
+    int columnCount() const { return static_cast<int>(columns.size()); }
+
+    // Rows and columns count from 1.
+    bool isLocked(int row, int column) const;
+
+    // What a reader is shown above a field; the field's own name when the table has no such field.
+    QString headerOf(const QString& field) const;
+
+    // The fields of a new file, ordered by unit code and row code.
+    store::Schema schema() const;
+    QStringList key() const;
+};
+
+// "07" for row 7.
+QString rowCode(int row);
+
+// "x7" for column 7.
+QString columnField(int column);
+
+}  // namespace morvel::survey

@@ -1,0 +1,221 @@
+#include "survey/table_reader.h"
+
+#include <QFileInfo>
+
+#include "store/error.h"
+#include "survey/built_in.h"
+
+namespace morvel::survey {
+namespace {
+
+constexpr int kDeepestNesting = 8;
+
+NumberSet setOf(const toml::node& node, int largest) {
+    const auto set = NumberSet::parse(textOf(node), largest);
+    if (!set) {
+        failAt(node, QString("应为 1 至 %1 之间的编号，如 \"2,5-8\"").arg(largest));
+    }
+    return *set;
+}
+
+NumberSet setOrAll(const toml::table& table, std::string_view key, int largest) {
+    const toml::node* node = table.get(key);
+    return node ? setOf(*node, largest) : NumberSet::all();
+}
+
+template <typename Choice>
+Choice choiceOf(const toml::node& node, const QStringList& words) {
+    const auto index = words.indexOf(textOf(node));
+    if (index < 0) {
+        failAt(node, "应为 " + words.join("、") + " 之一");
+    }
+    return static_cast<Choice>(index);
+}
+
+// Leaves the default in place when the key is not given.
+template <typename Target, typename Reader>
+void take(Target& target, const toml::node* node, Reader read) {
+    if (node) {
+        target = read(*node);
+    }
+}
+
+ChooserOptions chooserOf(const toml::node& node) {
+    const toml::table& keys = tableOf(node);
+    allowKeys(keys, {"exitCaption", "exitTip", "nextCaption", "f9", "headers", "frozenWidth", "codeWidth",
+                     "nameWidth"});
+    ChooserOptions chooser;
+    take(chooser.exitCaption, keys.get("exitCaption"), textOf);
+    take(chooser.exitTip, keys.get("exitTip"), textOf);
+    take(chooser.nextCaption, keys.get("nextCaption"), textOf);
+    take(chooser.frozenWidth, keys.get("frozenWidth"), integerOf);
+    take(chooser.codeWidth, keys.get("codeWidth"), integerOf);
+    take(chooser.nameWidth, keys.get("nameWidth"), integerOf);
+    if (const toml::node* f9 = keys.get("f9")) {
+        chooser.f9 = choiceOf<ChooserOptions::F9>(*f9, {"never", "enabled", "always"});
+    }
+    if (const toml::node* headers = keys.get("headers")) {
+        for (const auto& [column, header] : tableOf(*headers)) {
+            chooser.headers[QString::fromUtf8(column.str()).toInt()] = textOf(header);
+        }
+    }
+    return chooser;
+}
+
+QString usualLabel(const TableDef& table) {
+    return table.kind->sign +
+           (table.family == Family::School ? "基" + table.number : "综" + table.number + "基表");
+}
+
+}  // namespace
+
+TableReader::TableReader() {
+    for (const QString& path : builtInFiles("data")) {
+        if (path.contains("/tables/") || path.startsWith("data/common/layouts/")) {
+            if (!paths_.emplace(QFileInfo(path).completeBaseName(), path).second) {
+                throw Error(path + ": 已有同名的表或表式");
+            }
+        } else if (path.startsWith("data/common/lists/")) {
+            for (const auto& [name, list] : files_[path] = readToml(path)) {
+                if (!lists_.emplace(QString::fromUtf8(name.str()), &list).second) {
+                    failAt(list, "已有同名的列表");
+                }
+            }
+        }
+    }
+}
+
+void TableReader::read(TableDef& table) {
+    const toml::table& own = file(table.code);
+    const bool titled = own.contains("title") || !find(table.code, "caption");
+    table.caption = titled ? usualLabel(table) + "  " + textOf(need(table.code, "title"))
+                           : textOf(need(table.code, "caption"));
+    take(table.ownDesign, find(table.code, "ownDesign"), flagOf);
+    take(table.population, find(table.code, "population"), flagOf);
+    readColumns(table);
+    readRows(table);
+    readForm(table);
+}
+
+QStringList TableReader::storedFields(const QString& code) {
+    const toml::node* stores = find(code, "stores");
+    return stores ? textsOf(*stores) : QStringList();
+}
+
+const toml::table& TableReader::file(const QString& name, const toml::node* namedAt) {
+    if (const auto loaded = files_.find(name); loaded != files_.end()) {
+        return loaded->second;
+    }
+    const auto path = paths_.find(name);
+    if (path == paths_.end()) {
+        const QString what = "没有表或表式 " + name + " 的定义";
+        namedAt ? failAt(*namedAt, what) : throw Error(what);
+    }
+    const toml::table& keys = files_[name] = readToml(path->second);
+    allowKeys(keys, {"like",      "caption",        "title",       "columns",          "rows",
+                     "locked",    "decimals",       "answers",     "ownDesign",        "stores",
+                     "shows",     "editsAttribute", "currentRow",  "frozenWidth",      "browseTitle",
+                     "previous",  "next",           "nextCaption", "firstTableButton", "population",
+                     "catalogue", "computed",       "chooser"});
+    return keys;
+}
+
+const toml::node* TableReader::find(const QString& name, std::string_view key) {
+    const toml::table* keys = &file(name);
+    for (int depth = 0; !keys->contains(key) && keys->contains("like"); ++depth) {
+        const toml::node& like = *keys->get("like");
+        if (depth == kDeepestNesting) {
+            failAt(like, "like 构成了循环");
+        }
+        keys = &file(textOf(like), &like);
+    }
+    return keys->get(key);
+}
+
+const toml::node& TableReader::need(const QString& name, std::string_view key) {
+    const toml::node* node = find(name, key);
+    return node ? *node : required(file(name), key);
+}
+
+QStringList TableReader::names(const toml::node& node, int depth) const {
+    QStringList entries = node.is_string() ? QStringList{textOf(node)} : textsOf(node);
+    if (node.is_string() && !entries[0].contains('@')) {
+        entries[0].prepend('@');
+    }
+    QStringList spliced;
+    for (const QString& entry : entries) {
+        const auto at = entry.indexOf('@');
+        if (at < 0) {
+            spliced << entry;
+            continue;
+        }
+        const auto list = lists_.find(entry.mid(at + 1));
+        if (list == lists_.end() || depth == kDeepestNesting) {
+            failAt(node, "没有列表 " + entry.mid(at + 1) + "，或它包含自身");
+        }
+        for (const QString& name : names(*list->second, depth + 1)) {
+            spliced << entry.left(at) + name;
+        }
+    }
+    return spliced;
+}
+
+void TableReader::readColumns(TableDef& table) {
+    const QStringList headers = names(need(table.code, "columns"));
+    const auto columnsOf = [&](std::string_view key) {
+        const toml::node* node = find(table.code, key);
+        return node && !textOf(*node).isEmpty() ? setOf(*node, headers.size()) : NumberSet();
+    };
+    const NumberSet decimals = columnsOf("decimals");
+    const NumberSet answers = columnsOf("answers");
+    for (int column = 1; column <= headers.size(); ++column) {
+        table.columns.push_back(
+            {headers[column - 1], decimals.contains(column) ? 2 : 0, answers.contains(column)});
+    }
+}
+
+void TableReader::readRows(TableDef& table) {
+    table.catalogue = table.code;
+    take(table.catalogue, find(table.code, "catalogue"), textOf);
+    const toml::node& rows = need(table.catalogue, "rows");
+    table.rows = names(rows);
+    if (table.rows.isEmpty() || table.rowCount() > NumberSet::kLargest) {
+        failAt(rows, "一张表应有 1 至 99 行");
+    }
+    if (const toml::node* locked = find(table.code, "locked")) {
+        for (const toml::node& entry : arrayOf(*locked)) {
+            const toml::table& cells = tableOf(entry);
+            allowKeys(cells, {"rows", "columns"});
+            table.locked.push_back(
+                {setOrAll(cells, "rows", table.rowCount()), setOrAll(cells, "columns", table.columnCount())});
+        }
+    }
+}
+
+void TableReader::readForm(TableDef& table) {
+    const auto key = [&](std::string_view name) { return find(table.code, name); };
+    FormOptions& form = table.form;
+    form.browseTitle = "浏览" + table.label();
+    take(form.browseTitle, file(table.code).get("browseTitle"), textOf);
+    take(form.previous, file(table.code).get("previous"), textOf);
+    take(form.next, file(table.code).get("next"), textOf);
+    take(form.shows, key("shows"), textsOf);
+    take(form.editsAttribute, key("editsAttribute"), flagOf);
+    take(form.frozenWidth, key("frozenWidth"), integerOf);
+    take(form.nextCaption, key("nextCaption"), textOf);
+    take(form.firstTableButton, key("firstTableButton"), flagOf);
+    take(form.chooser, key("chooser"), chooserOf);
+    if (const toml::node* currentRow = key("currentRow")) {
+        form.currentRow = choiceOf<FormOptions::CurrentRow>(*currentRow, {"all", "last", "none"});
+    }
+    if (const toml::node* computed = key("computed")) {
+        for (const toml::node& entry : arrayOf(*computed)) {
+            const toml::table& total = tableOf(entry);
+            allowKeys(total, {"column", "sum"});
+            form.computed.push_back(
+                {integerOf(required(total, "column")), setOf(required(total, "sum"), table.columnCount())});
+        }
+    }
+}
+
+}  // namespace morvel::survey

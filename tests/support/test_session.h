@@ -1,0 +1,45 @@
+// A freshly laid-out install root that goes away with the test.
+//
+//   TestSession test;
+//   test.append("pxj2", {{"xxdm", "370102001001"}, {"bh", "01"}, {"x1", "12"}});
+//   EXPECT_THAT(test.column("pxj2", "x1"), ElementsAre("12"));
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <QTemporaryDir>
+
+#include "survey/session.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace morvel::support {
+
+using Values = survey::SharedRecord::Values;
+
+// Appends one record for each set of values to the table of that code.
+void append(survey::Session& session, const QString& table, const std::vector<Values>& records);
+
+// One field of every record, in stored order.
+QStringList column(survey::Session& session, const QString& table, const QString& field);
+
+class TestSession {
+public:
+    survey::Session& operator*() { return session_; }
+    survey::Session* operator->() { return &session_; }
+
+    void append(const QString& table, const Values& record) { support::append(session_, table, {record}); }
+    QStringList column(const QString& table, const QString& field) {
+        return support::column(session_, table, field);
+    }
+
+private:
+    QTemporaryDir folder_;
+    survey::Session session_{folder_.path(), store::FileSystem::unsynced()};
+};
+
+}  // namespace morvel::support

@@ -1,0 +1,74 @@
+#include <QDir>
+
+#include "store/error.h"
+#include "support/test_session.h"
+
+namespace morvel::survey {
+namespace {
+
+using support::TestSession;
+using ::testing::ElementsAre;
+
+TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    {
+        Session first(root, store::FileSystem::unsynced());
+        for (const TableDef& table : allTables()) {
+            EXPECT_TRUE(first.exists(table)) << table.code.toStdString();
+        }
+        EXPECT_EQ(first.catalogue().rowNames(table("pxj2")), table("pxj2").rows);
+        EXPECT_EQ(first.catalogue().tables(kind("pz"), Family::County), tablesOf(kind("pz"), Family::County));
+        EXPECT_EQ(first.open(supervisorRegister()).find("370000000000").front().text("distname"), "山东省");
+        EXPECT_THROW(Session{root}, Error) << "one program holds a root at a time";
+        first.flag1().set("level1", "4");
+        first.setSetting("printer", "打印机");
+    }
+    QFile::remove(root + "/data/pz/pzdata/pxj2.dbf");
+    QDir(root + "/上年数据").removeRecursively();
+
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_FALSE(later.exists(table("pxj2")));
+    EXPECT_TRUE(QDir(root + "/上年数据").exists());
+    EXPECT_EQ(later.userLevel(), Level::County);
+    EXPECT_EQ(later.setting("printer"), "打印机");
+}
+
+TEST(Session, PathsIgnoreLetterCaseAndStayInsideTheRoot) {
+    TestSession test;
+    const Root& root = test->root();
+    EXPECT_EQ(root.path(R"(c:\MORVEL\DATA\ZZ\ZZdata\Zxj2.DBF)"), root.folder() + "/data/zz/zzdata/zxj2.dbf");
+    EXPECT_EQ(root.shown(root.path("xls/新.xls")), R"(\Morvel\xls\新.xls)");
+    for (const char* outside :
+         {R"(\Morvel\..\x)", "xls/../../x", "/etc/passwd", R"(\Morvelx\a)", R"(d:\Morvel\a)"}) {
+        EXPECT_THROW(root.path(outside), Error) << outside;
+    }
+}
+
+TEST(Session, TheMessageListLosesNoText) {
+    TestSession test;
+    MessageList& messages = test->messages();
+    messages.start("旧");
+    messages.save();
+    messages.start(2, "报告");
+    messages.add("a" + QString(127, u'长'));
+    messages.save();
+    messages.add("");
+    messages.add("文件 ก.zip");
+    EXPECT_THAT(messages.lines(), ElementsAre("  报告", "a" + QString(126, u'长'), "长", "", "文件 ?.zip"));
+}
+
+TEST(AreaCode, ClosingZerosGiveTheLevel) {
+    const std::tuple<const char*, Level, const char*> cases[] = {
+        {"000000000000", Level::Country, ""},           {"500000000000", Level::Province, "50"},
+        {"371000000000", Level::District, "3710"},      {"370120000000", Level::County, "370120"},
+        {"370102100000", Level::Township, "370102100"}, {"370102001100", Level::School, "370102001100"},
+    };
+    for (const auto& [code, level, prefix] : cases) {
+        EXPECT_EQ(levelOf(code), level) << code;
+        EXPECT_EQ(areaPrefix(code), prefix);
+    }
+}
+
+}  // namespace
+}  // namespace morvel::survey
