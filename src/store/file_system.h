@@ -8,12 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace morvel::store {
 
 // Each operation throws an Error that names the file if it fails.
 class FileSystem {
 public:
+    struct Piece {
+        std::uint64_t offset;
+        std::string_view bytes;
+    };
+
     // Never waits for the disk: for tests and throw-away roots.
     static std::shared_ptr<FileSystem> unsynced();
 
@@ -21,7 +27,7 @@ public:
 
     virtual void makeFolder(const QString& path);
     // Creates the file if need be.
-    virtual void write(const QString& path, std::uint64_t offset, std::string_view bytes);
+    virtual void write(const QString& path, const std::vector<Piece>& pieces);
     virtual void truncate(const QString& path, std::uint64_t size);
     // Replaces `to`.
     virtual void rename(const QString& from, const QString& to);

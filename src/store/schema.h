@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace morvel::store {
@@ -46,12 +48,15 @@ public:
     const std::vector<Field>& key() const;  // empty: the table has no index
     QStringList keyNames() const;
     int keyWidth() const;
+    // The first key field as it is stored when it holds `value`; nothing if it cannot hold that.
+    std::optional<std::string> keyPrefix(const QString& value) const;
 
     int recordSize() const;  // with the leading deletion mark
     const QString& label() const;
 
     // Whether a record of the one is, byte for byte, a record of the other.
     bool sameLayout(const Schema& other) const;
+    bool isCopyOf(const Schema& other) const { return data_ == other.data_; }
 
 private:
     struct Data;

@@ -21,6 +21,7 @@
 namespace morvel::store {
 
 class Journal;
+struct Patch;
 
 struct StoreOptions {
     // Tests pass FileSystem::unsynced(), or one that fails.
@@ -58,15 +59,21 @@ private:
     // Lower case, forward slashes, no extension. An Error for a name that would leave the root.
     static QString canonical(const QString& name);
     std::shared_ptr<const Snapshot> current(const QString& name);
-    // Those of the table's snapshots that somebody still reads.
-    std::vector<std::shared_ptr<const Snapshot>> inUse(const QString& name);
+    // Before a table changes: forgets its current snapshot, and keeps those still in use from seeing
+    // `patches`.
+    void retire(const QString& name, const std::vector<Patch>& patches);
+
+    struct Snapshots {
+        std::shared_ptr<const Snapshot> current;
+        std::vector<std::weak_ptr<const Snapshot>> all;
+    };
 
     QString root_;
     StoreOptions options_;
     std::unique_ptr<FolderLock> lock_;
     std::unique_ptr<Journal> journal_;
     std::recursive_mutex mutex_;
-    std::map<QString, std::vector<std::weak_ptr<const Snapshot>>> snapshots_;
+    std::map<QString, Snapshots> snapshots_;
 };
 
 }  // namespace morvel::store

@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,12 @@
 #include "store/table.h"
 
 namespace morvel::store {
+
+class Index;
+class StagedTable;
+class Store;
+struct Patch;
+struct TableChange;
 
 class TableEdit {
 public:
@@ -35,6 +44,51 @@ public:
 
     // Removes everything, also what was appended so far.
     void clear();
+
+    ~TableEdit();
+
+private:
+    friend class Transaction;
+
+    TableEdit(Store& store, const QString& name, std::shared_ptr<const Snapshot> base, const Schema& schema);
+
+    std::string_view conformed(const RecordView& record);
+    std::uint32_t numberOf(const RecordView& old) const;
+    void markRemoved(std::uint32_t number);
+    bool isRemoved(std::uint32_t number) const { return !removed_.empty() && removed_[number]; }
+    void dropAppended(std::string_view prefix);
+    void forEachAppended(const std::function<void(std::string_view)>& visit);
+
+    // The steps of a commit.
+    bool changesAnything() const;
+    TableChange prepare();
+    bool wantsPacking() const;
+    QString stageWhole();
+    void keepIndex();
+    std::vector<Patch> stagePatches();
+    std::uint32_t stageAppends();
+    void withdrawAppends();
+    void refreshIndex();
+
+    Store& store_;
+    QString name_;
+    std::shared_ptr<const Snapshot> base_;  // null for a table that is being created
+    Schema schema_;
+    Schema source_;  // of the record that was last handed in
+    bool sourceFits_ = false;
+    Record converted_;
+    bool cleared_;
+    std::vector<bool> removed_;
+    std::uint32_t removedCount_ = 0;
+    std::map<std::uint32_t, std::string> updated_;
+    std::unique_ptr<StagedTable> appended_;
+    // Key prefix -> how many records had been appended when it was removed.
+    std::map<std::string, std::uint32_t, std::less<>> dropped_;
+
+    // What prepare() leaves for the later steps.
+    std::optional<std::uint64_t> endBeforeAppends_;
+    std::shared_ptr<const Index> reusableIndex_;
+    std::uint32_t deletedAfter_ = 0;
 };
 
 }  // namespace morvel::store

@@ -34,6 +34,8 @@ public:
     void commit();
 
 private:
+    void commitEdits(const std::vector<TableEdit*>& edits);
+
     Store& store_;
     std::map<QString, std::unique_ptr<TableEdit>> edits_;
 };

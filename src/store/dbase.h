@@ -1,0 +1,39 @@
+// The dBASE III table file. Numbers in the header are little-endian.
+//
+//     header, 32 bytes     0 version, 1-3 date, 4-7 records, 8-9 bytes before the first record,
+//                          10-11 bytes in a record, 29 code page
+//     32 bytes a field     0-10 name, 11 type, 16 width, 17 decimals (of a text: the width's high byte);
+//                          of the reserved bytes we use 24-25: 'K' and the field's place in the key, from 1
+//     0x0D
+//     records              a blank, or '*' if deleted; then the fields as text
+//     0x1A
+//
+// Whatever follows the counted records is ignored: appended ones are put there before they are committed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/schema.h"
+
+namespace morvel::store::dbase {
+
+inline constexpr char kEndOfFile = 0x1A;
+inline constexpr std::uint64_t kDateOffset = 1;
+
+struct Header {
+    Schema schema;
+    std::uint32_t records = 0;
+    std::size_t size = 0;
+};
+
+// An Error that names `label` unless `file` really holds the records that its header promises.
+Header readHeader(std::string_view file, const QString& label);
+
+std::string header(const Schema& schema, std::uint32_t records);
+
+// The part of the header from kDateOffset that changes with every commit.
+std::string dateAndCount(std::uint32_t records);
+
+}  // namespace morvel::store::dbase

@@ -1,0 +1,182 @@
+#include "store/file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+#include "store/error.h"
+
+namespace morvel::store {
+namespace {
+
+QString reason(int code) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "磁盘空间不足，请腾出空间后再试";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "没有权限，请检查文件和目录的权限";
+        case ENOENT:
+        case ENOTDIR:
+            return "文件或目录不存在，请核对路径";
+        default:
+            return QString("系统错误 %1，请检查磁盘后再试").arg(code);
+    }
+}
+
+void require(bool succeeded, const char* action, const QString& path) {
+    if (!succeeded) {
+        const int code = errno;
+        throw Error(QString("无法%1 %2：%3。").arg(action, path, reason(code)));
+    }
+}
+
+class Descriptor {
+public:
+    // Not blocking, so that a pipe in the place of a file cannot hang the program.
+    Descriptor(const QString& path, int flags)
+        : value_(::open(QFile::encodeName(path), flags | O_CLOEXEC | O_NONBLOCK, 0666)) {
+        require(value_ >= 0, "打开", path);
+    }
+    Descriptor(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (value_ >= 0) {
+            ::close(value_);
+        }
+    }
+
+    int get() const { return value_; }
+    int release() { return std::exchange(value_, -1); }
+
+private:
+    int value_;
+};
+
+FileStamp stampOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                                      status.st_mtim.tv_nsec)};
+}
+
+class UnsyncedFileSystem : public FileSystem {
+public:
+    void sync(const QStringList&) override {}
+};
+
+}  // namespace
+
+std::shared_ptr<FileSystem> FileSystem::unsynced() {
+    return std::make_shared<UnsyncedFileSystem>();
+}
+
+void FileSystem::makeFolder(const QString& path) {
+    require(::mkdir(QFile::encodeName(path), 0777) == 0 || errno == EEXIST, "建立目录", path);
+}
+
+void FileSystem::write(const QString& path, const std::vector<Piece>& pieces) {
+    const Descriptor file(path, O_WRONLY | O_CREAT);
+    for (auto [offset, bytes] : pieces) {
+        while (!bytes.empty()) {
+            const ssize_t written =
+                ::pwrite(file.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+            require(written > 0 || errno == EINTR, "写入", path);
+            bytes.remove_prefix(std::max<ssize_t>(written, 0));
+            offset += std::max<ssize_t>(written, 0);
+        }
+    }
+}
+
+void FileSystem::truncate(const QString& path, std::uint64_t size) {
+    require(::truncate(QFile::encodeName(path), static_cast<off_t>(size)) == 0, "写入", path);
+}
+
+void FileSystem::rename(const QString& from, const QString& to) {
+    require(::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0, "写入", to);
+}
+
+void FileSystem::remove(const QString& path) {
+    require(::unlink(QFile::encodeName(path)) == 0 || errno == ENOENT, "删除", path);
+}
+
+void FileSystem::touch(const QString& path) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[] = {now, now};
+    // Only the owner may set a time; for anyone else the time of the write itself has to do.
+    require(::utimensat(AT_FDCWD, QFile::encodeName(path), times, 0) == 0 || errno == EPERM, "写入", path);
+}
+
+void FileSystem::sync(const QStringList& paths) {
+    // Starting all writes before waiting for the first lets the disk take them in one go.
+    if (paths.size() > 2) {
+        for (const QString& path : paths) {
+            ::sync_file_range(Descriptor(path, O_RDONLY).get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        }
+    }
+    for (const QString& path : paths) {
+        require(::fsync(Descriptor(path, O_RDONLY).get()) == 0, "写入", path);
+    }
+}
+
+std::optional<FileStamp> FileStamp::of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return stampOf(status);
+}
+
+MappedFile::MappedFile(const QString& path) {
+    const Descriptor file(path, O_RDONLY);
+    struct stat status {};
+    require(::fstat(file.get(), &status) == 0, "读取", path);
+    stamp_ = stampOf(status);
+    if (stamp_.size > 0) {
+        void* data =
+            ::mmap(nullptr, stamp_.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_NORESERVE, file.get(), 0);
+        require(data != MAP_FAILED, "读取", path);
+        data_ = static_cast<char*>(data);
+    }
+}
+
+MappedFile::~MappedFile() {
+    if (data_) {
+        ::munmap(data_, stamp_.size);
+    }
+}
+
+void MappedFile::freeze(std::uint64_t offset, std::uint64_t size) const {
+    // Writing to a page of a private mapping makes the system give us a copy of our own.
+    const auto pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t end = std::min(offset + size, stamp_.size);
+    for (std::uint64_t page = offset - offset % pageSize; page < end; page += pageSize) {
+        volatile char* byte = data_ + page;
+        *byte = *byte;
+    }
+}
+
+FolderLock::FolderLock(const QString& folder) {
+    Descriptor opened(folder, O_RDONLY | O_DIRECTORY);
+    if (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) {
+        require(errno == EWOULDBLOCK, "锁定", folder);
+        throw Error(QString("另一个程序正在使用 %1 中的数据，请先退出那个程序。").arg(folder));
+    }
+    descriptor_ = opened.release();
+}
+
+FolderLock::~FolderLock() {
+    ::close(descriptor_);
+}
+
+}  // namespace morvel::store

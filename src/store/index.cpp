@@ -1,0 +1,195 @@
+#include "store/index.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <numeric>
+#include <ranges>
+
+#include "store/checksum.h"
+#include "store/error.h"
+#include "store/snapshot.h"
+
+namespace morvel::store {
+namespace {
+
+constexpr std::uint64_t kFormat = 0x3158444C56524F4D;
+constexpr std::size_t kBlockEntries = 64;
+constexpr std::size_t kNumberSize = 4;
+constexpr std::size_t kSumSize = 8;
+
+// Entries side by side. The record number is big-endian, so that comparing whole entries as bytes puts
+// equal keys in stored order.
+struct Entries {
+    std::size_t size() const { return bytes.size() / entrySize; }
+    std::string_view operator[](std::size_t i) const { return {bytes.data() + i * entrySize, entrySize}; }
+    std::string_view block(std::size_t i) const {
+        return bytes.substr(i * kBlockEntries * entrySize, kBlockEntries * entrySize);
+    }
+    Entries slice(std::size_t first, std::size_t last) const {
+        return {bytes.substr(first * entrySize, (last - first) * entrySize), entrySize};
+    }
+
+    // Two plain searches, so that both ends of the range have been compared with their neighbours outside.
+    std::pair<std::size_t, std::size_t> range(std::string_view prefix) const {
+        const auto positions = std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(size()));
+        const auto head = [&](std::uint32_t i) { return (*this)[i].substr(0, prefix.size()); };
+        const auto first = std::ranges::lower_bound(positions, prefix, {}, head);
+        const auto last = std::ranges::upper_bound(first, positions.end(), prefix, {}, head);
+        return {first - positions.begin(), last - positions.begin()};
+    }
+
+    std::string_view bytes;
+    std::size_t entrySize;
+};
+
+template <typename Visit>
+void merge(const Entries& a, const Entries& b, Visit visit) {
+    const std::size_t sizeA = a.size();
+    const std::size_t sizeB = b.size();
+    for (std::size_t i = 0, j = 0; i < sizeA || j < sizeB;) {
+        visit(j == sizeB || (i < sizeA && a[i] < b[j]) ? a[i++] : b[j++]);
+    }
+}
+
+std::size_t blocksFor(std::size_t entries) {
+    return (entries + kBlockEntries - 1) / kBlockEntries;
+}
+
+std::uint64_t formatFor(const Schema& schema) {
+    std::uint64_t format = kFormat;
+    for (const Field& field : schema.key()) {
+        format = checksum(std::to_string(field.offset) + '+' + std::to_string(field.width), format);
+    }
+    return format;
+}
+
+// The sorted entries of the records from `first` on.
+std::string sortedEntries(const Snapshot& table, std::uint32_t first) {
+    const std::vector<Field>& key = table.schema().key();
+    const std::size_t entrySize = table.schema().keyWidth() + kNumberSize;
+    std::string stored((table.count() - first) * entrySize, '\0');
+    char* out = stored.data();
+    for (std::uint32_t number = first; number < table.count(); ++number) {
+        for (const Field& field : key) {
+            out = std::copy_n(table.record(number) + field.offset, field.width, out);
+        }
+        qToBigEndian<quint32>(number, out);
+        out += kNumberSize;
+    }
+    const Entries entries{stored, entrySize};
+    std::vector<std::uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&](std::uint32_t a, std::uint32_t b) { return entries[a] < entries[b]; };
+    if (std::is_sorted(order.begin(), order.end(), before)) {
+        return stored;
+    }
+    // A merge sort, since tables are mostly long runs that are in order already.
+    std::stable_sort(order.begin(), order.end(), before);
+    std::string sorted;
+    sorted.reserve(stored.size());
+    for (const std::uint32_t position : order) {
+        sorted += entries[position];
+    }
+    return sorted;
+}
+
+}  // namespace
+
+std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& table) {
+    const auto index = std::make_shared<Index>();
+    try {
+        index->file_ = std::make_unique<MappedFile>(path);
+    } catch (const Error&) {
+        return nullptr;
+    }
+    const std::string_view bytes = index->bytes_ = index->file_->bytes();
+    if (bytes.size() < sizeof(Header)) {
+        return nullptr;
+    }
+    Header& header = index->header_;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    index->entrySize_ = table.schema().keyWidth() + kNumberSize;
+    const std::size_t size =
+        sizeof header + header.covered * index->entrySize_ + blocksFor(header.covered) * kSumSize;
+    const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
+                      header.covered <= table.count() && header.deleted <= table.count() &&
+                      bytes.starts_with(index->headerFor(table.stamp(), header.deleted));
+    return fits ? index : nullptr;
+}
+
+std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier) {
+    if (earlier && !earlier->intact(0, earlier->covered())) {
+        earlier = nullptr;
+    }
+    const auto index = std::make_shared<Index>();
+    const std::size_t entrySize = index->entrySize_ = table.schema().keyWidth() + kNumberSize;
+    const std::string added = sortedEntries(table, earlier ? earlier->covered() : 0);
+
+    std::string& bytes = index->built_;
+    bytes.reserve(sizeof(Header) + table.count() * entrySize + blocksFor(table.count()) * kSumSize);
+    bytes.resize(sizeof(Header));
+    merge({earlier ? earlier->entries() : "", entrySize}, {added, entrySize},
+          [&](std::string_view entry) { bytes += entry; });
+
+    const Entries entries{std::string_view(bytes).substr(sizeof(Header)), entrySize};
+    Header& header = index->header_;
+    header = {formatFor(table.schema()), table.stamp(), checksum(entries.bytes), table.count(),
+              table.countDeleted()};
+    std::string sums(blocksFor(table.count()) * kSumSize, '\0');
+    for (std::size_t block = 0; block < blocksFor(table.count()); ++block) {
+        qToLittleEndian<quint64>(checksum(entries.block(block), header.seed + block),
+                                 &sums[block * kSumSize]);
+    }
+    bytes += sums;
+    bytes.replace(0, sizeof header, index->headerFor(header.table, header.deleted));
+    index->bytes_ = bytes;
+    return index;
+}
+
+std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
+                                                        std::string_view prefix) const {
+    const Entries sorted{entries(), entrySize_};
+    const auto [first, last] = sorted.range(prefix);
+    if (!intact(first == 0 ? 0 : first - 1, std::min(last + 1, sorted.size()))) {
+        return std::nullopt;
+    }
+    std::call_once(tailSorted_, [&] { tail_ = sortedEntries(table, covered()); });
+    const Entries tail{tail_, entrySize_};
+    const auto [tailFirst, tailLast] = tail.range(prefix);
+
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(last - first + tailLast - tailFirst);
+    bool inRange = true;
+    merge(sorted.slice(first, last), tail.slice(tailFirst, tailLast), [&](std::string_view entry) {
+        numbers.push_back(qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize));
+        inRange = inRange && numbers.back() < table.count();
+    });
+    return inRange ? std::optional(std::move(numbers)) : std::nullopt;
+}
+
+std::string Index::headerFor(const FileStamp& table, std::uint32_t deleted) const {
+    Header header = header_;
+    header.table = table;
+    header.deleted = deleted;
+    const std::string_view bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    header.sum = checksum(bytes.substr(0, sizeof header - sizeof header.sum));
+    return std::string(bytes);
+}
+
+std::string_view Index::entries() const {
+    return bytes_.substr(sizeof(Header), covered() * entrySize_);
+}
+
+bool Index::intact(std::size_t first, std::size_t last) const {
+    const Entries sorted{entries(), entrySize_};
+    const char* sums = sorted.bytes.data() + sorted.bytes.size();
+    for (std::size_t block = first / kBlockEntries; block < blocksFor(last); ++block) {
+        if (checksum(sorted.block(block), header_.seed + block) !=
+            qFromLittleEndian<quint64>(sums + block * kSumSize)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace morvel::store

@@ -1,0 +1,65 @@
+// The order of a table's records. The file `<table>.cdx` is only a cache of it, and is never synced:
+//
+//     header    see Index::Header; it names the state of the table that it describes
+//     entries   key and record number (4 bytes), sorted, of the table's first `covered` records
+//     sums      a checksum (8 bytes) for every 64 entries
+//
+// Records after the covered ones are sorted in memory, so a save that appends rewrites only the header. A
+// lookup checks just the entries it relies on, so damage is noticed without a pass over the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_system.h"
+
+namespace morvel::store {
+
+class Snapshot;
+
+class Index {
+public:
+    // Null if the file is unreadable, foreign, or describes another state of the table.
+    static std::shared_ptr<const Index> load(const QString& path, const Snapshot& table);
+    // `earlier` saves the work for the records it covers; their keys must not have changed.
+    static std::shared_ptr<const Index> build(const Snapshot& table, const Index* earlier = nullptr);
+
+    // The records, deleted ones too, whose key begins with `prefix`. Nothing if the index proves damaged.
+    std::optional<std::vector<std::uint32_t>> lookUp(const Snapshot& table, std::string_view prefix) const;
+
+    std::uint32_t covered() const { return header_.covered; }
+    std::uint32_t deleted() const { return header_.deleted; }
+
+    std::string_view fileContents() const { return bytes_; }
+    // The header with which this index's file also describes a later state of the table.
+    std::string headerFor(const FileStamp& table, std::uint32_t deleted) const;
+
+private:
+    struct Header {
+        std::uint64_t format;  // a constant, mixed with the positions of the key fields
+        FileStamp table;
+        std::uint64_t seed;  // of the checksums: ties the header to these entries
+        std::uint32_t covered;
+        std::uint32_t deleted;
+        std::uint64_t sum;  // of the above
+    };
+
+    std::string_view entries() const;
+    bool intact(std::size_t first, std::size_t last) const;
+
+    Header header_{};
+    std::size_t entrySize_ = 0;
+    std::unique_ptr<MappedFile> file_;
+    std::string built_;
+    std::string_view bytes_;  // of the one or the other
+
+    mutable std::once_flag tailSorted_;
+    mutable std::string tail_;
+};
+
+}  // namespace morvel::store

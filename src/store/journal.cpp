@@ -1,0 +1,176 @@
+#include "store/journal.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include "store/checksum.h"
+#include "store/error.h"
+#include "store/snapshot.h"
+
+namespace morvel::store {
+namespace {
+
+constexpr int kSumSize = 8;
+
+std::string_view view(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+QString parentOf(const QString& path) {
+    return path.left(path.lastIndexOf('/'));
+}
+
+QByteArray encode(const std::vector<TableChange>& changes) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint64{0};
+    for (const TableChange& change : changes) {
+        out << change.table << change.replacement << change.createsIndex << quint64{change.patches.size()};
+        for (const Patch& patch : change.patches) {
+            out << patch.offset << patch.bytes;
+        }
+    }
+    qToLittleEndian<quint64>(checksum(view(bytes).substr(kSumSize)), bytes.data());
+    return bytes;
+}
+
+// A torn journal belongs to a commit that never happened, and gives no changes.
+std::vector<TableChange> decode(std::string_view bytes) {
+    if (bytes.size() < kSumSize ||
+        qFromLittleEndian<quint64>(bytes.data()) != checksum(bytes.substr(kSumSize))) {
+        return {};
+    }
+    QDataStream in(QByteArray(bytes.data() + kSumSize, std::ssize(bytes) - kSumSize));
+    in.setVersion(QDataStream::Qt_6_0);
+    std::vector<TableChange> changes;
+    while (!in.atEnd() && in.status() == QDataStream::Ok) {
+        TableChange& change = changes.emplace_back();
+        quint64 patches = 0;
+        in >> change.table >> change.replacement >> change.createsIndex >> patches;
+        for (; patches > 0 && in.status() == QDataStream::Ok; --patches) {
+            Patch& patch = change.patches.emplace_back();
+            in >> patch.offset >> patch.bytes;
+        }
+        if (change.table.contains("../") || !change.table.endsWith(".dbf") ||
+            change.replacement.contains('/')) {
+            return {};
+        }
+    }
+    return changes;
+}
+
+}  // namespace
+
+Journal::Journal(const QString& root, FileSystem& files)
+    : root_(root), folder_(root + "/.store"), files_(files) {
+    if (!QFileInfo::exists(folder_)) {
+        files_.makeFolder(folder_);
+        files_.sync({root_});
+    }
+    finish();
+    for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
+        files_.remove(stagedPath(name));
+    }
+}
+
+void Journal::discard(const QString& name) {
+    try {
+        if (!unfinished_) {
+            files_.remove(stagedPath(name));
+        }
+    } catch (const Error&) {
+        // The next start clears it away.
+    }
+}
+
+void Journal::commit(const std::vector<TableChange>& changes, QStringList written) {
+    for (const TableChange& change : changes) {
+        if (!change.replacement.isEmpty()) {
+            makeFolders(change.table, written);
+            written << stagedPath(change.replacement) << folder_;
+        }
+    }
+    written.removeDuplicates();
+    files_.sync(written);
+    record(changes);
+    try {
+        apply(changes);
+    } catch (const Error&) {
+        finish();
+    }
+}
+
+void Journal::finish() {
+    if (!unfinished_) {
+        return;
+    }
+    try {
+        if (FileStamp::of(path())) {
+            files_.sync({path(), folder_});
+            apply(decode(MappedFile(path()).bytes()));
+        }
+        unfinished_ = false;
+    } catch (const Error& error) {
+        throw Error(error.message() + "\n最近一次保存已记入日志，故障排除后会自动完成。");
+    }
+}
+
+void Journal::makeFolders(const QString& table, QStringList& changedFolders) {
+    for (qsizetype slash = table.indexOf('/'); slash >= 0; slash = table.indexOf('/', slash + 1)) {
+        const QString folder = root_ + '/' + table.left(slash);
+        if (!QFileInfo::exists(folder)) {
+            files_.makeFolder(folder);
+        }
+        changedFolders << parentOf(folder);
+    }
+}
+
+void Journal::record(const std::vector<TableChange>& changes) {
+    unfinished_ = true;
+    try {
+        files_.write(path(), {{0, view(encode(changes))}});
+        files_.sync({path(), folder_});
+    } catch (const Error&) {
+        erase();
+        throw;
+    }
+}
+
+void Journal::apply(const std::vector<TableChange>& changes) {
+    QStringList changed;
+    for (const TableChange& change : changes) {
+        const QString table = root_ + '/' + change.table;
+        if (!change.replacement.isEmpty()) {
+            if (FileStamp::of(stagedPath(change.replacement))) {
+                files_.rename(stagedPath(change.replacement), table);
+            }
+            if (change.createsIndex) {
+                // An empty index file is a stale one, which is rebuilt; a missing one would be reported.
+                files_.write(Snapshot::indexPath(table), {});
+            }
+            changed << parentOf(table);
+        } else if (FileStamp::of(table)) {
+            std::vector<FileSystem::Piece> pieces;
+            for (const Patch& patch : change.patches) {
+                pieces.push_back({patch.offset, view(patch.bytes)});
+            }
+            files_.write(table, pieces);
+            files_.touch(table);
+            changed << table;
+        }
+    }
+    changed.removeDuplicates();
+    files_.sync(changed);
+    erase();
+}
+
+void Journal::erase() {
+    files_.remove(path());
+    files_.sync({folder_});
+    unfinished_ = false;
+}
+
+}  // namespace morvel::store

@@ -1,0 +1,64 @@
+// Makes a commit all or nothing. Everything bulky is on the disk, out of sight, before the journal is
+// written: new tables as files in ".store", appended records behind a table's end mark. The journal then
+// lists what is left to do, renames and small overwrites, which need no disk space and can be repeated.
+// Once it is synced the commit has happened, and if the program dies the next start carries it out.
+//
+// The file ".store/journal" is a checksum (8 bytes) and the TableChanges as a QDataStream.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "store/file_system.h"
+
+namespace morvel::store {
+
+struct Patch {
+    quint64 offset = 0;
+    QByteArray bytes;
+};
+
+struct TableChange {
+    QString table;        // the file's path below the root
+    QString replacement;  // the name of a staged file, or else:
+    std::vector<Patch> patches;
+    bool createsIndex = false;
+};
+
+class Journal {
+public:
+    // Finishes an interrupted commit, and clears away what uncommitted transactions have left.
+    Journal(const QString& root, FileSystem& files);
+
+    FileSystem& files() const { return files_; }
+
+    QString newStagedName() { return QString("%1.new").arg(++stagedCount_); }
+    QString stagedPath(const QString& name) const { return folder_ + '/' + name; }
+    // Removes a staged file, unless an unfinished commit may still need it. Never fails.
+    void discard(const QString& name);
+
+    // `written` are the tables that have got records behind their end marks.
+    void commit(const std::vector<TableChange>& changes, QStringList written);
+
+    // While a commit is unfinished no table may be read or changed.
+    bool unfinished() const { return unfinished_; }
+    void finish();
+
+private:
+    QString path() const { return folder_ + "/journal"; }
+    void makeFolders(const QString& table, QStringList& changedFolders);
+    void record(const std::vector<TableChange>& changes);
+    void apply(const std::vector<TableChange>& changes);
+    void erase();
+
+    QString root_;
+    QString folder_;
+    FileSystem& files_;
+    std::atomic<std::uint64_t> stagedCount_ = 0;
+    std::atomic<bool> unfinished_ = true;
+};
+
+}  // namespace morvel::store

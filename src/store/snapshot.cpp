@@ -1,0 +1,116 @@
+#include "store/snapshot.h"
+
+#include "store/error.h"
+#include "store/index.h"
+
+namespace morvel::store {
+
+Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& key,
+                   std::shared_ptr<FileSystem> files)
+    : path_(path), files_(std::move(files)) {
+    if (!FileStamp::of(path)) {
+        throw Error(QString("%1 不存在，请核对路径或用备份恢复。").arg(label));
+    }
+    file_ = std::make_unique<MappedFile>(path);
+    bytes_ = file_->bytes();
+    readHeader(label, key);
+}
+
+Snapshot::Snapshot(const QByteArray& bytes, const QString& label, const KeyChoice& key)
+    : memory_(bytes), bytes_(memory_.constData(), memory_.size()) {
+    readHeader(label, key);
+}
+
+void Snapshot::readHeader(const QString& label, const KeyChoice& key) {
+    header_ = dbase::readHeader(bytes_, label);
+    if (const QStringList names = key(schema()); names != schema().keyNames()) {
+        header_.schema = Schema(schema().fields(), names, label);
+    }
+    recordSize_ = schema().recordSize();
+}
+
+std::uint32_t Snapshot::countDeleted() const {
+    const std::scoped_lock lock(mutex_);
+    if (!deleted_) {
+        std::uint32_t deleted = 0;
+        for (std::uint32_t number = 0; number < count(); ++number) {
+            deleted += isDeleted(number) ? 1 : 0;
+        }
+        deleted_ = deleted;
+    }
+    return *deleted_;
+}
+
+std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {
+    if (std::ssize(prefix) > schema().keyWidth()) {
+        return {};
+    }
+    std::optional<std::vector<std::uint32_t>> numbers = index()->lookUp(*this, prefix);
+    if (!numbers) {
+        numbers = rebuildIndex()->lookUp(*this, prefix);
+    }
+    if (countDeleted() > 0) {
+        std::erase_if(*numbers, [this](std::uint32_t number) { return isDeleted(number); });
+    }
+    return std::move(*numbers);
+}
+
+bool Snapshot::hasIndex() const {
+    const std::scoped_lock lock(mutex_);
+    return indexStamp_ || schema().key().empty();
+}
+
+std::shared_ptr<const Index> Snapshot::index() const {
+    const std::scoped_lock lock(mutex_);
+    return index_ ? index_ : rebuildIndex();
+}
+
+void Snapshot::checkIndexFile() const {
+    if (schema().key().empty()) {
+        return;
+    }
+    const std::scoped_lock lock(mutex_);
+    const std::optional<FileStamp> stamp = FileStamp::of(indexPath(path_));
+    if (stamp != indexStamp_) {
+        indexStamp_ = stamp;
+        index_ = stamp ? Index::load(indexPath(path_), *this) : nullptr;
+        if (index_) {
+            deleted_ = index_->deleted();
+        }
+    }
+}
+
+void Snapshot::reindex(const Index* earlier) const {
+    const std::scoped_lock lock(mutex_);
+    index_ = Index::build(*this, earlier);
+    writeIndex();
+}
+
+std::shared_ptr<const Index> Snapshot::rebuildIndex() const {
+    const std::scoped_lock lock(mutex_);
+    index_ = Index::build(*this);
+    if (indexStamp_ && FileStamp::of(path_) == stamp()) {
+        try {
+            writeIndex();
+        } catch (const Error&) {
+            // Reading must work on a full disk too; the next program start will try again.
+        }
+    }
+    return index_;
+}
+
+// By renaming, because the old file may still be mapped.
+void Snapshot::writeIndex() const {
+    const QString path = indexPath(path_);
+    const QString draft = path + ".new";
+    files_->remove(draft);
+    files_->write(draft, {{0, index_->fileContents()}});
+    files_->rename(draft, path);
+    indexStamp_ = FileStamp::of(path);
+    // The mapped file costs no memory of our own.
+    if (auto mapped = Index::load(path, *this)) {
+        index_ = std::move(mapped);
+    }
+}
+
+}  // namespace morvel::store

@@ -1,0 +1,73 @@
+// One state of one table file, with its index: what Tables and RecordLists share. Records are numbered
+// from 0, deleted ones included.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "store/dbase.h"
+#include "store/file_system.h"
+#include "store/table.h"
+
+namespace morvel::store {
+
+class Index;
+
+class Snapshot {
+public:
+    // Chooses the key, given the schema as the file has it.
+    using KeyChoice = std::function<QStringList(const Schema&)>;
+
+    // Without `files` the table stands alone, and no index file is read or written.
+    Snapshot(const QString& path, const QString& label, const KeyChoice& key,
+             std::shared_ptr<FileSystem> files = nullptr);
+    Snapshot(const QByteArray& bytes, const QString& label, const KeyChoice& key);
+
+    static QString indexPath(const QString& tablePath) { return tablePath.chopped(3) + "cdx"; }
+
+    const Schema& schema() const { return header_.schema; }
+    FileStamp stamp() const { return file_ ? file_->stamp() : FileStamp{}; }
+    const MappedFile& file() const { return *file_; }
+
+    std::uint32_t count() const { return header_.records; }
+    std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }
+    const char* record(std::uint32_t number) const { return bytes_.data() + offsetOf(number); }
+    bool isDeleted(std::uint32_t number) const { return *record(number) == kDeletedMark; }
+    std::uint32_t countDeleted() const;
+
+    // The live records whose key begins with `prefix`, in key order.
+    std::vector<std::uint32_t> lookUp(std::string_view prefix) const;
+
+    bool hasIndex() const;
+    // Built now if the file was no use.
+    std::shared_ptr<const Index> index() const;
+    // Takes up the index file if it has changed since we last looked.
+    void checkIndexFile() const;
+    // Builds the index and writes its file.
+    void reindex(const Index* earlier = nullptr) const;
+
+private:
+    void readHeader(const QString& label, const KeyChoice& key);
+    std::shared_ptr<const Index> rebuildIndex() const;
+    void writeIndex() const;
+
+    QString path_;
+    std::shared_ptr<FileSystem> files_;
+    std::unique_ptr<MappedFile> file_;
+    QByteArray memory_;
+    std::string_view bytes_;  // of the one or the other
+    dbase::Header header_;
+    std::uint64_t recordSize_ = 0;
+
+    mutable std::recursive_mutex mutex_;
+    mutable std::shared_ptr<const Index> index_;
+    mutable std::optional<FileStamp> indexStamp_;
+    mutable std::optional<std::uint32_t> deleted_;
+};
+
+}  // namespace morvel::store

@@ -1,0 +1,62 @@
+#include "store/staged_table.h"
+
+#include "store/dbase.h"
+#include "store/journal.h"
+
+namespace morvel::store {
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+}  // namespace
+
+StagedTable::StagedTable(Journal& journal, const Schema& schema)
+    : journal_(journal),
+      schema_(schema),
+      name_(journal.newStagedName()),
+      headerSize_(dbase::header(schema, 0).size()) {}
+
+StagedTable::~StagedTable() {
+    if (hasFile_) {
+        journal_.discard(name_);
+    }
+}
+
+void StagedTable::append(std::string_view record) {
+    if (buffer_.size() >= kBufferSize) {
+        flush();
+    }
+    buffer_ += record;
+    ++count_;
+}
+
+void StagedTable::forEach(const std::function<void(std::string_view)>& visit) const {
+    const std::size_t size = schema_.recordSize();
+    const auto visitAll = [&](std::string_view records) {
+        for (; !records.empty(); records.remove_prefix(size)) {
+            visit(records.substr(0, size));
+        }
+    };
+    if (flushed_ > 0) {
+        visitAll(MappedFile(journal_.stagedPath(name_)).bytes().substr(headerSize_, flushed_));
+    }
+    visitAll(buffer_);
+}
+
+QString StagedTable::finish() {
+    const QString path = journal_.stagedPath(name_);
+    hasFile_ = true;
+    buffer_ += dbase::kEndOfFile;
+    journal_.files().write(path, {{0, dbase::header(schema_, count_)}, {headerSize_ + flushed_, buffer_}});
+    journal_.files().touch(path);
+    return name_;
+}
+
+void StagedTable::flush() {
+    hasFile_ = true;
+    journal_.files().write(journal_.stagedPath(name_), {{headerSize_ + flushed_, buffer_}});
+    flushed_ += buffer_.size();
+    buffer_.clear();
+}
+
+}  // namespace morvel::store

@@ -1,0 +1,97 @@
+#include "store/store.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "store/error.h"
+#include "store/journal.h"
+#include "store/snapshot.h"
+#include "store/transaction.h"
+
+namespace morvel::store {
+
+Store::Store(const QString& root, StoreOptions options)
+    : root_(QDir(root).absolutePath()), options_(std::move(options)) {
+    if (!QDir().mkpath(root_)) {
+        throw Error(QString("无法建立目录 %1，请检查路径和权限。").arg(root_));
+    }
+    lock_ = std::make_unique<FolderLock>(root_);
+    journal_ = std::make_unique<Journal>(root_, *options_.files);
+}
+
+Store::~Store() = default;
+
+bool Store::exists(const QString& name) {
+    const std::scoped_lock lock(mutex_);
+    journal_->finish();
+    return FileStamp::of(filePath(name)).has_value();
+}
+
+Table Store::open(const QString& name) {
+    return Table(current(canonical(name)));
+}
+
+void Store::create(const QString& name, const Schema& schema) {
+    Transaction transaction(*this);
+    transaction.create(name, schema);
+    transaction.commit();
+}
+
+void Store::reindex(const QString& name) {
+    const std::scoped_lock lock(mutex_);
+    if (const auto table = current(canonical(name)); !table->schema().key().empty()) {
+        table->reindex();
+    }
+}
+
+QString Store::displayName(const QString& name) {
+    return "\\Morvel\\" + canonical(name).replace('/', '\\');
+}
+
+QString Store::filePath(const QString& name) const {
+    return root_ + '/' + canonical(name) + ".dbf";
+}
+
+QString Store::canonical(const QString& name) {
+    QString path = name.toLower().replace('\\', '/');
+    if (path.endsWith(".dbf")) {
+        path.chop(4);
+    }
+    for (const QStringView part : QStringView(path).split('/')) {
+        if (part.isEmpty() || part.startsWith('.') || part.endsWith('.') || part.contains(QChar::Null)) {
+            throw Error(QString("“%1”不是有效的数据表名称。").arg(name));
+        }
+    }
+    return path;
+}
+
+std::shared_ptr<const Snapshot> Store::current(const QString& name) {
+    const std::scoped_lock lock(mutex_);
+    journal_->finish();
+    const QString path = filePath(name);
+    Snapshots& known = snapshots_[name];
+    if (!known.current || known.current->stamp() != FileStamp::of(path)) {
+        const auto key = [&](const Schema& schema) {
+            return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
+        };
+        known.current = std::make_shared<Snapshot>(path, displayName(name) + ".dbf", key, options_.files);
+        std::erase_if(known.all, [](const auto& snapshot) { return snapshot.expired(); });
+        known.all.push_back(known.current);
+    }
+    known.current->checkIndexFile();
+    return known.current;
+}
+
+void Store::retire(const QString& name, const std::vector<Patch>& patches) {
+    Snapshots& known = snapshots_[name];
+    known.current.reset();
+    for (const auto& weak : known.all) {
+        if (const auto snapshot = weak.lock()) {
+            for (const Patch& patch : patches) {
+                snapshot->file().freeze(patch.offset, patch.bytes.size());
+            }
+        }
+    }
+}
+
+}  // namespace morvel::store

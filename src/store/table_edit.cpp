@@ -1,0 +1,304 @@
+#include "store/table_edit.h"
+
+#include <algorithm>
+#include <set>
+
+#include "store/error.h"
+#include "store/index.h"
+#include "store/journal.h"
+#include "store/snapshot.h"
+#include "store/staged_table.h"
+#include "store/store.h"
+
+namespace morvel::store {
+namespace {
+
+// A table is packed when a third of it is deleted; a small one always, since that costs nothing.
+constexpr std::uint64_t kPackedShare = 3;
+constexpr std::uint64_t kSmallTable = 64 * 1024;
+constexpr std::uint32_t kLongestIndexTail = 2048;
+constexpr std::size_t kWriteSize = 1024 * 1024;
+
+QByteArray toArray(std::string_view bytes) {
+    return {bytes.data(), std::ssize(bytes)};
+}
+
+Error changedMeanwhile(const Schema& schema) {
+    return Error(QString("%1 在此期间已被改动，本次修改没有保存，请重新操作。").arg(schema.label()));
+}
+
+}  // namespace
+
+TableEdit::TableEdit(Store& store, const QString& name, std::shared_ptr<const Snapshot> base,
+                     const Schema& schema)
+    : store_(store),
+      name_(name),
+      base_(std::move(base)),
+      schema_(schema),
+      converted_(schema),
+      cleared_(!base_),
+      appended_(std::make_unique<StagedTable>(*store.journal_, schema)) {}
+
+TableEdit::~TableEdit() = default;
+
+const Schema& TableEdit::schema() const {
+    return schema_;
+}
+
+void TableEdit::append(const RecordView& record) {
+    appended_->append(conformed(record));
+}
+
+void TableEdit::update(const RecordView& old, const RecordView& record) {
+    const std::uint32_t number = numberOf(old);
+    const std::string_view bytes = conformed(record);
+    if (isRemoved(number)) {
+        removed_[number] = false;
+        --removedCount_;
+    }
+    if (bytes == std::string_view(old.data(), bytes.size())) {
+        updated_.erase(number);
+    } else {
+        updated_[number] = bytes;
+    }
+}
+
+void TableEdit::remove(const RecordView& old) {
+    markRemoved(numberOf(old));
+}
+
+std::size_t TableEdit::removeIf(const std::function<bool(const RecordView&)>& condition) {
+    const std::uint32_t before = removedCount_;
+    if (!cleared_) {
+        for (const RecordView record : Table(base_)) {
+            if (condition(record)) {
+                remove(record);
+            }
+        }
+    }
+    return removedCount_ - before;
+}
+
+std::size_t TableEdit::removeKey(const QString& value) {
+    const std::optional<std::string> prefix = schema_.keyPrefix(value);
+    return prefix ? removePrefix(*prefix) : 0;
+}
+
+std::size_t TableEdit::removePrefix(std::string_view prefix) {
+    dropAppended(prefix);
+    const std::uint32_t before = removedCount_;
+    if (!cleared_) {
+        for (const RecordView record : Table(base_).withPrefix(prefix)) {
+            remove(record);
+        }
+    }
+    return removedCount_ - before;
+}
+
+void TableEdit::replace(const QString& value, const std::vector<Record>& records) {
+    removeKey(value);
+    const RecordList old = cleared_ ? RecordList() : Table(base_).find(value);
+    bool sameKeys = old.size() == records.size();
+    for (std::size_t i = 0; sameKeys && i < records.size(); ++i) {
+        sameKeys = old[i].key() == RecordView(schema_, conformed(records[i]).data()).key();
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (sameKeys) {
+            update(old[i], records[i]);
+        } else {
+            append(records[i]);
+        }
+    }
+}
+
+void TableEdit::clear() {
+    cleared_ = true;
+    removed_.clear();
+    removedCount_ = 0;
+    updated_.clear();
+    dropped_.clear();
+    appended_ = std::make_unique<StagedTable>(*store_.journal_, schema_);
+}
+
+std::string_view TableEdit::conformed(const RecordView& record) {
+    if (!source_.isCopyOf(record.schema())) {
+        source_ = record.schema();
+        sourceFits_ = schema_.sameLayout(source_);
+        converted_.clear();
+    }
+    if (!sourceFits_) {
+        converted_.copyFrom(record);
+    }
+    return {sourceFits_ ? record.data() : converted_.data(), static_cast<std::size_t>(schema_.recordSize())};
+}
+
+std::uint32_t TableEdit::numberOf(const RecordView& old) const {
+    if (cleared_ || std::less()(old.data(), base_->record(0)) ||
+        !std::less()(old.data(), base_->record(base_->count()))) {
+        throw changedMeanwhile(schema_);
+    }
+    return static_cast<std::uint32_t>((old.data() - base_->record(0)) / schema_.recordSize());
+}
+
+void TableEdit::markRemoved(std::uint32_t number) {
+    if (!isRemoved(number)) {
+        removed_.resize(base_->count());
+        removed_[number] = true;
+        ++removedCount_;
+        updated_.erase(number);
+    }
+}
+
+void TableEdit::dropAppended(std::string_view prefix) {
+    if (appended_->count() > 0) {
+        dropped_[std::string(prefix)] = appended_->count();
+    }
+}
+
+void TableEdit::forEachAppended(const std::function<void(std::string_view)>& visit) {
+    std::set<std::size_t> lengths;
+    for (const auto& [prefix, count] : dropped_) {
+        lengths.insert(prefix.size());
+    }
+    std::uint32_t position = 0;
+    appended_->forEach([&](std::string_view record) {
+        const auto dropsRecord = [&](std::size_t length) {
+            const auto found = dropped_.find(RecordView(schema_, record.data()).key().substr(0, length));
+            return found != dropped_.end() && position < found->second;
+        };
+        if (std::ranges::none_of(lengths, dropsRecord)) {
+            visit(record);
+        }
+        ++position;
+    });
+}
+
+bool TableEdit::changesAnything() const {
+    if (!base_ || appended_->count() > 0) {
+        return true;
+    }
+    return cleared_ ? store_.current(name_)->count() > 0 : removedCount_ > 0 || !updated_.empty();
+}
+
+TableChange TableEdit::prepare() {
+    if (!cleared_ && store_.current(name_)->stamp() != base_->stamp()) {
+        throw changedMeanwhile(schema_);
+    }
+    TableChange change{.table = name_ + ".dbf", .createsIndex = !base_ && !schema_.key().empty()};
+    if (cleared_ || wantsPacking()) {
+        change.replacement = stageWhole();
+    } else {
+        keepIndex();
+        change.patches = stagePatches();
+    }
+    base_.reset();
+    return change;
+}
+
+bool TableEdit::wantsPacking() const {
+    return removedCount_ > 0 && (base_->stamp().size < kSmallTable ||
+                                 (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
+}
+
+QString TableEdit::stageWhole() {
+    if (!cleared_ || !dropped_.empty()) {
+        auto whole = std::make_unique<StagedTable>(*store_.journal_, schema_);
+        for (std::uint32_t number = 0; !cleared_ && number < base_->count(); ++number) {
+            if (const auto update = updated_.find(number); update != updated_.end()) {
+                whole->append(update->second);
+            } else if (!base_->isDeleted(number) && !isRemoved(number)) {
+                whole->append({base_->record(number), base_->record(number + 1)});
+            }
+        }
+        forEachAppended([&](std::string_view record) { whole->append(record); });
+        appended_ = std::move(whole);
+    }
+    return appended_->finish();
+}
+
+void TableEdit::keepIndex() {
+    const auto keepsKey = [this](const auto& update) {
+        return RecordView(schema_, base_->record(update.first)).key() ==
+               RecordView(schema_, update.second.data()).key();
+    };
+    if (!schema_.key().empty() && base_->hasIndex() && std::ranges::all_of(updated_, keepsKey)) {
+        reusableIndex_ = base_->index();
+        deletedAfter_ = base_->countDeleted() + removedCount_;
+    }
+}
+
+std::vector<Patch> TableEdit::stagePatches() {
+    std::vector<Patch> patches;
+    for (const auto& [number, record] : updated_) {
+        patches.push_back({base_->offsetOf(number), toArray(record)});
+    }
+    const QByteArray mark(1, kDeletedMark);
+    for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
+        if (removed_[number]) {
+            patches.push_back({base_->offsetOf(number), mark});
+            --left;
+        }
+    }
+    const std::uint32_t added = stageAppends();
+    if (added > 0) {
+        patches.push_back({base_->offsetOf(base_->count()), " "});
+    }
+    patches.push_back({dbase::kDateOffset, toArray(dbase::dateAndCount(base_->count() + added))});
+    return patches;
+}
+
+// The records go behind the table at once, so that a full disk shows before the commit. The end mark stays
+// in the place of the first one's leading blank, and hides them from other programs too.
+std::uint32_t TableEdit::stageAppends() {
+    const std::uint64_t end = base_->offsetOf(base_->count());
+    std::uint64_t offset = end;
+    std::uint32_t added = 0;
+    std::string buffer;
+    const auto flush = [&] {
+        endBeforeAppends_ = end;
+        if (offset == end) {
+            buffer.front() = dbase::kEndOfFile;
+        }
+        store_.journal_->files().write(store_.filePath(name_), {{offset, buffer}});
+        offset += buffer.size();
+        buffer.clear();
+    };
+    forEachAppended([&](std::string_view record) {
+        buffer += record;
+        ++added;
+        if (buffer.size() >= kWriteSize) {
+            flush();
+        }
+    });
+    if (added > 0) {
+        buffer += dbase::kEndOfFile;
+        flush();
+    }
+    return added;
+}
+
+void TableEdit::withdrawAppends() {
+    try {
+        if (endBeforeAppends_ && !store_.journal_->unfinished()) {
+            store_.journal_->files().truncate(store_.filePath(name_), *endBeforeAppends_ + 1);
+        }
+    } catch (const Error&) {
+        // They only take up room: nothing reads behind the end mark.
+    }
+}
+
+void TableEdit::refreshIndex() {
+    if (schema_.key().empty()) {
+        return;
+    }
+    const auto table = store_.current(name_);
+    if (reusableIndex_ && table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
+        const QString path = Snapshot::indexPath(store_.filePath(name_));
+        store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
+        store_.retire(name_, {});
+    } else if (table->hasIndex()) {
+        table->reindex(reusableIndex_.get());
+    }
+}
+
+}  // namespace morvel::store

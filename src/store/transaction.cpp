@@ -1,0 +1,79 @@
+#include "store/transaction.h"
+
+#include "store/error.h"
+#include "store/journal.h"
+#include "store/snapshot.h"
+
+namespace morvel::store {
+
+Transaction::Transaction(Store& store) : store_(store) {}
+
+Transaction::~Transaction() = default;
+
+TableEdit& Transaction::edit(const QString& name) {
+    const QString table = Store::canonical(name);
+    auto found = edits_.find(table);
+    if (found == edits_.end()) {
+        const auto base = store_.current(table);
+        found = edits_.emplace(table, new TableEdit(store_, table, base, base->schema())).first;
+    }
+    return *found->second;
+}
+
+TableEdit& Transaction::rewrite(const QString& name) {
+    TableEdit& table = edit(name);
+    table.clear();
+    return table;
+}
+
+TableEdit& Transaction::create(const QString& name, const Schema& schema) {
+    const QString table = Store::canonical(name);
+    const Schema labelled(schema.fields(), schema.keyNames(), Store::displayName(table) + ".dbf");
+    std::unique_ptr<TableEdit> created(new TableEdit(store_, table, nullptr, labelled));
+    return *(edits_[table] = std::move(created));
+}
+
+void Transaction::commit() {
+    const std::scoped_lock lock(store_.mutex_);
+    const auto edits = std::exchange(edits_, {});
+    store_.journal_->finish();
+    std::vector<TableEdit*> changing;
+    for (const auto& [name, edit] : edits) {
+        if (edit->changesAnything()) {
+            changing.push_back(edit.get());
+        }
+    }
+    if (changing.empty()) {
+        return;
+    }
+    commitEdits(changing);
+    for (TableEdit* edit : changing) {
+        try {
+            edit->refreshIndex();
+        } catch (const Error&) {
+            // The data are safe, and the stale index is rebuilt when it is next needed.
+        }
+    }
+}
+
+void Transaction::commitEdits(const std::vector<TableEdit*>& edits) {
+    try {
+        std::vector<TableChange> changes;
+        QStringList written;
+        for (TableEdit* edit : edits) {
+            changes.push_back(edit->prepare());
+            store_.retire(edit->name_, changes.back().patches);
+            if (edit->endBeforeAppends_) {
+                written << store_.filePath(edit->name_);
+            }
+        }
+        store_.journal_->commit(changes, written);
+    } catch (const Error&) {
+        for (TableEdit* edit : edits) {
+            edit->withdrawAppends();
+        }
+        throw;
+    }
+}
+
+}  // namespace morvel::store
