@@ -1,0 +1,75 @@
+// A source read once and boiled down to one line of sums for each area and each combination of codes that
+// occurs. Maps ask about nothing else, so any number of them run on one digest without another pass.
+//
+//     const Digest digest(SourceRecords(table), 6, {});  // by county
+//     for (const Digest::Line& line : digest.lines())
+//         use(digest.areas()[line.area], digest.profiles()[line.profile], digest.sums(line));
+#pragma once
+
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "progs/sum/map.h"
+#include "progs/sum/source_records.h"
+#include "store/decimal.h"
+
+namespace morvel::sum {
+
+class Digest {
+public:
+    struct Line {
+        int area;
+        int profile;
+        std::size_t firstSum;
+    };
+
+    // Schools whose codes share the first `areaDigits` make an area. `counted` are the tests to count.
+    Digest(SourceRecords records, int areaDigits, std::vector<Figure> counted);
+
+    const QStringList& areas() const { return areas_; }  // their leading digits
+    const std::vector<Facts>& profiles() const { return profiles_; }
+    const std::vector<Line>& lines() const { return lines_; }
+
+    const Decimal* sums(const Line& line) const { return &sums_[line.firstSum]; }
+    int placeInSums(const Figure& figure) const;
+
+    // Empty if there is no record or its code is blank.
+    const QString& lastSchool() const { return lastSchool_; }
+
+    // A second pass, for the rare message that names a school.
+    void forEachRecord(const std::function<void(int profile, std::string_view school)>& visit) const;
+
+private:
+    struct Key {
+        std::uint64_t codes = 0;
+        std::uint64_t row = 0;
+        std::uint64_t area = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+
+    void scan();
+    Key profileKey(const store::RecordView& record) const;
+    Line addLine(const store::RecordView& record, int area);
+
+    SourceRecords records_;
+    int areaDigits_;
+    std::vector<Figure> counted_;
+    store::Field school_;
+    std::vector<store::Field> columns_;
+    std::array<int, 10> codeOffsets_;
+
+    QStringList areas_;
+    std::vector<Facts> profiles_;
+    std::unordered_map<Key, int, KeyHash> profileNumbers_;
+    std::vector<Line> lines_;
+    std::vector<Decimal> sums_;
+    QString lastSchool_;
+};
+
+}  // namespace morvel::sum

@@ -1,0 +1,30 @@
+#include "progs/sum/row_adder.h"
+
+#include "progs/sum/lines.h"
+#include "survey/table_def.h"
+
+namespace morvel::sum {
+
+RowAdder::RowAdder(Run& run, const survey::TableDef& definition, const store::Table& table)
+    : run_(run), definition_(definition), row_(table.field("bh")) {
+    for (int column = 1; column <= definition.columnCount(); ++column) {
+        columns_.push_back(table.field(survey::columnField(column)));
+    }
+}
+
+void RowAdder::add(const store::RecordView& record, Grid& sums) const {
+    const int row = codeValue(record.bytes(row_));
+    if (row < 1 || row > sums.rows()) {
+        if (const QString code = record.text(row_); !code.isEmpty()) {
+            run_.say(lines::badRow(definition_.code.toUpper(), definition_.hasSchools(),
+                                   record.text(definition_.codeField()), code));
+        }
+        return;
+    }
+    for (int column = 1; column <= sums.columns(); ++column) {
+        const Decimal figure = record.number(columns_[column - 1]);
+        sums.at(row, column) += definition_.columns[column - 1].answer ? Decimal(figure == 1 ? 1 : 0) : figure;
+    }
+}
+
+}  // namespace morvel::sum

@@ -1,0 +1,24 @@
+// Adds a table's records up row code by row code, with no map between them.
+#pragma once
+
+#include "progs/sum/grid.h"
+#include "progs/sum/run.h"
+
+namespace morvel::sum {
+
+class RowAdder {
+public:
+    RowAdder(Run& run, const survey::TableDef& definition, const store::Table& table);
+
+    // Of a column of yes/no codes, the yeses are counted. A record with a row code that the table does not have
+    // gets a line; one without a row code is a leftover of the entry form.
+    void add(const store::RecordView& record, Grid& sums) const;
+
+private:
+    Run& run_;
+    const survey::TableDef& definition_;
+    store::Field row_;
+    std::vector<store::Field> columns_;
+};
+
+}  // namespace morvel::sum

@@ -1,0 +1,85 @@
+// One run of a summing program over one table or many. All that it writes is one transaction, so a run that
+// fails leaves every target as it was. A missing table costs one line and the target that needs it.
+//
+//     Run run(session, 1);
+//     run.attempt(target, [&] { copy(run.open(source), run.rewrite(target)); });
+//     run.commit();
+#pragma once
+
+#include <QSet>
+#include <functional>
+#include <optional>
+
+#include "store/transaction.h"
+#include "survey/area_code.h"
+
+namespace morvel::survey {
+class Session;
+struct TableDef;
+}  // namespace morvel::survey
+
+namespace morvel::sum {
+
+// What heads each row of a unit.
+struct Stamp {
+    QString code;
+    QString name;
+    QString attributes;
+};
+
+struct RowName {
+    QString code;
+    QString name;
+};
+using RowNames = std::vector<RowName>;  // one for each row; empty where the catalogue has none
+
+// Empty for an empty table.
+QString firstCode(const store::Table& table, const QString& field);
+
+class Run {
+public:
+    Run(survey::Session& session, std::size_t targets);
+
+    // A whole run for one target.
+    static void once(survey::Session& session, const survey::TableDef& target, const std::function<void(Run&)>& work);
+
+    survey::Session& session() { return session_; }
+
+    // Runs the work for one target, which is given up at the first table that it misses. So it must open or
+    // need() all its tables before it writes.
+    void attempt(const survey::TableDef& target, const std::function<void()>& work);
+    void need(const survey::TableDef& table);
+    store::Table open(const survey::TableDef& table);
+    RowNames rowNames(const survey::TableDef& table);
+    store::TableEdit& edit(const survey::TableDef& table);
+    store::TableEdit& rewrite(const survey::TableDef& table);
+
+    void say(const QString& line);
+    void commit() { transaction_.commit(); }
+
+    // The name of the level at which the user sums.
+    QString ownLevelName();
+    // The supervisor record of the user's unit around `code`, which is empty where the source had none. If there
+    // is no such record, a line says why.
+    std::optional<store::RecordView> ownRecord(const QString& code, const QString& noDataLine);
+    Stamp ownUnit(const QString& code, const QString& noDataLine);
+
+    // An area that the supervisor register lacks gets one line a run, and no name.
+    std::optional<store::RecordView> areaRecord(const QString& area);
+    Stamp areaUnit(const QString& area);
+
+private:
+    store::Table open(const QString& path);
+    void need(const QString& path);
+    std::optional<survey::Level> ownLevel();
+    std::optional<store::RecordView> supervisor(const QString& code);
+
+    survey::Session& session_;
+    store::Transaction transaction_;
+    std::size_t targets_;
+    std::size_t attempted_ = 0;
+    std::optional<store::Table> supervisors_;
+    QSet<QString> unknownAreas_;
+};
+
+}  // namespace morvel::sum

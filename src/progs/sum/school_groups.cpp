@@ -1,0 +1,95 @@
+#include "progs/sum/school_groups.h"
+
+#include "progs/sum/lines.h"
+#include "progs/sum/row_adder.h"
+#include "progs/sum/writing.h"
+#include "store/gbk.h"
+#include "survey/definitions.h"
+
+namespace morvel::sum {
+namespace {
+
+using store::RecordView;
+using survey::TableDef;
+
+// The characters of a record that tell its group.
+struct GroupCode {
+    QString field;
+    std::size_t start;
+    std::size_t length;
+    QString registerField;  // holds the code followed by its name; empty for an area
+    QString label;
+};
+
+GroupCode groupCodeOf(Grouping grouping) {
+    switch (grouping) {
+        case Grouping::Category:
+            return {"xz", 0, 2, "lb", "类别"};
+        case Grouping::Sponsor:
+            return {"xz", 2, 1, "bb", "办别"};
+        case Grouping::Location:
+            return {"xz", 3, 1, "cx", "城乡"};
+        default:
+            const int digits = survey::significantDigits(static_cast<survey::Level>(grouping));
+            return {"xxdm", 0, static_cast<std::size_t>(digits), {}, {}};
+    }
+}
+
+std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table& table, const GroupCode& code) {
+    const store::Field& field = table.field(code.field);
+    const store::Field& row = table.field("bh");
+    std::map<std::string_view, std::vector<RecordView>> groups;
+    for (const RecordView record : table.ordered()) {
+        if (!gbk::trimmed(record.bytes(row)).empty()) {
+            const std::string_view bytes = record.bytes(field);
+            groups[bytes.substr(std::min(code.start, bytes.size()), code.length)].push_back(record);
+        }
+    }
+    return groups;
+}
+
+Stamp headOf(Run& run, const store::Table& schools, const GroupCode& code, const QString& group) {
+    if (code.registerField.isEmpty()) {
+        return run.areaUnit(group.leftJustified(survey::kCodeLength, '0'));
+    }
+    for (const RecordView school : schools) {
+        const QString picked = school.text(code.registerField);
+        if (picked.startsWith(group) && picked.size() > group.size()) {
+            return {group, picked.mid(group.size()), {}};
+        }
+    }
+    return {group, QString("%1[%2]").arg(code.label, group), {}};
+}
+
+}  // namespace
+
+void groupSchools(survey::Session& session, const TableDef& source, const TableDef& target, Grouping grouping,
+                  Listing listing) {
+    Run::once(session, target, [&](Run& run) {
+        const RowNames names = run.rowNames(source);
+        const store::Table table = run.open(source);
+        const store::Table schools = run.open(survey::table(source.registerCode));
+        run.need(survey::supervisorRegister());
+        store::TableEdit& result = run.rewrite(target);
+        if (table.empty()) {
+            run.say(lines::noSchools(source.code));
+        }
+
+        const GroupCode code = groupCodeOf(grouping);
+        const RowAdder adder(run, source, table);
+        for (const auto& [group, records] : groupsOf(table, code)) {
+            Grid sums(source.rowCount(), source.columnCount());
+            for (const RecordView& record : records) {
+                adder.add(record, sums);
+            }
+            Stamp head = headOf(run, schools, code, gbk::decode(group));
+            head.name += "合计";
+            appendRows(result, head, names, sums);
+            if (listing == Listing::SumsAndSchools) {
+                std::ranges::for_each(records, [&](const RecordView& record) { result.append(record); });
+            }
+        }
+    });
+}
+
+}  // namespace morvel::sum
