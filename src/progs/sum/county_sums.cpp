@@ -36,14 +36,16 @@ UnitSums sumByArea(Run& run, const TableDef& source, survey::Level level, const 
     UnitSums sums;
     std::set<QString> units;
     for (const store::RecordView record : table) {
-        const QString unit = record.text(code);
-        if (!unit.isEmpty()) {
-            sums.lastUnit = unit;
+        if (adder.isLeftover(record)) {
+            continue;
         }
+        const QString unit = record.text(code);
+        sums.lastUnit = unit;
         if (condition.admits(unit, record.text(attributes))) {
             units.insert(unit);
             const QString area = survey::unitCode(unit, level);
-            adder.add(record, sums.areas.try_emplace(area, source.rowCount(), source.columnCount()).first->second);
+            adder.add(record,
+                      sums.areas.try_emplace(area, source.rowCount(), source.columnCount()).first->second);
         }
     }
     reportNesting(run, source, units);
@@ -53,7 +55,8 @@ UnitSums sumByArea(Run& run, const TableDef& source, survey::Level level, const 
 }  // namespace
 
 void copyOwnUnit(survey::Session& session, const TableDef& unitRegister, const TableDef& face) {
-    Run::once(session, face, [&](Run& run) { writeFace(run, unitRegister, face, lines::noData(unitRegister.code)); });
+    Run::once(session, face,
+              [&](Run& run) { writeFace(run, unitRegister, face, lines::noData(unitRegister.code)); });
 }
 
 void sumUnits(survey::Session& session, const TableDef& source, const TableDef& target,

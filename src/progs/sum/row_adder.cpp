@@ -1,6 +1,7 @@
 #include "progs/sum/row_adder.h"
 
 #include "progs/sum/lines.h"
+#include "store/gbk.h"
 #include "survey/table_def.h"
 
 namespace morvel::sum {
@@ -12,18 +13,21 @@ RowAdder::RowAdder(Run& run, const survey::TableDef& definition, const store::Ta
     }
 }
 
+bool RowAdder::isLeftover(const store::RecordView& record) const {
+    return gbk::trimmed(record.bytes(row_)).empty();
+}
+
 void RowAdder::add(const store::RecordView& record, Grid& sums) const {
     const int row = codeValue(record.bytes(row_));
     if (row < 1 || row > sums.rows()) {
-        if (const QString code = record.text(row_); !code.isEmpty()) {
-            run_.say(lines::badRow(definition_.code.toUpper(), definition_.hasSchools(),
-                                   record.text(definition_.codeField()), code));
-        }
+        run_.say(lines::badRow(definition_.code.toUpper(), definition_.hasSchools(),
+                               record.text(definition_.codeField()), record.text(row_)));
         return;
     }
     for (int column = 1; column <= sums.columns(); ++column) {
         const Decimal figure = record.number(columns_[column - 1]);
-        sums.at(row, column) += definition_.columns[column - 1].answer ? Decimal(figure == 1 ? 1 : 0) : figure;
+        sums.at(row, column) +=
+            definition_.columns[column - 1].answer ? Decimal(figure == 1 ? 1 : 0) : figure;
     }
 }
 

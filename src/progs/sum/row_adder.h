@@ -10,8 +10,11 @@ class RowAdder {
 public:
     RowAdder(Run& run, const survey::TableDef& definition, const store::Table& table);
 
-    // Of a column of yes/no codes, the yeses are counted. A record with a row code that the table does not have
-    // gets a line; one without a row code is a leftover of the entry form.
+    // A record without a row code, which an entry form has left behind and which is no part of the table.
+    bool isLeftover(const store::RecordView& record) const;
+
+    // Of a column of yes/no codes, the yeses are counted. A row code that the table does not have gets a
+    // line.
     void add(const store::RecordView& record, Grid& sums) const;
 
 private:

@@ -35,12 +35,12 @@ GroupCode groupCodeOf(Grouping grouping) {
     }
 }
 
-std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table& table, const GroupCode& code) {
+std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table& table, const GroupCode& code,
+                                                             const RowAdder& adder) {
     const store::Field& field = table.field(code.field);
-    const store::Field& row = table.field("bh");
     std::map<std::string_view, std::vector<RecordView>> groups;
     for (const RecordView record : table.ordered()) {
-        if (!gbk::trimmed(record.bytes(row)).empty()) {
+        if (!adder.isLeftover(record)) {
             const std::string_view bytes = record.bytes(field);
             groups[bytes.substr(std::min(code.start, bytes.size()), code.length)].push_back(record);
         }
@@ -77,7 +77,7 @@ void groupSchools(survey::Session& session, const TableDef& source, const TableD
 
         const GroupCode code = groupCodeOf(grouping);
         const RowAdder adder(run, source, table);
-        for (const auto& [group, records] : groupsOf(table, code)) {
+        for (const auto& [group, records] : groupsOf(table, code, adder)) {
             Grid sums(source.rowCount(), source.columnCount());
             for (const RecordView& record : records) {
                 adder.add(record, sums);

@@ -1,0 +1,153 @@
+#include <QFile>
+
+#include "progs/sum/sum_fixture.h"
+#include "store/error.h"
+#include "store/gbk.h"
+
+namespace morvel::sum {
+namespace {
+
+using survey::Level;
+using survey::table;
+using testing::Each;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+using Generators = SumFixture;
+
+TEST_F(Generators, TheOwnUnitFollowsTheLevelAndTheLastSchool) {
+    addSchoolRow("pxj42", "370103001001", "2311", "02", 5);
+    addSchoolRow("pxj42", "370102001001", "2313", "02", 7);
+    const QString unknown = "请在主管代码库中输入[%1 ]代码及相关信息方可生成正确综表!.";
+    const std::tuple<QString, QString, QStringList> cases[] = {
+        {"4", "370102000000 东山县 1000000000 5", {}},
+        {"6", "370102000000 东山县 1000000000 5", {}},
+        {"3", "370100000000 清江市 0000000000 5", {}},
+        {"5", "   5", {unknown.arg("乡级")}},
+        {"", "   5", {unknown.arg("")}},
+    };
+    for (const auto& [level, firstRow, lines] : cases) {
+        setLevel(level);
+        EXPECT_EQ(generated("pfz422"), lines);
+        EXPECT_THAT(rows("pfz422", "01", {"distcode", "distname", "sxcode", "x1"}), ElementsAre(firstRow));
+        EXPECT_EQ(test.column("pfz422", "bhname"), table("pfj422").rows);
+    }
+}
+
+TEST_F(Generators, TablesDifferInTheSchoolThatTheyFollow) {
+    addSchoolRow("pxj2", "370102001001", "2311", "01", 1);
+    addSchoolRow("pxj2", "370103001001", "2911", "01", 1);
+    addSchoolRow("pxj2", "370102001002", "2311", "01", 1);
+    addSchoolRow("pxj31", "370103001001", "2311", "01", 1);
+    for (const auto& [target, unit] :
+         {std::pair{"pfz12", "西河县"}, {"pfz21", "东山县"}, {"pfz32", "西河县"}}) {
+        EXPECT_THAT(generated(target), IsEmpty());
+        EXPECT_THAT(test.column(target, "distname"), Each(QString(unit))) << target;
+    }
+    addSchoolRow("pxj33", "370102001001", "2311", "01", 1);
+    generated("pfz32");
+    EXPECT_THAT(test.column("pfz32", "distname"), Each(QString("东山县")));
+}
+
+TEST_F(Generators, TheFaceTableIsTheSupervisorRecordOfTheFirstSchool) {
+    EXPECT_THAT(generated("gfz11"), ElementsAre("gxj2 表中无数据，不能生成正确综表!."));
+    EXPECT_THAT(test.column("gfz11", "distcode"), ElementsAre(""));
+
+    addSchoolRow("gxj2", "370102001001", "81-1", "01", 1);
+    addSchoolRow("gxj2", "370103001001", "81-1", "01", 1);
+    EXPECT_THAT(generated("gfz11"), IsEmpty());
+    EXPECT_THAT(test.column("gfz11", "distname"), ElementsAre(" 东山县"));
+    EXPECT_THAT(test.column("gfz11", "tbr"), ElementsAre("王芳"));
+}
+
+TEST_F(Generators, EmptySourcesAreNamedInEachTablesOwnWords) {
+    const std::pair<QString, QString> cases[] = {
+        {"pfz12", "pxj2  表"},  {"pfz21", "pxj2 表"},  {"pfz312", "pxj31 表"},       {"pfz313", "pxj31 基表"},
+        {"pfz431", "pxj43 表"}, {"pfz434", "pxj43表"}, {"pfz335", "pxj32 pxj33 表"}, {"zfz432", "zxj43 表"}};
+    for (const auto& [target, words] : cases) {
+        EXPECT_EQ(generated(target).value(0), words + "中无数据，不能生成正确综表!.");
+        EXPECT_EQ(test.column(target, "x5"), QStringList(table(target).rowCount(), "0"));
+    }
+    test.append("zxj11", {{"xxdm", "370103001001"}});
+    EXPECT_THAT(generated("zfz99"), IsEmpty());
+    EXPECT_THAT(test.column("zfz99", "distname"), Each(QString("西河县")));
+}
+
+TEST_F(Generators, ThePopulationComesFromTheOwnUnitsFirstRecord) {
+    addSchoolRow("pxj31", "370102001001", "2312", "01", 9);
+    const auto addPeople = [&](const QString& unit, int row, const QString& people) {
+        test.append("prk", {{"distcode", unit}, {"bh", survey::rowCode(row)}, {"x5", people}, {"x6", "4"}});
+    };
+    addPeople("370103000000", 1, "77");
+    for (int row = 1; row <= 12; ++row) {
+        addPeople("370102000000", row, "10");
+    }
+    addPeople("370102000000", 1, "88");
+    EXPECT_THAT(generated("pfz313"),
+                ElementsAre("请首先输入[ 县级]->编号[13]的[" + gbk::padded(table("pfj313").rows[12], 60) +
+                            "]校内外学龄人口和女生数，方能生成综表"));
+    EXPECT_THAT(rows("pfz313", "01", {"x1", "x2", "x5"}), ElementsAre("10 4 9"));
+}
+
+TEST_F(Generators, AMissingTableIsNamedAndTheTargetStays) {
+    addSchoolRow("pxj31", "370102001001", "2311", "01", 9);
+    const std::pair<QString, QString> cases[] = {
+        {"pfz32", "data/pz/pzdata/pxj33"},  {"pfz12", "data/pz/pzdata/pxj611"},
+        {"pfz311", "data/pz/pzdata/prk"},   {"pfz32", "data/xx/xxlocal/bhxxj"},
+        {"pfz32", "data/xx/xxlocal/xxjdm"}, {"pfz32", "data/xx/xxlocal/flag1"},
+        {"pfz32", "data/pz/pzdata/pfz32"}};
+    for (const auto& [target, lost] : cases) {
+        addUnitRow(target, "old", "01", 1);
+        const QStringList before = test.column(target, "distcode");
+        const QString file = test->store().filePath(lost);
+        ASSERT_TRUE(QFile::rename(file, file + ".away"));
+        EXPECT_THAT(generated(target),
+                    ElementsAre("找不到数据表 " + store::Store::displayName(lost) + "，不能生成正确综表!."));
+        ASSERT_TRUE(QFile::rename(file + ".away", file));
+        EXPECT_EQ(test.column(target, "distcode"), before);
+    }
+}
+
+class ByArea : public SumFixture {
+protected:
+    ByArea() {
+        addSchoolRow("pxj41", "370104001001", "2311", "01", 100);
+        addSchoolRow("pxj41", "370102001001", "2311", "01", 1);
+        addSchoolRow("pxj41", "370103001001", "2311", "01", 10);
+        addSchoolRow("pxj41", "370102002001", "2313", "01", 2);
+        addSchoolRow("pxj42", "370102002001", "2313", "02", 7);
+        addUnitRow("pfj41", "370105000000", "01", 55);
+        addUnitRow("pfj41", "370102000000", "01", 66);
+    }
+
+    const survey::TableList tables{&table("pfz41"), &table("pfz421")};
+    const QString unknownCounty = "主管代码库中没有单位(370104000000)，请输入其代码及相关信息!.";
+};
+
+TEST_F(ByArea, ATranscriptionListsTheAreasAfterTheirTotal) {
+    EXPECT_THAT(linesOf([&] { transcribe(*test, tables, Level::County); }), ElementsAre(unknownCounty));
+    EXPECT_THAT(
+        rows("glpfz41", "01", {"distcode", "distname", "x1"}),
+        ElementsAre(" 合计 113", "370102000000 东山县 3", "370103000000 西河县 10", "370104000000  100"));
+}
+
+TEST_F(ByArea, GradingReplacesItsAreasAndRegistersThem) {
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_THAT(linesOf([&] { grade(*test, tables, Level::County); }), ElementsAre(unknownCounty));
+        EXPECT_THAT(rows("pfj41", "01", {"distcode", "x1"}),
+                    ElementsAre("370105000000 55", "370102000000 3", "370103000000 10", "370104000000 100"));
+        EXPECT_THAT(rows("pfj421", "01", {"distname", "x1"}), ElementsAre("东山县 7", "西河县 0", " 0"));
+        EXPECT_THAT(test.column("pfj11", "tbr"), ElementsAre("王芳", "", ""));
+    }
+}
+
+TEST_F(ByArea, GradingThatFailsInItsLastTableChangesNoTable) {
+    const store::Schema tooNarrow({store::Field::text("distcode", 12)});
+    test->store().create(table("pfj421").path, tooNarrow);
+    EXPECT_THROW(grade(*test, tables, Level::County), Error);
+    EXPECT_THAT(test.column("pfj41", "x1"), ElementsAre("55", "66"));
+    EXPECT_THAT(test.column("pfj11", "distcode"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace morvel::sum

@@ -1,0 +1,75 @@
+// The programs that add a table up row code by row code.
+#include "progs/sum/county_sums.h"
+#include "progs/sum/school_groups.h"
+#include "progs/sum/sum_fixture.h"
+
+namespace morvel::sum {
+namespace {
+
+using survey::Level;
+using survey::table;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class CountySums : public SumFixture {
+protected:
+    CountySums() {
+        setLevel("3");
+        addUnitRow("gfj2", "370103000000", "01", 100, "1100000000");
+        addUnitRow("gfj2", "370102001000", "01", 1, "1000000000");
+        addUnitRow("gfj2", "370102002000", "01", 10, "0000000000");
+    }
+
+    QStringList summed(const UnitCondition& condition = {}) {
+        return linesOf([&] { sumUnits(*test, table("gfj2"), table("gfz2"), condition); });
+    }
+};
+
+TEST_F(CountySums, TheConditionPicksUnitsByAreaAndFlags) {
+    const std::pair<UnitCondition, QString> cases[] = {{{}, "111"},
+                                                       {{"370102", ""}, "11"},
+                                                       {{"", "1-"}, "101"},
+                                                       {{"37", "10"}, "1"},
+                                                       {{"", "-0--------"}, "11"}};
+    for (const auto& [condition, sum] : cases) {
+        Choices(*test).setCondition(condition);
+        EXPECT_THAT(summed(Choices(*test).condition()), IsEmpty());
+        EXPECT_THAT(rows("gfz2", "01", {"distname", "x1"}), ElementsAre("清江市 " + sum));
+    }
+    EXPECT_THAT(summed({"38", ""}), ElementsAre("gfj2 表中没有符合汇总条件的单位"));
+}
+
+TEST_F(CountySums, WhatWouldFalsifyTheSumGetsALine) {
+    addUnitRow("gfj2", "370102000000", "01", 11);
+    addUnitRow("gfj2", "370103000000", "03", 5);
+    addUnitRow("gfj2", "370100000000", "", 0);
+    EXPECT_THAT(summed(),
+                ElementsAre("GFJ2->单位(370103000000)的编号(03)==>超界",
+                            "GFJ2->单位(370102000000)与其下级单位(370102001000)同时有数据，会重复汇总"));
+}
+
+TEST_F(CountySums, ATranscriptionIsByDefaultAtTheLevelBelowTheUsers) {
+    transcribeUnits(*test, table("gfj2"), table("glgfz2"), Choices(*test).transcriptionLevel());
+    EXPECT_THAT(rows("glgfz2", "01", {"distname", "x1"}), ElementsAre("合计 111", "东山县 11", "西河县 100"));
+}
+
+using SchoolGroups = SumFixture;
+
+TEST_F(SchoolGroups, EachGroupsSumLeadsItsSchoolsAndCountsTheYeses) {
+    test.append("pxj11", {{"xxdm", "370102001001"}, {"cx", "3农村"}});
+    addSchoolRow("pxj62", "370103001001", "2313", "01", 1);
+    addSchoolRow("pxj62", "370102001002", "2311", "01", 2);
+    addSchoolRow("pxj62", "370102001001", "2313", "01", 1);
+    const auto grouped = [&](Grouping grouping, Listing listing) {
+        groupSchools(*test, table("pxj62"), table("glpxj62"), grouping, listing);
+        return rows("glpxj62", "01", {"xxdm", "xxmc", "x1"});
+    };
+    EXPECT_THAT(grouped(Grouping::County, Listing::SumsAndSchools),
+                ElementsAre("370102000000 东山县合计 1", "370102001001  1", "370102001002  2",
+                            "370103000000 西河县合计 1", "370103001001  1"));
+    EXPECT_THAT(grouped(Grouping::Location, Listing::SumsOnly),
+                ElementsAre("1 城乡[1]合计 0", "3 农村合计 2"));
+}
+
+}  // namespace
+}  // namespace morvel::sum
