@@ -1,0 +1,123 @@
+#include <QDir>
+
+#include "store/fixture.h"
+#include "support/faulty_file_system.h"
+
+namespace morvel::store {
+namespace {
+
+using support::FaultyFileSystem;
+using Fault = FaultyFileSystem::Fault;
+
+void fill(Store& store) {
+    Transaction transaction(store);
+    appendSchools(transaction.create("a/patched", schoolSchema()), 400);
+    appendSchools(transaction.create("a/packed", schoolSchema()), 20);
+    appendSchools(transaction.create("rewritten", schoolSchema()), 5);
+    transaction.commit();
+}
+
+// Every way of changing a table at once. False if the commit reports failure.
+bool change(Store& store) {
+    try {
+        Transaction transaction(store);
+        TableEdit& patched = transaction.edit("a/patched");
+        patched.replace("s00003", {school("s00003", -3)});
+        patched.removePrefix("s0002");
+        patched.append(school("added", 1));
+        transaction.edit("a/packed").removePrefix("s0001");
+        appendSchools(transaction.rewrite("rewritten"), 1300);
+        appendSchools(transaction.create("b/c/created", schoolSchema()), 2);
+        transaction.commit();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+Lines state(Store& store) {
+    Lines all;
+    for (const char* name : {"a/patched", "a/packed", "rewritten", "b/c/created"}) {
+        if (store.exists(name)) {
+            const Table table = store.open(name);
+            all.push_back(name + std::string(table.hasIndex() ? "" : " without index"));
+            std::ranges::copy(lines(table.ordered()), std::back_inserter(all));
+        }
+    }
+    return all;
+}
+
+class CrashTest : public testing::Test {
+protected:
+    CrashTest() {
+        QTemporaryDir folder;
+        Store store(folder.path(), {FileSystem::unsynced()});
+        fill(store);
+        before = state(store);
+        change(store);
+        after = state(store);
+    }
+
+    // Also shows that the store goes on working.
+    void expectWhole(const QString& root, bool reportedDone) {
+        Store store(root, {FileSystem::unsynced()});
+        const Lines found = state(store);
+        EXPECT_TRUE(found == after || (found == before && !reportedDone));
+        EXPECT_TRUE(QDir(root + "/.store").isEmpty());
+        if (found == before) {
+            EXPECT_TRUE(change(store) && state(store) == after);
+        }
+    }
+
+    Lines before;
+    Lines after;
+};
+
+TEST_F(CrashTest, KillAtAnyOperationLeavesTheOldStateOrTheNew) {
+    ASSERT_NE(before, after);
+    for (int operation = 0;; ++operation) {
+        SCOPED_TRACE(operation);
+        QTemporaryDir root;
+        const auto files = std::make_shared<FaultyFileSystem>();
+        std::optional<Store> store(std::in_place, root.path(), StoreOptions{files});
+        fill(*store);
+        files->arm(root.path(), Fault::Kill, operation);
+        const bool done = change(*store);
+        store.reset();
+
+        for (const auto& [losesContents, losesEntries] :
+             {std::pair{true, true}, {true, false}, {false, true}}) {
+            QTemporaryDir copy;
+            files->copyAfterPowerCut(copy.path(), losesContents, losesEntries);
+            expectWhole(copy.path(), done);
+        }
+        expectWhole(root.path(), done);
+        if (!files->struck()) {
+            EXPECT_GT(operation, 30);
+            break;
+        }
+    }
+}
+
+TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
+    for (int operation = 0;; ++operation) {
+        SCOPED_TRACE(operation);
+        QTemporaryDir root;
+        const auto files = std::make_shared<FaultyFileSystem>();
+        std::optional<Store> store(std::in_place, root.path(), StoreOptions{files});
+        fill(*store);
+        const QByteArray patchedBefore = readFile(store->filePath("a/patched"));
+        files->arm(root.path(), Fault::Error, operation);
+        const bool done = change(*store);
+        if (!files->struck()) {
+            break;
+        }
+        EXPECT_TRUE(state(*store) == (done ? after : before));
+        EXPECT_TRUE(done || readFile(store->filePath("a/patched")) == patchedBefore);
+        store.reset();
+        expectWhole(root.path(), done);
+    }
+}
+
+}  // namespace
+}  // namespace morvel::store

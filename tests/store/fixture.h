@@ -1,0 +1,93 @@
+// A small school table, and a store in a folder of its own.
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "store/error.h"
+#include "store/transaction.h"
+
+namespace morvel::store {
+
+using Lines = std::vector<std::string>;
+
+inline Schema schoolSchema() {
+    return Schema({Field::text("xxdm", 6), Field::text("xxmc", 200), Field::number("x1", 8)}, {"xxdm"});
+}
+
+inline Record school(const QString& code, int value) {
+    Record record(schoolSchema());
+    record.setText("xxdm", code);
+    record.setNumber("x1", value);
+    return record;
+}
+
+// Codes "s00000" and up; 400 of them are too many for the table to be packed at every removal.
+inline void appendSchools(TableEdit& table, int count) {
+    for (int i = 0; i < count; ++i) {
+        table.append(school(QString("s%1").arg(i, 5, 10, QChar('0')), i));
+    }
+}
+
+// Each record as "code=value".
+template <typename Records>
+Lines lines(const Records& records) {
+    Lines result;
+    for (const RecordView record : records) {
+        result.push_back((record.text("xxdm") + '=' + record.number("x1").toString()).toStdString());
+    }
+    return result;
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+inline auto failsWith(const std::string& text) {
+    return testing::ThrowsMessage<Error>(testing::HasSubstr(text));
+}
+
+class CountingFileSystem : public FileSystem {
+public:
+    void write(const QString& path, const std::vector<Piece>& pieces) override {
+        for (const Piece& piece : pieces) {
+            written += piece.bytes.size();
+        }
+        FileSystem::write(path, pieces);
+    }
+    void sync(const QStringList&) override {}
+
+    std::size_t written = 0;
+};
+
+class StoreFixture : public testing::Test {
+protected:
+    StoreFixture() { store.create(name, schoolSchema()); }
+
+    template <typename Change>
+    void commit(Change change) {
+        Transaction transaction(store);
+        change(transaction.edit(name));
+        transaction.commit();
+    }
+
+    const QString name = "data/pz/pxj2";
+    QTemporaryDir folder;
+    std::shared_ptr<CountingFileSystem> files = std::make_shared<CountingFileSystem>();
+    Store store{folder.path(), {files, [](const QString&) { return QStringList{"xxdm"}; }}};
+    const QString tablePath = folder.filePath(name + ".dbf");
+    const QString indexPath = folder.filePath(name + ".cdx");
+};
+
+}  // namespace morvel::store

@@ -1,0 +1,97 @@
+#include <random>
+
+#include "store/fixture.h"
+#include "store/gbk.h"
+
+namespace morvel::store {
+namespace {
+
+Decimal number(const char* text) {
+    return Decimal::parse(text).value();
+}
+
+TEST(Decimal, ParsesRoundsAndFormats) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"   ", "0"},    {" -12 ", "-12"},   {"+.5", "0.5"},
+        {"7.", "7"},     {"1.005", "1.01"},  {"-1.005", "-1.01"},
+        {"-0.004", "0"}, {"-0.07", "-0.07"}, {"9999999999999999.99", "9999999999999999.99"}};
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(number(text).toString().toStdString(), shown);
+    }
+    for (const char* text : {"-", ".", "1 2", "1e3", "***", "1.2.3", "--1", "99999999999999999"}) {
+        EXPECT_FALSE(Decimal::parse(text)) << text;
+    }
+    EXPECT_EQ(number("-2.5").toString(0), "-3");
+    EXPECT_EQ(number("2.45").toString(1), "2.5");
+    EXPECT_EQ(number("-0.4").toString(0), "0");
+}
+
+TEST(Decimal, MultipliesAndDividesExactly) {
+    EXPECT_EQ(number("1.15") * number("-0.5"), number("-0.58"));
+    EXPECT_EQ(Decimal(2) / 3, number("0.67"));
+    EXPECT_EQ(Decimal(1) / -8, number("-0.13"));
+    EXPECT_EQ(Decimal(5) / 0, 0);
+    EXPECT_THROW(number("9999999999999999") * 100, Error);
+}
+
+TEST(Gbk, CutsBetweenCharactersAndRefusesOthers) {
+    EXPECT_EQ(gbk::encode(u"a中镕"), "a\xD6\xD0\xE9\x46");
+    EXPECT_EQ(gbk::decode("a\xD6\xD0\xE9\x46\xD6"), "a中镕\uFFFD");
+    EXPECT_EQ(gbk::padded("a中学", 4), "a中 ");
+
+    Record record(Schema({Field::text("name", 4)}));
+    record.setText("NAME", "a镕学");
+    EXPECT_EQ(record.text("name"), "a镕");
+    EXPECT_THAT([&] { record.setText("name", "𠮷祥"); }, failsWith("𠮷"));
+    EXPECT_EQ(record.text("name"), "a镕");
+}
+
+TEST(Record, QuickNumberReaderAgreesWithTheFullParser) {
+    std::mt19937 random(1);
+    constexpr std::string_view kOdd = " 0.-*/:!)\x10\xB0";
+    int quick = 0;
+    for (int round = 0; round < 200000; ++round) {
+        const int width = 1 + random() % 18;
+        const int decimals = width > 3 && random() % 2 ? 2 : 0;
+        std::string text = "99999999" + std::string(random() % (width + 1), ' ');
+        while (std::ssize(text) < 8 + width) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (decimals > 0) {
+            text[text.size() - 3] = '.';
+        }
+        if (random() % 2) {
+            text[8 + random() % width] = kOdd[random() % kOdd.size()];
+        }
+        if (const std::int64_t value = digits::hundredths(text.data() + 8, width, decimals); value >= 0) {
+            ASSERT_EQ(Decimal::parse(text.substr(8)), Decimal::fromHundredths(value)) << text;
+            ++quick;
+        }
+    }
+    EXPECT_GT(quick, 50000);
+}
+
+TEST(Record, NumbersMustFitTheirField) {
+    Record record(Schema({Field::number("count", 3), Field::number("area", 6, 2)}, {}, "pxj5"));
+    record.setNumber("count", number("-98.5"));
+    record.setText("area", "12.5");
+    EXPECT_EQ(record.bytes("count"), "-99");
+    EXPECT_EQ(record.bytes("area"), " 12.50");
+    EXPECT_THAT([&] { record.setNumber("count", number("999.5")); }, failsWith("pxj5 中字段 count"));
+    EXPECT_THROW(record.setNumber("area", 1000), Error);
+    EXPECT_THROW(record.setText("count", "三"), Error);
+    EXPECT_EQ(record.number("count"), -99);
+}
+
+TEST(Record, CopiesByNameBetweenSchemas) {
+    const Schema wide({Field::number("X1", 12, 2), Field::text("other", 2), Field::text("xxdm", 3)});
+    Record copy(wide, school("abcdef", 42));
+    EXPECT_EQ(std::string_view(copy.data(), wide.recordSize()), "        42.00  abc");
+
+    const Record kept = copy;
+    copy.copyFrom(Record(Schema({Field::number("x1", 1)})));
+    EXPECT_EQ(lines(std::vector{kept, copy}), (Lines{"abc=42", "abc=0"}));
+}
+
+}  // namespace
+}  // namespace morvel::store

@@ -1,0 +1,181 @@
+#include <QDir>
+#include <algorithm>
+#include <random>
+
+#include "store/fixture.h"
+
+namespace morvel::store {
+namespace {
+
+using StoreTest = StoreFixture;
+
+// Random transactions against a plain list, through packing, index tails and merges.
+TEST_F(StoreTest, AgreesWithAModel) {
+    std::mt19937 random(7);
+    Lines model;
+    int serial = 0;
+    const auto anyCode = [&] { return std::to_string(100 + random() % 300); };
+    const auto codeOf = [](const std::string& line) { return line.substr(0, 3); };
+    const auto fresh = [&](const std::string& code) { return school(code.c_str(), ++serial); };
+    const auto line = [](const Record& record) { return lines(std::vector{record}).front(); };
+
+    for (int round = 0; round < 150; ++round) {
+        const Table before = store.open(name);
+        const Lines modelBefore = model;
+        commit([&](TableEdit& table) {
+            if (!model.empty() && random() % 3 == 0) {
+                const std::size_t position = random() % model.size();
+                const Record record = fresh(random() % 4 ? codeOf(model[position]) : anyCode());
+                table.update(before.stored()[position], record);
+                model[position] = line(record);
+                return;
+            }
+            for (int step = random() % 4; step >= 0; --step) {
+                for (int count = random() % 25 == 0 ? 2100 : random() % 30; count > 0; --count) {
+                    const Record record = fresh(anyCode());
+                    table.append(record);
+                    model.push_back(line(record));
+                }
+                const std::string prefix = anyCode().substr(0, random() % 20 == 0 ? 1 : 2 + random() % 2);
+                table.removePrefix(prefix);
+                std::erase_if(model, [&](const std::string& l) { return l.starts_with(prefix); });
+            }
+        });
+        ASSERT_EQ(lines(before), modelBefore) << round;
+
+        const Table table = store.open(name);
+        ASSERT_EQ(lines(table), model) << round;
+        ASSERT_EQ(table.size(), model.size());
+        Lines expected = model;
+        std::ranges::stable_sort(expected, {}, codeOf);
+        ASSERT_EQ(lines(table.ordered()), expected) << round;
+        const std::string code = anyCode();
+        std::erase_if(expected, [&](const std::string& l) { return codeOf(l) != code; });
+        ASSERT_EQ(lines(table.find(code.c_str())), expected) << round;
+    }
+}
+
+TEST_F(StoreTest, ReplaceKeepsStoredOrderAndMatchesWholeKeys) {
+    commit([](TableEdit& table) {
+        for (const char* code : {"b", "a", "bb", "b"}) {
+            table.append(school(code, 1));
+        }
+    });
+    commit([](TableEdit& table) { table.replace("b", {school("b", 2), school("b", 3)}); });
+    EXPECT_EQ(lines(store.open(name)), (Lines{"b=2", "a=1", "bb=1", "b=3"}));
+
+    commit([](TableEdit& table) {
+        table.replace("b", {school("b", 4), school("b", 5)});
+        table.replace("c", {school("c", 6)});
+        table.replace("b", {school("b", 7)});
+        table.replace("c", {school("c", 8)});
+    });
+    EXPECT_EQ(lines(store.open(name)), (Lines{"a=1", "bb=1", "b=7", "c=8"}));
+    EXPECT_TRUE(store.open(name).find("a     too long").empty());
+}
+
+TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
+    commit([](TableEdit& table) { appendSchools(table, 5000); });
+    files->written = 0;
+    commit([](TableEdit& table) { table.replace("s00007", {school("s00007", -1)}); });
+    commit([](TableEdit& table) { table.replace("new", {school("new", 1)}); });
+    commit([](TableEdit& table) { EXPECT_EQ(table.removePrefix("s0001"), 10); });
+    EXPECT_EQ(store.open(name).ordered().size(), 4991);
+    EXPECT_LT(files->written, 2000);
+
+    files->written = 0;
+    commit([](TableEdit& table) {
+        table.removeIf([](const RecordView&) { return false; });
+        table.replace("new", {school("new", 1)});
+    });
+    EXPECT_EQ(files->written, 0);
+
+    commit([](TableEdit& table) { table.removeIf([](const RecordView& r) { return r.number("x1") > 99; }); });
+    EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
+}
+
+TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {
+    commit([](TableEdit& table) { table.append(school("a", 1)); });
+    const Table stale = store.open(name);
+    {
+        Transaction dropped(store);
+        appendSchools(dropped.rewrite(name), 5000);
+    }
+    Transaction overtaken(store);
+    overtaken.edit(name).removeKey("a");
+    overtaken.create("other", schoolSchema());
+    commit([](TableEdit& table) { table.append(school("b", 2)); });
+
+    EXPECT_THAT([&] { overtaken.commit(); }, failsWith("\\Morvel\\data\\pz\\pxj2.dbf"));
+    EXPECT_THROW(commit([&](TableEdit& table) { table.remove(*stale.first()); }), Error);
+    EXPECT_EQ(lines(store.open(name)), (Lines{"a=1", "b=2"}));
+    EXPECT_FALSE(store.exists("other"));
+    EXPECT_TRUE(QDir(folder.filePath(".store")).isEmpty());
+}
+
+TEST_F(StoreTest, AppendConvertsRecordsOfOtherSchemas) {
+    Record onlyCode(Schema({Field::text("XXDM", 10)}));
+    onlyCode.setText("xxdm", "b");
+    commit([&](TableEdit& table) {
+        table.append(Record(Schema({Field::number("x1", 4), Field::text("xxdm", 1)}), school("a", 5)));
+        table.append(onlyCode);
+    });
+    EXPECT_EQ(lines(store.open(name)), (Lines{"a=5", "b=0"}));
+}
+
+TEST_F(StoreTest, BadIndexIsRebuiltSilently) {
+    const QByteArray stale = readFile(indexPath);
+    commit([](TableEdit& table) { appendSchools(table, 3000); });
+    const QByteArray good = readFile(indexPath);
+
+    std::vector<QByteArray> bad = {stale, "", "foreign", good.left(good.size() / 2)};
+    for (const qsizetype at :
+         {qsizetype{0}, qsizetype{36}, good.indexOf("s01500"), good.indexOf("s01500") + 9}) {
+        bad.push_back(good);
+        bad.back()[at] = static_cast<char>(good[at] ^ 4);
+    }
+    for (const QByteArray& bytes : bad) {
+        writeFile(indexPath, bytes);
+        FileSystem().touch(indexPath);
+        const Table table = store.open(name);
+        EXPECT_TRUE(table.hasIndex());
+        EXPECT_EQ(lines(table.find("s01500")), Lines{"s01500=1500"});
+        EXPECT_EQ(table.size(), 3000);
+        EXPECT_TRUE(readFile(indexPath) == good);
+    }
+}
+
+TEST_F(StoreTest, NoticesThatAnotherProgramChangedTheTable) {
+    commit([](TableEdit& table) { appendSchools(table, 3); });
+    EXPECT_EQ(store.open(name).find("s00001").size(), 1);
+    writeFile(tablePath, readFile(tablePath).replace("s00001", "a00001"));
+    EXPECT_EQ(lines(store.open(name).ordered()), (Lines{"a00001=1", "s00000=0", "s00002=2"}));
+}
+
+TEST_F(StoreTest, MissingIndexStaysMissingUntilReindexed) {
+    QFile::remove(indexPath);
+    commit([](TableEdit& table) { appendSchools(table, 3); });
+    EXPECT_EQ(lines(store.open(name).find("s00002")), Lines{"s00002=2"});
+    EXPECT_FALSE(store.open(name).hasIndex());
+    store.reindex(name);
+    EXPECT_TRUE(store.open(name).hasIndex());
+}
+
+TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
+    EXPECT_TRUE(store.exists("DATA/pz/Pxj2.DBF"));
+    EXPECT_THAT([&] { store.open("data/none"); }, failsWith("\\Morvel\\data\\none.dbf 不存在"));
+    for (const char* outside : {"../x", "data/../../x", "/tmp/x", "data\\..\\..\\x", ".store/x", ""}) {
+        EXPECT_THROW(store.create(outside, schoolSchema()), Error) << outside;
+    }
+}
+
+TEST(StoreLock, OneOwnerAtATime) {
+    QTemporaryDir folder;
+    std::optional<Store> first(std::in_place, folder.path());
+    EXPECT_THAT([&] { Store second(folder.path()); }, failsWith("另一个程序"));
+    first.reset();
+    EXPECT_NO_THROW(Store{folder.path()});
+}
+
+}  // namespace
+}  // namespace morvel::store
