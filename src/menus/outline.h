@@ -1,0 +1,24 @@
+// The text of a menu file as a tree: a line's children are the lines indented under it, or those behind its
+// colon.
+#pragma once
+
+#include <QStringList>
+#include <vector>
+
+namespace morvel::menus {
+
+struct OutlineLine {
+    QStringList words;
+    bool isPrompt = false;  // the first word stood in quotes
+    std::vector<OutlineLine> children;
+    QString origin;  // "file:line"
+
+    const QString& head() const { return words.first(); }
+    [[noreturn]] void fail(const QString& what) const;
+};
+
+using Outline = std::vector<OutlineLine>;
+
+Outline parseOutline(const QString& text, const QString& file);
+
+}  // namespace morvel::menus
