@@ -18,6 +18,7 @@ public:
 
     SharedRecord(store::Store& store, const QString& name);
 
+    store::Record read() const;
     QString text(const QString& field) const { return read().text(field); }
     bool logical(const QString& field) const { return read().logical(field); }
 
@@ -26,7 +27,6 @@ public:
     void setLogical(const QString& field, bool value);
 
 private:
-    store::Record read() const;
     void change(const std::function<void(store::Record&)>& edit);
 
     store::Store& store_;

@@ -20,6 +20,10 @@ bool TableDef::isLocked(int row, int column) const {
     });
 }
 
+bool TableDef::isComputed(int column) const {
+    return std::ranges::find(form.computed, column, &ComputedColumn::column) != form.computed.end();
+}
+
 QString TableDef::headerOf(const QString& field) const {
     const QString name = field.toLower();
     if (const auto text = std::ranges::find(textFields, name, &TextField::name); text != textFields.end()) {

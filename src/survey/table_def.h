@@ -102,6 +102,7 @@ struct TableDef {
 
     // Rows and columns count from 1.
     bool isLocked(int row, int column) const;
+    bool isComputed(int column) const;
 
     // What a reader is shown above a field; the field's own name when the table has no such field.
     QString headerOf(const QString& field) const;

@@ -1,0 +1,73 @@
+#include "forms/units/leave_watch.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+
+namespace morvel::forms {
+namespace {
+
+bool leaves(const QEvent& event) {
+    if (event.type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+        return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+               reason != Qt::MenuBarFocusReason;
+    }
+    if (event.type() == QEvent::KeyPress) {
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    return false;
+}
+
+bool isLeftClick(const QEvent& event) {
+    return event.type() == QEvent::MouseButtonPress &&
+           static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
+}
+
+}  // namespace
+
+LeaveWatch::LeaveWatch(Form& form, QWidget& control, Form::Action action)
+    : QObject(&form), form_(form), control_(control), action_(form.guarded(std::move(action))) {
+    control.installEventFilter(this);
+    form.installEventFilter(this);
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        button->installEventFilter(this);
+    }
+}
+
+void LeaveWatch::trigger() {
+    if (!running_ && !due_ && form_.isOpen()) {
+        due_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { runIfDue(); }, Qt::QueuedConnection);
+    }
+}
+
+bool LeaveWatch::settle() {
+    if (control_.hasFocus()) {
+        trigger();
+    }
+    return runIfDue();
+}
+
+bool LeaveWatch::runIfDue() {
+    if (!std::exchange(due_, false) || !form_.isOpen()) {
+        return false;
+    }
+    const QScopedValueRollback running(running_, true);
+    action_();
+    return true;
+}
+
+bool LeaveWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &control_) {
+        if (leaves(*event)) {
+            trigger();
+        }
+        return false;
+    }
+    return isLeftClick(*event) && settle();
+}
+
+}  // namespace morvel::forms

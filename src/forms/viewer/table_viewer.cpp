@@ -1,0 +1,119 @@
+#include "forms/viewer/table_viewer.h"
+
+#include <QAbstractTableModel>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <ranges>
+
+#include "forms/look.h"
+#include "survey/session.h"
+
+namespace morvel::forms {
+namespace {
+
+constexpr int kMeasuredRows = 40;
+constexpr int kCellPadding = 24;
+
+class RecordsModel : public QAbstractTableModel {
+public:
+    RecordsModel(const survey::TableDef& table, const store::RecordList& rows, QObject* parent)
+        : QAbstractTableModel(parent),
+          table_(table),
+          rows_(rows),
+          schema_(rows.empty() ? table.schema() : rows.front().schema()) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(schema_.fields().size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const store::Field& field = schema_.fields()[index.column()];
+        if (role == Qt::TextAlignmentRole) {
+            return int(Qt::AlignVCenter | (field.isNumber() ? Qt::AlignRight : Qt::AlignLeft));
+        }
+        return role == Qt::DisplayRole ? rows_[index.row()].text(field) : QVariant();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return {};
+        }
+        return table_.headerOf(schema_.fields()[section].name);
+    }
+
+private:
+    const survey::TableDef& table_;
+    store::RecordList rows_;
+    store::Schema schema_;
+};
+
+store::RecordList allRows(survey::Session& session, const survey::TableDef& table) {
+    const store::Table records = session.open(table);
+    return table.family == survey::Family::Transcription ? records.stored() : records.ordered();
+}
+
+}  // namespace
+
+TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table)
+    : TableViewer(desk, title, table, allRows(desk.session(), table)) {}
+
+TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table,
+                         store::RecordList rows)
+    : Form(desk, title, Size::Full), table_(table), rows_(std::move(rows)), grid_(new QTableView) {
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(look::kRowHeight);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->setModel(new RecordsModel(table, rows_, this));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid_->setTabKeyNavigation(false);
+    grid_->setWordWrap(false);
+    grid_->setCurrentIndex(grid_->model()->index(0, 0));
+    body().addWidget(grid_);
+
+    buttonRow().insertWidget(0, new QLabel(QString("共 %1 条记录").arg(rows_.size())));
+    bindKey(Qt::Key_Escape, addMainButton("退出\\<X", [this] {
+                leave();
+                closed_();
+            }));
+}
+
+void TableViewer::showUnit(const QString& code) {
+    const auto positions = std::views::iota(0, static_cast<int>(rows_.size()));
+    const auto codeAt = [this](int position) { return rows_[position].text(table_.codeField()); };
+    const auto first = std::ranges::lower_bound(positions, code, std::less<>(), codeAt);
+    if (first != positions.end() && codeAt(*first) == code) {
+        grid_->setCurrentIndex(grid_->model()->index(*first, 0));
+        opened();
+    }
+}
+
+void TableViewer::opened() {
+    fitColumns();
+    grid_->scrollTo(grid_->currentIndex(), QAbstractItemView::PositionAtTop);
+}
+
+void TableViewer::fitColumns() {
+    const QAbstractItemModel& model = *grid_->model();
+    const int first = std::max(0, std::min(grid_->currentIndex().row(), model.rowCount() - kMeasuredRows));
+    const int last = std::min(first + kMeasuredRows, model.rowCount());
+    for (int column = 0; column < model.columnCount(); ++column) {
+        int width = grid_->horizontalHeader()->sectionSizeHint(column);
+        for (int row = first; row < last; ++row) {
+            const QString text = model.index(row, column).data().toString();
+            width = std::max(width, grid_->fontMetrics().horizontalAdvance(text) + kCellPadding);
+        }
+        grid_->setColumnWidth(column, width);
+    }
+}
+
+}  // namespace morvel::forms

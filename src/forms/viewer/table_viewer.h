@@ -1,0 +1,43 @@
+#pragma once
+
+#include "forms/form.h"
+#include "store/table.h"
+
+class QTableView;
+
+namespace morvel::survey {
+struct TableDef;
+}
+
+namespace morvel::forms {
+
+/// Shows records read-only under the table's column headers. It reads only those that are in view, so a table
+/// of any size opens at once. "退出" or Esc closes it.
+///
+///     desk.open<TableViewer>("浏览中基2", survey::table("pxj2")).showUnit(code);
+///     desk.open<TableViewer>("多余代码", table, session.open(table).withPrefix("11"));
+class TableViewer : public Form {
+public:
+    /// The whole table: in the order of its codes, a transcription table as it is stored.
+    TableViewer(Desk& desk, const QString& title, const survey::TableDef& table);
+    /// Any records that have fields of `table`.
+    TableViewer(Desk& desk, const QString& title, const survey::TableDef& table, store::RecordList rows);
+
+    /// Starts at the unit's first row, if it has one. The rows must be in the order of their codes.
+    void showUnit(const QString& code);
+
+    /// Called once the user has closed the viewer.
+    void onClosed(Action action) { closed_ = std::move(action); }
+
+    void opened() override;
+
+private:
+    void fitColumns();
+
+    const survey::TableDef& table_;
+    store::RecordList rows_;
+    QTableView* grid_;
+    Action closed_ = [] {};
+};
+
+}  // namespace morvel::forms

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "survey/session.h"
+
+namespace morvel::registers {
+
+// "学校" or "单位": what messages and labels call a record of the register.
+QString nounOf(const survey::TableDef& unitRegister);
+
+// Why the code is not twelve characters long; empty if it is.
+QString incompleteCode(const survey::TableDef& unitRegister, const QString& code);
+
+// Why the user may not add the code to the register; empty if nothing speaks against it.
+QString refusalOfNewCode(survey::Session& session, const survey::TableDef& unitRegister, const QString& code);
+
+}  // namespace morvel::registers

@@ -1,0 +1,168 @@
+#include "progs/registers/register_entry.h"
+
+#include <algorithm>
+
+#include "progs/registers/new_code.h"
+#include "progs/upkeep/unit_data.h"
+#include "store/gbk.h"
+
+namespace morvel::registers {
+namespace {
+
+using survey::RegisterColumn;
+
+// An area code in positions 1 to 5 and a number from position 7 on; what stands between them is free.
+bool isCompletePhone(const QString& text) {
+    const QString area = gbk::cut(text, 5);
+    const QString number = text.mid(gbk::cut(text, 6).size());
+    return !area.trimmed().isEmpty() && !number.trimmed().isEmpty();
+}
+
+bool isValid(const RegisterColumn& column, const QString& text) {
+    if (column.isList()) {
+        return column.accepted.contains(column.codeOf(text));
+    }
+    return column.phone ? isCompletePhone(text) : gbk::length(text.trimmed()) >= column.least;
+}
+
+// Spares decoding the many names that begin with a Chinese character.
+bool hasMarkedName(const store::RecordView& record, const store::Field& name) {
+    const std::string_view bytes = record.bytes(name);
+    const std::size_t first = bytes.find_first_not_of(' ');
+    return first != bytes.npos && (bytes[first] == 'd' || bytes[first] == 'D') &&
+           isDeletionMarker(record.text(name));
+}
+
+void removeMarked(store::TableEdit& edit, const survey::TableDef& unitRegister) {
+    const store::Field& name = edit.schema().field(unitRegister.nameField());
+    edit.removeIf([&name](const store::RecordView& record) { return hasMarkedName(record, name); });
+}
+
+}  // namespace
+
+bool isDeletionMarker(const QString& name) {
+    return name.trimmed().startsWith("dele", Qt::CaseInsensitive);
+}
+
+void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister) {
+    store::Transaction transaction(session.store());
+    removeMarked(transaction.edit(unitRegister.path), unitRegister);
+    transaction.commit();
+}
+
+RegisterEntry::RegisterEntry(survey::Session& session, const survey::RegisterDef& def, const QString& code)
+    : session_(session), def_(def), code_(code) {
+    const store::RecordList stored = session.open(*def.table).find(code);
+    for (const RegisterColumn& column : def.columns) {
+        texts_ << (stored.empty() ? QString() : stored.front().text(column.field));
+    }
+    if (!stored.empty() && def.table->hasSchools()) {
+        organisationCode_ = stored.front().text("jgdm");
+    }
+}
+
+void RegisterEntry::setText(int column, const QString& text) {
+    texts_[column] = gbk::cut(text, def_.columns[column].width);
+}
+
+bool RegisterEntry::applies(int column) const {
+    const RegisterColumn& dependent = def_.columns[column];
+    if (dependent.unlessColumn.isEmpty()) {
+        return dependent.fixedCode.isEmpty();
+    }
+    const int other = def_.positionOf(dependent.unlessColumn);
+    return !dependent.unlessCodes.contains(def_.columns[other].codeOf(texts_[other]));
+}
+
+QString RegisterEntry::validate(Purpose purpose) {
+    QString refusal = incompleteCode(*def_.table, code_);
+    const int tested = isMarked() ? 1 : static_cast<int>(texts_.size());
+    for (int column = 0; column < tested && refusal.isEmpty(); ++column) {
+        refusal = validateColumn(column, purpose);
+    }
+    return refusal;
+}
+
+QString RegisterEntry::validateColumn(int position, Purpose purpose) {
+    const RegisterColumn& column = def_.columns[position];
+    QString& text = texts_[position];
+    if (!column.fixedCode.isEmpty()) {
+        return {};
+    }
+    if (!applies(position)) {
+        text.clear();
+        return {};
+    }
+    if (column.isList() || column.trimmed) {
+        text = text.trimmed().isEmpty() ? column.defaultCode : text.trimmed();
+    }
+    const bool blank = text.trimmed().isEmpty();
+    if (purpose == Purpose::Print && !column.emptyOnPrintMessage.isEmpty()) {
+        return blank ? column.emptyOnPrintMessage : QString();
+    }
+    if (blank && !column.emptyMessage.isEmpty()) {
+        return column.emptyMessage;
+    }
+    if (isValid(column, text)) {
+        return {};
+    }
+    return QString(column.invalidMessage).replace("{code}", column.codeOf(text)).replace("{text}", text);
+}
+
+QString RegisterEntry::composedOf(const QStringList& fields) const {
+    QString codes;
+    for (const QString& field : fields) {
+        const int position = def_.positionOf(field);
+        const RegisterColumn& column = def_.columns[position];
+        // Every code keeps its own places, whatever was typed into a column that is not tested.
+        codes += gbk::padded(column.codeOf(texts_[position]), column.codeLength);
+    }
+    return codes;
+}
+
+void RegisterEntry::save() {
+    const store::Table table = session_.open(*def_.table);
+    const store::RecordList stored = table.find(code_);
+    store::Record record = stored.empty() ? store::Record(table.schema()) : store::Record(stored.front());
+    record.setText(def_.table->codeField(), code_);
+    if (def_.table->hasSchools()) {
+        record.setText("jgdm", organisationCode_);
+    }
+    for (int column = 0; column < texts_.size(); ++column) {
+        record.setText(def_.columns[column].field, texts_[column]);
+    }
+    for (auto each = def_.composed.begin(); each != def_.composed.end(); ++each) {
+        record.setText(each.key(), composedOf(each.value()));
+    }
+
+    store::Transaction transaction(session_.store());
+    if (stored.empty()) {
+        transaction.edit(def_.table->path).append(record);
+    } else {
+        transaction.edit(def_.table->path).update(stored.front(), record);
+    }
+    transaction.commit();
+}
+
+void RegisterEntry::push() {
+    const store::RecordList stored = session_.open(*def_.table).find(code_);
+    store::Transaction transaction(session_.store());
+    if (!stored.empty()) {
+        upkeep::pushUnit(session_, transaction, *def_.table, stored.front());
+    }
+    transaction.commit();
+}
+
+void RegisterEntry::erase() {
+    const store::RecordList stored = session_.open(*def_.table).find(code_);
+    store::Transaction transaction(session_.store());
+    store::TableEdit& edit = transaction.edit(def_.table->path);
+    if (!stored.empty()) {
+        edit.remove(stored.front());
+    }
+    removeMarked(edit, *def_.table);
+    upkeep::deleteUnitRows(session_, transaction, *def_.table, code_);
+    transaction.commit();
+}
+
+}  // namespace morvel::registers

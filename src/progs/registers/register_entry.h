@@ -1,0 +1,59 @@
+// The edit buffer of a register editor: one unit's record, stored or new. Nothing reaches the register before
+// save(). Columns count from 0, as RegisterDef lists them.
+//
+//   RegisterEntry school(session, registerDef(table("pxj11")), "110101000001");
+//   school.setText(0, "第一中学");
+//   if (school.validate().isEmpty()) {
+//       school.save();
+//   }
+#pragma once
+
+#include "survey/register_def.h"
+#include "survey/session.h"
+
+namespace morvel::registers {
+
+// A name that begins with "dele", in any letter case, asks for its record to be deleted.
+bool isDeletionMarker(const QString& name);
+
+// Removes the records that are stored under such a name.
+void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister);
+
+class RegisterEntry {
+public:
+    enum class Purpose { Save, Print };
+
+    RegisterEntry(survey::Session& session, const survey::RegisterDef& def, const QString& code);
+
+    const QString& code() const { return code_; }
+    const QString& text(int column) const { return texts_[column]; }
+    void setText(int column, const QString& text);
+    const QString& organisationCode() const { return organisationCode_; }
+    void setOrganisationCode(const QString& code) { organisationCode_ = code; }
+
+    bool isMarked() const { return isDeletionMarker(texts_.front()); }
+    // False where another column's code rules this one out, as a city does a county-town seat.
+    bool applies(int column) const;
+
+    // The message of the first test that fails; empty if all pass. On the way, codes are trimmed, defaults
+    // filled in and columns that do not apply emptied, so that what is saved is what was tested.
+    QString validate(Purpose purpose = Purpose::Save);
+
+    void save();
+    // Writes the saved name and attributes into the unit's rows in all of the kind's tables, or in none.
+    void push();
+    // Removes the unit from the register and from all of the kind's tables, or from none.
+    void erase();
+
+private:
+    QString validateColumn(int position, Purpose purpose);
+    QString composedOf(const QStringList& fields) const;
+
+    survey::Session& session_;
+    const survey::RegisterDef& def_;
+    QString code_;
+    QString organisationCode_;
+    QStringList texts_;
+};
+
+}  // namespace morvel::registers

@@ -1,0 +1,28 @@
+// Keeps a kind's tables in step with one of its registers. Both operations reach every table that the row
+// catalogue lists for the register's family, and only add to the caller's transaction.
+//
+//   store::Transaction transaction(session.store());
+//   pushUnit(session, transaction, table("pxj11"), renamedSchool);
+//   deleteUnitRows(session, transaction, table("pxj11"), closedSchoolCode);
+//   transaction.commit();
+#pragma once
+
+#include "store/transaction.h"
+#include "survey/session.h"
+
+namespace morvel::upkeep {
+
+// Writes the name and attributes of `unit`, a record of the register, into all its rows. Returns their
+// number.
+std::size_t pushUnit(survey::Session& session, store::Transaction& transaction,
+                     const survey::TableDef& unitRegister, const store::RecordView& unit);
+
+// Removes the unit's rows, but not its record in the register. Returns their number.
+std::size_t deleteUnitRows(survey::Session& session, store::Transaction& transaction,
+                           const survey::TableDef& unitRegister, const QString& code);
+
+// Copies into `row` those header fields that `table` keeps of `unit`: trimmed, and pick-list items cut to
+// their codes.
+void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit);
+
+}  // namespace morvel::upkeep

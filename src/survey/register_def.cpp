@@ -1,0 +1,165 @@
+#include "survey/register_def.h"
+
+#include <algorithm>
+#include <map>
+
+#include "store/error.h"
+#include "survey/built_in.h"
+#include "survey/data_file.h"
+#include "survey/definitions.h"
+
+namespace morvel::survey {
+namespace {
+
+template <typename Value, typename Read>
+void take(Value& value, const toml::table& table, std::string_view key, Read read) {
+    if (const toml::node* node = table.get(key)) {
+        value = read(*node);
+    }
+}
+
+// Reads a register's file over those that it is like, so that the last word on each key is its own.
+class RegisterReader {
+public:
+    explicit RegisterReader(const TableDef& table) : def_{.table = &table} {}
+
+    RegisterDef read() {
+        const toml::table file =
+            readToml("data/" + def_.table->kind->folder + "/registers/" + def_.table->code + ".toml");
+        overlay(file);
+        for (const QString& field : order_) {
+            def_.columns.push_back(completed(field, file));
+        }
+        return def_;
+    }
+
+private:
+    void overlay(const toml::table& file) {
+        allowKeys(file, {"like", "caption", "columns", "question", "preparer", "layout", "notesDeletion",
+                         "tips", "chooser", "composed", "column"});
+        if (const toml::node* like = file.get("like")) {
+            const QString path = "data/common/registers/" + textOf(*like) + ".toml";
+            if (!isBuiltIn(path)) {
+                failAt(*like, "没有文件 " + path);
+            }
+            overlay(readToml(path));
+        }
+        take(def_.caption, file, "caption", textOf);
+        take(def_.question, file, "question", textOf);
+        take(def_.preparer, file, "preparer", textOf);
+        take(def_.layout, file, "layout", textOf);
+        take(def_.notesDeletion, file, "notesDeletion", flagOf);
+        take(order_, file, "columns", textsOf);
+        overlayForms(section(file, "tips"), section(file, "chooser"));
+        for (const auto& [key, parts] : section(file, "composed")) {
+            if (const QString field = QString::fromUtf8(key.str()); def_.table->hasField(field)) {
+                def_.composed[field] = textsOf(parts);
+            }
+        }
+        for (const auto& [field, keys] : section(file, "column")) {
+            overlayColumn(columns_[QString::fromUtf8(field.str())], tableOf(keys));
+        }
+    }
+
+    void overlayForms(const toml::table& tips, const toml::table& chooser) {
+        allowKeys(tips, {"calculator", "save"});
+        take(def_.calculatorTip, tips, "calculator", textOf);
+        take(def_.saveTip, tips, "save", textOf);
+        allowKeys(chooser, {"blanks", "purges"});
+        take(def_.chooserBlanks, chooser, "blanks", textsOf);
+        take(def_.chooserPurges, chooser, "purges", flagOf);
+    }
+
+    static void overlayColumn(RegisterColumn& column, const toml::table& keys) {
+        allowKeys(keys, {"header", "chooserHeader", "items", "codeLength", "accepted", "fixed", "default",
+                         "unless", "least", "phone", "trimmed", "empty", "invalid", "emptyOnPrint"});
+        take(column.header, keys, "header", textOf);
+        take(column.chooserHeader, keys, "chooserHeader", textOf);
+        take(column.items, keys, "items", textsOf);
+        take(column.codeLength, keys, "codeLength", integerOf);
+        take(column.accepted, keys, "accepted", textsOf);
+        take(column.fixedCode, keys, "fixed", textOf);
+        take(column.defaultCode, keys, "default", textOf);
+        take(column.least, keys, "least", integerOf);
+        take(column.phone, keys, "phone", flagOf);
+        take(column.trimmed, keys, "trimmed", flagOf);
+        take(column.emptyMessage, keys, "empty", textOf);
+        take(column.invalidMessage, keys, "invalid", textOf);
+        take(column.emptyOnPrintMessage, keys, "emptyOnPrint", textOf);
+        if (const toml::node* unless = keys.get("unless")) {
+            column.unlessColumn = textOf(required(tableOf(*unless), "column"));
+            column.unlessCodes = textsOf(required(tableOf(*unless), "codes"));
+        }
+    }
+
+    const toml::table& section(const toml::table& file, std::string_view key) const {
+        const toml::node* node = file.get(key);
+        return node ? tableOf(*node) : nothing_;
+    }
+
+    RegisterColumn completed(const QString& field, const toml::table& file) const {
+        const auto stored = std::ranges::find(def_.table->textFields, field, &TextField::name);
+        if (!columns_.contains(field) || stored == def_.table->textFields.end()) {
+            failAt(file, "没有栏目 " + field);
+        }
+        RegisterColumn column = columns_.at(field);
+        column.field = field;
+        column.width = stored->width;
+        if (column.chooserHeader.isEmpty()) {
+            column.chooserHeader = column.header;
+        }
+        if (!column.fixedCode.isEmpty()) {
+            column.items.clear();
+        }
+        if (column.accepted.isEmpty()) {
+            for (const QString& item : column.items) {
+                column.accepted << column.codeOf(item);
+            }
+        }
+        return column;
+    }
+
+    RegisterDef def_;
+    QStringList order_;
+    std::map<QString, RegisterColumn> columns_;
+    const toml::table nothing_{};
+};
+
+std::vector<RegisterDef> readRegisters() {
+    std::vector<RegisterDef> registers{RegisterReader(supervisorRegister()).read()};
+    for (const Kind& kind : kinds()) {
+        for (const Family family : {Family::School, Family::County}) {
+            registers.push_back(RegisterReader(registerOf(kind, family)).read());
+        }
+    }
+    return registers;
+}
+
+}  // namespace
+
+QString RegisterColumn::codeOf(const QString& text) const {
+    return fixedCode.isEmpty() ? text.trimmed().left(codeLength) : fixedCode;
+}
+
+int RegisterDef::positionOf(const QString& field) const {
+    const auto found = std::ranges::find(columns, field, &RegisterColumn::field);
+    if (found == columns.end()) {
+        throw Error(table->code + " 没有栏目 " + field);
+    }
+    return static_cast<int>(found - columns.begin());
+}
+
+const std::vector<RegisterDef>& allRegisters() {
+    static const std::vector<RegisterDef> registers = readRegisters();
+    return registers;
+}
+
+const RegisterDef& registerDef(const TableDef& table) {
+    const auto found = std::ranges::find(allRegisters(), &table, &RegisterDef::table);
+    if (found == allRegisters().end()) {
+        throw Error(table.code + " 不是代码表。");
+    }
+    return *found;
+}
+
+}  // namespace morvel::survey

@@ -1,0 +1,68 @@
+// How each of the thirteen registers is edited: its columns, pick lists, tests and texts, loaded once from
+// data/<kind folder>/registers/ (see docs/registers.md).
+//
+//   const RegisterDef& schools = registerDef(table("pxj11"));
+//   for (const RegisterColumn& column : schools.columns) {
+//       qDebug() << column.header << column.items;
+//   }
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+#include <vector>
+
+#include "survey/table_def.h"
+
+namespace morvel::survey {
+
+struct RegisterColumn {
+    QString field;
+    QString header;
+    QString chooserHeader;
+    int width = 0;  // of the field, in GBK bytes
+
+    QStringList items;  // each begins with its code
+    int codeLength = 1;
+    QStringList accepted;
+    QString fixedCode;
+    QString defaultCode;
+    QString unlessColumn;
+    QStringList unlessCodes;
+
+    int least = 0;
+    bool phone = false;
+    bool trimmed = false;
+
+    QString emptyMessage;
+    QString invalidMessage;
+    QString emptyOnPrintMessage;
+
+    bool isList() const { return !items.isEmpty(); }
+    QString codeOf(const QString& text) const;
+};
+
+struct RegisterDef {
+    const TableDef* table = nullptr;
+    QString caption;
+    QString question;
+    QString preparer;
+    QString layout;
+    QString calculatorTip;
+    QString saveTip;
+    bool notesDeletion = true;
+
+    QStringList chooserBlanks;
+    bool chooserPurges = true;
+
+    std::vector<RegisterColumn> columns;  // the name comes first
+    QMap<QString, QStringList> composed;  // a field, and the columns whose codes it joins
+
+    // Whether statistical tables copy from this register, so that a change has to be pushed into them.
+    bool hasTables() const { return table->family != Family::Other; }
+    int positionOf(const QString& field) const;
+};
+
+const std::vector<RegisterDef>& allRegisters();
+const RegisterDef& registerDef(const TableDef& table);
+
+}  // namespace morvel::survey
