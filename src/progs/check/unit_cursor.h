@@ -1,0 +1,48 @@
+// Walks a table unit by unit, in key order.
+//
+//     for (UnitCursor units(table.ordered(), table.field("xxdm")); units.next();) {
+//         for (std::size_t at = 0; at < units.size(); ++at) test(units[at]);
+//     }
+#pragma once
+
+#include <string_view>
+
+#include "store/gbk.h"
+#include "store/table.h"
+
+namespace morvel::check {
+
+class UnitCursor {
+public:
+    UnitCursor(store::RecordList records, const store::Field& code)
+        : records_(std::move(records)), code_(code) {}
+
+    // Each is false when there is no such unit. A cursor never goes back, so codes must be sought in order.
+    bool next();
+    bool seek(std::string_view code);
+
+    // Of the unit in hand.
+    std::string_view code() const { return gbk::trimmed(storedCode()); }
+    std::string_view storedCode() const { return records_[first_].bytes(code_); }
+    std::size_t size() const { return end_ - first_; }
+    store::RecordView operator[](std::size_t at) const { return records_[first_ + at]; }
+
+    std::size_t done() const { return end_; }
+    std::size_t total() const { return records_.size(); }
+
+private:
+    store::RecordList records_;
+    store::Field code_;
+    std::size_t first_ = 0;
+    std::size_t end_ = 0;
+};
+
+// 7 for "07", and 0 for whatever is not two digits.
+inline int rowNumber(std::string_view code) {
+    code = gbk::trimmed(code);
+    const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
+    return code.size() == 2 && isDigit(code[0]) && isDigit(code[1]) ? (code[0] - '0') * 10 + code[1] - '0'
+                                                                    : 0;
+}
+
+}  // namespace morvel::check
