@@ -72,6 +72,10 @@ void Root::deliverFiles() const {
             throw Error("无法写入 " + shown(file.fileName()) + "，请检查磁盘空间和权限。");
         }
     }
+    for (const QString name : {kStyleSheet, kIcon}) {
+        QFile::copy(path("graphics/" + name), path("help/" + name));
+        QFile::copy(path("graphics/" + name), path(name));
+    }
 }
 
 }  // namespace morvel::survey

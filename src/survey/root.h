@@ -11,6 +11,10 @@ namespace morvel::survey {
 
 class Root {
 public:
+    // The runtime files, which lie in the root and have spare copies in the help folder.
+    static constexpr const char* kStyleSheet = "morvel.qss";
+    static constexpr const char* kIcon = "graph07.svg";
+
     // MORVEL_ROOT, by default ~/Morvel.
     static QString usualFolder();
 
@@ -28,7 +32,7 @@ public:
     // Makes those of 接收, 上报, xls, 上年数据 and temp that are missing.
     void makeWorkingFolders() const;
 
-    // Writes the pictures and the help folder of a new installation, leaving existing files alone.
+    // Writes the pictures, help and runtime files of a new installation, leaving existing files alone.
     void deliverFiles() const;
 
 private:

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
+#include "driver/screen.h"
 #include "forms/args.h"
 
+class QPoint;
+class QTemporaryDir;
 class QWidget;
 
 namespace morvel::survey {
@@ -17,20 +18,7 @@ class Session;
 
 namespace morvel::test {
 
-/// What the user sees.
-struct Screen {
-    QString title;
-    bool busy = false;
-    QString form;  ///< name of the form on top; empty when none is open
-    QString caption;
-    std::optional<QString> box;  ///< text of the message box
-    QString note;                ///< text of the wait window
-
-    bool hasGrid = false;
-    QStringList headers;
-    QList<QStringList> rows;  ///< the first 200, as shown
-    QList<std::pair<QString, int>> locked;
-};
+class Program;
 
 /// A command that could not be carried out, such as a click on a button that is not there.
 struct DriverError : std::runtime_error {
@@ -54,7 +42,8 @@ public:
     ~Driver();
 
     Screen state();
-    /// Presses the button or option whose caption, picture name or object name contains `text`.
+    /// Presses the button or option whose caption, picture name or object name contains `text`. Failing
+    /// that, clicks into the field of that object name or label, or the bar of an open popup.
     Screen click(const QString& text);
     /// "F7", "Enter", "Tab", "Alt+Y", "Down".
     Screen key(const QString& name);
@@ -74,6 +63,9 @@ public:
     /// Clicks the middle of a widget.
     Screen clickOn(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 
+    /// Lets the program deal with timers that are due.
+    void idle();
+
     survey::Session& session();
     /// The real folder of the install root.
     QString folder() const;
@@ -83,7 +75,14 @@ public:
     bool ended() const;
 
 private:
-    struct Program;
+    void closePopups();
+    void closeEverything();
+    void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    void clickAt(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
+    void requireNoBox() const;
+    Program& running();
+
+    std::unique_ptr<QTemporaryDir> ownFolder_;
     std::unique_ptr<Program> program_;
 };
 

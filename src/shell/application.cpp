@@ -1,0 +1,48 @@
+#include "shell/application.h"
+
+#include <QLibraryInfo>
+
+#include "forms/look.h"
+#include "store/error.h"
+#include "survey/built_in.h"
+
+namespace morvel::shell {
+
+QString describe(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const std::bad_alloc&) {
+        return "内存不足，操作未能完成。请关闭其他程序后再试。";
+    } catch (const std::exception& error) {
+        return QString("操作未能完成，系统内部出错（%1）。").arg(error.what());
+    } catch (...) {
+        return "操作未能完成，系统内部出错。";
+    }
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("Morvel");
+    setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    if (translator_.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&translator_);
+    }
+    forms::look::apply(survey::builtInFile("graphics/morvel.qss"));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    const bool painting = event->type() == QEvent::Paint;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!handler_) {
+            throw;
+        }
+        handler_(describe(std::current_exception()), painting);
+        return true;
+    }
+}
+
+}  // namespace morvel::shell

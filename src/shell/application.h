@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QApplication>
+#include <QTranslator>
+#include <exception>
+#include <functional>
+
+namespace morvel::shell {
+
+inline const QString kSystemTitle = "全国Morvel系统";
+
+/// What to tell the user of a failure.
+QString describe(std::exception_ptr failure);
+
+/// Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
+class Application : public QApplication {
+public:
+    /// Gets the failure's text, and whether it arose in painting and would so arise again.
+    using Handler = std::function<void(const QString& text, bool inPainting)>;
+
+    Application(int& argc, char** argv);
+
+    void onStrayFailure(Handler handler) { handler_ = std::move(handler); }
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QTranslator translator_;
+    Handler handler_;
+};
+
+}  // namespace morvel::shell

@@ -1,0 +1,44 @@
+#include "shell/area_combo.h"
+
+#include <QFocusEvent>
+
+namespace morvel::shell {
+namespace {
+
+QString entry(const Area& area) {
+    return area.code + "  " + area.name;
+}
+
+}  // namespace
+
+AreaCombo::AreaCombo(const Area& value, Lister list) : code_(value.code), list_(std::move(list)) {
+    setMaxVisibleItems(12);
+    setFocusPolicy(Qt::StrongFocus);
+    setPlaceholderText(code_.isEmpty() ? "（未设定）" : entry(value));
+    refill();
+    connect(this, &QComboBox::activated, this, [this] {
+        code_ = currentData().toString();
+        setPlaceholderText(currentText());
+    });
+}
+
+void AreaCombo::refill() {
+    clear();
+    for (const Area& area : list_()) {
+        addItem(entry(area), area.code);
+    }
+    setCurrentIndex(findData(code_));
+}
+
+void AreaCombo::focusInEvent(QFocusEvent* event) {
+    QComboBox::focusInEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
+        return;
+    }
+    refill();
+    if (event->reason() != Qt::MouseFocusReason) {  // A click opens the list by itself.
+        showPopup();
+    }
+}
+
+}  // namespace morvel::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QComboBox>
+#include <functional>
+#include <vector>
+
+namespace morvel::shell {
+
+struct Area {
+    QString code;
+    QString name;
+};
+
+/// A drop-down list of areas that is made anew, and drops open, whenever it gets the focus. Its value stays
+/// until the user picks another, even when the list no longer holds it.
+class AreaCombo : public QComboBox {
+public:
+    using Lister = std::function<std::vector<Area>()>;
+
+    AreaCombo(const Area& value, Lister list);
+
+    QString code() const { return code_; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void refill();
+
+    QString code_;
+    Lister list_;
+};
+
+}  // namespace morvel::shell

@@ -1,0 +1,55 @@
+#include "shell/busy_view.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "forms/look.h"
+#include "shell/picture.h"
+#include "survey/definitions.h"
+
+namespace morvel::shell {
+
+BusyView::BusyView(QWidget* parent)
+    : QFrame(parent),
+      picture_(new Picture("cccc")),
+      bar_(new QProgressBar),
+      table_(forms::look::hint({})),
+      share_(forms::look::heading({})) {
+    setObjectName("busy");
+    forms::look::setRole(*this, "form");
+    picture_->setFixedSize(picture_->sizeHint());
+    bar_->setMinimumWidth(picture_->width());
+    bar_->setTextVisible(false);
+    table_->setWordWrap(false);
+    table_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(24, 24, 24, 18);
+    layout->setVerticalSpacing(forms::look::kGap);
+    layout->addWidget(picture_, 0, 0, 1, 2);
+    layout->addWidget(bar_, 1, 0, 1, 2);
+    layout->addWidget(table_, 2, 0);
+    layout->addWidget(share_, 2, 1);
+    layout->setColumnStretch(0, 1);
+}
+
+void BusyView::start(const QString& picture) {
+    picture_->setHidden(picture.isEmpty());
+    picture_->setName(picture);
+    setProgress({}, 0);
+}
+
+void BusyView::setProgress(const QString& table, double done) {
+    const survey::TableDef* known = survey::findTable(table);
+    const int percent = qBound(0, qRound(done * 100), 100);
+    table_->setText(table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table));
+    share_->setText(QString::number(percent) + "%");
+    bar_->setValue(percent);
+}
+
+bool BusyView::hasPicture() const {
+    return !isHidden() && !picture_->isHidden();
+}
+
+}  // namespace morvel::shell

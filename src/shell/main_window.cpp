@@ -1,0 +1,291 @@
+#include "shell/main_window.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+#include "forms/form.h"
+#include "forms/look.h"
+#include "shell/application.h"
+#include "shell/box.h"
+#include "shell/level_form.h"
+#include "shell/runtime_files.h"
+#include "shell/stage.h"
+#include "shell/start_form.h"
+#include "shell/year_form.h"
+#include "survey/session.h"
+
+namespace morvel::shell {
+
+using forms::Answer;
+using forms::Args;
+using forms::Form;
+
+MainWindow::MainWindow(Application& application, survey::Session& session)
+    : application_(application), session_(session), stage_(new Stage), router_(*this, *stage_) {
+    addOwnModules();
+    setWindowTitle(kSystemTitle);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setCentralWidget(stage_);
+    menuBar()->hide();
+    setMinimumSize(1000, 640);
+    resize(1366, 768);
+
+    session_.progress().listen([this](const QString& table, double done) {
+        if (QThread::currentThread() == thread()) {
+            stage_->showProgress(table, done);
+        }
+    });
+    application_.onStrayFailure(std::bind_front(&MainWindow::catchStray, this));
+    showMaximized();
+    activateWindow();
+    QTimer::singleShot(0, this, [this] { guard([this] { startUp(); }); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (thread()->loopLevel() == 1) {
+            rest();
+        }
+    });
+}
+
+MainWindow::~MainWindow() {
+    while (Form* form = stage_->top()) {
+        form->leave();
+    }
+    application_.onStrayFailure({});
+    session_.progress().listen({});
+    session_.onBusyChanged({});
+}
+
+void MainWindow::addOwnModules() {
+    modules_.add("morvelhq", [this](Desk&, const Args&) {
+        inMenu_ = false;
+        open<StartForm>();
+    });
+    modules_.add("morvelhq1", [this](Desk&, const Args&) {
+        inMenu_ = false;
+        open<LevelForm>();
+    });
+    modules_.add("exit", [](Desk& desk, const Args&) { openExitForm(desk); });
+    modules_.add("crvodu1", [](Desk& desk, const Args&) { openAdultEducationForm(desk); });
+    modules_.add("year1", [](Desk& desk, const Args& args) {
+        desk.session().xxflag1().set("sendbs", args.text(0));
+        desk.open<YearForm>();
+    });
+    modules_.add("year2", [](Desk& desk, const Args&) { desk.open<YearForm>(); });
+}
+
+void MainWindow::startUp() {
+    guard([this] { takeRuntimeFiles(*this); });
+    guard([this] { session_.root().makeWorkingFolders(); });
+    run("morvelhq");
+}
+
+void MainWindow::runAsBar(const QString& module, const Args& args) {
+    inMenu_ = true;
+    session_.setBusy(true);
+    guard([&] { run(module, args); });
+}
+
+void MainWindow::run(const QString& module, const Args& args) {
+    const QScopedValueRollback running(running_, menus::Modules::bareName(module));
+    modules_.find(module)(*this, args);
+}
+
+void MainWindow::present(Form& form) {
+    if (form.objectName().isEmpty()) {
+        const Form* under = stage_->top();
+        form.setObjectName(running_.isEmpty() && under ? under->objectName() : running_);
+    }
+    session_.setBusy(true);
+    stage_->push(form);
+    if (form.isOpen()) {
+        form.opened();
+    }
+}
+
+void MainWindow::show(std::unique_ptr<Form> form) {
+    forms_.push_back(std::move(form));
+    present(*forms_.back());
+}
+
+void MainWindow::showAndWait(Form& form) {
+    QEventLoop loop;
+    waiting_.insert(&form, &loop);
+    const auto close = qScopeGuard([&] {
+        form.leave();
+        waiting_.remove(&form);
+    });
+    stage_->hideBusy();
+    present(form);
+    if (form.isOpen()) {
+        loop.exec();
+    }
+}
+
+void MainWindow::remove(Form& form) {
+    stage_->remove(form);
+    if (QEventLoop* loop = waiting_.value(&form)) {
+        loop->quit();
+    }
+}
+
+int MainWindow::answerTo(const Box& box) {
+    if (!stage_->hasBusyPicture()) {
+        stage_->hideBusy();
+    }
+    return showBox(this, box);
+}
+
+void MainWindow::inform(const QString& text) {
+    answerTo({.text = text});
+}
+
+void MainWindow::warn(const QString& text, const QString& title) {
+    answerTo({.text = text, .picture = "warning", .title = title});
+}
+
+bool MainWindow::confirm(const QString& text) {
+    return answerTo({text, "question", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel}) ==
+           QMessageBox::Ok;
+}
+
+bool MainWindow::ask(const QString& text, Answer preset) {
+    const auto button = preset == Answer::Yes ? QMessageBox::Yes : QMessageBox::No;
+    return answerTo({text, "question", QMessageBox::Yes | QMessageBox::No, button}) == QMessageBox::Yes;
+}
+
+Answer MainWindow::askOrCancel(const QString& text) {
+    const auto buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    const int answer = answerTo({text, "question", buttons, QMessageBox::No});
+    return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
+void MainWindow::informAfterwards(const QString& text) {
+    if (!afterwards_.contains(text)) {
+        afterwards_.append(text);
+    }
+}
+
+void MainWindow::note(const QString& text) {
+    stage_->showNote(text);
+}
+
+void MainWindow::showPicture(const QString& picture) {
+    if (forms::look::picturePath(picture) == forms::look::picturePath(stage_->name())) {
+        stage_->hideBusy();
+    } else {
+        stage_->showBusy(picture);
+    }
+}
+
+void MainWindow::longRun(const QString& picture, const std::function<void()>& work) {
+    const auto end = qScopeGuard([this] {
+        session_.progress().setPart(0, 1);
+        stage_->hideBusy();
+    });
+    showPicture(picture);
+    work();
+}
+
+void MainWindow::guard(const std::function<void()>& action) {
+    QString failure;
+    try {
+        action();
+        session_.messages().save();
+    } catch (...) {
+        failure = describe(std::current_exception());
+    }
+    if (!failure.isNull()) {
+        errhand(failure);
+    }
+    if (!stage_->hasBusyPicture()) {
+        stage_->hideBusy();
+    }
+    while (!afterwards_.isEmpty()) {
+        stage_->hideBusy();
+        inform(afterwards_.takeFirst());
+    }
+}
+
+// Unwinding has already dropped the transaction in hand, and rest() sees to the busy flag.
+void MainWindow::errhand(const QString& failure) {
+    stage_->hideBusy();
+    stage_->hideNote();
+    session_.progress().setPart(0, 1);
+    warn(failure);
+    stranded_ = !inMenu_;
+}
+
+void MainWindow::catchStray(const QString& failure, bool inPainting) {
+    const QPointer<Form> culprit = inPainting ? stage_->top() : nullptr;
+    QTimer::singleShot(0, this, [this, failure, inPainting, culprit] {
+        if (inPainting) {
+            if (!culprit || !culprit->isOpen()) {
+                return;
+            }
+            culprit->leave();
+        }
+        errhand(failure);
+    });
+}
+
+// Runs when no event is in hand, so no code of a closed form is running any more.
+void MainWindow::rest() {
+    std::erase_if(forms_, [](const auto& form) { return !form->isOpen(); });
+    stage_->hideBusy();
+    const bool stranded = std::exchange(stranded_, false);
+    if (stage_->top()) {
+        return;
+    }
+    if (inMenu_) {
+        session_.setBusy(false);
+    } else if (stranded) {
+        run("morvelhq");
+    }
+}
+
+void MainWindow::loadMenu(const QString&) {
+    menuBar()->show();
+    inMenu_ = true;
+}
+
+void MainWindow::showHelp() {
+    const QString manual = session_.root().path("help/zunda.html");
+    const QString shown = session_.root().shown(manual);
+    if (!QFile::exists(manual)) {
+        inform(QString("帮助文件 %1 不存在。").arg(shown));
+    } else if (!startProgram("xdg-open", {manual})) {
+        inform(QString("无法启动浏览器，请自行打开帮助文件 %1。").arg(shown));
+    }
+}
+
+bool MainWindow::startProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(QStandardPaths::findExecutable(program));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return !process.program().isEmpty() && process.startDetached();
+}
+
+void MainWindow::quit() {
+    while (Form* form = stage_->top()) {
+        form->leave();
+    }
+    Application::exit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();  // The way out is the exit form.
+}
+
+}  // namespace morvel::shell

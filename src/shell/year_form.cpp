@@ -1,0 +1,68 @@
+#include "shell/year_form.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include "forms/look.h"
+#include "survey/session.h"
+
+namespace morvel::shell {
+namespace {
+
+QLineEdit* yearBox(survey::Session& session, const QString& field) {
+    auto* box = new QLineEdit(session.year1().text(field).trimmed());
+    box->setObjectName(field);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), box));
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedWidth(72);
+    return box;
+}
+
+}  // namespace
+
+YearForm::YearForm(forms::Desk& desk)
+    : Form(desk, "调查年度设定"),
+      year_(yearBox(desk.session(), "year1")),
+      following_(yearBox(desk.session(), "year2")) {
+    auto* title = new QLabel(caption());
+    forms::look::setRole(*title, "title");
+    body().addWidget(title);
+
+    auto* row = new QHBoxLayout;
+    body().addLayout(row);
+    row->addWidget(new QLabel("请输入调查年度："));
+    row->addWidget(year_);
+    row->addWidget(new QLabel("—"));
+    row->addWidget(following_);
+    row->addWidget(new QLabel("学年初"));
+    row->addStretch();
+    following_->setReadOnly(true);
+    following_->setEnabled(false);
+
+    connect(year_, &QLineEdit::editingFinished, this, guarded([this] { store(); }));
+    addMainButton("确定\\<Y", [this, &desk] {
+        if (hasYear()) {
+            store();
+            leave();
+        } else {
+            desk.inform("请输入四位数的调查年度！");
+            year_->setFocus();
+        }
+    });
+}
+
+bool YearForm::hasYear() const {
+    const int year = year_->text().toInt();
+    return year >= 1000 && year < 9999;
+}
+
+void YearForm::store() {
+    if (isOpen() && hasYear()) {
+        following_->setText(QString::number(year_->text().toInt() + 1));
+        desk().session().year1().set({{"year1", year_->text()}, {"year2", following_->text()}});
+    }
+}
+
+}  // namespace morvel::shell

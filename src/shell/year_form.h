@@ -1,0 +1,23 @@
+#pragma once
+
+#include "forms/form.h"
+
+class QLineEdit;
+
+namespace morvel::shell {
+
+/// The survey-year form, `year1` and `year2`. A year is stored, with the following one, as soon as its box is
+/// left.
+class YearForm : public forms::Form {
+public:
+    explicit YearForm(forms::Desk& desk);
+
+private:
+    bool hasYear() const;
+    void store();
+
+    QLineEdit* year_;
+    QLineEdit* following_;
+};
+
+}  // namespace morvel::shell

@@ -1,0 +1,265 @@
+#include "driver/driver.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "driver/finder.h"
+#include "driver/program.h"
+#include "forms/form.h"
+#include "shell/stage.h"
+
+namespace morvel::test {
+namespace {
+
+// More forms and boxes than can lie on top of each other, even if closing one opens the next.
+constexpr int kMostLayers = 50;
+
+QWindow* windowWithKeyboard(QWidget& main) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return (modal ? modal : &main)->windowHandle();
+}
+
+QComboBox* comboAround(QWidget* widget) {
+    while (widget && !qobject_cast<QComboBox*>(widget)) {
+        widget = widget->parentWidget();
+    }
+    return qobject_cast<QComboBox*>(widget);
+}
+
+}  // namespace
+
+Driver::Driver()
+    : ownFolder_(std::make_unique<QTemporaryDir>()),
+      program_(std::make_unique<Program>(ownFolder_->filePath("Morvel"), store::FileSystem::unsynced())) {
+    state();
+}
+
+Driver::Driver(const QString& folder)
+    : program_(std::make_unique<Program>(folder, std::make_shared<store::FileSystem>())) {
+    state();
+}
+
+Driver::~Driver() = default;
+
+void Driver::idle() {
+    program_->perform([&window = program_->window()] {
+        // Without a window manager nobody hands the keyboard back when a dialog closes.
+        if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+            window.activateWindow();
+        }
+    });
+}
+
+Screen Driver::state() {
+    idle();
+    return readScreen(program_->window());
+}
+
+Screen Driver::click(const QString& text) {
+    if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        clickAt(*popup, popup->actionGeometry(&findBar(popup->actions(), text)).center());
+        return state();
+    }
+    return clickOn(findControl(top(), text));
+}
+
+Screen Driver::clickOn(QWidget& widget, Qt::MouseButton button) {
+    closePopups();
+    // A stretched check box answers only over its box and caption.
+    const int x = widget.inherits("QCheckBox") ? 8 : widget.width() / 2;
+    clickAt(widget, {x, widget.height() / 2}, button);
+    return state();
+}
+
+Screen Driver::key(const QString& name) {
+    const QKeySequence keys(name == "Enter" ? "Return" : name, QKeySequence::PortableText);
+    if (keys.count() != 1 || keys[0].key() == Qt::Key_unknown) {
+        throw DriverError("no such key: " + name);
+    }
+    const Qt::Key key = keys[0].key();
+    const Qt::KeyboardModifiers modifiers = keys[0].keyboardModifiers();
+    const bool printable = key < 0x7f && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    const bool back = key == Qt::Key_Tab && modifiers == Qt::ShiftModifier;
+    sendKey(back ? Qt::Key_Backtab : key, modifiers, printable ? QString(QChar(key)).toLower() : QString());
+    return state();
+}
+
+Screen Driver::type(const QString& text) {
+    for (const char32_t letter : text.toUcs4()) {
+        if (letter == '\n' || letter == '\t') {
+            sendKey(letter == '\n' ? Qt::Key_Return : Qt::Key_Tab, Qt::NoModifier, {});
+        } else {
+            const int key = letter < 0x7f ? static_cast<int>(QChar::toUpper(letter)) : Qt::Key_unknown;
+            sendKey(key, Qt::NoModifier, QString::fromUcs4(&letter, 1));
+        }
+    }
+    return state();
+}
+
+Screen Driver::pick(const QString& value) {
+    QWidget* focused = QApplication::focusWidget();
+    if (QComboBox* combo = comboAround(focused)) {
+        running().perform([combo] {
+            if (!combo->view()->isVisible()) {
+                combo->showPopup();
+            }
+        });
+        const QModelIndex entry = findEntry(*combo->view(), value).siblingAtColumn(combo->modelColumn());
+        running().perform([combo, entry] { combo->view()->setCurrentIndex(entry); });
+        return key("Enter");
+    }
+    auto* list = qobject_cast<QAbstractItemView*>(focused);
+    if (!list) {
+        throw DriverError("no combo or list has the focus");
+    }
+    const QModelIndex entry = findEntry(*list, value);
+    running().perform([list, entry] { list->scrollTo(entry); });
+    clickAt(*list->viewport(), list->visualRect(entry).intersected(list->viewport()->rect()).center());
+    return state();
+}
+
+Screen Driver::menu(const QStringList& prompts) {
+    requireNoBox();
+    closePopups();
+    QMenuBar& bar = *running().window().menuBar();
+    // The whole path is found first, so that a wrong one leaves no popup open.
+    QList<QAction*> path;
+    for (const QString& prompt : prompts) {
+        const QWidget* holder = path.isEmpty() ? static_cast<QWidget*>(&bar) : path.last()->menu();
+        path.append(&findBar(holder ? holder->actions() : QList<QAction*>(), prompt));
+        if (QMenu* popup = path.last()->menu(); popup && popup->isEmpty()) {
+            running().perform([popup] { emit popup->aboutToShow(); });
+        }
+    }
+    if (path.isEmpty() || path.last()->menu()) {
+        throw DriverError("not a bar: " + prompts.join(" / "));
+    }
+    clickAt(bar, bar.actionGeometry(path.first()).center());
+    for (qsizetype step = 1; step < path.size(); ++step) {
+        running().perform(
+            [popup = path[step - 1]->menu(), next = path[step]] { popup->setActiveAction(next); });
+        if (!path[step]->menu() || !path[step]->menu()->isVisible()) {
+            sendKey(Qt::Key_Return, Qt::NoModifier, {});
+        }
+    }
+    return state();
+}
+
+Screen Driver::open(const QString& form, const forms::Args& args) {
+    if (running().window().modules().contains(form)) {
+        closeEverything();
+    }
+    return run(form, args);
+}
+
+Screen Driver::run(const QString& program, const forms::Args& args) {
+    shell::MainWindow& window = running().window();
+    if (!window.modules().contains(program)) {
+        throw DriverError("no such module: " + program);
+    }
+    requireNoBox();
+    closePopups();
+    running().perform([&window, program, args] { window.runAsBar(program, args); });
+    return state();
+}
+
+Screen Driver::shot(const QString& file) {
+    const Screen screen = state();
+    if (!photograph(program_->window()).save(file, "PNG")) {
+        throw DriverError("cannot write " + file);
+    }
+    return screen;
+}
+
+Screen Driver::enter(const QString& kind, const QString& level, const QString& tables) {
+    click(kind);
+    if (tables.startsWith("学校")) {  // Each choice may have to enable the other.
+        click(tables);
+    }
+    click(level);
+    click(tables);
+    return click("确定");
+}
+
+survey::Session& Driver::session() {
+    return program_->session();
+}
+
+QString Driver::folder() const {
+    return program_->session().root().folder();
+}
+
+QWidget& Driver::top() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return *modal;
+    }
+    shell::MainWindow& window = program_->window();
+    return window.stage().top() ? static_cast<QWidget&>(*window.stage().top()) : window;
+}
+
+bool Driver::ended() const {
+    return program_->ended();
+}
+
+Program& Driver::running() {
+    if (ended()) {
+        throw DriverError("the program has ended");
+    }
+    return *program_;
+}
+
+void Driver::requireNoBox() const {
+    if (QApplication::activeModalWidget()) {
+        throw DriverError("a message box is up");
+    }
+}
+
+void Driver::closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        running().perform([popup] { popup->close(); });
+    }
+}
+
+void Driver::closeEverything() {
+    for (int layer = 0; layer < kMostLayers; ++layer) {
+        closePopups();
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            running().perform([dialog] { dialog->reject(); });
+        } else if (forms::Form* form = program_->window().stage().top()) {
+            running().perform([form] { form->leave(); });
+        } else {
+            return;
+        }
+    }
+    throw DriverError("the open forms do not close");
+}
+
+void Driver::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    // Press and release apart, as the press may bring up a box, and the release then belongs to that.
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        Program& program = type == QEvent::KeyPress ? running() : *program_;
+        program.perform([=, &main = program.window()] {
+            qt_handleKeyEvent(windowWithKeyboard(main), type, key, modifiers, text);
+        });
+    }
+}
+
+void Driver::clickAt(QWidget& widget, const QPoint& point, Qt::MouseButton button) {
+    const QPointer<QWindow> window = widget.window()->windowHandle();
+    const QPoint place = widget.mapTo(widget.window(), point);
+    running().perform([=] { QTest::mousePress(window.data(), button, {}, place); });
+    program_->perform([=] {
+        if (window) {
+            QTest::mouseRelease(window.data(), button, {}, place);
+        }
+    });
+}
+
+}  // namespace morvel::test

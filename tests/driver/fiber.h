@@ -1,0 +1,32 @@
+#pragma once
+
+#include <ucontext.h>
+
+#include <functional>
+#include <memory>
+
+namespace morvel::test {
+
+/// A function with a stack of its own, which takes turns with its caller on the same thread. It lets a test
+/// go on while the program is deep inside a message box's event loop.
+class Fiber {
+public:
+    explicit Fiber(std::function<void()> body);
+
+    /// Runs the body until it suspends or ends.
+    void resume();
+    /// Called from inside the body: returns to the caller of resume().
+    void suspend();
+    bool ended() const { return ended_; }
+
+private:
+    static void enter(unsigned high, unsigned low);
+
+    std::function<void()> body_;
+    std::unique_ptr<char[]> stack_;
+    ucontext_t own_{};
+    ucontext_t caller_{};
+    bool ended_ = false;
+};
+
+}  // namespace morvel::test

@@ -1,0 +1,72 @@
+#include "driver/screen.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTableView>
+
+#include "forms/form.h"
+#include "forms/grid_roles.h"
+#include "shell/main_window.h"
+#include "shell/stage.h"
+#include "survey/session.h"
+
+namespace morvel::test {
+namespace {
+
+constexpr int kRowsRead = 200;
+
+void readGrid(const QAbstractItemModel& model, Screen& screen) {
+    screen.hasGrid = true;
+    const int columns = model.columnCount();
+    for (int column = 0; column < columns; ++column) {
+        screen.headers.append(model.headerData(column, Qt::Horizontal).toString());
+    }
+    for (int row = 0; row < std::min(model.rowCount(), kRowsRead); ++row) {
+        QStringList& cells = screen.rows.emplace_back();
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex cell = model.index(row, column);
+            cells.append(cell.data().toString());
+            if (const QVariantList lock = cell.data(forms::kLockedRole).toList(); !lock.isEmpty()) {
+                screen.locked.append({lock[0].toString(), lock[1].toInt()});
+            }
+        }
+    }
+}
+
+}  // namespace
+
+Screen readScreen(shell::MainWindow& window) {
+    Screen screen{
+        .title = window.windowTitle(), .busy = window.session().busy(), .note = window.stage().note()};
+    if (const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        screen.box = box->text();
+    }
+    if (const forms::Form* form = window.stage().top()) {
+        screen.form = form->objectName();
+        screen.caption = form->caption();
+        for (const QTableView* grid : form->findChildren<QTableView*>()) {
+            if (grid->isVisible() && grid->window() == &window && grid->model()) {
+                readGrid(*grid->model(), screen);
+                break;
+            }
+        }
+    }
+    return screen;
+}
+
+QImage photograph(shell::MainWindow& window) {
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    for (QWidget* other : window.findChildren<QWidget*>()) {
+        if (other->isWindow() && other->isVisible()) {
+            const QRect place(window.mapFromGlobal(other->mapToGlobal(QPoint())), other->size());
+            painter.fillRect(place.adjusted(-1, -1, 1, 1), QColor(23, 45, 75, 110));
+            painter.drawPixmap(place, other->grab());
+        }
+    }
+    painter.end();
+    return image;
+}
+
+}  // namespace morvel::test
