@@ -5,9 +5,8 @@
 
 #include "store/error.h"
 #include "survey/area_code.h"
-#include "survey/built_in.h"
-#include "survey/data_file.h"
 #include "survey/definitions.h"
+#include "survey/register_def.h"
 
 namespace morvel::sample {
 namespace {
@@ -15,19 +14,13 @@ namespace {
 using namespace survey;
 
 // The items of a register's pick list, each a code followed by its text.
-QStringList pickList(const TableDef& table, const char* field) {
-    const QString folder = &table == &supervisorRegister() ? "common" : table.kind->folder;
-    for (QString path = "data/" + folder + "/registers/" + table.code + ".toml"; isBuiltIn(path);) {
-        const toml::table file = readToml(path);
-        if (const toml::node* fixed = file["column"][field]["fixed"].node()) {
-            return {textOf(*fixed)};
-        }
-        if (const toml::node* items = file["column"][field]["items"].node()) {
-            return textsOf(*items);
-        }
-        path = QString("data/common/registers/%1.toml").arg(file["like"].value_or(""));
+QStringList pickList(const TableDef& table, const QString& field) {
+    const std::vector<RegisterColumn>& columns = registerDef(table).columns;
+    const auto column = std::ranges::find(columns, field, &RegisterColumn::field);
+    if (column == columns.end()) {
+        return {};
     }
-    return {};
+    return column->fixedCode.isEmpty() ? column->items : QStringList{column->fixedCode};
 }
 
 QString itemOf(const QStringList& items, const QString& code) {
@@ -65,7 +58,8 @@ public:
         store::Record record(schema_);
         record.setText("xxdm", site.code);
         record.setText("xxmc", site.name + model.name);
-        record.setText("jgdm", model.organisation + site.code.left(2) + QString::number(1'000'000 + count_).right(6));
+        record.setText("jgdm",
+                       model.organisation + site.code.left(2) + QString::number(1'000'000 + count_).right(6));
         setNature(record, model, model.categories[made_[index]++ % model.categories.size()]);
         if (kind_.hasCourse) {
             record.setText("gdnz", itemOf(years_, model.years));
@@ -81,7 +75,8 @@ private:
     std::size_t drawEarly(std::size_t count) { return std::min({draw(count), draw(count)}); }
 
     QString pick(const QStringList& items, const QString& allowed) {
-        return allowed.isEmpty() ? items[drawEarly(items.size())] : itemOf(items, allowed[drawEarly(allowed.size())]);
+        return allowed.isEmpty() ? items[drawEarly(items.size())]
+                                 : itemOf(items, allowed[drawEarly(allowed.size())]);
     }
 
     void setNature(store::Record& record, const ModelSchool& model, const QString& category) {
@@ -120,7 +115,8 @@ store::Record unitRecord(const Place& unit) {
     const unsigned number = unit.code.left(6).toUInt();
     const bool isCounty = levelOf(unit.code) == Level::County;
     // The three named flags: poor, autonomous and border counties.
-    const bool flags[] = {isCounty && number % 3 == 0, isCounty && number % 7 == 0, isCounty && number % 11 == 0};
+    const bool flags[] = {isCounty && number % 3 == 0, isCounty && number % 7 == 0,
+                          isCounty && number % 11 == 0};
 
     store::Record record(supervisorRegister().schema());
     record.setText("distcode", unit.code);
@@ -129,7 +125,7 @@ store::Record unitRecord(const Place& unit) {
     for (std::size_t flag = 0; flag < 10; ++flag) {
         const QString field = QString("sx%1").arg(flag + 1);
         const QString digit = flag < std::size(flags) && flags[flag] ? "1" : "0";
-        record.setText(field, itemOf(pickList(supervisorRegister(), qPrintable(field)), digit));
+        record.setText(field, itemOf(pickList(supervisorRegister(), field), digit));
         attributes += digit;
     }
     record.setText("sxcode", attributes);
