@@ -74,8 +74,8 @@ Record::Record(const Schema& schema) : ownSchema_(schema), buffer_(kLeadIn + sch
     clear();
 }
 
-Record::Record(const RecordView& source) : ownSchema_(source.schema()), buffer_(kLeadIn, ' ') {
-    buffer_.append(source.data(), ownSchema_.recordSize());
+Record::Record(const RecordView& source) : ownSchema_(source.schema()), buffer_(kLeadIn + 1, ' ') {
+    buffer_.append(source.data() + 1, ownSchema_.recordSize() - 1);
     bind();
 }
 

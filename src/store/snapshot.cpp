@@ -80,9 +80,17 @@ void Snapshot::checkIndexFile() const {
     }
 }
 
-void Snapshot::reindex(const Index* earlier) const {
+void Snapshot::reindex() const {
     const std::scoped_lock lock(mutex_);
-    index_ = Index::build(*this, earlier);
+    deleted_.reset();
+    index_ = Index::build(*this);
+    writeIndex();
+}
+
+void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted) const {
+    const std::scoped_lock lock(mutex_);
+    deleted_ = deleted;
+    index_ = Index::build(*this, &earlier);
     writeIndex();
 }
 

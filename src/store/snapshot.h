@@ -49,7 +49,10 @@ public:
     // Takes up the index file if it has changed since we last looked.
     void checkIndexFile() const;
     // Builds the index and writes its file.
-    void reindex(const Index* earlier = nullptr) const;
+    void reindex() const;
+    // The same without a pass over the table, given the index of an earlier state and the deleted records
+    // now.
+    void extendIndex(const Index& earlier, std::uint32_t deleted) const;
 
 private:
     void readHeader(const QString& label, const KeyChoice& key);

@@ -26,7 +26,9 @@ void StagedTable::append(std::string_view record) {
     if (buffer_.size() >= kBufferSize) {
         flush();
     }
-    buffer_ += record;
+    // Whatever mark the record had in a foreign file, it is a live one here.
+    buffer_ += ' ';
+    buffer_ += record.substr(1);
     ++count_;
 }
 

@@ -11,8 +11,8 @@ Snapshot::KeyChoice preferring(const QStringList& key) {
 
 }  // namespace
 
-Table Table::fromFile(const QString& path, const QStringList& key) {
-    return Table(std::make_shared<Snapshot>(path, path, preferring(key)));
+Table Table::fromFile(const QString& path, const QStringList& key, const QString& label) {
+    return Table(std::make_shared<Snapshot>(path, label.isEmpty() ? path : label, preferring(key)));
 }
 
 Table Table::fromBytes(const QByteArray& bytes, const QString& label, const QStringList& key) {

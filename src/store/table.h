@@ -55,7 +55,7 @@ public:
 
     // A table outside any store, which is only read. `key` replaces the key that the file may name; the order
     // is worked out in memory when first needed. `label` is what messages call it.
-    static Table fromFile(const QString& path, const QStringList& key = {});
+    static Table fromFile(const QString& path, const QStringList& key = {}, const QString& label = {});
     static Table fromBytes(const QByteArray& bytes, const QString& label, const QStringList& key = {});
 
     explicit Table(std::shared_ptr<const Snapshot> snapshot) : snapshot_(std::move(snapshot)) {}

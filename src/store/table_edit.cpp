@@ -296,8 +296,10 @@ void TableEdit::refreshIndex() {
         const QString path = Snapshot::indexPath(store_.filePath(name_));
         store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
         store_.retire(name_, {});
+    } else if (reusableIndex_) {
+        table->extendIndex(*reusableIndex_, deletedAfter_);
     } else if (table->hasIndex()) {
-        table->reindex(reusableIndex_.get());
+        table->reindex();
     }
 }
 

@@ -1,0 +1,125 @@
+#include "bench.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "store/error.h"
+
+namespace morvel::bench {
+namespace {
+
+constexpr std::size_t kMostRuns = 5;
+constexpr double kEnoughSeconds = 3;
+
+// Resident memory that is not a mapped file.
+double anonymousMegabytes() {
+    std::ifstream status("/proc/self/status");
+    double kilobytes = 0;
+    for (std::string word; status >> word;) {
+        if (word == "RssAnon:") {
+            status >> kilobytes;
+        }
+    }
+    return kilobytes / 1024;
+}
+
+// The system keeps no high-water mark for anonymous memory alone, so it is sampled.
+class MemoryWatch {
+public:
+    MemoryWatch() {
+        malloc_trim(0);
+        start_ = peak_ = anonymousMegabytes();
+        sampler_ = std::jthread([this](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                peak_ = std::max(peak_.load(), anonymousMegabytes());
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+
+    double added() const { return std::max(peak_.load(), anonymousMegabytes()) - start_; }
+
+private:
+    double start_ = 0;
+    std::atomic<double> peak_ = 0;
+    std::jthread sampler_;
+};
+
+double seconds(const Action& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(const std::function<double()>& timedRun) {
+    std::vector<double> times;
+    for (double total = 0; times.size() < kMostRuns && total < kEnoughSeconds; total += times.back()) {
+        times.push_back(timedRun());
+    }
+    std::ranges::sort(times);
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int Run::schools() const {
+    return static_cast<int>(state_.range(0));
+}
+
+void Run::measure(const Action& action, const Action& prepare) {
+    double memory = 0;
+    state_.SetIterationTime(median([&] {
+        if (prepare) {
+            prepare();
+        }
+        const MemoryWatch watch;
+        const double time = seconds(action);
+        memory = std::max(memory, watch.added());
+        return time;
+    }));
+    state_.counters["memory"] = memory;
+}
+
+void Run::yardstick(const std::string& name, const Action& action) {
+    state_.counters[name] = 1000 * median([&] { return seconds(action); });
+}
+
+void Run::plainReadYardstick(const QStringList& paths) {
+    std::vector<char> buffer(1 << 20);
+    yardstick("plain read", [&] {
+        for (const QString& path : paths) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                throw Error("cannot read " + path);
+            }
+            while (file.read(buffer.data(), std::ssize(buffer)) > 0) {
+            }
+        }
+    });
+}
+
+Entry::Entry(const std::string& name, void (*function)(Run&), const std::vector<int>& sizes) {
+    auto* entry = benchmark::RegisterBenchmark(name.c_str(), [function](benchmark::State& state) {
+        while (state.KeepRunning()) {
+            try {
+                Run run(state);
+                function(run);
+            } catch (const std::exception& error) {
+                state.SkipWithError(error.what());
+            }
+        }
+    });
+    entry->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    for (const int schools : sizes) {
+        entry->Arg(schools);
+    }
+}
+
+}  // namespace morvel::bench
