@@ -46,7 +46,11 @@ store::Schema TableDef::schema() const {
 }
 
 QStringList TableDef::key() const {
-    return isRegister() ? QStringList{codeField()} : QStringList{codeField(), "bh"};
+    QStringList fields{codeField()};
+    if (!isRegister()) {
+        fields << "bh";
+    }
+    return fields;
 }
 
 QString rowCode(int row) {
