@@ -1,6 +1,6 @@
 #include "menus/steps.h"
 
-#include <QScopeGuard>
+#include <algorithm>
 
 #include "forms/desk.h"
 #include "survey/session.h"
@@ -27,7 +27,6 @@ forms::Args argumentsOf(const Step& step) {
 
 void runUnderPicture(forms::Desk& desk, const Step& run) {
     survey::Progress& progress = desk.session().progress();
-    const auto whole = qScopeGuard([&] { progress.setPart(0, 1); });
     const auto programs = static_cast<int>(std::ranges::count(run.steps, Verb::Run, &Step::verb));
     desk.longRun(run.words[0], [&] {
         int done = 0;

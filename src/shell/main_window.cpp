@@ -29,7 +29,11 @@ using forms::Args;
 using forms::Form;
 
 MainWindow::MainWindow(Application& application, survey::Session& session)
-    : application_(application), session_(session), stage_(new Stage), router_(*this, *stage_) {
+    : application_(application),
+      session_(session),
+      menu_(*menuBar(), *this, modules_),
+      stage_(new Stage),
+      router_(*this, *stage_) {
     addOwnModules();
     setWindowTitle(kSystemTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
@@ -44,6 +48,7 @@ MainWindow::MainWindow(Application& application, survey::Session& session)
             stage_->showProgress(table, done);
         }
     });
+    session_.onBusyChanged([this](bool busy) { menu_.setBusy(busy); });
     application_.onStrayFailure(std::bind_front(&MainWindow::catchStray, this));
     showMaximized();
     activateWindow();
@@ -252,8 +257,8 @@ void MainWindow::rest() {
     }
 }
 
-void MainWindow::loadMenu(const QString&) {
-    menuBar()->show();
+void MainWindow::loadMenu(const QString& menu) {
+    menu_.load(menu);
     inMenu_ = true;
 }
 

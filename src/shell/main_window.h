@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "forms/desk.h"
+#include "menus/menu_bar.h"
 #include "menus/modules.h"
 #include "shell/input_router.h"
 
@@ -70,6 +71,7 @@ private:
     Application& application_;
     survey::Session& session_;
     menus::Modules modules_ = menus::allModules();
+    menus::MenuBar menu_;
     Stage* stage_;
     InputRouter router_;
 

@@ -14,6 +14,7 @@
 #include "driver/program.h"
 #include "forms/form.h"
 #include "shell/stage.h"
+#include "survey/session.h"
 
 namespace morvel::test {
 namespace {
@@ -168,6 +169,10 @@ Screen Driver::run(const QString& program, const forms::Args& args) {
     closePopups();
     running().perform([&window, program, args] { window.runAsBar(program, args); });
     return state();
+}
+
+QList<QStringList> Driver::tree(const QString& menu) {
+    return menus::leafBars(menus::loadMenu(menu, running().window().modules(), session().setting("office")));
 }
 
 Screen Driver::shot(const QString& file) {

@@ -55,6 +55,8 @@ public:
     /// Closes what is open without saving, and opens a form as a bar would.
     Screen open(const QString& form, const forms::Args& args = {});
     Screen run(const QString& program, const forms::Args& args = {});
+    /// The prompts that lead to each leaf bar of a menu, the help and return pads included.
+    QList<QStringList> tree(const QString& menu);
     /// Saves a PNG of the screen.
     Screen shot(const QString& file);
 

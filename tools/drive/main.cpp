@@ -58,6 +58,9 @@ Screen carryOut(Driver& driver, const QJsonArray& command, QJsonObject& answer) 
     }
     if (verb == "tree") {
         QJsonArray bars;
+        for (const QStringList& prompts : driver.tree(textAt(command, 1))) {
+            bars.append(QJsonArray::fromStringList(prompts));
+        }
         answer["bars"] = bars;
     } else if (verb != "state") {
         throw DriverError("no such command: " + verb);
