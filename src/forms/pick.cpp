@@ -55,6 +55,7 @@ std::optional<int> pickOne(Desk& desk, const Choice& choice) {
 
 QList<int> pickMany(Desk& desk, const Choice& choice) {
     auto* list = new PickList(choice.entries, PickList::Mode::Many);
+    list->tickAll(choice.preset == Choice::kAll);
     PickForm form(desk, choice, list, [list] { return list->picked(); });
     form.buttonRow().insertWidget(0, form.addButton("全选\\<A", [list] { list->tickAll(true); }));
     form.buttonRow().insertWidget(1, form.addButton("全不选\\<N", [list] { list->tickAll(false); }));

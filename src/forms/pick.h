@@ -13,6 +13,9 @@ namespace morvel::forms {
 class Desk;
 
 struct Choice {
+    /// As the preset of pickMany: every entry is ticked at first.
+    static constexpr int kAll = -1;
+
     QString caption;
     QString prompt;
     QStringList entries;

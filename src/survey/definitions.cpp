@@ -51,6 +51,7 @@ private:
         table.rows = source.rows;
         table.locked = source.locked;
         table.ownDesign = source.ownDesign;
+        table.unchecked = source.unchecked;
         return table;
     }
 

@@ -86,6 +86,7 @@ struct TableDef {
     std::vector<LockedCells> locked;
     bool ownDesign = false;
     bool population = false;
+    bool unchecked = false;
     FormOptions form;
 
     QString label() const { return caption.section("  ", 0, 0); }  // "中基31"

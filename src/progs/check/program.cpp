@@ -4,6 +4,7 @@
 
 #include "store/error.h"
 #include "survey/definitions.h"
+#include "survey/register_def.h"
 
 namespace morvel::check {
 namespace {
@@ -53,9 +54,20 @@ private:
         scope_.bind("rows", upTo(table.rowCount()));
         scope_.bind("columns", upTo(table.columnCount()));
         scope_.bind("comprehensive", {Token::number(table.family == survey::Family::Comprehensive)});
-        compileLines(book_.find("frame"));
         if (table.hasSchools()) {
-            compileLines(book_.find(table.kind->folder + "_codes"));
+            bindCodes(survey::registerDef(survey::registerOf(*table.kind, survey::Family::School)));
+        }
+        compileLines(book_.find("frame"));
+    }
+
+    // The codes that the kind's register editor accepts.
+    void bindCodes(const survey::RegisterDef& schools) {
+        for (const auto& [name, field] :
+             {std::pair{"categories", "lb"}, {"sponsors", "bb"}, {"locations", "cx"}}) {
+            if (const survey::RegisterColumn& column = schools.columns[schools.positionOf(field)];
+                column.fixedCode.isEmpty()) {
+                scope_.bind(name, tokenize(column.accepted.join(u' ')));
+            }
         }
     }
 
@@ -260,14 +272,17 @@ private:
     int depth_ = 0;
 };
 
+// A comprehensive table shares the file of its county twin, and a breakdown ("jyjf_县") that of its total.
+QString rulesOf(const TableDef& table) {
+    return table.family == survey::Family::Comprehensive
+               ? table.kind->prefix(survey::Family::County) + table.number
+               : table.code.section(u'_', 0, 0);
+}
+
 }  // namespace
 
-QString rulesOf(const TableDef& table) {
-    if (table.family == survey::Family::Comprehensive) {
-        return table.isRegister() ? table.kind->prefix(survey::Family::County) + table.number
-                                  : table.sourceCode;
-    }
-    return table.code.section(u'_', 0, 0);
+bool hasRules(const TableDef& table) {
+    return RuleBook::builtIn().contains(rulesOf(table));
 }
 
 Program compile(const TableDef& table, const CompileOptions& options) {

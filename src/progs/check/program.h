@@ -38,8 +38,7 @@ struct CompileOptions {
     const RuleBook* book = nullptr;  // by default the built-in one
 };
 
-// The name of the table's rule file, which a comprehensive table or a breakdown shares with its twin.
-QString rulesOf(const survey::TableDef& table);
+bool hasRules(const survey::TableDef& table);
 
 // A mistake in a rule is an Error that names its file and line.
 Program compile(const survey::TableDef& table, const CompileOptions& options = {});

@@ -16,7 +16,6 @@ using store::RecordView;
 using survey::Session;
 using survey::TableDef;
 
-constexpr int kTitleIndent = 30;
 constexpr std::size_t kUnitsPerReport = 512;
 
 // A table, open for the units of one run: all of them, or those whose code begins with the handed-over one.
@@ -260,9 +259,12 @@ void run(Session& session, const survey::TableList& tables, Units units, const C
 
 survey::TableList checkedTables(const survey::Kind& kind, survey::Family family) {
     survey::TableList tables = survey::tablesWithRegister(kind, family);
-    std::erase_if(tables,
-                  [](const TableDef* table) { return !RuleBook::builtIn().contains(rulesOf(*table)); });
+    std::erase_if(tables, [](const TableDef* table) { return table->unchecked; });
     return tables;
+}
+
+QString familyTitle(const survey::Kind& kind, survey::Family family) {
+    return kind.title + (family == survey::Family::School ? "学校基表" : "县（乡）基表");
 }
 
 }  // namespace morvel::check

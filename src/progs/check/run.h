@@ -10,6 +10,8 @@
 
 namespace morvel::check {
 
+inline constexpr int kTitleIndent = 30;
+
 enum class Units {
     All,
     HandedOver,  // the one in xxdm1.chkxxdm or xxdm1.chkdist
@@ -26,7 +28,10 @@ void run(survey::Session& session, const Program& program, Units units, Title ti
 void run(survey::Session& session, const survey::TableList& tables, Units units,
          const CompileOptions& options = {});
 
-// Those of the family's tables that have rules, the register first.
+// The tables of a full check, the register first.
 survey::TableList checkedTables(const survey::Kind& kind, survey::Family family);
+
+// "普通中学学校基表", for the title of a report on a whole family.
+QString familyTitle(const survey::Kind& kind, survey::Family family);
 
 }  // namespace morvel::check

@@ -12,9 +12,8 @@ using survey::Family;
 // Compiling resolves every table, row, column and field, and holds every label against its terms.
 TEST(Rules, EveryTableHasRulesThatLoad) {
     for (const survey::TableDef& table : survey::allTables()) {
-        const bool mayHaveNone =
-            table.family == Family::Transcription || table.number == "99" || table.code == "prk";
-        if (mayHaveNone && !RuleBook::builtIn().contains(rulesOf(table))) {
+        const bool mayHaveNone = table.family == Family::Transcription || table.number == "99";
+        if (mayHaveNone && !hasRules(table)) {
             continue;
         }
         try {
@@ -52,9 +51,7 @@ TEST(Rules, MistakesNameTheirLine) {
         SCOPED_TRACE(text);
         RuleBook book;
         try {
-            for (const QString path : {"data/common/checks/frame.rules", "data/pz/checks/pz_codes.rules"}) {
-                book.add(path, survey::builtInFile(path));
-            }
+            book.add("frame.rules", survey::builtInFile("data/common/checks/frame.rules"));
             book.add("pxj41.rules", text);
             compile(survey::table("pxj41"), {.book = &book});
             ADD_FAILURE() << "loaded";
