@@ -57,8 +57,8 @@ public:
     // Boxes titled "信息窗口". They return when the user has answered.
     virtual void inform(const QString& text) = 0;
     virtual void warn(const QString& text, const QString& title = "信息窗口") = 0;
-    /// OK or Cancel, Cancel being the default.
-    virtual bool confirm(const QString& text) = 0;
+    /// OK or Cancel; a preset of Yes makes OK the default.
+    virtual bool confirm(const QString& text, Answer preset = Answer::Cancel) = 0;
     /// Yes or No.
     virtual bool ask(const QString& text, Answer preset = Answer::No) = 0;
     /// Yes, No or Cancel, No being the default.
@@ -66,7 +66,8 @@ public:
     /// Informs once, however often it is called with the text, when the operation in hand has ended.
     virtual void informAfterwards(const QString& text) = 0;
 
-    /// The wait window: painted at once, it stops nothing and goes at the next key or click.
+    /// The wait window: painted at once, it stops nothing and goes at the next key or click, or with an empty
+    /// text.
     virtual void note(const QString& text) = 0;
 
     /// Shows a busy picture ("cccc") with the session's progress under it; "aaaa" ends that.

@@ -157,9 +157,9 @@ void MainWindow::warn(const QString& text, const QString& title) {
     answerTo({.text = text, .picture = "warning", .title = title});
 }
 
-bool MainWindow::confirm(const QString& text) {
-    return answerTo({text, "question", QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel}) ==
-           QMessageBox::Ok;
+bool MainWindow::confirm(const QString& text, Answer preset) {
+    const auto button = preset == Answer::Yes ? QMessageBox::Ok : QMessageBox::Cancel;
+    return answerTo({text, "question", QMessageBox::Ok | QMessageBox::Cancel, button}) == QMessageBox::Ok;
 }
 
 bool MainWindow::ask(const QString& text, Answer preset) {
@@ -180,7 +180,7 @@ void MainWindow::informAfterwards(const QString& text) {
 }
 
 void MainWindow::note(const QString& text) {
-    stage_->showNote(text);
+    text.isEmpty() ? stage_->hideNote() : stage_->showNote(text);
 }
 
 void MainWindow::showPicture(const QString& picture) {

@@ -40,7 +40,7 @@ public:
 
     void inform(const QString& text) override;
     void warn(const QString& text, const QString& title = "信息窗口") override;
-    bool confirm(const QString& text) override;
+    bool confirm(const QString& text, forms::Answer preset) override;
     bool ask(const QString& text, forms::Answer preset) override;
     forms::Answer askOrCancel(const QString& text) override;
     void informAfterwards(const QString& text) override;

@@ -98,13 +98,12 @@ private:
     }
 
     RegisterColumn completed(const QString& field, const toml::table& file) const {
-        const auto stored = std::ranges::find(def_.table->textFields, field, &TextField::name);
-        if (!columns_.contains(field) || stored == def_.table->textFields.end()) {
+        if (!columns_.contains(field) || !def_.table->hasField(field)) {
             failAt(file, "没有栏目 " + field);
         }
         RegisterColumn column = columns_.at(field);
         column.field = field;
-        column.width = stored->width;
+        column.width = def_.table->textField(field).width;
         if (column.chooserHeader.isEmpty()) {
             column.chooserHeader = column.header;
         }

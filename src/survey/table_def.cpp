@@ -14,6 +14,10 @@ bool TableDef::hasField(const QString& name) const {
     return std::ranges::find(textFields, name, &TextField::name) != textFields.end();
 }
 
+const TextField& TableDef::textField(const QString& name) const {
+    return textFields.at(std::ranges::find(textFields, name, &TextField::name) - textFields.begin());
+}
+
 bool TableDef::isLocked(int row, int column) const {
     return std::ranges::any_of(locked, [=](const LockedCells& cells) {
         return cells.rows.contains(row) && cells.columns.contains(column);

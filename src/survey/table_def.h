@@ -97,6 +97,7 @@ struct TableDef {
     const QString& codeField() const { return textFields[0].name; }  // xxdm or distcode
     const QString& nameField() const { return textFields[1].name; }  // xxmc or distname
     bool hasField(const QString& name) const;
+    const TextField& textField(const QString& name) const;  // one that the table has
 
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return static_cast<int>(columns.size()); }

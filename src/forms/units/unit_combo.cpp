@@ -46,11 +46,12 @@ bool endsChoice(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab;
 }
 
-// Function keys and access keys belong to the form, also while the list is down.
-bool isFormKey(const QKeyEvent& key) {
-    const bool accessKey =
-        key.modifiers() & Qt::AltModifier && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z;
-    return accessKey || (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F12);
+bool movesInList(int key) {
+    return key >= Qt::Key_Home && key <= Qt::Key_PageDown;
+}
+
+bool isFunctionKey(int key) {
+    return key >= Qt::Key_F1 && key <= Qt::Key_F12;
 }
 
 }  // namespace
@@ -60,13 +61,12 @@ UnitCombo::UnitCombo(Form& form, const survey::TableDef& unitRegister) : form_(f
     units_ = list.stored();
     codeField_ = list.field(unitRegister.codeField());
 
-    // Each of these keeps Qt from measuring every entry.
+    // These keep Qt from measuring every entry.
     auto* entries = new QListView;
     entries->setUniformItemSizes(true);
     setView(entries);
     setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(survey::kCodeLength);
-    setStyleSheet("QComboBox { combobox-popup: 0; }");
 
     setModel(new PickListModel(list, units_, unitRegister, this));
     setMaxVisibleItems(kVisibleEntries);
@@ -151,10 +151,14 @@ bool UnitCombo::handleListKey(QKeyEvent& key) {
         picked_();
         return true;
     }
-    if (isFormKey(key)) {
+    if (movesInList(key.key())) {
+        // The entry reached by keys is the choice, also if an access key then closes the list.
+        static_cast<QObject*>(view())->event(&key);
         setCurrentIndex(view()->currentIndex().row());
-        hidePopup();
-        QCoreApplication::sendEvent(this, &key);
+        return true;
+    }
+    if (isFunctionKey(key.key())) {
+        QCoreApplication::sendEvent(&form_, &key);
         return true;
     }
     return jumpBy(key);

@@ -98,12 +98,15 @@ void UnitRows::setAttribute(const QString& code) {
     }
 }
 
-void UnitRows::addUp(int row, int column) {
+bool UnitRows::addUp(int row, int column) {
+    bool any = false;
     for (const survey::ComputedColumn& total : table_.form.computed) {
         if (lastTerm(total) == column) {
             compute(rows_[row], total);
+            any = true;
         }
     }
+    return any;
 }
 
 void UnitRows::compute(store::Record& row, const survey::ComputedColumn& total) const {

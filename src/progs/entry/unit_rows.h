@@ -36,8 +36,8 @@ public:
     // Gives all rows the school attribute code.
     void setAttribute(const QString& code);
 
-    // Brings up to date those totals of the row whose last term is `column`.
-    void addUp(int row, int column);
+    // Brings up to date those totals of the row whose last term is `column`. False if there is none.
+    bool addUp(int row, int column);
 
     // Works out all totals and writes the rows. If it throws, the edits are still here.
     void save();

@@ -1,0 +1,178 @@
+#include "forms/entry/frozen_grid.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <numeric>
+#include <span>
+
+#include "forms/entry/figure_model.h"
+#include "forms/grid_roles.h"
+#include "forms/look.h"
+
+namespace morvel::forms {
+namespace {
+
+constexpr int kPadding = 8;
+constexpr int kCodeColumnWidth = 48;
+constexpr int kLeastColumnWidth = 68;
+constexpr int kRoomyColumnWidth = 190;
+constexpr int kHeaderFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+class CellPainter : public QStyledItemDelegate {
+public:
+    explicit CellPainter(QTableView& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool active = grid_.isAncestorOf(grid_.window()->focusWidget());
+        const bool inCurrentRow = active && index.row() == grid_.currentIndex().row();
+        const Qt::Alignment side = index.column() == 0              ? Qt::AlignLeft
+                                   : index.column() < kLabelColumns ? Qt::AlignHCenter
+                                                                    : Qt::AlignRight;
+        painter->save();
+        painter->fillRect(option.rect, background(index, inCurrentRow));
+        painter->setPen(look::kInk);
+        painter->drawText(option.rect.adjusted(kPadding, 0, -kPadding, 0), side | Qt::AlignVCenter,
+                          index.data().toString());
+        if (active && index == grid_.currentIndex()) {
+            painter->setPen(QPen(look::kAccent, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        }
+        painter->restore();
+    }
+
+private:
+    QColor background(const QModelIndex& index, bool inCurrentRow) const {
+        if (!grid_.isEnabled() || index.data(kLockedRole).isValid()) {
+            return look::kLocked;
+        }
+        if (inCurrentRow) {
+            return look::kAccentTint;
+        }
+        return index.column() < kLabelColumns ? look::kHeader : QColor(Qt::white);
+    }
+
+    QTableView& grid_;
+};
+
+void dress(QTableView& view, QAbstractItemModel& model, QAbstractItemDelegate* cells) {
+    view.setModel(&model);
+    view.setItemDelegate(cells);
+    view.setSelectionMode(QAbstractItemView::NoSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(look::kRowHeight);
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.horizontalHeader()->setSectionsClickable(false);
+    view.horizontalHeader()->setDefaultAlignment(Qt::Alignment(kHeaderFlags));
+}
+
+}  // namespace
+
+FrozenGrid::FrozenGrid(QAbstractItemModel& model, int paneWidth)
+    : paneWidth_(paneWidth), pane_(new QTableView(this)) {
+    auto* cells = new CellPainter(*this);
+    dress(*this, model, cells);
+    dress(*pane_, model, cells);
+    look::setRole(*pane_, "pane");
+    pane_->setFocusPolicy(Qt::NoFocus);
+    pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane_->horizontalScrollBar()->setEnabled(false);
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, pane_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(pane_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(&model, &QAbstractItemModel::modelReset, this, &FrozenGrid::fitColumns);
+    connect(&model, &QAbstractItemModel::dataChanged, this, &FrozenGrid::fitColumns);
+}
+
+void FrozenGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    const int hidden = labelsWidth() - visualRect(index).left();
+    if (index.column() >= kLabelColumns && hidden > 0) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+    }
+}
+
+void FrozenGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void FrozenGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    repaintCells();
+}
+
+void FrozenGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    repaintCells();
+}
+
+void FrozenGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    repaintCells();
+}
+
+void FrozenGrid::repaintCells() {
+    viewport()->update();
+    pane_->viewport()->update();
+}
+
+int FrozenGrid::widestText(int column) const {
+    int width = 0;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        width =
+            std::max(width, fontMetrics().horizontalAdvance(model()->index(row, column).data().toString()));
+    }
+    return width + 2 * kPadding + 2;
+}
+
+// A column needs room for its figures and for its header in two lines. What is left over is shared out.
+void FrozenGrid::fitColumns() {
+    std::vector<int> widths{std::max(widestText(0), paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
+    for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
+        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        const int twoLines = fontMetrics().horizontalAdvance(header) / 2 + fontMetrics().height() + kPadding;
+        widths.push_back(std::max({kLeastColumnWidth, twoLines, widestText(column)}));
+    }
+    int spare = viewport()->width() - std::accumulate(widths.begin(), widths.end(), 0);
+    for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
+        int& narrowest = *std::ranges::min_element(figures);
+        ++(narrowest < kRoomyColumnWidth ? narrowest : widths.front());
+    }
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        setColumnWidth(column, widths[column]);
+        pane_->setColumnWidth(column, widths[column]);
+        pane_->setColumnHidden(column, column >= kLabelColumns);
+    }
+    fitHeader();
+}
+
+void FrozenGrid::fitHeader() {
+    int height = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        const QRect room(0, 0, columnWidth(column) - 2 * kPadding, 0);
+        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        height = std::max(height, fontMetrics().boundingRect(room, kHeaderFlags, header).height());
+    }
+    height += kPadding + 2;
+    if (horizontalHeader()->maximumHeight() != height) {
+        horizontalHeader()->setFixedHeight(height);
+        pane_->horizontalHeader()->setFixedHeight(height);
+        updateGeometries();
+    }
+    pane_->setGeometry(frameWidth(), frameWidth(), labelsWidth(), height + viewport()->height());
+}
+
+int FrozenGrid::labelsWidth() const {
+    return columnWidth(0) + columnWidth(1);
+}
+
+}  // namespace morvel::forms

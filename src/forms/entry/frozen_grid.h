@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTableView>
+
+namespace morvel::forms {
+
+/// The look of a table's grid: row names and codes that stay in view and are readable in full, headers that
+/// wrap, figures to the right, grey locked cells and a frame round the cursor.
+class FrozenGrid : public QTableView {
+public:
+    /// The pane of the label columns is at least `paneWidth` pixels wide.
+    FrozenGrid(QAbstractItemModel& model, int paneWidth);
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void repaintCells();
+
+private:
+    int widestText(int column) const;
+    void fitColumns();
+    void fitHeader();
+    int labelsWidth() const;
+
+    int paneWidth_;
+    QTableView* pane_;  ///< shows the label columns once more, on top of the grid
+};
+
+}  // namespace morvel::forms

@@ -1,0 +1,120 @@
+#include "forms/registers/record_grid.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <numeric>
+
+#include "forms/look.h"
+#include "forms/width_validator.h"
+
+namespace morvel::forms {
+namespace {
+
+constexpr int kBandWidth = 960;
+constexpr int kCellHeight = 34;
+constexpr int kPadding = 20;
+constexpr int kArrowWidth = 26;
+constexpr int kMostBytesShown = 44;
+
+}  // namespace
+
+RecordGrid::RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header)
+    : model_(new QStandardItemModel(1, static_cast<int>(def.columns.size()), this)) {
+    auto* bands = new QVBoxLayout(this);
+    bands->setContentsMargins(0, 0, 0, 0);
+    bands->setSpacing(look::kGap);
+
+    std::vector<int> widths;
+    for (const survey::RegisterColumn& column : def.columns) {
+        model_->setHeaderData(static_cast<int>(widths.size()), Qt::Horizontal, column.*header);
+        widths.push_back(wantedWidth(column));
+        addCell(column);
+    }
+    // The fewest bands that hold the columns, about equally full.
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    const int share = total / (total / kBandWidth + 1);
+    for (int first = 0, end = 0, placed = 0; first < model_->columnCount(); first = end) {
+        const int limit = share * (bands->count() + 1);
+        do {
+            placed += widths[end++];
+        } while (end < model_->columnCount() && placed + widths[end] / 2 < limit);
+        addBand(first, end, widths);
+    }
+}
+
+void RecordGrid::setText(int column, const QString& text) {
+    if (texts_[column]->text() != text) {
+        texts_[column]->setText(text);
+        texts_[column]->setCursorPosition(0);
+    }
+}
+
+void RecordGrid::addCell(const survey::RegisterColumn& column) {
+    auto* text = new QLineEdit;
+    QWidget* cell = text;
+    if (column.isList()) {
+        auto* combo = new QComboBox;
+        combo->setLineEdit(text);
+        combo->setCompleter(nullptr);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(column.items);
+        combo->setCurrentIndex(-1);
+        cell = combo;
+    }
+    cell->setObjectName(column.field);
+    cell->setAccessibleName(column.header);
+    look::setRole(*cell, "cell");
+    text->setValidator(new WidthValidator(column.width, text));
+    connect(text, &QLineEdit::textChanged, this,
+            [this, position = static_cast<int>(cells_.size())](const QString& now) {
+                model_->setData(model_->index(0, position), now);
+                changed_(position, now);
+            });
+    cells_.push_back(cell);
+    texts_.push_back(text);
+}
+
+int RecordGrid::wantedWidth(const survey::RegisterColumn& column) const {
+    const auto width = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
+    int contents =
+        column.isList() ? 0 : width(QString(std::min(column.width, kMostBytesShown) / 2, QChar(u'校')));
+    for (const QString& item : column.items) {
+        contents = std::max(contents, width(item) + kArrowWidth);
+    }
+    return std::max({contents, width(column.header), width(column.chooserHeader)}) + kPadding;
+}
+
+void RecordGrid::addBand(int first, int end, const std::vector<int>& widths) {
+    auto* band = new QTableView;
+    layout()->addWidget(band);
+    band->setModel(model_);
+    band->setFocusPolicy(Qt::NoFocus);
+    band->setTabKeyNavigation(false);
+    band->setSelectionMode(QAbstractItemView::NoSelection);
+    band->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    band->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    band->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    band->verticalHeader()->hide();
+    band->verticalHeader()->setDefaultSectionSize(kCellHeight);
+    band->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    band->horizontalHeader()->setSectionsClickable(false);
+    band->horizontalHeader()->setStretchLastSection(true);
+    band->horizontalHeader()->setFixedHeight(look::kRowHeight);
+    band->setFixedSize(kBandWidth + 2, look::kRowHeight + kCellHeight + 1);
+
+    const int wanted = std::accumulate(widths.begin() + first, widths.begin() + end, 0);
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (column < first || column >= end) {
+            band->hideColumn(column);
+        } else {
+            band->setColumnWidth(column, widths[column] * kBandWidth / wanted);
+            band->setIndexWidget(model_->index(0, column), cells_[column]);
+        }
+    }
+}
+
+}  // namespace morvel::forms

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "survey/register_def.h"
+
+class QLineEdit;
+class QStandardItemModel;
+
+namespace morvel::forms {
+
+/// The one-row grid of a register record, with a box or combo in every cell. Its columns are broken into
+/// bands, one under the other, so that all of them are in view.
+class RecordGrid : public QWidget {
+public:
+    /// `header` says which of a column's headers to show.
+    RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header);
+
+    QWidget& cell(int column) const { return *cells_[column]; }
+    void setText(int column, const QString& text);
+
+    /// Called whenever a cell's text changes.
+    void onChanged(std::function<void(int column, const QString& text)> action) {
+        changed_ = std::move(action);
+    }
+
+private:
+    void addCell(const survey::RegisterColumn& column);
+    int wantedWidth(const survey::RegisterColumn& column) const;
+    void addBand(int first, int end, const std::vector<int>& widths);
+
+    QStandardItemModel* model_;
+    std::vector<QWidget*> cells_;
+    std::vector<QLineEdit*> texts_;
+    std::function<void(int, const QString&)> changed_ = [](int, const QString&) {};
+};
+
+}  // namespace morvel::forms

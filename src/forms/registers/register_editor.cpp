@@ -1,0 +1,174 @@
+#include "forms/registers/register_editor.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "forms/field_row.h"
+#include "forms/look.h"
+#include "forms/registers/record_grid.h"
+#include "forms/viewer/table_viewer.h"
+#include "progs/entry/current_unit.h"
+
+namespace morvel::forms {
+
+RegisterEditor::RegisterEditor(Desk& desk, const survey::RegisterDef& def)
+    : RegisterForm(desk, def),
+      entry_(desk.session(), def, entry::CurrentUnit(desk.session(), register_).code()),
+      grid_(new RecordGrid(def, &survey::RegisterColumn::header)) {
+    addHeader();
+    body().addWidget(grid_);
+    addButtons();
+    setTabOrder(&grid_->cell(static_cast<int>(def.columns.size()) - 1), buttons_[Button::Save]);
+    if (register_.hasSchools()) {
+        for (auto each = buttons_.cbegin(); each != buttons_.cend(); ++each) {
+            bindKey(static_cast<Qt::Key>(Qt::Key_F2 + static_cast<int>(each.key())), each.value());
+        }
+    }
+    enableMovingOn(!def.hasTables() || desk.session().xxflag1().logical("savecod1"));
+    showEntry();
+    grid_->onChanged([this](int column, const QString& text) { takeText(column, text); });
+}
+
+void RegisterEditor::addHeader() {
+    auto* header = new FieldRow;
+    body().addWidget(header);
+    header->addDisplay(register_.headerOf(register_.codeField()), survey::kCodeLength)
+        ->setText(entry_.code());
+    if (!register_.hasSchools()) {
+        header->add({}, new QWidget, true);
+        return;
+    }
+    QLineEdit* organisation = header->addDigitBox("机构代码(10位)", register_.textField("jgdm").width);
+    organisation->setText(entry_.organisationCode());
+    connect(organisation, &QLineEdit::textChanged, this,
+            [this](const QString& code) { entry_.setOrganisationCode(code); });
+    header->add({}, look::hint("机构代码请向全国学校代码服务机构查询。"), true);
+}
+
+void RegisterEditor::showEntry() {
+    for (int column = 0; column < std::ssize(def_.columns); ++column) {
+        grid_->setText(column, entry_.text(column));
+        grid_->cell(column).setEnabled(entry_.applies(column));
+    }
+}
+
+void RegisterEditor::takeText(int column, const QString& text) {
+    entry_.setText(column, text);
+    for (int other = 0; other < std::ssize(def_.columns); ++other) {
+        if (def_.columns[other].unlessColumn == def_.columns[column].field) {
+            grid_->cell(other).setEnabled(entry_.applies(other));
+            if (!entry_.applies(other)) {
+                grid_->setText(other, {});
+            }
+        }
+    }
+}
+
+void RegisterEditor::enableMovingOn(bool enabled) {
+    for (const Button button : {Button::Browse, Button::Next, Button::Check, Button::Print}) {
+        buttons_[button]->setEnabled(enabled);
+    }
+}
+
+void RegisterEditor::setSaveState(bool saved) {
+    if (def_.hasTables()) {
+        desk().session().xxflag1().setLogical("savecod1", saved);
+    }
+}
+
+void RegisterEditor::press(Button button) {
+    if (button == Button::Discard || button == Button::Exit) {
+        goOn(button);
+    } else if (!validate(button)) {
+        return;
+    } else if (button == Button::Save && def_.hasTables()) {
+        entry_.isMarked() ? deleteUnit() : saveAndReplace();
+    } else {
+        // A school goes only after the question; a unit saved under the marker goes with the next purge.
+        if (!entry_.isMarked() || !register_.hasSchools()) {
+            entry_.save();
+        }
+        goOn(button);
+    }
+}
+
+bool RegisterEditor::validate(Button button) {
+    using Purpose = registers::RegisterEntry::Purpose;
+    const QString refusal = entry_.validate(button == Button::Print ? Purpose::Print : Purpose::Save);
+    showEntry();
+    if (!refusal.isEmpty()) {
+        desk().inform(refusal);
+    }
+    return refusal.isEmpty();
+}
+
+void RegisterEditor::saveAndReplace() {
+    entry_.save();
+    enableMovingOn(true);
+    if (!desk().ask(def_.question, Answer::Yes)) {
+        return;
+    }
+    desk().note("正在置换,请稍候...");
+    entry_.push();
+    setSaveState(true);
+    leave();
+    desk().run(register_.code + "b");
+    desk().note("置换完成!");
+}
+
+void RegisterEditor::deleteUnit() {
+    const bool confirmed =
+        desk().confirm(register_.hasSchools() ? "在删除此学校代码的同时删除该校的全部数据。"
+                                              : "在删除此单位代码的同时删除该单位的全部数据。",
+                       Answer::Yes);
+    if (confirmed) {
+        desk().note("正在删除,请稍候...");
+        entry_.erase();
+        desk().note(def_.notesDeletion ? "删除完成!" : "");
+    }
+    backToChooser();
+}
+
+void RegisterEditor::goOn(Button button) {
+    if (button == Button::Browse) {
+        browse();
+    } else if (button == Button::Next) {
+        backToChooser();
+    } else if (button == Button::Check) {
+        leaveAndPurge();
+        setSaveState(true);
+        entry::CurrentUnit(desk().session(), register_).handToCheck(entry_.code(), register_.code + "b");
+        desk().run("bchk" + register_.code, {true, false});
+        desk().run("bxxerr1");
+    } else if (button == Button::Print) {
+        leaveAndPurge();
+        desk().run(def_.preparer, {store::Store::displayName(register_.path)});
+        desk().run("\\Morvel\\reports\\" + register_.kind->folder + "\\" + def_.layout, {QString("preview")});
+    } else if (button == Button::Discard) {
+        leaveAndPurge();
+        setSaveState(false);
+        desk().run(register_.code + "b");
+    } else if (button == Button::Exit) {
+        leaveAndPurge();
+    }
+}
+
+void RegisterEditor::browse() {
+    def_.hasTables() ? leave() : leaveAndPurge();
+    setSaveState(true);
+    const QString title = "浏览" + (register_.hasSchools() ? register_.label() : register_.code);
+    auto& viewer = desk().open<TableViewer>(title, register_);
+    viewer.setObjectName("browse");
+    viewer.showUnit(entry_.code());
+    viewer.onClosed([&desk = desk(), form = register_.code + "b"] { desk.run(form); });
+}
+
+void RegisterEditor::backToChooser() {
+    leaveAndPurge();
+    entry::rebuildPickList(desk().session(), register_);
+    desk().run(register_.code + "a");
+}
+
+}  // namespace morvel::forms
