@@ -67,6 +67,11 @@ Schema readSchema(std::string_view blocks, const QString& label) {
 
 }  // namespace
 
+std::string_view deletion(std::string_view record) {
+    const bool wideCharacter = static_cast<unsigned char>(record[1]) >= 0x80 && record.size() > 2;
+    return wideCharacter ? "** " : "**";
+}
+
 Header readHeader(std::string_view file, const QString& label) {
     const auto require = [&](bool sound, const char* fault) {
         if (!sound) {

@@ -5,9 +5,11 @@
 //     32 bytes a field     0-10 name, 11 type, 16 width, 17 decimals (of a text: the width's high byte);
 //                          of the reserved bytes we use 24-25: 'K' and the field's place in the key, from 1
 //     0x0D
-//     records              a blank, or '*' if deleted; then the fields as text
+//     records              a blank, or '*' if marked for deletion; then the fields as text
 //     0x1A
 //
+// A record that we delete gets a second '*' in place of its first character. That tells it from one which
+// another program has only marked, and which still counts until the table is packed.
 // Whatever follows the counted records is ignored: appended ones are put there before they are committed.
 #pragma once
 
@@ -21,6 +23,17 @@ namespace morvel::store::dbase {
 
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr std::uint64_t kDateOffset = 1;
+
+inline bool isMarked(const char* record) {
+    return record[0] == '*';
+}
+
+inline bool isDeleted(const char* record) {
+    return isMarked(record) && record[1] == '*';
+}
+
+// What to write over the beginning of a record to delete it.
+std::string_view deletion(std::string_view record);
 
 struct Header {
     Schema schema;

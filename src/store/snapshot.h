@@ -37,7 +37,8 @@ public:
     std::uint32_t count() const { return header_.records; }
     std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }
     const char* record(std::uint32_t number) const { return bytes_.data() + offsetOf(number); }
-    bool isDeleted(std::uint32_t number) const { return *record(number) == kDeletedMark; }
+    std::string_view bytesOf(std::uint32_t number) const { return {record(number), recordSize_}; }
+    bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number)); }
     std::uint32_t countDeleted() const;
 
     // The live records whose key begins with `prefix`, in key order.

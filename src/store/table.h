@@ -1,5 +1,6 @@
 // A table as it was when it was opened: later commits do not show in it and never make it unsafe to read.
-// Cheap to open and to copy, and may be read from several threads. Records marked as deleted are never seen.
+// Cheap to open and to copy, and may be read from several threads. A record that another program has marked
+// for deletion is read like any other until the table is packed (see TableEdit::removeIf).
 //
 //     const Table table = store.open("data/pz/pzdata/pxj31");
 //     const Field& x1 = table.field("x1");
@@ -15,14 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "store/dbase.h"
 #include "store/record.h"
 
 namespace morvel::store {
 
 class RecordList;
 class Snapshot;
-
-inline constexpr char kDeletedMark = '*';
 
 class Table {
 public:
@@ -42,7 +42,7 @@ public:
 
     private:
         void skipDeleted() {
-            while (at_ != end_ && *at_ == kDeletedMark) {
+            while (at_ != end_ && dbase::isDeleted(at_)) {
                 at_ += step_;
             }
         }

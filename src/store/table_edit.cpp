@@ -71,7 +71,9 @@ std::size_t TableEdit::removeIf(const std::function<bool(const RecordView&)>& co
     const std::uint32_t before = removedCount_;
     if (!cleared_) {
         for (const RecordView record : Table(base_)) {
-            if (condition(record)) {
+            const bool marked = dbase::isMarked(record.data());
+            mustPack_ = mustPack_ || marked;
+            if (marked || condition(record)) {
                 remove(record);
             }
         }
@@ -196,7 +198,7 @@ TableChange TableEdit::prepare() {
 }
 
 bool TableEdit::wantsPacking() const {
-    return removedCount_ > 0 && (base_->stamp().size < kSmallTable ||
+    return removedCount_ > 0 && (mustPack_ || base_->stamp().size < kSmallTable ||
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
 
@@ -206,8 +208,8 @@ QString TableEdit::stageWhole() {
         for (std::uint32_t number = 0; !cleared_ && number < base_->count(); ++number) {
             if (const auto update = updated_.find(number); update != updated_.end()) {
                 whole->append(update->second);
-            } else if (!base_->isDeleted(number) && !isRemoved(number)) {
-                whole->append({base_->record(number), base_->record(number + 1)});
+            } else if (!dbase::isMarked(base_->record(number)) && !isRemoved(number)) {
+                whole->append(base_->bytesOf(number));
             }
         }
         forEachAppended([&](std::string_view record) { whole->append(record); });
@@ -232,10 +234,9 @@ std::vector<Patch> TableEdit::stagePatches() {
     for (const auto& [number, record] : updated_) {
         patches.push_back({base_->offsetOf(number), toArray(record)});
     }
-    const QByteArray mark(1, kDeletedMark);
     for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
         if (removed_[number]) {
-            patches.push_back({base_->offsetOf(number), mark});
+            patches.push_back({base_->offsetOf(number), toArray(dbase::deletion(base_->bytesOf(number)))});
             --left;
         }
     }

@@ -32,8 +32,9 @@ public:
     void update(const RecordView& old, const RecordView& record);
     void remove(const RecordView& old);
 
-    // These three tell how many committed records they remove. removeIf sees only those; the other two also
-    // drop what this transaction has appended under the key so far.
+    // These three tell how many committed records they remove. removeIf sees only those, and also removes the
+    // ones that another program has marked; the other two also drop what this transaction has appended under
+    // the key so far.
     std::size_t removeIf(const std::function<bool(const RecordView&)>& condition);
     std::size_t removeKey(const QString& value);        // the records of Table::find
     std::size_t removePrefix(std::string_view prefix);  // the records of Table::withPrefix
@@ -78,6 +79,7 @@ private:
     bool sourceFits_ = false;
     Record converted_;
     bool cleared_;
+    bool mustPack_ = false;
     std::vector<bool> removed_;
     std::uint32_t removedCount_ = 0;
     std::map<std::uint32_t, std::string> updated_;
