@@ -150,7 +150,9 @@ survey::TableList Expander::tables(const OutlineLine& line, const QStringList& w
     const auto family = static_cast<Family>(index);
     survey::TableList list =
         words.contains("+11") ? tablesWithRegister(kind_, family) : tablesOf(kind_, family);
-    std::erase_if(list, [&](const TableDef* table) { return words.contains("-" + table->number); });
+    std::erase_if(list, [&](const TableDef* table) {
+        return words.contains("-" + table->number) || (table->unchecked && words.contains("checked"));
+    });
     return list;
 }
 

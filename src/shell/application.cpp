@@ -24,6 +24,7 @@ QString describe(std::exception_ptr failure) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Morvel");
+    setDesktopFileName("morvel");
     setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     if (translator_.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

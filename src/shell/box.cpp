@@ -9,6 +9,7 @@ namespace morvel::shell {
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
     QMessageBox window(QMessageBox::NoIcon, box.title, box.text, box.buttons, parent);
+    window.setObjectName(box.name);
     window.setTextFormat(Qt::PlainText);
     window.setIconPixmap(forms::look::icon("controls/" + box.picture).pixmap(40));
     const std::pair<QMessageBox::StandardButton, const char*> captions[] = {{QMessageBox::Ok, "确定"},

@@ -10,6 +10,7 @@ struct Box {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton preset = QMessageBox::Ok;
     QString title = "信息窗口";
+    QString name = {};  ///< its object name
 };
 
 /// Shows a message box and returns the button that closed it; NoButton if the program ends meanwhile.

@@ -225,7 +225,7 @@ void MainWindow::errhand(const QString& failure) {
     stage_->hideBusy();
     stage_->hideNote();
     session_.progress().setPart(0, 1);
-    warn(failure);
+    answerTo({.text = failure, .picture = "warning", .name = "errhand"});
     stranded_ = !inMenu_;
 }
 
