@@ -63,8 +63,9 @@ public:
     virtual bool ask(const QString& text, Answer preset = Answer::No) = 0;
     /// Yes, No or Cancel, No being the default.
     virtual Answer askOrCancel(const QString& text) = 0;
-    /// Informs once, however often it is called with the text, when the operation in hand has ended.
-    virtual void informAfterwards(const QString& text) = 0;
+    /// Keeps a text for the one box that follows the operation in hand. However often it is given, a text is
+    /// shown once, with the `item`s of all those calls listed under it.
+    virtual void informAfterwards(const QString& text, const QString& item = {}) = 0;
 
     /// The wait window: painted at once, it stops nothing and goes at the next key or click, or with an empty
     /// text.

@@ -65,8 +65,11 @@ QString Printer::name() const {
 }
 
 QString Printer::folder() const {
-    const QString chosen = session_.setting(kFolderSetting, "\\Morvel\\打印");
-    return chosen.startsWith('/') ? chosen : session_.root().path(chosen);
+    return folderNamed(session_.setting(kFolderSetting));
+}
+
+QString Printer::folderNamed(const QString& text) const {
+    return text.startsWith('/') ? text : session_.root().path(text.isEmpty() ? "打印" : text);
 }
 
 void Printer::choose(const QString& name, const QString& folder) {

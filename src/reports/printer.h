@@ -27,6 +27,8 @@ public:
     QString name() const;
     /// The real path of the folder for PDF files.
     QString folder() const;
+    /// The real path of a folder as the user writes it: a full path, or one in the install root.
+    QString folderNamed(const QString& text) const;
     /// An empty name chooses PDF files.
     void choose(const QString& name, const QString& folder);
 

@@ -173,10 +173,19 @@ Answer MainWindow::askOrCancel(const QString& text) {
     return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
-void MainWindow::informAfterwards(const QString& text) {
-    if (!afterwards_.contains(text)) {
-        afterwards_.append(text);
+void MainWindow::informAfterwards(const QString& text, const QString& item) {
+    if (QStringList& items = afterwards_[text]; !items.contains(item)) {
+        items.append(item);
     }
+}
+
+void MainWindow::tellWhatWasKept() {
+    const auto kept = std::exchange(afterwards_, {});
+    QStringList paragraphs;
+    for (const auto& [text, items] : kept.asKeyValueRange()) {
+        paragraphs.append((text + "\n" + items.join("、")).trimmed());
+    }
+    inform(paragraphs.join("\n\n"));
 }
 
 void MainWindow::note(const QString& text) {
@@ -214,9 +223,8 @@ void MainWindow::guard(const std::function<void()>& action) {
     if (!stage_->hasBusyPicture()) {
         stage_->hideBusy();
     }
-    while (!afterwards_.isEmpty()) {
-        stage_->hideBusy();
-        inform(afterwards_.takeFirst());
+    if (!afterwards_.isEmpty()) {
+        tellWhatWasKept();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMap>
 #include <vector>
 
 #include "forms/desk.h"
@@ -43,7 +44,7 @@ public:
     bool confirm(const QString& text, forms::Answer preset) override;
     bool ask(const QString& text, forms::Answer preset) override;
     forms::Answer askOrCancel(const QString& text) override;
-    void informAfterwards(const QString& text) override;
+    void informAfterwards(const QString& text, const QString& item) override;
     void note(const QString& text) override;
 
     void showPicture(const QString& picture) override;
@@ -64,6 +65,7 @@ private:
     void startUp();
     void present(forms::Form& form);
     int answerTo(const Box& box);
+    void tellWhatWasKept();
     void errhand(const QString& failure);
     void catchStray(const QString& failure, bool inPainting);
     void rest();
@@ -78,7 +80,7 @@ private:
     std::vector<std::unique_ptr<forms::Form>> forms_;  ///< those left since the last rest() are still here
     QHash<const forms::Form*, QEventLoop*> waiting_;
     QString running_;  ///< the innermost module that is running
-    QStringList afterwards_;
+    QMap<QString, QStringList> afterwards_;
     bool inMenu_ = false;  ///< whether the user falls back on a menu when the last form closes
     bool stranded_ = false;
 };

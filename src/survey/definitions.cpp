@@ -50,6 +50,7 @@ private:
         table.columns = source.columns;
         table.rows = source.rows;
         table.locked = source.locked;
+        table.continuesAt = source.continuesAt;
         table.ownDesign = source.ownDesign;
         table.unchecked = source.unchecked;
         return table;

@@ -84,6 +84,7 @@ struct TableDef {
     std::vector<Column> columns;
     QStringList rows;
     std::vector<LockedCells> locked;
+    int continuesAt = 0;  // the first column of its second report layout; 0 where it has only one
     bool ownDesign = false;
     bool population = false;
     bool unchecked = false;

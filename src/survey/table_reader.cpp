@@ -93,6 +93,7 @@ void TableReader::read(TableDef& table) {
     take(table.ownDesign, find(table.code, "ownDesign"), flagOf);
     take(table.unchecked, find(table.code, "unchecked"), flagOf);
     take(table.population, find(table.code, "population"), flagOf);
+    take(table.continuesAt, find(table.code, "continuesAt"), integerOf);
     readColumns(table);
     readRows(table);
     readForm(table);
@@ -113,11 +114,11 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
         namedAt ? failAt(*namedAt, what) : throw Error(what);
     }
     const toml::table& keys = files_[name] = readToml(path->second);
-    allowKeys(keys,
-              {"like",           "caption",          "title",       "columns",     "rows",     "locked",
-               "decimals",       "answers",          "ownDesign",   "unchecked",   "stores",   "shows",
-               "editsAttribute", "currentRow",       "frozenWidth", "browseTitle", "previous", "next",
-               "nextCaption",    "firstTableButton", "population",  "catalogue",   "computed", "chooser"});
+    allowKeys(keys, {"like",        "caption",   "title",          "columns",     "rows",
+                     "locked",      "decimals",  "answers",        "ownDesign",   "unchecked",
+                     "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
+                     "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
+                     "population",  "catalogue", "computed",       "chooser",     "continuesAt"});
     return keys;
 }
 

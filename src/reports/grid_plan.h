@@ -1,0 +1,29 @@
+#pragma once
+
+#include <vector>
+
+#include "reports/document.h"
+#include "reports/ruler.h"
+#include "reports/sheet.h"
+
+namespace morvel::reports {
+
+inline constexpr double kCellPadding = 2.5 * kPoint;
+
+/// The columns that stand side by side on one page, the repeated ones included, stretched to its width.
+struct Strip {
+    std::vector<int> columns;
+    std::vector<double> widths;
+};
+
+/// How a sheet's columns are shared out over pages.
+struct GridPlan {
+    QSizeF pageSize;
+    std::vector<Strip> strips;  ///< at least one
+};
+
+/// Upright if all columns have room to spare that way; else on its side, in as few strips as will do, of
+/// about equal length.
+GridPlan planGrid(const Sheet& sheet, const Ruler& ruler);
+
+}  // namespace morvel::reports

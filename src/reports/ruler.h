@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFont>
+#include <QStringList>
+#include <array>
+
+class QPainter;
+class QRectF;
+
+namespace morvel::reports {
+
+/// Measures, folds and writes text in one font. What it has folded to a width it writes within that width, so
+/// nothing is ever clipped; and it measures by table, quickly enough for a million cells.
+class Ruler {
+public:
+    explicit Ruler(const QFont& font);
+
+    double width(const QString& text) const;
+    double em() const { return font_.pixelSize(); }
+    double leading() const { return 1.3 * em(); }
+
+    /// At least one line. Closing punctuation never begins a line.
+    QStringList fold(const QString& text, double room) const;
+    double height(const QString& text, double room) const;
+
+    /// Writes the text, folded, in the vertical middle of `box`.
+    void write(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment alignment) const;
+
+private:
+    double advance(QChar letter) const;
+
+    QFont font_;
+    std::array<double, 128> asciiAdvances_{};
+};
+
+}  // namespace morvel::reports
