@@ -1,0 +1,280 @@
+// Whole reports on dirty tables, worked out by hand. In the expected lines "@" stands for the unit's code and
+// "[#5]" for a figure in its ten places.
+#include "progs/check/run.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "progs/check/completeness.h"
+#include "support/test_session.h"
+
+namespace morvel::check {
+namespace {
+
+using support::Values;
+using testing::ElementsAreArray;
+
+const QString kSchool = "370102001001";
+const QString kCounty = "370102000000";
+
+class Check : public testing::Test {
+protected:
+    void registerSchool(const QString& code, const QString& nature = "2111") {
+        test_.append("pxj11",
+                     {{"xxdm", code}, {"xxmc", "一中"}, {"xz", nature}, {"gdnz", "3年制"}, {"rxnl", "12岁"}});
+    }
+
+    // A record of the unit in hand, with its figures from x1 on; `fields` replaces what is usual.
+    void add(const QString& table, const QString& row, const QString& figures = {},
+             const Values& fields = {}) {
+        Values record = survey::table(table).hasSchools() ? Values{{"xxdm", unit_}, {"xz", "2111"}}
+                                                          : Values{{"distcode", unit_}, {"sxcode", "000"}};
+        record.emplace_back("bh", row);
+        int column = 0;
+        for (const QString& figure : figures.split(u' ', Qt::SkipEmptyParts)) {
+            record.emplace_back(survey::columnField(++column), figure);
+        }
+        record.insert(record.end(), fields.begin(), fields.end());
+        test_.append(table, record);
+    }
+
+    void removeFile(const QString& table, const QString& extension) {
+        ASSERT_TRUE(QFile::remove(test_->store().filePath(survey::table(table).path).chopped(3) + extension));
+    }
+
+    QStringList findings(const QString& table, Units units = Units::All, const CompileOptions& options = {}) {
+        run(*test_, compile(survey::table(table), options), units, Title::Own);
+        return test_->messages().lines().mid(1);
+    }
+
+    QStringList lines(QStringList expected) const {
+        static const QRegularExpression figure(R"(\[#(-?\d+)\])");
+        for (QString& line : expected) {
+            for (auto match = figure.match(line); match.hasMatch(); match = figure.match(line)) {
+                line.replace(match.captured(), "[" + match.captured(1).rightJustified(10) + "]");
+            }
+            line.replace(u'@', unit_);
+        }
+        return expected;
+    }
+
+    void expectLines(const QStringList& actual, const QStringList& expected) const {
+        EXPECT_THAT(actual, ElementsAreArray(lines(expected)));
+    }
+
+    support::TestSession test_;
+    QString unit_ = kSchool;
+};
+
+TEST_F(Check, DirtySchoolTable) {
+    registerSchool(kSchool);
+    add("pxj41", "0A", "1 1");
+    add("pxj41", "02", "3 3", {{"xz", "2541"}, {"xzxx", "2"}});
+    add("pxj41", "01", "5 5 0 0 0 0 -1 -1");
+    add("pxj41", "02", "4 3");
+    add("pxj42", "01", "4");
+    add("pxj42", "01", "5");
+    add("pxj42", "11", "6");
+
+    expectLines(
+        findings("pxj41"),
+        {"pxj41->学校(@)==>存在值为负数的非法数值，请核实...",
+         "pxj41->学校[@]的性质码[2541]与代码库中的[2111]不一致，请用对该校的性质码进行置换",
+         "PXJ41->学校[@]的县镇学校代码[2]与代码库中的[ ]不一致，请用对该校的县镇学校代码进行置换",
+         "pxj41->学校(@)->学校性质码中的类别码 [25]==> 超界",
+         "pxj41->学校(@)->学校性质码中的办别码 [4]==> 超界", "pxj41->学校(@)->编号(02)==>重复录入",
+         "pxj41->学校(@)->编号(02)==>列1[#4]<>列2+3+4+5+6[#3]", "pxj41->学校(@)->编号(0A)==> 超界",
+         "pxj41->学校(@)->列号[1]==>行1[#5]<行2[#7]", "pxj41->学校(@)->列号[2]==>行1[#5]<行2[#6]",
+         "pxj41->学校(@)->列号[7]==>行1[#-1]<行2[#0]", "pxj41->学校(@)->列号[7]==>行1[#-1]<行3[#0]",
+         "pxj41->学校(@)->列号[8]==>行1[#-1]<行2[#0]", "pxj41->学校(@)->列号[8]==>行1[#-1]<行3[#0]",
+         "pxj41->学校(@)->行列(1,2)<>pxj42->行列(1,1)", "pxj41->学校(@)->在pxj42中编号[03]==>不存在"});
+    EXPECT_EQ(test_->messages().lines()[0], QString(30, u' ') + "pxj41->数 据 检 测 报 告");
+}
+
+TEST_F(Check, SchoolsComeInCodeOrderAndAnUnregisteredOneEndsTheProgram) {
+    for (const QString serial : {"4", "2", "3", "1"}) {
+        unit_ = "37010200100" + serial;
+        add("pxj7", "08", serial == "2" ? "" : "1");
+        if (serial != "3") {
+            registerSchool(unit_);
+        }
+    }
+    expectLines(findings("pxj7"), {"pxj7->学校(370102001001)->列号[1]==>行1[#0]<行8[#1]",
+                                   "pxj7->学校[370102001003]在代码库中不存在  无法校验"});
+
+    test_->xxdm1().set("chkxxdm", "370102001004");
+    expectLines(findings("pxj7", Units::HandedOver), {"pxj7->学校(370102001004)->列号[1]==>行1[#0]<行8[#1]"});
+    test_->xxdm1().set("chkxxdm", "3701");
+    expectLines(findings("pxj7", Units::HandedOver), {"pxj7->学校[3701        ] 不存在  无法校验"});
+}
+
+TEST_F(Check, MissingFiles) {
+    for (const QString& code : {kSchool, QString("370102001002")}) {
+        registerSchool(unit_ = code);
+        add("pxj2", "01");
+    }
+    const QString folder = "\\Morvel\\data\\pz\\pzdata\\";
+    removeFile("pxj31", "cdx");
+    expectLines(findings("pxj2"), {folder + "pxj31.cdx 无索引 无法校验"});
+    removeFile("pxj2", "cdx");
+    expectLines(findings("pxj2"), {folder + "pxj2.cdx 无索引 无法校验"});
+    removeFile("pxj2", "dbf");
+    expectLines(findings("pxj2"), {folder + "pxj2.dbf 不存在  无法校验"});
+    removeFile("pxj11", "dbf");
+    expectLines(findings("pxj2"), {folder + "pxj11.dbf 不存在  无法校验"});
+}
+
+TEST_F(Check, CourseFieldsAreTestedFromARowOneWithPupilsOn) {
+    registerSchool(kSchool);
+    const Values senior{{"gdnz", "0"}, {"rxnl", "1"}};
+    add("pxj31", "00", "", senior);
+    add("pxj31", "01", "1 0 1", senior);
+    add("pxj31", "03", "1 0 1", {{"gdnz", ""}, {"rxnl", "13"}});
+
+    expectLines(findings("pxj31").first(7),
+                {"pxj31->学校[@]的规定年制[0]与代码库中的[3]不一致，请用对该校的性质码进行置换",
+                 "pxj31->学校(@)->编号(00)==> 超界",
+                 "pxj31->学校[@]的规定年制[0]与代码库中的[3]不一致，请用对该校的性质码进行置换",
+                 "pxj31->学校(@)->规定年制 [0]==> 超界", "pxj31->学校(@)->初中规定入学年龄 [1]==> 超界",
+                 "pxj31->学校[@]的入学年龄[13]与代码库中的[12]不一致，请用对该校的性质码进行置换",
+                 "pxj31->学校(@)->规定年制 []==> 超界"});
+}
+
+TEST_F(Check, ClassSizesAreBoundedBeforeRounding) {
+    registerSchool(kSchool);
+    add("pxj31", "01", "1113 0 11 502 600 0");
+    add("pxj31", "12", "6 0 6");
+    add("pxj2", "01", "13 2 5 6 0");
+    add("pxj2", "08", "0 1 1");
+
+    expectLines(findings("pxj31").filter(QRegularExpression("班")),
+                {"PXJ2->学校(@)->行列(1,2) 平均班额[#6]人，请核实。",
+                 "PXJ2->学校(@)->行列(1,3) 平均班额[#100]人，请核实。",
+                 "pxj2->学校(@)->行列(8,1)=0，有在校生无班数。",
+                 "PXJ2->学校(@)->行列(8,3) 平均班额[#0]人，请核实。"});
+}
+
+TEST_F(Check, TheCategoryIsThatOfTheLastRecord) {
+    registerSchool(kSchool);
+    add("pxj33", "07", "", {{"xz", "2211"}});
+    add("pxj33", "02", "", {{"x8", "1"}});
+    add("pxj33", "05", "", {{"x8", "1"}, {"xz", "2311"}});
+
+    expectLines(findings("pxj33").filter("中学有"), {"pxj33->学校(@)->高级中学有初中学生，请核实。"});
+}
+
+TEST_F(Check, AreasAreComparedExactlyAndShownRounded) {
+    registerSchool(kSchool);
+    add("pxj611", "01", "333 100.5 100.49");
+    add("pxj611", "02", "-2.5 100.5 100.49 0 0 0 0 0 0 0 0.01");
+    add("pxj612", "02", "0");
+
+    expectLines(findings("pxj611"), {"pxj611->学校(@)==>[学校占地面积]为[#333]平方米，请核实...",
+                                     "pxj611->学校(@)->编号(01)==>列2[#101]<>列3+9+11+12[#100]",
+                                     "pxj611->学校(@)==>存在值为负数的非法数值，请核实...",
+                                     "pxj611->学校(@)->列号[11]==>行1[#0]<>行2+3+4+5[#0]",
+                                     "pxj611->学校(@)==>行列[2、3、4、5,1][#-3]-->应为零",
+                                     "pxj611->学校(@)->行列(2,11)<>pxj612->行列(2,1)"});
+}
+
+TEST_F(Check, SchoolRegister) {
+    const Values sound{{"xxdm", kSchool},      {"jgdm", "3437000001"}, {"xz", "2111"},   {"yzbm", "250000"},
+                       {"xxdz", "历下区一号"}, {"lxdh", " 1"},         {"xxxz", "张三"}, {"tbr", "Anna"},
+                       {"gdnz", "0高中"},      {"rxnl", "00高中"}};
+    Values faulty = sound;
+    faulty.insert(faulty.end(),
+                  {{"jgdm", "3138"}, {"xz", "2212"}, {"xxdz", " 历下一号"}, {"tbr", "李"}, {"gdnz", "三年"}});
+    test_.append("pxj11", sound);
+    test_.append("pxj11", faulty);
+
+    const QString hint =
+        "pxj11->学校(@)->机构代码 ==>非法代码,请到全国教育统计网站的全国学校（机构）代码管理系统中查取";
+    QStringList expected{"pxj11->学校(@)===>代码重复",
+                         "pxj11->学校(@)->机构代码 ==>非法代码",
+                         hint,
+                         hint,
+                         "pxj11->单位(@)->详细地址==> 非法",
+                         "pxj11->学校(@)->填表人项==> 非法",
+                         "pxj11->学校(@)->初中规定年至 [三]==> 超界",
+                         "pxj11->学校(@)->县镇学校具体所在地码[ ]==> 超界！"};
+    expectLines(findings("pxj11"), expected);
+    expected.remove(1, 3);
+    expectLines(findings("pxj11", Units::All, {.organisationCodes = false}), expected);
+}
+
+TEST_F(Check, CountyTable) {
+    unit_ = "370100000000";
+    add("gfj2", "02", "99999999999 1", {{"sxcode", "1 2"}});
+    add("gfj2", "01", "99999999999 1", {{"distcode", "441900000000"}});
+
+    expectLines(
+        findings("gfj2"),
+        {"gfj2->单位(@)->单位属性码中第二位码[ ] ==> 超界", "gfj2->单位(@)->单位属性码中第三位码[2] ==> 超界",
+         "gfj2->单位(@)->县（乡）基表出现地级单位，请核实。",
+         "gfj2->代码(@)->列号[1]==>行1[#0]<行2[**********]", "gfj2->代码(@)->列号[2]==>行1[#0]<行2[#1]",
+         "gfj2->代码(@)==>行列[2,2][#1]-->应为零", "gfj2->代码(@)==>行列[2,1][**********]-->应为零"});
+    EXPECT_EQ(test_->messages().lines()[0], QString(31, u' ') + "gfj2->数 据 检 测 报 告");
+
+    add("gfz2", "01", "1");
+    expectLines(findings("gfz2"), {});
+}
+
+TEST_F(Check, AComprehensiveTableIsSplitAgainstComprehensiveTables) {
+    unit_ = kCounty;
+    for (int row = 1; row <= 16; ++row) {
+        add("pfz612", survey::rowCode(row), row <= 2 ? "4" : "");
+        if (row != 2) {
+            add("pfz613", survey::rowCode(row), row == 1 ? "1" : "");
+        }
+    }
+    add("pfz611", "01", "5");
+    add("pfz611", "02", "5");
+
+    expectLines(findings("pfz611"), {"pfz611->代码(@)->在pfz613中编号[02]==>不存在",
+                                     "pfz611->代码(@)->行列(2,1)<>pfz612+pfz613->行列(2,1)"});
+}
+
+TEST_F(Check, RepeatersNeedNoGraduatingClass) {
+    unit_ = kCounty;
+    for (const QString row : {"20", "21"}) {
+        add("pfj32", row, "0 0 1 0 0 0 0 1");
+    }
+    expectLines(findings("pfj32").filter("->编号"), {"pfj32->学校(@)->编号(20)==>列8[#1]>列9[#0]"});
+}
+
+TEST_F(Check, FieldsAreFoundByNameInAnotherProgramsFile) {
+    using store::Field;
+    std::vector<Field> fields{Field::text("BH", 2), Field::text("XZ", 4)};
+    for (int column = 6; column >= 1; --column) {
+        fields.push_back(Field::number("X" + QString::number(column), 7, 1));
+    }
+    fields.push_back(Field::text("XXDM", 14));
+    test_->store().create(survey::table("gxj2").path, store::Schema(fields, {"xxdm", "bh"}));
+    test_.append("gxj11", {{"xxdm", kSchool}, {"xz", "81-1"}});
+    add("gxj2", "01", "1 0 0 1 2.4 2.5", {{"xz", "81-1"}});
+
+    test_->xxdm1().set("chkxxdm", kSchool);
+    expectLines(findings("gxj2", Units::HandedOver), {"gxj2->学校(@  )->编号(01)==>列5[#2]<列6[#3]"});
+}
+
+TEST_F(Check, Completeness) {
+    for (const QString serial : {"1", "2", "3", "4"}) {
+        unit_ = "37010200100" + serial;
+        if (serial != "3") {
+            test_.append("gxj11", {{"xxdm", unit_}, {"xxmc", "工读" + serial}});
+        }
+        if (serial != "4") {
+            add("gxj2", "02");
+            add("gxj2", serial == "1" ? "01" : "02");
+        }
+    }
+    checkCompleteness(*test_, survey::kind("gd"), survey::Family::School);
+
+    expectLines(test_->messages().lines(), {QString(30, u' ') + "[工读学校学校基表数据完整性检测报告]",
+                                            "gxj2->学校(370102001002)工读2==>缺少编号[01]",
+                                            "gxj2->学校(370102001003)==>在代码库中不存在",
+                                            "gxj2->学校(370102001004)工读4==>没有填报此表"});
+}
+
+}  // namespace
+}  // namespace morvel::check
