@@ -75,7 +75,7 @@ std::string_view deletion(std::string_view record) {
 Header readHeader(std::string_view file, const QString& label) {
     const auto require = [&](bool sound, const char* fault) {
         if (!sound) {
-            throw Error(QString("%1 已损坏或不是数据表（%2），请用备份恢复。").arg(label, fault));
+            throw Error(QString("%1 已损坏或不是数据表（%2），请换用完好的文件。").arg(label, fault));
         }
     };
     require(file.size() > kBlock, "没有表头");

@@ -63,6 +63,11 @@ std::uint64_t formatFor(const Schema& schema) {
     return format;
 }
 
+std::uint64_t countStrays(const Snapshot& table, std::uint32_t first) {
+    return std::ranges::count_if(std::views::iota(first, table.count()),
+                                 [&](std::uint32_t number) { return table.isStray(number); });
+}
+
 // The sorted entries of the records from `first` on.
 std::string sortedEntries(const Snapshot& table, std::uint32_t first) {
     const std::vector<Field>& key = table.schema().key();
@@ -123,7 +128,8 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     }
     const auto index = std::make_shared<Index>();
     const std::size_t entrySize = index->entrySize_ = table.schema().keyWidth() + kNumberSize;
-    const std::string added = sortedEntries(table, earlier ? earlier->covered() : 0);
+    const std::uint32_t firstAdded = earlier ? earlier->covered() : 0;
+    const std::string added = sortedEntries(table, firstAdded);
 
     std::string& bytes = index->built_;
     bytes.reserve(sizeof(Header) + table.count() * entrySize + blocksFor(table.count()) * kSumSize);
@@ -133,8 +139,10 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
 
     const Entries entries{std::string_view(bytes).substr(sizeof(Header)), entrySize};
     Header& header = index->header_;
-    header = {formatFor(table.schema()), table.stamp(), checksum(entries.bytes), table.count(),
-              table.countDeleted()};
+    header = {
+        formatFor(table.schema()), table.stamp(),
+        checksum(entries.bytes),   table.count(),
+        table.countDeleted(),      (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded)};
     std::string sums(blocksFor(table.count()) * kSumSize, '\0');
     for (std::size_t block = 0; block < blocksFor(table.count()); ++block) {
         qToLittleEndian<quint64>(checksum(entries.block(block), header.seed + block),
@@ -165,6 +173,10 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
         inRange = inRange && numbers.back() < table.count();
     });
     return inRange ? std::optional(std::move(numbers)) : std::nullopt;
+}
+
+bool Index::mayHaveStrays(const Snapshot& table) const {
+    return header_.strays > 0 || countStrays(table, covered()) > 0;
 }
 
 std::string Index::headerFor(const FileStamp& table, std::uint32_t deleted) const {

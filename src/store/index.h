@@ -35,6 +35,9 @@ public:
     std::uint32_t covered() const { return header_.covered; }
     std::uint32_t deleted() const { return header_.deleted; }
 
+    // False if no record is a stray (see Snapshot::isStray).
+    bool mayHaveStrays(const Snapshot& table) const;
+
     std::string_view fileContents() const { return bytes_; }
     // The header with which this index's file also describes a later state of the table.
     std::string headerFor(const FileStamp& table, std::uint32_t deleted) const;
@@ -46,7 +49,8 @@ private:
         std::uint64_t seed;  // of the checksums: ties the header to these entries
         std::uint32_t covered;
         std::uint32_t deleted;
-        std::uint64_t sum;  // of the above
+        std::uint64_t strays;  // among the covered records, when the entries were written
+        std::uint64_t sum;     // of the above
     };
 
     std::string_view entries() const;

@@ -23,7 +23,8 @@ Schema::Schema(std::vector<Field> fields, const QStringList& key, const QString&
     for (Field& field : fields) {
         field.name = field.name.toLower();
         if (field.width < 1 || data->positions.contains(field.name)) {
-            throw Error(QString("%1 的字段 %2 重复或宽度不对，请用备份恢复。").arg(data->label, field.name));
+            throw Error(
+                QString("%1 的字段 %2 重复或宽度不对，请换用完好的文件。").arg(data->label, field.name));
         }
         field.offset = data->recordSize;
         data->recordSize += field.width;

@@ -1,6 +1,7 @@
 #include "store/snapshot.h"
 
 #include "store/error.h"
+#include "store/gbk.h"
 #include "store/index.h"
 
 namespace morvel::store {
@@ -39,6 +40,13 @@ std::uint32_t Snapshot::countDeleted() const {
         deleted_ = deleted;
     }
     return *deleted_;
+}
+
+bool Snapshot::isStray(std::uint32_t number) const {
+    const RecordView view(schema(), record(number));
+    const std::vector<Field>& key = schema().key();
+    return !isDeleted(number) &&
+           (dbase::isMarked(view.data()) || (!key.empty() && gbk::trimmed(view.bytes(key.back())).empty()));
 }
 
 std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {

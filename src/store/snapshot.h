@@ -40,6 +40,8 @@ public:
     std::string_view bytesOf(std::uint32_t number) const { return {record(number), recordSize_}; }
     bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number)); }
     std::uint32_t countDeleted() const;
+    // Whether another program has marked the record for deletion, or its last key field is blank.
+    bool isStray(std::uint32_t number) const;
 
     // The live records whose key begins with `prefix`, in key order.
     std::vector<std::uint32_t> lookUp(std::string_view prefix) const;

@@ -97,6 +97,18 @@ std::size_t TableEdit::removePrefix(std::string_view prefix) {
     return removedCount_ - before;
 }
 
+void TableEdit::purge() {
+    if (cleared_ || !base_->index()->mayHaveStrays(*base_)) {
+        return;
+    }
+    for (std::uint32_t number = 0; number < base_->count(); ++number) {
+        if (base_->isStray(number)) {
+            markRemoved(number);
+            mustPack_ = true;
+        }
+    }
+}
+
 void TableEdit::replace(const QString& value, const std::vector<Record>& records) {
     removeKey(value);
     const RecordList old = cleared_ ? RecordList() : Table(base_).find(value);

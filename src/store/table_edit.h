@@ -39,6 +39,10 @@ public:
     std::size_t removeKey(const QString& value);        // the records of Table::find
     std::size_t removePrefix(std::string_view prefix);  // the records of Table::withPrefix
 
+    // Removes the records whose last key field is blank and those that another program has marked, and packs
+    // the table. The index tells without a pass that there are none.
+    void purge();
+
     // Puts `records` in the place of those of Table::find(value). If their keys are the same as before they
     // keep their places in the stored order, else they go to the end.
     void replace(const QString& value, const std::vector<Record>& records);

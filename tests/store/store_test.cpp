@@ -94,6 +94,25 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
 }
 
+TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
+    const auto purged = [&] {
+        commit([](TableEdit& table) { table.purge(); });
+        return store.open(name).size();
+    };
+    commit([](TableEdit& table) { table.append(school("", 1)); });
+    commit([](TableEdit& table) { appendSchools(table, 3000); });
+    EXPECT_EQ(purged(), 3000);
+    commit([](TableEdit& table) { table.append(school("", 2)); });
+    EXPECT_EQ(purged(), 3000);
+    writeFile(tablePath, readFile(tablePath).replace(" s00007", "*s00007"));
+    EXPECT_EQ(store.open(name).find("s00007").size(), 1);
+    EXPECT_EQ(purged(), 2999);
+
+    files->written = 0;
+    purged();
+    EXPECT_EQ(files->written, 0);
+}
+
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {
     commit([](TableEdit& table) { table.append(school("a", 1)); });
     const Table stale = store.open(name);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "progs/upkeep/unit_data.h"
-#include "store/gbk.h"
 #include "store/transaction.h"
 
 namespace morvel::entry {
@@ -134,11 +133,8 @@ void UnitRows::save() {
 }
 
 void purgeEmptyRows(survey::Session& session, const survey::TableDef& table) {
-    const store::Field rowCode = session.open(table).field("bh");
     store::Transaction transaction(session.store());
-    transaction.edit(table.path).removeIf([&rowCode](const store::RecordView& row) {
-        return gbk::trimmed(row.bytes(rowCode)).empty();
-    });
+    transaction.edit(table.path).purge();
     transaction.commit();
 }
 

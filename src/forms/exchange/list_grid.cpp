@@ -1,0 +1,77 @@
+#include "forms/exchange/list_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "forms/look.h"
+
+namespace morvel::forms {
+
+ListGrid::ListGrid(const QStringList& headers) : QTableWidget(0, static_cast<int>(headers.size())) {
+    setHorizontalHeaderLabels(headers);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setStretchLastSection(true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(look::kRowHeight);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectRows);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+}
+
+void ListGrid::addRow(const QStringList& cells, Look look) {
+    const int row = rowCount();
+    insertRow(row);
+    for (int column = 0; column < cells.size(); ++column) {
+        auto* cell = new QTableWidgetItem(cells[column]);
+        cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (horizontalHeaderItem(column)->text().endsWith("数")) {
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (look == Look::Faulty) {
+            cell->setForeground(column + 1 == cells.size() ? look::kAlert : look::kMutedInk);
+        }
+        setItem(row, column, cell);
+    }
+    if (look == Look::Ticked || look == Look::Unticked) {
+        item(row, 0)->setCheckState(look == Look::Ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    if (row == 0) {
+        setCurrentCell(0, 0);
+    }
+}
+
+bool ListGrid::isTicked(int row) const {
+    return item(row, 0) && item(row, 0)->checkState() == Qt::Checked;
+}
+
+void ListGrid::tickAll(bool ticked) {
+    for (int row = 0; row < rowCount(); ++row) {
+        tick(row, ticked);
+    }
+}
+
+void ListGrid::mousePressEvent(QMouseEvent* event) {
+    QTableWidget::mousePressEvent(event);
+    const int row = rowAt(event->position().toPoint().y());
+    tick(row, !isTicked(row));
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        tick(currentRow(), !isTicked(currentRow()));
+    } else {
+        QTableWidget::keyPressEvent(event);
+    }
+}
+
+void ListGrid::tick(int row, bool ticked) {
+    if (QTableWidgetItem* first = item(row, 0); first && first->data(Qt::CheckStateRole).isValid()) {
+        first->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+}  // namespace morvel::forms

@@ -1,0 +1,109 @@
+#include "forms/exchange/receive_form.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "forms/exchange/list_grid.h"
+#include "forms/exchange/place.h"
+#include "forms/look.h"
+#include "forms/report_form.h"
+
+namespace morvel::forms {
+namespace {
+
+void addOffer(ListGrid& grid, const exchange::Offer& offer) {
+    QStringList cells{offer.name(), "", "", "", "", "", offer.refusal};
+    if (offer.manifest) {
+        cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
+        cells[2] = offer.manifest->year;
+        cells[3] = offer.manifest->contents();
+    }
+    if (!offer.refusal.isEmpty()) {
+        grid.addRow(cells, ListGrid::Look::Faulty);
+        return;
+    }
+    cells[4] = QString::number(offer.units);
+    cells[5] = QString::number(offer.replaced);
+    cells[6] = offer.caution;
+    grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
+}
+
+void showReport(Desk& desk, const exchange::Tally& tally) {
+    const QString outcome =
+        tally.refused == 0 ? "已全部接收" : QString("其中[ %1 ]个未能接收").arg(tally.refused);
+    const QString line = QString(26, ' ') + "***本次共有[ %1 ]个文件，" + outcome + "***";
+    auto& report = desk.open<ReportForm>(Summary{"", line});
+    report.addMainButton("退出\\<X", [&report] { report.leave(); });
+}
+
+}  // namespace
+
+ReceiveForm::ReceiveForm(Desk& desk, const QString& caption, const exchange::Intake& intake)
+    : Form(desk, caption, Size::Full),
+      intake_(intake),
+      place_(new PlaceOptions(desk, "接收", [this] { list(); })),
+      grid_(new ListGrid({"文件", "上报单位", "年度", "内容", "单位数", "将替换的单位数", "说明"})),
+      count_(new QLabel) {
+    auto* head = new QHBoxLayout;
+    head->addWidget(new QLabel("接收位置："));
+    head->addWidget(place_);
+    head->addStretch();
+    body().addLayout(head);
+    body().addWidget(grid_);
+    body().addWidget(look::hint(intake.conditional
+                                    ? "只接收调查年度相同、代码在本单位所辖范围内并已登记的数据。"
+                                    : "无条件接收不核对调查年度、所辖范围和代码登记。"));
+
+    buttonRow().insertWidget(0, addButton("全选\\<A", [this] { grid_->tickAll(true); }));
+    buttonRow().insertWidget(1, addButton("全不选\\<N", [this] { grid_->tickAll(false); }));
+    buttonRow().insertWidget(2, count_);
+    addMainButton("接收\\<R", [this] { receive(); });
+    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+    list();
+}
+
+void ReceiveForm::opened() {
+    grid_->setFocus();
+}
+
+void ReceiveForm::list() {
+    offers_ = exchange::listOffers(desk().session(), intake_, place_->path());
+    grid_->setRowCount(0);
+    for (const exchange::Offer& offer : offers_) {
+        addOffer(*grid_, offer);
+    }
+    count_->setText(QString("共 %1 个文件").arg(offers_.size()));
+}
+
+void ReceiveForm::receive() {
+    // Files that cannot be taken go along, so that the report names them.
+    std::vector<exchange::Offer> chosen;
+    int ticked = 0;
+    int replaced = 0;
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        if (grid_->isTicked(row)) {
+            ++ticked;
+            replaced += offers_[row].replaced;
+        }
+        if (grid_->isTicked(row) || !offers_[row].refusal.isEmpty()) {
+            chosen.push_back(offers_[row]);
+        }
+    }
+    if (chosen.empty()) {
+        desk().inform(offers_.empty() ? "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。"
+                                      : "请先选择要接收的文件。");
+        return;
+    }
+    const QString question =
+        QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。是否接收？").arg(ticked).arg(replaced);
+    if (ticked > 0 && !desk().ask(question)) {
+        return;
+    }
+    exchange::Tally tally;
+    leave();
+    desk().longRun("cccc", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });
+    showReport(desk(), tally);
+}
+
+}  // namespace morvel::forms

@@ -1,0 +1,68 @@
+#include "forms/exchange/send_form.h"
+
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+#include "forms/exchange/list_grid.h"
+#include "forms/exchange/place.h"
+#include "forms/look.h"
+#include "store/error.h"
+
+namespace morvel::forms {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kMostRowsShown = 9;
+
+QLabel* plain(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+}  // namespace
+
+SendForm::SendForm(Desk& desk, const QString& caption, const std::function<exchange::Sending()>& gather)
+    : Form(desk, caption) {
+    try {
+        sending_ = gather();
+        describe();
+    } catch (const Error& error) {
+        body().addWidget(plain(error.message()));
+    }
+    addMainButton("上报\\<S", [this] { send(); })->setEnabled(sending_.has_value());
+    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+}
+
+void SendForm::describe() {
+    const exchange::Manifest& manifest = sending_->manifest();
+    place_ = new PlaceOptions(desk(), "上报");
+    auto* facts = new QFormLayout;
+    facts->addRow("上报单位：", plain((manifest.sender + "  " + manifest.senderName).trimmed()));
+    facts->addRow("调查年度：", plain(manifest.year));
+    facts->addRow("文件名称：", plain(sending_->fileName()));
+    facts->addRow("存放位置：", place_);
+    body().addLayout(facts);
+
+    auto* tables = new ListGrid({"上报的表", "记录数"});
+    for (const exchange::Manifest::Entry& entry : manifest.tables) {
+        tables->addRow({entry.table->caption, QString::number(entry.records)});
+    }
+    tables->horizontalHeader()->setStretchLastSection(false);
+    tables->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tables->setMinimumWidth(kWidth);
+    tables->setFixedHeight((std::min(tables->rowCount(), kMostRowsShown) + 1) * look::kRowHeight +
+                           look::kGap);
+    body().addWidget(tables);
+}
+
+void SendForm::send() {
+    QString path;
+    desk().longRun("cccc", [&] { path = sending_->write(place_->path()); });
+    desk().inform("上报完成！请把这个文件交给上级单位：\n" + desk().session().root().shown(path));
+    leave();
+}
+
+}  // namespace morvel::forms

@@ -1,0 +1,41 @@
+// Zip files, through libzip. Entry names are only ever compared, never used as paths.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+struct zip;
+
+namespace morvel::exchange {
+
+class Archive {
+public:
+    struct Entry {
+        QString name;
+        std::uint64_t size;  // unpacked
+        std::uint32_t crc32;
+        std::uint64_t index;
+    };
+    struct Source {
+        QString name;
+        QString path;
+    };
+
+    static void write(const QString& path, const std::vector<Source>& sources);
+
+    explicit Archive(const QString& path);
+
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    // Never writes more than the entry's size, and verifies its checksum.
+    void extract(const Entry& entry, QIODevice& target) const;
+
+private:
+    std::unique_ptr<zip, void (*)(zip*)> zip_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace morvel::exchange

@@ -1,0 +1,186 @@
+#include "progs/exchange/delivery.h"
+
+#include <algorithm>
+
+#include "store/error.h"
+
+namespace morvel::exchange {
+namespace {
+
+using survey::Family;
+using survey::Level;
+using survey::TableDef;
+
+Units unitsOf(const store::Table& rows, const TableDef& table) {
+    const store::Field& code = rows.field(table.codeField());
+    Units units;
+    std::string_view last;
+    for (const store::RecordView row : rows) {
+        if (row.bytes(code) != last) {
+            last = row.bytes(code);
+            units.insert(row.text(code));
+        }
+    }
+    return units;
+}
+
+const TableDef& otherPersonnelTableFor(const Units& units) {
+    const Level level = units.empty() ? Level::Township : survey::levelOf(*units.begin());
+    if (units.size() > 1 || level == Level::Country || level == Level::School) {
+        throw Error("总计表不是一个省、地、县或乡的数据");
+    }
+    return *survey::otherPersonnelTables()[static_cast<int>(level) - 1];
+}
+
+}  // namespace
+
+Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
+    : session_(session),
+      intake_(intake),
+      package_(path, session.root().path("temp")),
+      routes_(intake.routes(manifest())) {
+    const QString year = session.year1().text("year1").trimmed();
+    if (intake.conditional && manifest().year != year) {
+        throw Error(QString("调查年度是 %1，本单位的是 %2").arg(manifest().year, year));
+    }
+    // The sender's total goes last, so that it prevails over rows of the same unit in a breakdown.
+    std::ranges::stable_partition(routes_, [](const Route& route) { return route.target != nullptr; });
+}
+
+void Delivery::unpack() {
+    for (const Manifest::Entry& entry : manifest().tables) {
+        package_.table(*entry.table);
+    }
+    while (parcels_.size() < routes_.size()) {
+        read(routes_[parcels_.size()]);
+    }
+}
+
+void Delivery::peek() {
+    if (manifest().family() == Family::Other) {
+        unpack();
+    }
+    while (units_.empty() && parcels_.size() < routes_.size()) {
+        read(routes_[parcels_.size()]);
+    }
+}
+
+Units Delivery::withdrawn() const {
+    Units units = isWhole() ? ledger().units() : Units();
+    std::erase_if(units, [this](const QString& unit) { return units_.contains(unit); });
+    return units;
+}
+
+int Delivery::replaced() const {
+    Units stored;
+    Units touched = withdrawn();
+    touched.insert(units_.begin(), units_.end());
+    for (const Parcel& parcel : parcels_) {
+        if (parcel.target == &survey::supervisorRegister() && !intake_.only) {
+            continue;
+        }
+        const store::Table ours = session_.open(*parcel.target);
+        for (const QString& unit : touched) {
+            if (!stored.contains(unit) && !ours.find(unit).empty()) {
+                stored.insert(unit);
+            }
+        }
+    }
+    return static_cast<int>(stored.size());
+}
+
+void Delivery::stage(store::Transaction& transaction) const {
+    for (const Parcel& parcel : parcels_) {
+        stageParcel(transaction, parcel);
+    }
+    if (isWhole()) {
+        const Units gone = withdrawn();
+        for (const Parcel& parcel : parcels_) {
+            for (const QString& unit : gone) {
+                transaction.edit(parcel.target->path).removeKey(unit);
+            }
+        }
+        ledger().note(transaction, units_, gone);
+    }
+}
+
+void Delivery::read(const Route& route) {
+    const store::Table& rows = package_.table(*route.source);
+    Units units = unitsOf(rows, *route.source);
+    const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
+    units_.insert(units.begin(), units.end());
+    parcels_.push_back({&target, rows, std::move(units)});
+}
+
+bool Delivery::isWhole() const {
+    return !intake_.only && manifest().isComplete();
+}
+
+const TableDef& Delivery::unitRegister() const {
+    return intake_.family == Family::Other ? survey::supervisorRegister()
+                                           : survey::registerOf(*intake_.kind, intake_.family);
+}
+
+Ledger Delivery::ledger() const {
+    return {session_.store(), unitRegister(), manifest().sender, manifest().year};
+}
+
+void Delivery::checkArea() const {
+    if (!intake_.conditional) {
+        return;
+    }
+    const QString area = session_.userArea();
+    // The lines of a transcription are groups and totals, not units.
+    for (const QString& unit :
+         manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
+        const bool superior =
+            intake_.only == &survey::supervisorRegister() && area.startsWith(survey::areaPrefix(unit));
+        if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
+            throw Error(QString("代码(%1)不在本单位所辖范围内").arg(unit));
+        }
+    }
+}
+
+void Delivery::checkRegistered() const {
+    if (!intake_.conditional || manifest().family() == Family::Transcription) {
+        return;
+    }
+    const store::Table stored = session_.open(unitRegister());
+    const Parcel& first = parcels_.front();
+    for (const QString& unit : units_) {
+        if (!(first.target->isRegister() && first.units.contains(unit)) && stored.find(unit).empty()) {
+            throw Error(QString("代码(%1)没有登记，请先接收或登记代码").arg(unit));
+        }
+    }
+}
+
+void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel) const {
+    const TableDef& target = *parcel.target;
+    store::TableEdit& edit = transaction.edit(target.path);
+    if (target.family == Family::Transcription) {
+        edit.clear();
+        for (const store::RecordView row : parcel.rows) {
+            edit.append(row);
+        }
+        return;
+    }
+    // Of a whole sending, a table without rows for a unit says that the unit has none.
+    const Units& units = isWhole() && !target.isRegister() ? units_ : parcel.units;
+    const QString senderArea = survey::areaPrefix(manifest().sender);
+    for (const QString& unit : units) {
+        // A sender's copy of its superiors' and neighbours' records does not override ours.
+        if (&target == &survey::supervisorRegister() && !unit.startsWith(senderArea) &&
+            !session_.open(target).find(unit).empty()) {
+            continue;
+        }
+        const store::RecordList found = parcel.rows.find(unit);
+        std::vector<store::Record> rows;
+        rows.reserve(found.size());
+        for (const store::RecordView row : found) {
+            rows.emplace_back(row);
+        }
+        edit.replace(unit, rows);
+    }
+}
+
+}  // namespace morvel::exchange

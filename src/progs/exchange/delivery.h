@@ -1,0 +1,62 @@
+// One package on its way into our tables. Whatever speaks against it is an Error that gives the reason.
+//
+//     Delivery delivery(session, intake, path);
+//     delivery.unpack();
+//     delivery.checkArea();
+//     delivery.stage(transaction);
+#pragma once
+
+#include "progs/exchange/intake.h"
+#include "progs/exchange/ledger.h"
+#include "progs/exchange/package.h"
+#include "survey/session.h"
+
+namespace morvel::exchange {
+
+class Delivery {
+public:
+    // Tests what the manifest alone can tell.
+    Delivery(survey::Session& session, const Intake& intake, const QString& path);
+
+    const Manifest& manifest() const { return package_.manifest(); }
+
+    // Reads and tests every table.
+    void unpack();
+    // The same for just enough of them to know the units, if they are all registered.
+    void peek();
+
+    // The units of the tables read so far.
+    const Units& units() const { return units_; }
+    // Units that the sender's earlier package held and this one does not.
+    Units withdrawn() const;
+    // How many units that we have stored would be replaced or withdrawn.
+    int replaced() const;
+
+    // The conditions of an ordinary receive.
+    void checkArea() const;
+    void checkRegistered() const;
+
+    void stage(store::Transaction& transaction) const;
+
+private:
+    struct Parcel {
+        const survey::TableDef* target;
+        store::Table rows;
+        Units units;
+    };
+
+    void read(const Route& route);
+    bool isWhole() const;
+    const survey::TableDef& unitRegister() const;
+    Ledger ledger() const;
+    void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
+
+    survey::Session& session_;
+    Intake intake_;
+    Package package_;
+    std::vector<Route> routes_;
+    std::vector<Parcel> parcels_;
+    Units units_;
+};
+
+}  // namespace morvel::exchange

@@ -1,0 +1,120 @@
+#include "progs/exchange/manifest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "store/error.h"
+#include "survey/area_code.h"
+#include "survey/definitions.h"
+#include "survey/text_fields.h"
+
+namespace morvel::exchange {
+namespace {
+
+using survey::Family;
+
+constexpr int kFormat = 1;
+
+QString familyKey(Family family) {
+    constexpr const char* kKeys[] = {"school", "county", "comprehensive", "transcription", "other"};
+    return kKeys[static_cast<int>(family)];
+}
+
+void require(bool sound, const char* what) {
+    if (!sound) {
+        throw Error(QString("包内清单的%1不正确").arg(what));
+    }
+}
+
+Manifest::Entry parseEntry(const QJsonObject& entry, const QJsonObject& manifest) {
+    const QString name = entry["name"].toString();
+    const survey::TableDef* table = survey::findTable(name);
+    require(table && table->code == name, "表名");
+    if (table->kind->folder != manifest["kind"].toString() ||
+        familyKey(table->family) != manifest["family"].toString()) {
+        throw Error(QString("包内的 %1 是别的学校类别或别的种类的表").arg(name));
+    }
+    const qint64 records = entry["records"].toInteger(-1);
+    require(records >= 0, "记录数");
+    if (records > kMostRecords) {
+        throw Error(QString("包内的 %1 过大").arg(name));
+    }
+    return {table, records, static_cast<std::uint32_t>(entry["crc32"].toInteger())};
+}
+
+}  // namespace
+
+Manifest Manifest::parse(const QByteArray& json) {
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    require(object.contains("format"), "格式");
+    if (object["format"].toInt() != kFormat) {
+        throw Error("上报文件的格式版本与本系统不同");
+    }
+    Manifest manifest{
+        object["sender"].toString(), object["senderName"].toString().left(survey::kNameWidth).simplified(),
+        object["year"].toString(), QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
+    require(survey::isAreaCode(manifest.sender), "上报单位代码");
+    require(manifest.year.contains(QRegularExpression("\\A[0-9]{1,4}\\z")), "调查年度");
+    require(manifest.made.isValid(), "上报时间");
+    for (const QJsonValue value : object["tables"].toArray()) {
+        const Entry entry = parseEntry(value.toObject(), object);
+        require(!manifest.find(*entry.table), "表名");
+        manifest.tables.push_back(entry);
+    }
+    require(!manifest.tables.empty(), "表名");
+    std::ranges::stable_partition(manifest.tables, [](const Entry& e) { return e.table->isRegister(); });
+    return manifest;
+}
+
+QByteArray Manifest::toJson() const {
+    QJsonArray entries;
+    for (const Entry& entry : tables) {
+        entries.append(QJsonObject{
+            {"name", entry.table->code}, {"records", qint64{entry.records}}, {"crc32", qint64{entry.crc32}}});
+    }
+    return QJsonDocument(QJsonObject{{"format", kFormat},
+                                     {"kind", kind().folder},
+                                     {"family", familyKey(family())},
+                                     {"sender", sender},
+                                     {"senderName", senderName},
+                                     {"year", year},
+                                     {"made", made.toUTC().toString(Qt::ISODateWithMs)},
+                                     {"tables", entries}})
+        .toJson();
+}
+
+const Manifest::Entry* Manifest::find(const survey::TableDef& table) const {
+    const auto found = std::ranges::find(tables, &table, &Entry::table);
+    return found == tables.end() ? nullptr : &*found;
+}
+
+bool Manifest::isComplete() const {
+    return family() != Family::Transcription && family() != Family::Other &&
+           tables.size() == survey::tablesWithRegister(kind(), family()).size();
+}
+
+QString Manifest::contents() const {
+    const survey::TableDef& last = *tables.back().table;
+    if (tables.size() == 1 && family() != Family::Transcription) {
+        return last.caption.simplified();
+    }
+    const QString head = kind().title + (isComplete() ? "全部" : "");
+    switch (family()) {
+        case Family::School:
+            return head + "学校基表";
+        case Family::County:
+            return head + "县（乡）基表";
+        case Family::Comprehensive:
+            return head + "综表";
+        case Family::Transcription:
+            return head + (last.hasSchools() ? "基表过录表" : "综表过录表");
+        case Family::Other:
+            break;
+    }
+    return "其他人员情况";
+}
+
+}  // namespace morvel::exchange

@@ -1,0 +1,52 @@
+// What a package says about itself (see docs/exchange.md).
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "survey/table_def.h"
+
+namespace morvel::exchange {
+
+inline constexpr char kManifestEntry[] = "manifest.json";
+
+// No package is written or read beyond these.
+inline constexpr std::int64_t kMostRecords = 3'000'000;  // in a table
+inline constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t kLargestUnpacked = std::uint64_t{8} << 30;
+
+struct Manifest {
+    struct Entry {
+        QString fileName() const { return table->code + ".dbf"; }
+
+        const survey::TableDef* table;
+        std::int64_t records = 0;
+        std::uint32_t crc32 = 0;
+    };
+
+    // An Error that gives the reason unless the text is a whole manifest of known tables of one kind and
+    // family.
+    static Manifest parse(const QByteArray& json);
+    QByteArray toJson() const;
+
+    const survey::Kind& kind() const { return *tables.front().table->kind; }
+    survey::Family family() const { return tables.front().table->family; }
+    const Entry* find(const survey::TableDef& table) const;
+
+    // Whether it holds the register and every table of its family, and so all there is to know of its units.
+    bool isComplete() const;
+
+    // "普通中学全部学校基表", "中基2 教学班数、班额情况".
+    QString contents() const;
+
+    QString sender;
+    QString senderName;
+    QString year;
+    QDateTime made;
+    std::vector<Entry> tables;  // never empty; a register comes first
+};
+
+}  // namespace morvel::exchange

@@ -1,0 +1,176 @@
+#include "progs/exchange/package.h"
+
+#include <QBuffer>
+#include <QTemporaryFile>
+#include <algorithm>
+
+#include "store/error.h"
+#include "store/file_system.h"
+#include "store/gbk.h"
+
+namespace morvel::exchange {
+namespace {
+
+using store::Field;
+
+constexpr std::uint64_t kLargestManifest = 64 * 1024;
+constexpr std::uint64_t kLargestHeader = 64 * 1024;
+constexpr int kShownNameLength = 60;
+
+const QString& plausible(const QString& path) {
+    const std::optional<store::FileStamp> stamp = store::FileStamp::of(path);
+    if (!stamp) {
+        throw Error("文件不存在或无法读取");
+    }
+    if (stamp->size > kLargestFile) {
+        throw Error("文件过大");
+    }
+    return path;
+}
+
+// Tests that a received table can be stored in ours without loss.
+class TableTest {
+public:
+    TableTest(const survey::TableDef& definition, const store::Table& received)
+        : name_(definition.code), ours_(definition.schema()), code_(&received.field(definition.codeField())) {
+        for (const Field& wanted : ours_.fields()) {
+            const Field* found = received.schema().find(wanted.name);
+            if (!found || found->type != wanted.type) {
+                throw Error(
+                    QString(found ? "%1 中字段 %2 的类型不对" : "%1 缺少字段 %2").arg(name_, wanted.name));
+            }
+            if (found->width > wanted.width || found->decimals != wanted.decimals) {
+                unlike_.emplace_back(found, &wanted);
+            } else if (wanted.isNumber()) {
+                numbers_.emplace_back(found, &wanted);
+            }
+        }
+    }
+
+    void run(const store::RecordView& record) {
+        if (store::dbase::isMarked(record.data())) {
+            throw Error(QString("%1 中有标为删除的记录").arg(name_));
+        }
+        if (!std::ranges::all_of(record.bytes(*code_), [](char c) { return c >= ' ' && c <= '~'; })) {
+            throw Error(QString("%1 中的单位代码含有非法字符").arg(name_));
+        }
+        for (const auto& [field, wanted] : numbers_) {
+            // Nearly all figures are plain and small, and need no second look.
+            const std::int64_t value =
+                store::digits::hundredths(record.data() + field->offset, field->width, field->decimals);
+            if (value < 0) {
+                testValue(record, *field, *wanted);
+            }
+        }
+        for (const auto& [field, wanted] : unlike_) {
+            testValue(record, *field, *wanted);
+        }
+    }
+
+private:
+    void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
+        const auto fail = [&](const char* fault) {
+            throw Error(QString("%1 中单位(%2)的 %3 %4").arg(name_, record.text(*code_), field.name, fault));
+        };
+        if (!wanted.isNumber()) {
+            if (std::ssize(gbk::trimmed(record.bytes(field))) > wanted.width) {
+                fail("过长");
+            }
+            return;
+        }
+        const std::optional<Decimal> value = Decimal::parse(record.bytes(field));
+        if (!value) {
+            fail("不是数字");
+        } else if (value->rounded(wanted.decimals) != *value) {
+            fail("不是整数");
+        } else if (value->toString(wanted.decimals).size() > wanted.width) {
+            fail("位数过多");
+        }
+    }
+
+    using Pairs = std::vector<std::pair<const Field*, const Field*>>;  // theirs and ours
+
+    QString name_;
+    store::Schema ours_;
+    const Field* code_;
+    Pairs numbers_;
+    Pairs unlike_;
+};
+
+}  // namespace
+
+Package::Package(const QString& path, const QString& scratchFolder)
+    : scratchFolder_(scratchFolder), archive_(plausible(path)), manifest_(readManifest()) {
+    checkEntries();
+}
+
+const store::Table& Package::table(const survey::TableDef& definition) {
+    auto found = tables_.find(&definition);
+    if (found == tables_.end()) {
+        found = tables_.emplace(&definition, unpack(*manifest_.find(definition))).first;
+    }
+    return found->second;
+}
+
+const Archive::Entry& Package::entryNamed(const QString& name) const {
+    const auto found = std::ranges::find(archive_.entries(), name, &Archive::Entry::name);
+    if (found == archive_.entries().end()) {
+        throw Error("包内缺少 " + name);
+    }
+    return *found;
+}
+
+Manifest Package::readManifest() const {
+    const Archive::Entry& entry = entryNamed(kManifestEntry);
+    if (entry.size > kLargestManifest) {
+        throw Error("包内清单过大");
+    }
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
+    archive_.extract(entry, text);
+    return Manifest::parse(text.data());
+}
+
+void Package::checkEntries() const {
+    QStringList expected{kManifestEntry};
+    std::uint64_t total = 0;
+    for (const Manifest::Entry& entry : manifest_.tables) {
+        expected << entry.fileName();
+        const std::uint64_t size = entryNamed(entry.fileName()).size;
+        // Another writer may have chosen wider fields than ours, but not without bounds.
+        const std::uint64_t room = kLargestHeader + entry.records * 2 * entry.table->schema().recordSize();
+        total += size;
+        if (size > room || total > kLargestUnpacked) {
+            throw Error(QString("包内的 %1 过大").arg(entry.table->code));
+        }
+    }
+    for (const Archive::Entry& entry : archive_.entries()) {
+        if (!expected.removeOne(entry.name)) {
+            throw Error(QString("包内有不该有的文件“%1”").arg(entry.name.left(kShownNameLength)));
+        }
+    }
+}
+
+store::Table Package::unpack(const Manifest::Entry& entry) const {
+    const survey::TableDef& definition = *entry.table;
+    const Archive::Entry& packed = entryNamed(entry.fileName());
+    // The file is gone when this function returns; the table keeps its contents mapped.
+    QTemporaryFile file(scratchFolder_ + "/XXXXXX.tmp");
+    if (!file.open()) {
+        throw Error("无法在 temp 文件夹中解开上报文件");
+    }
+    archive_.extract(packed, file);
+    file.flush();
+    const store::Table table = store::Table::fromFile(file.fileName(), definition.key(), definition.code);
+
+    TableTest test(definition, table);
+    for (const store::RecordView record : table) {
+        test.run(record);
+    }
+    if (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records) {
+        throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
+    }
+    return table;
+}
+
+}  // namespace morvel::exchange

@@ -1,0 +1,39 @@
+// A received file, which is trusted in nothing. Opening it reads only the manifest. Every failure is an Error
+// that gives the reason; the caller adds the file's name.
+//
+//     Package package(path, scratchFolder);
+//     for (const Manifest::Entry& entry : package.manifest().tables) {
+//         const store::Table rows = package.table(*entry.table);
+#pragma once
+
+#include <map>
+
+#include "progs/exchange/archive.h"
+#include "progs/exchange/manifest.h"
+#include "store/table.h"
+
+namespace morvel::exchange {
+
+class Package {
+public:
+    // Tables are unpacked in `scratchFolder`, and leave nothing there.
+    Package(const QString& path, const QString& scratchFolder);
+
+    const Manifest& manifest() const { return manifest_; }
+
+    // One of the manifest's tables, as it was sent, and with nothing in it that our table could not hold.
+    const store::Table& table(const survey::TableDef& definition);
+
+private:
+    const Archive::Entry& entryNamed(const QString& name) const;
+    Manifest readManifest() const;
+    void checkEntries() const;
+    store::Table unpack(const Manifest::Entry& entry) const;
+
+    QString scratchFolder_;
+    Archive archive_;
+    Manifest manifest_;
+    std::map<const survey::TableDef*, store::Table> tables_;
+};
+
+}  // namespace morvel::exchange

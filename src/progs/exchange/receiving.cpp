@@ -1,0 +1,176 @@
+#include "progs/exchange/receiving.h"
+
+#include <QDir>
+#include <algorithm>
+
+#include "progs/exchange/delivery.h"
+#include "store/error.h"
+
+namespace morvel::exchange {
+namespace {
+
+using survey::Family;
+
+// A commit that adds many records has to write the tables' indexes anew, so packages share commits.
+constexpr std::size_t kUnitsPerCommit = 2500;
+constexpr int kListedUnits = 5;
+
+QString caution(const Manifest& manifest) {
+    if (manifest.family() == Family::Comprehensive) {
+        return "综表将作为该单位的县（乡）基表，勿与其下级的数据重复";
+    }
+    return manifest.family() == Family::Transcription ? "将取代本单位现有的过录表" : "";
+}
+
+QString successLine(const Delivery& delivery) {
+    const Manifest& manifest = delivery.manifest();
+    QString line =
+        QString("已接收 %1(%2)的%3").arg(manifest.senderName, manifest.sender, manifest.contents());
+    if (manifest.family() == Family::Transcription) {
+        return line;
+    }
+    line += QString("，%1 个单位").arg(delivery.units().size());
+    if (const Units withdrawn = delivery.withdrawn(); !withdrawn.empty()) {
+        const QStringList codes(withdrawn.begin(), withdrawn.end());
+        line += QString("；删除了不再上报的 %1 个单位：%2%3")
+                    .arg(codes.size())
+                    .arg(codes.mid(0, kListedUnits).join(' '), codes.size() > kListedUnits ? " 等" : "");
+    }
+    return line;
+}
+
+// One run of receiving. Packages that have no unit or sender in common wait for a common commit.
+class Receipt {
+public:
+    Receipt(survey::Session& session, const Intake& intake) : session_(session), intake_(intake) {}
+
+    void take(const Offer& offer) {
+        try {
+            Delivery delivery(session_, intake_, offer.path);
+            delivery.unpack();
+            delivery.checkArea();
+            makeRoomFor(delivery);
+            delivery.checkRegistered();
+            stage(offer, delivery);
+        } catch (const Error& error) {
+            results_.push_back({offer.name(), error.message(), State::Refused});
+        }
+    }
+
+    Tally finish() {
+        commit();
+        Tally tally;
+        session_.messages().start(30, "[数 据 接 收 报 告]");
+        for (const Result& result : results_) {
+            const bool taken = result.state == State::Taken;
+            ++(taken ? tally.taken : tally.refused);
+            // Names and reasons come from outside, and must not break the line.
+            session_.messages().add((result.file + (taken ? "->" : "->未接收：") + result.text).simplified());
+        }
+        return tally;
+    }
+
+private:
+    enum class State { Waiting, Taken, Refused };
+
+    struct Result {
+        QString file;
+        QString text;
+        State state;
+    };
+
+    // A package is judged by what is stored, so an earlier one about the same units must be stored first.
+    void makeRoomFor(const Delivery& delivery) {
+        Units touched = delivery.withdrawn();
+        touched.insert(delivery.units().begin(), delivery.units().end());
+        touched.insert(delivery.manifest().sender);
+        if (waiting_.size() >= kUnitsPerCommit ||
+            std::ranges::any_of(touched, [this](const QString& unit) { return waiting_.contains(unit); })) {
+            commit();
+        }
+        waiting_.merge(touched);
+    }
+
+    void stage(const Offer& offer, const Delivery& delivery) {
+        results_.push_back({offer.name(), successLine(delivery), State::Waiting});
+        try {
+            delivery.stage(*transaction_);
+        } catch (const Error& error) {
+            settle(error);
+        }
+    }
+
+    void commit() {
+        try {
+            transaction_->commit();
+            settle(std::nullopt);
+        } catch (const Error& error) {
+            settle(error);
+        }
+    }
+
+    void settle(const std::optional<Error>& failure) {
+        for (Result& result : results_) {
+            if (result.state == State::Waiting) {
+                result.state = failure ? State::Refused : State::Taken;
+                result.text = failure ? failure->message() : result.text;
+            }
+        }
+        transaction_.emplace(session_.store());
+        waiting_.clear();
+    }
+
+    survey::Session& session_;
+    const Intake& intake_;
+    std::optional<store::Transaction> transaction_{std::in_place, session_.store()};
+    Units waiting_;
+    std::vector<Result> results_;
+};
+
+}  // namespace
+
+std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
+    session.root().makeWorkingFolders();
+    std::vector<PackageFile> files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList({"*.zip"}, QDir::Files, QDir::Name)) {
+        PackageFile& file = files.emplace_back(PackageFile{info.filePath()});
+        try {
+            file.manifest = Package(file.path, session.root().path("temp")).manifest();
+        } catch (const Error& error) {
+            file.refusal = error.message().simplified();
+        }
+    }
+    std::ranges::stable_sort(files, {}, [](const PackageFile& file) {
+        return file.manifest ? file.manifest->made.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    });
+    return files;
+}
+
+std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder) {
+    std::vector<Offer> offers;
+    for (const PackageFile& file : listPackages(session, folder)) {
+        Offer& offer = offers.emplace_back(Offer{file});
+        try {
+            Delivery delivery(session, intake, offer.path);
+            delivery.peek();
+            offer.units = static_cast<int>(delivery.units().size());
+            offer.replaced = delivery.replaced();
+            offer.caution = caution(delivery.manifest());
+            delivery.checkArea();
+        } catch (const Error& error) {
+            offer.refusal = error.message().simplified();
+        }
+    }
+    return offers;
+}
+
+Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers) {
+    Receipt receipt(session, intake);
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+        session.progress().report(offers[i].name(), i, offers.size());
+        receipt.take(offers[i]);
+    }
+    return receipt.finish();
+}
+
+}  // namespace morvel::exchange

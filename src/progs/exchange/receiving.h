@@ -1,0 +1,43 @@
+// Taking in the packages of a folder. Each is taken wholly or not at all, whatever becomes of the others.
+//
+//     const Intake intake = Intake::whole(kind, Family::School);
+//     const std::vector<Offer> offers = listOffers(session, intake, session.root().path("接收"));
+//     const Tally tally = receive(session, intake, offers);
+#pragma once
+
+#include <optional>
+
+#include "progs/exchange/intake.h"
+#include "survey/session.h"
+
+namespace morvel::exchange {
+
+// A file in an exchange folder.
+struct PackageFile {
+    QString name() const { return path.section('/', -1); }
+
+    QString path;
+    std::optional<Manifest> manifest;  // none if it cannot be read
+    QString refusal;                   // why it cannot be read, or not be taken
+};
+
+struct Offer : PackageFile {
+    int units = 0;
+    int replaced = 0;
+    // Tables of another family, which are taken only if the user asks for it: why.
+    QString caution;
+};
+
+struct Tally {
+    int taken = 0;
+    int refused = 0;
+};
+
+// The folder's zip files, oldest sending first.
+std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);
+std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder);
+
+// Takes the packages in the order given, and writes a titled message list with one line for each.
+Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers);
+
+}  // namespace morvel::exchange

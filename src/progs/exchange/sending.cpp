@@ -1,0 +1,288 @@
+#include "progs/exchange/sending.h"
+
+#include <zlib.h>
+
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
+
+#include "progs/exchange/archive.h"
+#include "store/dbase.h"
+#include "store/error.h"
+
+namespace morvel::exchange {
+namespace {
+
+using survey::Family;
+using survey::TableDef;
+
+constexpr qint64 kChunkSize = 256 * 1024;
+
+void require(bool succeeded, const QString& folder) {
+    if (!succeeded) {
+        throw Error(QString("无法写入 %1，数据没有上报。请检查该文件夹是否存在、能否写入、空间是否足够。")
+                        .arg(folder));
+    }
+}
+
+// A file in the temporary folder, with the checksum of what has been written to it.
+class Draft {
+public:
+    explicit Draft(const QString& path) : file_(path) { check(file_.open(QIODevice::WriteOnly)); }
+
+    void write(std::string_view bytes) {
+        buffer_ += bytes;
+        if (std::ssize(buffer_) >= kChunkSize) {
+            flush();
+        }
+    }
+
+    std::uint32_t finish() {
+        flush();
+        check(file_.flush());
+        return static_cast<std::uint32_t>(crc_);
+    }
+
+private:
+    static void check(bool succeeded) { require(succeeded, "\\Morvel\\temp"); }
+
+    void flush() {
+        crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(buffer_.data()), buffer_.size());
+        check(file_.write(buffer_.data(), std::ssize(buffer_)) == std::ssize(buffer_));
+        buffer_.clear();
+    }
+
+    QFile file_;
+    std::string buffer_;
+    uLong crc_ = 0;
+};
+
+std::uint32_t writeTable(const QString& path, const Manifest::Entry& entry,
+                         const std::vector<store::RecordList>& rows) {
+    store::Record record(entry.table->schema());
+    const auto size = static_cast<std::size_t>(record.schema().recordSize());
+    Draft draft(path);
+    draft.write(store::dbase::header(record.schema(), static_cast<std::uint32_t>(entry.records)));
+    for (const store::RecordList& list : rows) {
+        for (const store::RecordView row : list) {
+            if (!store::dbase::isMarked(row.data())) {
+                record.copyFrom(row);
+                draft.write({record.data(), size});
+            }
+        }
+    }
+    draft.write({&store::dbase::kEndOfFile, 1});
+    return draft.finish();
+}
+
+bool copyWhole(const QString& from, const QString& to) {
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    for (QByteArray chunk; !(chunk = source.read(kChunkSize)).isEmpty();) {
+        target.write(chunk);
+    }
+    return target.pos() == source.size() && target.commit();
+}
+
+// The unit's record in the first of the registers that has one.
+store::RecordList registered(survey::Session& session, const survey::TableList& registers,
+                             const QString& code) {
+    for (const TableDef* each : registers) {
+        if (session.exists(*each)) {
+            if (store::RecordList found = session.open(*each).find(code); !found.empty()) {
+                return found;
+            }
+        }
+    }
+    return {};
+}
+
+std::set<QString> codesIn(survey::Session& session, const survey::TableList& tables) {
+    std::set<QString> codes;
+    for (const TableDef* table : tables) {
+        for (const store::RecordView row : session.open(*table)) {
+            codes.insert(row.text(table->codeField()));
+        }
+    }
+    return codes;
+}
+
+}  // namespace
+
+Sending Sending::whole(survey::Session& session, const survey::Kind& kind, Family family) {
+    Sending sending(session, kind.prefix(family));
+    sending.addStored(survey::tablesWithRegister(kind, family));
+    sending.sign(sending.firstCode());
+    return sending;
+}
+
+Sending Sending::single(survey::Session& session, const TableDef& table) {
+    Sending sending(session, table.code);
+    sending.addStored({&table});
+    // The supervisor register begins with the user's superiors, which say nothing of who the user is.
+    const QString area = &table == &survey::supervisorRegister() ? session.userArea() : QString();
+    sending.sign(area.isEmpty() ? sending.firstCode() : area.leftJustified(survey::kCodeLength, '0'));
+    return sending;
+}
+
+Sending Sending::transcriptions(survey::Session& session, const survey::Kind& kind, Family family) {
+    Sending sending(session, "gl" + kind.prefix(family));
+    for (const TableDef* source : survey::tablesOf(kind, family)) {
+        if (const TableDef* table = survey::findTable("gl" + source->code)) {
+            sending.addStored({table});
+        }
+    }
+    // Groups by category or sponsor have no area code; the register does.
+    const auto school = session.open(survey::registerOf(kind, Family::School)).first();
+    const QString code = sending.firstCode();
+    sending.sign(code.isEmpty() && school ? school->text("xxdm") : code);
+    return sending;
+}
+
+Sending Sending::otherPersonnel(survey::Session& session) {
+    Sending sending(session, "jyjf");
+    Rows supervisors;
+    for (const QString& code : codesIn(session, survey::otherPersonnelTables())) {
+        supervisors.push_back(registered(session, {&survey::supervisorRegister()}, code));
+    }
+    sending.add(survey::supervisorRegister(), std::move(supervisors));
+    sending.addStored(survey::otherPersonnelTables());
+    sending.sign(sending.firstCode());
+    return sending;
+}
+
+Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
+    const survey::TableList targets = survey::tablesOf(kind, Family::County);
+    survey::TableList sources;
+    for (const TableDef* target : targets) {
+        sources.push_back(&survey::table(kind.prefix(Family::Comprehensive) + target->number));
+    }
+    const std::set<QString> stamps = codesIn(session, sources);
+    if (stamps.empty()) {
+        throw Error("综表中没有数据，请先进行数据汇总。");
+    }
+    const QString& unit = *stamps.begin();
+    if (stamps.size() > 1 || !survey::isAreaCode(unit)) {
+        throw Error("综表中没有单位代码，或各表的单位代码不一致，不能转换。请核对主管代码后重新汇总。");
+    }
+    const TableDef& unitRegister = survey::registerOf(kind, Family::County);
+    const store::RecordList record = registered(
+        session, {&survey::registerOf(kind, Family::Comprehensive), &survey::supervisorRegister()}, unit);
+    if (record.empty()) {
+        throw Error(QString("主管代码中没有单位(%1)，不能转换。请登记后重新汇总。").arg(unit));
+    }
+
+    Sending sending(session, kind.prefix(Family::Comprehensive) + '-' + kind.prefix(Family::County));
+    sending.add(unitRegister, {record});
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        sending.add(*targets[i], {session.open(*sources[i]).stored()});
+    }
+    sending.signAs(unit);
+    return sending;
+}
+
+QString Sending::fileName() const {
+    return QString("%1_%2_%3.zip").arg(name_, manifest_.sender, manifest_.year);
+}
+
+QString Sending::write(const QString& folder) const {
+    const survey::Root& root = session_->root();
+    root.makeWorkingFolders();
+    const QTemporaryDir scratch(root.path("temp") + "/XXXXXX");
+    require(scratch.isValid(), "\\Morvel\\temp");
+
+    Manifest manifest = manifest_;
+    manifest.made = QDateTime::currentDateTimeUtc();
+    std::vector<Archive::Source> sources{{kManifestEntry, scratch.filePath(kManifestEntry)}};
+    std::uint64_t unpacked = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Manifest::Entry& entry = manifest.tables[i];
+        session_->progress().report(entry.table->caption, i, rows_.size());
+        sources.push_back({entry.fileName(), scratch.filePath(entry.fileName())});
+        entry.crc32 = writeTable(sources.back().path, entry, rows_[i]);
+        unpacked += QFile(sources.back().path).size();
+    }
+    Draft text(sources.front().path);
+    text.write(manifest.toJson().toStdString());
+    text.finish();
+
+    const QString packed = scratch.filePath(fileName());
+    Archive::write(packed, sources);
+    if (unpacked > kLargestUnpacked || std::cmp_greater(QFile(packed).size(), kLargestFile) ||
+        std::ranges::max(manifest.tables, {}, &Manifest::Entry::records).records > kMostRecords) {
+        throw Error("数据过多，上级无法一次接收，请改用单表上报或上报综表。");
+    }
+    const QString path = folder + '/' + fileName();
+    require(copyWhole(packed, path), root.shown(folder));
+    store::FileSystem().sync({path, folder});
+    return path;
+}
+
+Sending::Sending(survey::Session& session, const QString& name) : session_(&session), name_(name) {
+    manifest_.year = session.year1().text("year1").trimmed();
+    if (manifest_.year.isEmpty() ||
+        !survey::isAreaCode(manifest_.year.leftJustified(survey::kCodeLength, '0'))) {
+        throw Error("请先设定调查年度，再上报。");
+    }
+}
+
+void Sending::add(const TableDef& table, Rows rows) {
+    Manifest::Entry& entry = manifest_.tables.emplace_back(Manifest::Entry{&table});
+    for (const store::RecordList& list : rows) {
+        for (const store::RecordView row : list) {
+            entry.records += store::dbase::isMarked(row.data()) ? 0 : 1;
+        }
+    }
+    rows_.push_back(std::move(rows));
+}
+
+void Sending::addStored(const survey::TableList& tables) {
+    for (const TableDef* table : tables) {
+        add(*table, {session_->open(*table).stored()});
+    }
+}
+
+QString Sending::firstCode() const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        for (const store::RecordList& list : rows_[i]) {
+            for (const store::RecordView row : list) {
+                if (const QString code = row.text(manifest_.tables[i].table->codeField());
+                    survey::isAreaCode(code)) {
+                    return code;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+void Sending::sign(const QString& code) {
+    if (std::ranges::all_of(manifest_.tables,
+                            [](const Manifest::Entry& entry) { return entry.records == 0; })) {
+        throw Error(manifest_.contents() + " 中没有数据，无法上报。");
+    }
+    if (!survey::isAreaCode(code)) {
+        throw Error("数据中没有正确的十二位代码，无法确定上报单位。请先在代码管理中改正。");
+    }
+    signAs(survey::unitCode(code, session_->userLevel()));
+}
+
+void Sending::signAs(const QString& sender) {
+    manifest_.sender = sender;
+    const survey::Kind& kind = manifest_.kind();
+    const store::RecordList record =
+        registered(*session_,
+                   {&survey::supervisorRegister(), &survey::registerOf(kind, Family::County),
+                    &survey::registerOf(kind, Family::School)},
+                   sender);
+    if (!record.empty()) {
+        const store::RecordView first = record.front();
+        manifest_.senderName = first.text(first.schema().find("xxmc") ? "xxmc" : "distname");
+    }
+}
+
+}  // namespace morvel::exchange

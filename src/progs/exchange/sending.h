@@ -1,0 +1,51 @@
+// What one report-up sends, gathered so that the user can see it before it is written. Gathering is an Error
+// if there is nothing fit to send. Sending changes none of the sender's tables.
+//
+//     const Sending sending = Sending::whole(session, kind, Family::School);
+//     const QString file = sending.write(session.root().path("上报"));
+#pragma once
+
+#include "progs/exchange/manifest.h"
+#include "survey/session.h"
+
+namespace morvel::exchange {
+
+class Sending {
+public:
+    // The school, county or comprehensive tables of a kind, with their register.
+    static Sending whole(survey::Session& session, const survey::Kind& kind, survey::Family family);
+    static Sending single(survey::Session& session, const survey::TableDef& table);
+    // The transcriptions of the school or the comprehensive tables.
+    static Sending transcriptions(survey::Session& session, const survey::Kind& kind, survey::Family family);
+    // The five other-personnel tables, with the supervisor records of their units.
+    static Sending otherPersonnel(survey::Session& session);
+    // The comprehensive tables as county tables of the unit that they are stamped with.
+    static Sending converted(survey::Session& session, const survey::Kind& kind);
+
+    const Manifest& manifest() const { return manifest_; }
+    // "pxj_370102000000_2005.zip"
+    QString fileName() const;
+
+    // The whole file appears in `folder`, in place of an earlier one of its name, or nothing does.
+    QString write(const QString& folder) const;
+
+private:
+    using Rows = std::vector<store::RecordList>;
+
+    Sending(survey::Session& session, const QString& name);
+
+    void add(const survey::TableDef& table, Rows rows);
+    void addStored(const survey::TableList& tables);
+    QString firstCode() const;
+    // Tests that there is something to send, and works out the sender: the unit at the user's level in which
+    // `code` lies.
+    void sign(const QString& code);
+    void signAs(const QString& sender);
+
+    survey::Session* session_;
+    QString name_;
+    Manifest manifest_;
+    std::vector<Rows> rows_;  // for each table of the manifest
+};
+
+}  // namespace morvel::exchange
