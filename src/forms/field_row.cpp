@@ -33,7 +33,8 @@ void FieldRow::add(const QString& label, QWidget* control, bool stretches) {
 QLineEdit* FieldRow::addBox(const QString& label, int digits) {
     auto* box = new QLineEdit;
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, '0')) + kBoxPadding);
+    layout_->setColumnMinimumWidth(count_,
+                                   fontMetrics().horizontalAdvance(QString(digits, '0')) + kBoxPadding);
     add(label, box, digits == 0);
     return box;
 }

@@ -57,6 +57,10 @@ private:
     QTableView& grid_;
 };
 
+int sum(const std::vector<int>& widths) {
+    return std::accumulate(widths.begin(), widths.end(), 0);
+}
+
 void dress(QTableView& view, QAbstractItemModel& model, QAbstractItemDelegate* cells) {
     view.setModel(&model);
     view.setItemDelegate(cells);
@@ -134,15 +138,25 @@ int FrozenGrid::widestText(int column) const {
     return width + 2 * kPadding + 2;
 }
 
-// A column needs room for its figures and for its header in two lines. What is left over is shared out.
-void FrozenGrid::fitColumns() {
+std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
     std::vector<int> widths{std::max(widestText(0), paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
+    // Lines break between characters, so the longer one may take a character more than its share.
+    const int slack = headerLines > 1 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
     for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
         const QString header = model()->headerData(column, Qt::Horizontal).toString();
-        const int twoLines = fontMetrics().horizontalAdvance(header) / 2 + fontMetrics().height() + kPadding;
-        widths.push_back(std::max({kLeastColumnWidth, twoLines, widestText(column)}));
+        const int line = fontMetrics().horizontalAdvance(header) / headerLines + slack;
+        widths.push_back(std::max({kLeastColumnWidth, line, widestText(column)}));
     }
-    int spare = viewport()->width() - std::accumulate(widths.begin(), widths.end(), 0);
+    return widths;
+}
+
+// Headers wrap only if the table is too wide without that. What is left over goes to the narrowest columns.
+void FrozenGrid::fitColumns() {
+    std::vector<int> widths = leastWidths(1);
+    if (sum(widths) > viewport()->width()) {
+        widths = leastWidths(2);
+    }
+    int spare = viewport()->width() - sum(widths);
     for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
         int& narrowest = *std::ranges::min_element(figures);
         ++(narrowest < kRoomyColumnWidth ? narrowest : widths.front());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <vector>
 
 namespace morvel::forms {
 
@@ -22,6 +23,7 @@ protected:
 
 private:
     int widestText(int column) const;
+    std::vector<int> leastWidths(int headerLines) const;
     void fitColumns();
     void fitHeader();
     int labelsWidth() const;

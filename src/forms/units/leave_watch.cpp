@@ -1,6 +1,7 @@
 #include "forms/units/leave_watch.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -11,7 +12,7 @@ bool leaves(const QEvent& event) {
     if (event.type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
         return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
-               reason != Qt::MenuBarFocusReason;
+               reason != Qt::MenuBarFocusReason && !QApplication::activePopupWidget();
     }
     if (event.type() == QEvent::KeyPress) {
         const int key = static_cast<const QKeyEvent&>(event).key();
