@@ -15,7 +15,7 @@ using store::RecordView;
 using survey::Session;
 using survey::TableDef;
 
-constexpr char kRoomToWrite[] = "000000";
+constexpr char kRoomToWrite[] = "0000";
 
 QString blanks(int count) {
     return QString(count, u'　');
