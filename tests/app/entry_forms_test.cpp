@@ -1,0 +1,214 @@
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+#include "driver/driver.h"
+#include "store/transaction.h"
+#include "support/test_session.h"
+
+namespace morvel::test {
+namespace {
+
+using survey::Family;
+using testing::Each;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const QString kFirst = "370102001001";
+const QString kSecond = "370102001002";
+const QString kNoSuchSchool = "您所设定的学校代码不存在，请在代码编辑中输入！";
+
+class EntryForms : public testing::Test {
+protected:
+    EntryForms() { driver.enter("普通中学", "县级", "学校基表"); }
+
+    // Registers two units, and opens the table's chooser over them.
+    Screen choose(const QString& code) {
+        const survey::TableDef& units = survey::table(survey::table(code).registerCode);
+        if (driver.session().open(units).find(kFirst).empty()) {
+            support::append(driver.session(), units.code,
+                            {{{units.codeField(), kFirst}, {units.nameField(), "甲"}},
+                             {{units.codeField(), kSecond}, {units.nameField(), "乙"}}});
+        }
+        driver.run("combtemp", {units.path});
+        return driver.open(code + "a");
+    }
+
+    // Leaves the cursor in the first cell of the first unit.
+    Screen enter(const QString& code) {
+        choose(code);
+        driver.pick(kFirst);
+        return driver.key("Tab");
+    }
+
+    QString box(const QString& field) { return driver.top().findChild<QLineEdit*>(field)->text(); }
+    QStringList stored(const QString& table, const QString& field) {
+        return support::column(driver.session(), table, field);
+    }
+
+    // Presses the key, and picks the unit again where the ring leads through a chooser.
+    Screen moveOn(const QString& key, bool throughChooser) {
+        const Screen next = driver.key(key);
+        EXPECT_EQ(next.form.endsWith('a'), throughChooser) << next.form.toStdString();
+        return throughChooser ? driver.key("Enter") : next;
+    }
+
+    void walkRing(const survey::TableList& ring) {
+        Screen screen = enter(ring.front()->code);
+        for (const survey::TableDef* table : ring) {
+            ASSERT_EQ(screen.form, table->code + "b");
+            EXPECT_EQ(screen.caption, table->caption);
+            EXPECT_EQ(screen.headers.size(), table->columnCount() + 2);
+            driver.key("F7");
+            driver.type("1");
+            screen = table->form.next.isEmpty() ? driver.key("F7") : moveOn("F6", table == ring.back());
+            EXPECT_EQ(stored(table->code, "bhname"), table->rows);
+            EXPECT_EQ(stored(table->code, "x1").first().toDouble(), table->isLocked(1, 1) ? 0 : 1)
+                << table->code.toStdString();
+        }
+        for (auto table = ring.rbegin(); table != ring.rend(); ++table) {
+            screen = moveOn("F5", table == ring.rbegin() && ring.size() > 1);
+            ASSERT_EQ(screen.form, (*table)->code + "b");
+        }
+        EXPECT_FALSE(driver.key("F9").busy);
+    }
+
+    Driver driver;
+};
+
+TEST_F(EntryForms, EveryTableTakesFiguresAndEveryRingClosesBothWays) {
+    for (const survey::Kind& kind : survey::kinds()) {
+        walkRing(survey::tablesOf(kind, Family::School));
+        walkRing(survey::tablesOf(kind, Family::County));
+    }
+}
+
+TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
+    enter("gxj2");
+    driver.type("9");
+    driver.key("Right");
+    driver.key("Left");
+    driver.type("1\n2\t3\n4\n5\n6\n");
+    EXPECT_EQ(box("bh"), "02");
+    driver.type("7\n8\n\n\n\n11\n");  // the first cell of this row is locked
+    driver.key("Backspace");
+    driver.type("2");
+
+    const Screen screen = driver.key("F7");
+
+    EXPECT_EQ(screen.rows[0].mid(2), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(screen.rows[1].mid(2), QStringList({"", "8", "", "", "", "12"}));
+    EXPECT_THAT(screen.locked, ElementsAre(std::pair(QString("02"), 1)));
+    EXPECT_THAT(stored("gxj2", "x6"), ElementsAre("6", "12"));
+}
+
+TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
+    enter("gxj2");
+    driver.type("5\n");
+    driver.key("Left");
+    EXPECT_TRUE(driver.type("2.5\n").box);
+    driver.click("确定");
+    driver.type("1234567890123");
+    EXPECT_TRUE(driver.key("F6").box);
+
+    const Screen screen = driver.click("确定");
+
+    EXPECT_EQ(screen.form, "gxj2b");
+    EXPECT_EQ(screen.rows[0][2], "5");
+    EXPECT_THAT(stored("gxj2", "x1"), IsEmpty());
+}
+
+TEST_F(EntryForms, DiscardAndExitDropTheEdits) {
+    enter("gfj2");
+    driver.type("5");
+    driver.key("F7");
+    driver.type("6\n");
+    EXPECT_EQ(driver.key("F8").rows[0].mid(2, 2), QStringList({"5", "0"}));
+    driver.type("\t7");
+    EXPECT_FALSE(driver.key("F9").busy);
+    EXPECT_THAT(stored("gfj2", "x1"), ElementsAre("5", "0"));
+}
+
+TEST_F(EntryForms, AFailedSaveIsToldAndKeepsTheFormAndItsFigures) {
+    enter("pxj2");
+    driver.type("5");
+    const QString file = driver.session().store().filePath(survey::table("pxj2").path);
+    ASSERT_TRUE(QFile::rename(file, file + ".away"));
+    EXPECT_TRUE(driver.key("F6").box.value_or("").contains("pxj2"));
+    EXPECT_EQ(driver.click("确定").form, "pxj2b");
+
+    ASSERT_TRUE(QFile::rename(file + ".away", file));
+    EXPECT_EQ(driver.key("F6").form, "pxj31b");
+    EXPECT_EQ(stored("pxj2", "x1").first(), "5");
+}
+
+TEST_F(EntryForms, AnAttributeCodeTypedLaterReachesAllRows) {
+    enter("pxj31");
+    driver.key("F7");
+    driver.open("pxj31b");
+    driver.type("重点");
+    driver.key("F7");
+    EXPECT_THAT(stored("pxj31", "xxsx"), Each("重点"));
+}
+
+TEST_F(EntryForms, BrowseAndCheckLeadBackToTheSameSchool) {
+    enter("gxj2");
+    driver.key("F4");
+    driver.type(kSecond + "\n");
+
+    const Screen browse = driver.key("F3");
+    EXPECT_EQ(browse.caption, "浏览工基2");
+    EXPECT_EQ(browse.rows.size(), 4);
+    EXPECT_EQ(driver.key("Escape").form, "gxj2b");
+
+    EXPECT_EQ(driver.key("F8").form, "bxxerr1");
+    EXPECT_EQ(driver.session().xxdm1().text("chkxxdm"), kSecond);
+    EXPECT_EQ(driver.key("Alt+X").form, "gxj2b");
+    EXPECT_EQ(box("xxmc"), "乙");
+}
+
+TEST_F(EntryForms, PopulationTotalsFollowTheirLastTermAndEverySave) {
+    choose("xrk");
+    EXPECT_EQ(driver.key("Tab").box, "请选择单位代码！");
+    driver.click("确定");
+    enter("xrk");
+    EXPECT_EQ(driver.session().xxdm1().text("chkdist"), "");
+
+    EXPECT_EQ(driver.type("10\n4\n20\n6\n30\t").rows[0].mid(2, 2), QStringList({"60", "0"}));
+    EXPECT_EQ(driver.type("5\n3\n").rows[0].mid(2, 2), QStringList({"60", "15"}));
+    EXPECT_EQ(driver.state().rows[1][2], "0");
+    driver.key("F7");
+    EXPECT_EQ(stored("xrk", "x1").mid(0, 3), QStringList({"60", "3", "0"}));
+}
+
+TEST_F(EntryForms, AChooserActsOnAClickElsewhereButNotOnItsListOrAnotherWindow) {
+    choose("pxj2");
+    driver.type(kSecond);
+    driver.key("Escape");
+    QFocusEvent switched(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(QApplication::focusWidget(), &switched);
+    EXPECT_EQ(driver.key("F9").form, "pxj2a");
+
+    EXPECT_EQ(driver.clickOn(driver.top()).form, "pxj2b");
+    EXPECT_EQ(driver.session().xxdm1().text("delxxdm"), kSecond);
+}
+
+TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {
+    choose("pxj2");
+    EXPECT_EQ(driver.type("370102001009\n").box, kNoSuchSchool);
+    driver.click("确定");
+    EXPECT_FALSE(driver.key("Enter").busy);
+
+    choose("pxj2");
+    store::Transaction transaction(driver.session().store());
+    transaction.rewrite(survey::table("pxj11").path);
+    transaction.commit();
+    EXPECT_EQ(driver.pick(kFirst).box, kNoSuchSchool);
+    driver.click("确定");
+    EXPECT_FALSE(driver.key("F9").busy);
+    EXPECT_EQ(driver.session().xxflag1().text("xxdm"), "");
+}
+
+}  // namespace
+}  // namespace morvel::test

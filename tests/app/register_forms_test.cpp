@@ -1,0 +1,167 @@
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QWidget>
+
+#include "driver/driver.h"
+#include "support/test_session.h"
+#include "survey/register_def.h"
+
+namespace morvel::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const QString kSchool = "370102001001";
+const QString kUnit = "370102001000";
+
+class RegisterForms : public testing::Test {
+protected:
+    RegisterForms() { driver.enter("普通中学", "县级", "学校基表"); }
+
+    Screen choose(const survey::TableDef& units) {
+        driver.session().flag1().set({{"dist3", "370102000000"}, {"level2", units.hasSchools() ? "2" : "1"}});
+        driver.run("combtemp", {units.path});
+        return driver.open(units.code + "a");
+    }
+
+    // As an input method sends it.
+    void compose(const QString& text) {
+        QInputMethodEvent preedit("pin'yin", {});
+        QApplication::sendEvent(QApplication::focusWidget(), &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+
+    // Types a new unit in by keys alone, and leaves the editor open with nothing saved.
+    void add(const QString& table) {
+        const survey::RegisterDef& def = survey::registerDef(survey::table(table));
+        choose(*def.table);
+        driver.key("Alt+A");
+        ASSERT_EQ(driver.type(def.table->hasSchools() ? kSchool + "\n3412345678\n" : kUnit + "\n").form,
+                  table + "b");
+        for (const survey::RegisterColumn& column : def.columns) {
+            if (column.isList()) {
+                driver.key("Down");
+                driver.key("Down");  // the second location is the one with a seat
+                driver.key("Enter");
+            } else if (column.fixedCode.isEmpty()) {
+                compose("实验学校一");
+                driver.key("Tab");
+            }
+        }
+    }
+
+    void rename(const QString& name) {
+        driver.click(driver.state().form.contains("xj11") ? "xxmc" : "distname");
+        driver.key("Ctrl+A");
+        driver.type(name);
+    }
+
+    QStringList stored(const QString& table, const QString& field) {
+        return support::column(driver.session(), table, field);
+    }
+
+    Driver driver;
+};
+
+TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
+    for (const survey::RegisterDef& def : survey::allRegisters()) {
+        if (!def.hasTables()) {
+            continue;
+        }
+        const survey::TableDef& units = *def.table;
+        SCOPED_TRACE(units.code.toStdString());
+        const QString table = survey::tablesOf(*units.kind, units.family).back()->code;
+        support::append(driver.session(), table,
+                        {{{units.codeField(), units.hasSchools() ? kSchool : kUnit}}});
+
+        add(units.code);
+        ASSERT_EQ(driver.key("Enter").box, def.question);
+        EXPECT_EQ(driver.key("Enter").note, "置换完成!");
+        EXPECT_THAT(stored(table, units.nameField()), ElementsAre("实验学校一"));
+
+        rename("dele");
+        ASSERT_TRUE(driver.key("Alt+S").box.value_or("").startsWith("在删除此"));
+        const Screen chooser = driver.key("Enter");
+        EXPECT_EQ(chooser.form, units.code + "a");
+        EXPECT_EQ(chooser.note, units.code == "yfj11" ? "" : "删除完成!");
+        EXPECT_THAT(stored(table, units.codeField()), IsEmpty());
+        EXPECT_THAT(stored(units.code, units.codeField()), IsEmpty());
+        EXPECT_FALSE(driver.key("Alt+X").busy);
+    }
+}
+
+TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
+    add("pxj11");
+    EXPECT_THROW(driver.click("浏览"), DriverError);
+    driver.key("Alt+S");
+    driver.click("否");
+    EXPECT_THAT(stored("pxj11", "xz"), ElementsAre("2222"));
+    EXPECT_THAT(stored("pxj11", "jgdm"), ElementsAre("3412345678"));
+
+    EXPECT_EQ(driver.key("Alt+B").caption, "浏览中基11");
+    driver.key("Escape");
+    EXPECT_EQ(driver.key("Alt+T").form, "bxxerr1");
+    EXPECT_EQ(driver.key("Alt+X").form, "pxj11b");
+    rename("改了一半");
+    EXPECT_EQ(driver.key("Alt+C").rows[0][0], "实验学校一");
+    EXPECT_THROW(driver.click("浏览"), DriverError);
+}
+
+TEST_F(RegisterForms, ACityLocationEmptiesAndDisablesTheSeat) {
+    add("yxj11");
+    driver.click("cx");
+    EXPECT_EQ(driver.pick("1城市").rows[0][4], "");
+    EXPECT_THROW(driver.click("xzxxmc"), DriverError);
+}
+
+TEST_F(RegisterForms, AnUnconfirmedMarkerLeavesASchoolButTakesAUnitsRecord) {
+    for (const QString table : {"txj11", "tfj11"}) {
+        add(table);
+        driver.key("Alt+S");
+        driver.click("是");
+        rename("dele");
+        driver.key("Alt+S");
+        driver.click("取消");
+        driver.pick("实验学校一");
+        driver.key("Alt+E");
+        driver.key("Alt+S");
+        driver.click("否");
+        rename("dele");
+        EXPECT_EQ(driver.key("Alt+N").form, table + "a");
+        driver.key("Alt+A");
+        driver.key("Alt+X");
+        driver.click("确定");
+        driver.key("Alt+X");
+    }
+    EXPECT_THAT(stored("txj11", "xxmc"), ElementsAre("实验学校一"));
+    EXPECT_THAT(stored("tfj11", "distname"), IsEmpty());
+}
+
+TEST_F(RegisterForms, AUnitThatIsRenamedBeforeThePurgeStays) {
+    add("xxjdm");
+    rename("dele");
+    EXPECT_FALSE(driver.key("Alt+S").box);
+    rename("历下区");
+    driver.key("Alt+S");
+    EXPECT_FALSE(driver.key("Alt+X").busy);
+    EXPECT_THAT(stored("xxjdm", "distname"), Contains("历下区"));
+}
+
+TEST_F(RegisterForms, TheCodeBoxIsTestedWhereverTheFocusGoes) {
+    choose(survey::supervisorRegister());
+    EXPECT_THROW(driver.click("退出"), DriverError);
+    driver.key("Alt+A");
+    EXPECT_EQ(driver.click("退出").box, "单位代码为空，请输入单位代码！");
+    EXPECT_EQ(driver.click("确定").form, "xxjdma");
+
+    driver.key("Alt+A");
+    driver.type(kUnit);
+    EXPECT_EQ(driver.key("Alt+X").form, "xxjdmb");
+}
+
+}  // namespace
+}  // namespace morvel::test

@@ -1,0 +1,180 @@
+#include "progs/registers/register_entry.h"
+
+#include <QFile>
+
+#include "progs/registers/new_code.h"
+#include "store/error.h"
+#include "support/test_session.h"
+
+namespace morvel::registers {
+namespace {
+
+using support::Values;
+using testing::ElementsAre;
+
+const QString kSchool = "370102001001";
+const QString kNeighbour = "370102001002";
+const QString kUnit = "370102000000";
+
+class Registers : public testing::Test {
+protected:
+    // A record that passes every test, and then `changes`.
+    RegisterEntry entry(const QString& table, const Values& changes = {}) {
+        const survey::RegisterDef& def = survey::registerDef(survey::table(table));
+        RegisterEntry filled(*test, def, def.table->hasSchools() ? kSchool : kUnit);
+        for (int column = 0; column < std::ssize(def.columns); ++column) {
+            if (filled.applies(column)) {
+                filled.setText(column, def.columns[column].items.value(0, "0531-88886666"));
+            }
+        }
+        for (const auto& [field, text] : changes) {
+            filled.setText(def.positionOf(field), text);
+        }
+        return filled;
+    }
+
+    RegisterEntry saved(const QString& table, const Values& changes = {}) {
+        RegisterEntry filled = entry(table, changes);
+        EXPECT_EQ(filled.validate(), "");
+        filled.save();
+        return filled;
+    }
+
+    void addRowsToEveryTable(const survey::TableDef& unitRegister, const QStringList& codes) {
+        for (const survey::TableDef* table : survey::tablesOf(*unitRegister.kind, unitRegister.family)) {
+            for (const QString& code : codes) {
+                test.append(table->code,
+                            {{table->codeField(), code}, {table->nameField(), "旧名"}, {"bh", "01"}});
+            }
+        }
+    }
+
+    support::TestSession test;
+};
+
+TEST_F(Registers, TheFirstFailingTestGivesItsMessage) {
+    const struct {
+        QString table;
+        Values changes;
+        QString message;
+    } cases[] = {
+        {"pxj11", {{"xxmc", " "}, {"lb", ""}}, "学校名称为空，请输入学校名称！"},
+        {"pxj11", {{"xxmc", " DELEte"}, {"lb", ""}}, ""},
+        {"pxj11", {{"xxmc", "Adele"}, {"lb", ""}}, "类别为空，请选择类别！"},
+        {"pxj11", {{"lb", "2"}}, "类别码[2]==> 超界！"},
+        {"pxj11", {{"bb", "4"}}, "办别码[4]==> 超界！"},
+        {"pxj11", {{"cx", "2县镇"}}, "县镇学校具体所在地为空，请选择！"},
+        {"pxj11", {{"cx", "2"}, {"xzxxmc", "3xx"}}, "县镇学校具体所在地码[3xx]==> 超界！"},
+        {"pxj11", {{"rxnl", "16岁"}}, "规定入学年龄[16]==> 超界！"},
+        {"pxj11", {{"yzbm", " 25001"}}, "邮政编码非法，请输入邮政编码！"},
+        {"pxj11", {{"xxdz", "文化东路"}}, "详细地址非法，请输入详细地址！"},
+        {"pxj11", {{"xxdz", "文化东路口"}}, ""},
+        {"pxj11", {{"lxdh", "123456"}}, "电话号码输入不完整，请补充！"},
+        {"pxj11", {{"lxdh", "     8888"}}, "电话号码输入不完整，请补充！"},
+        {"pxj11", {{"lxdh", "总机转8"}}, ""},
+        {"zxj11", {{"lb", "23初级中学"}}, "类别码[23]==> 超界！"},
+        {"zxj11", {{"gdnz", "0"}, {"rxnl", "15"}}, ""},
+        {"xxj11", {{"gdnz", "3年制"}}, "规定年制[3]==> 超界！"},
+        {"yxj11", {{"bb", "4"}, {"xxxz", ""}}, "负责人为空，请输入！"},
+        {"txj11", {{"cx", "2镇"}}, ""},
+        {"pfj11", {{"sx2", " 5"}}, "属性代码第二位[5]==> 超界！"},
+        {"pfj11", {{"sx3", ""}}, "属性代码第三位为空，请选择属性代码第三位！"},
+        {"xxjdm", {{"dwfzr", ""}}, "单位负责人为空，请输入！"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(entry(each.table, each.changes).validate(), each.message) << each.table.toStdString();
+    }
+}
+
+TEST_F(Registers, PrintingSupervisorsAsksOnlyThatPostcodeAndAddressAreThere) {
+    const auto print = RegisterEntry::Purpose::Print;
+    EXPECT_EQ(entry("xxjdm", {{"yzbm", "1"}, {"xxdz", ""}}).validate(print),
+              "详细地址为空，请输入详细地址！");
+    EXPECT_EQ(entry("xfj11", {{"yzbm", "1"}}).validate(print), "邮政编码非法，请输入邮政编码！");
+}
+
+TEST_F(Registers, CodesAreComposedOfWhatWasTested) {
+    saved("pxj11", {{"lb", " 31"}, {"bb", " 2民办"}, {"cx", "2"}, {"xzxxmc", "2镇政府所在地"}});
+    EXPECT_THAT(test.column("pxj11", "xz"), ElementsAre("3122"));
+    EXPECT_THAT(test.column("pxj11", "xzxx"), ElementsAre("2"));
+
+    saved("pxj11", {{"cx", "3农村"}, {"xzxxmc", "2镇政府所在地"}});
+    EXPECT_THAT(test.column("pxj11", "xzxx"), ElementsAre(""));
+    EXPECT_THAT(test.column("pxj11", "xzxxmc"), ElementsAre(""));
+
+    saved("gxj11", {{"cx", "2县镇"}});
+    EXPECT_THAT(test.column("gxj11", "xz"), ElementsAre("81-2"));
+
+    saved("zfj11", {{"sx2", " 0"}, {"sx4", ""}, {"sx5", "是"}, {"sx6", "7"}});
+    EXPECT_THAT(test.column("zfj11", "sxcode"), ElementsAre("1010 71111"));
+}
+
+TEST_F(Registers, APushReachesTheUnitsRowsInEveryTableAndNoOthers) {
+    for (const survey::RegisterDef& def : survey::allRegisters()) {
+        const survey::TableDef& unitRegister = *def.table;
+        if (!def.hasTables()) {
+            continue;
+        }
+        addRowsToEveryTable(unitRegister, {kNeighbour, unitRegister.hasSchools() ? kSchool : kUnit});
+        saved(unitRegister.code, {{unitRegister.nameField(), " 新名"}}).push();
+        for (const survey::TableDef* table : survey::tablesOf(*unitRegister.kind, unitRegister.family)) {
+            EXPECT_THAT(test.column(table->code, table->nameField()), ElementsAre("旧名", "新名"));
+        }
+    }
+    EXPECT_THAT(test.column("pxj31", "xz"), ElementsAre("", "2111"));
+    EXPECT_THAT(test.column("pxj33", "gdnz"), ElementsAre("", "3"));
+    EXPECT_THAT(test.column("xxj31", "rxnl"), ElementsAre("", "06"));
+    EXPECT_THAT(test.column("tfj4", "sxcode"), ElementsAre("", "1111111111"));
+}
+
+TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
+    addRowsToEveryTable(survey::table("yxj11"), {kSchool, kNeighbour});
+    test.append("yxj11", {{"xxdm", kNeighbour}, {"xxmc", "de le"}});
+    test.append("yxj11", {{"xxdm", "370102001003"}, {"xxmc", " Deleted"}});
+
+    saved("yxj11").erase();
+
+    EXPECT_THAT(test.column("yxj11", "xxdm"), ElementsAre(kNeighbour));
+    for (const survey::TableDef* table : survey::tablesOf(survey::kind("ye"), survey::Family::School)) {
+        EXPECT_THAT(test.column(table->code, "xxdm"), ElementsAre(kNeighbour));
+    }
+}
+
+TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
+    addRowsToEveryTable(survey::table("pxj11"), {kSchool});
+    RegisterEntry school = saved("pxj11", {{"xxmc", "新名"}});
+    ASSERT_TRUE(QFile::remove(test->store().filePath(survey::table("pxj99").path)));
+
+    EXPECT_THROW(school.push(), Error);
+    EXPECT_THROW(school.erase(), Error);
+
+    EXPECT_THAT(test.column("pxj11", "xxdm"), ElementsAre(kSchool));
+    EXPECT_THAT(test.column("pxj2", "xxmc"), ElementsAre("旧名"));
+}
+
+TEST_F(Registers, ANewCodeMustBeWholeAndLieInTheUsersArea) {
+    test->flag1().set({{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", "370102000000"}});
+    const struct {
+        QString table, level, tableKind, code, message;
+    } cases[] = {
+        {"pxj11", "4", "2", "37010200100", "学校代码输入不完整，请补充！"},
+        {"pxj11", "4", "2", "990102001000", "学校代码输入错误，后三位不应全为零！"},
+        {"pxj11", "6", "2", "370103001001", "学校代码前6位与您选择的县级码不一致,请重新输入！"},
+        {"pxj11", "3", "2", "370103001001", ""},
+        {"pxj11", "3", "2", "370203001001", "学校代码前4位与您选择的地级码不一致,请重新输入！"},
+        {"pxj11", "4", "1", "990102001001", ""},
+        {"pfj11", "4", "1", "", "单位代码为空，请输入单位代码！"},
+        {"pfj11", "4", "1", "370102001001", "单位代码输入错误，后3位不全为0，请重新输入！"},
+        {"pfj11", "1", "1", "380102000000", "单位代码前2位与您选择的省级码不一致,请重新输入！"},
+        {"pfj11", "1", "2", "380102000000", ""},
+        {"xxjdm", "2", "2", "380102000000", "单位代码前2位与您选择的省级码不一致,请重新输入！"},
+        {"xxjdm", "4", "1", "380102000000", ""},
+    };
+    for (const auto& each : cases) {
+        test->flag1().set({{"level1", each.level}, {"level2", each.tableKind}});
+        EXPECT_EQ(refusalOfNewCode(*test, survey::table(each.table), each.code), each.message);
+    }
+}
+
+}  // namespace
+}  // namespace morvel::registers
