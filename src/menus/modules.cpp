@@ -37,6 +37,7 @@ Modules allModules() {
     addSumModules(modules);
     addExchangeModules(modules);
     addUpkeepModules(modules);
+    addCompareModules(modules);
     addPrintingModules(modules);
     addSheetModules(modules);
     addViewerModules(modules);

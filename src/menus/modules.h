@@ -49,6 +49,7 @@ void addCheckModules(Modules& modules);
 void addSumModules(Modules& modules);
 void addExchangeModules(Modules& modules);
 void addUpkeepModules(Modules& modules);
+void addCompareModules(Modules& modules);
 void addPrintingModules(Modules& modules);
 void addSheetModules(Modules& modules);
 void addViewerModules(Modules& modules);

@@ -80,6 +80,13 @@ bool canEncode(QStringView text) {
     return std::ranges::all_of(text, [](QChar c) { return isAscii(c) || tables().code(c) != 0; });
 }
 
+std::string encodeLossy(QString text) {
+    for (QChar& character : text) {
+        character = canEncode(QStringView(&character, 1)) ? character : u'?';
+    }
+    return encode(text);
+}
+
 QString decode(std::string_view bytes) {
     QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* out = text.data();

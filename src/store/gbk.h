@@ -10,6 +10,8 @@ namespace morvel::gbk {
 // Throws an Error that shows the first character that GBK lacks.
 std::string encode(QStringView text);
 bool canEncode(QStringView text);
+// For reports, which must not fail: a character that GBK lacks becomes "?".
+std::string encodeLossy(QString text);
 
 // Bytes that are not GBK become U+FFFD.
 QString decode(std::string_view bytes);

@@ -124,6 +124,15 @@ void Record::setNumber(const Field& field, Decimal value) {
     std::ranges::copy(digits, field.isNumber() ? target + field.width - digits.size() : target);
 }
 
+void Record::setNumberOrBlank(const QString& name, std::optional<Decimal> value) {
+    const Field& field = schema_->field(name);
+    if (value) {
+        setNumber(field, *value);
+    } else {
+        std::fill_n(place(field), field.width, ' ');
+    }
+}
+
 void Record::setLogical(const Field& field, bool value) {
     setBytes(field, value ? "T" : "F");
 }

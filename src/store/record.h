@@ -74,6 +74,7 @@ public:
     void setText(const QString& name, const QString& text) { setText(schema_->field(name), text); }
     void setBytes(const QString& name, std::string_view gbkText) { setBytes(schema_->field(name), gbkText); }
     void setNumber(const QString& name, Decimal value) { setNumber(schema_->field(name), value); }
+    void setNumberOrBlank(const QString& name, std::optional<Decimal> value);
     void setLogical(const QString& name, bool value) { setLogical(schema_->field(name), value); }
 
     // Takes over every field that `source` has under the same name, and leaves the others. The pairing of

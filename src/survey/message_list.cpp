@@ -18,13 +18,7 @@ void MessageList::start(const QString& title) {
 }
 
 void MessageList::add(const QString& line) {
-    QString text = line;
-    if (!gbk::canEncode(text)) {
-        for (QChar& character : text) {
-            character = gbk::canEncode(QStringView(&character, 1)) ? character : u'?';
-        }
-    }
-    addBytes(gbk::encode(text));
+    addBytes(gbk::encodeLossy(line));
 }
 
 void MessageList::addBytes(std::string_view gbkLine) {

@@ -51,7 +51,7 @@ store::Schema TableDef::schema() const {
 
 QStringList TableDef::key() const {
     QStringList fields{codeField()};
-    if (!isRegister()) {
+    if (hasField("bh")) {
         fields << "bh";
     }
     return fields;

@@ -1,0 +1,143 @@
+#include "progs/compare/comparison.h"
+
+#include <set>
+
+#include "progs/compare/last_year.h"
+#include "progs/compare/totals.h"
+#include "store/error.h"
+#include "survey/session.h"
+
+namespace morvel::compare {
+namespace {
+
+using survey::Figure;
+using survey::TableDef;
+using Unit = survey::UnitFigures::Unit;
+
+// What could be read of one year's tables.
+class Year {
+public:
+    Year(const QString& name, const std::vector<Figure>& figures,
+         const std::function<store::Table(const TableDef&)>& open)
+        : read_(figures), problems_(figures.size()) {
+        std::map<const TableDef*, QString> failures;
+        for (const TableDef* table : read_.tables()) {
+            try {
+                read_.add(*table, open(*table));
+            } catch (const Error& error) {
+                failures[table] = table->code + "->" + name + "数据无法对照：" + error.message();
+            }
+        }
+        whole_ = failures.empty();
+        for (std::size_t total = 0; total < figures.size(); ++total) {
+            counted_.push_back(figures[total].empty());
+            for (const auto& [table, failure] : failures) {
+                if (std::ranges::count(figures[total], table, &survey::Cell::table) > 0) {
+                    problems_[total] << failure;
+                }
+            }
+        }
+    }
+
+    const std::map<QString, Unit>& units() const { return read_.units(); }
+    const QStringList& problems(std::size_t total) const { return problems_[total]; }
+
+    // Whether a unit that was not met can be said to be absent.
+    bool knowsUnits() const { return whole_ || !units().empty(); }
+
+    const Unit* find(const QString& code) const {
+        const auto found = units().find(code);
+        return found == units().end() ? nullptr : &found->second;
+    }
+
+    // An absent unit, null, has 0.
+    std::optional<Decimal> value(const Unit* unit, std::size_t total) const {
+        if (!knowsUnits() || !problems_[total].isEmpty()) {
+            return std::nullopt;
+        }
+        return !unit ? Decimal() : counted_[total] ? Decimal(1) : unit->values[total];
+    }
+
+    std::optional<Decimal> sum(std::size_t total) const {
+        std::optional<Decimal> sum = value(nullptr, total);
+        if (sum) {
+            for (const auto& [code, unit] : units()) {
+                *sum += *value(&unit, total);
+            }
+        }
+        return sum;
+    }
+
+private:
+    survey::UnitFigures read_;
+    std::vector<QStringList> problems_;
+    std::vector<bool> counted_;
+    bool whole_ = true;
+};
+
+ComparedUnit compareUnit(const QString& code, const Year& thisYear, const Year& lastYear,
+                         std::size_t totals) {
+    const Unit* now = thisYear.find(code);
+    const Unit* before = lastYear.find(code);
+    ComparedUnit unit{code, (now ? now : before)->name};
+    if (!before && lastYear.knowsUnits()) {
+        unit.standing = ComparedUnit::Standing::New;
+    } else if (!now && thisYear.knowsUnits()) {
+        unit.standing = ComparedUnit::Standing::Gone;
+    }
+    for (std::size_t total = 0; total < totals; ++total) {
+        unit.changes.push_back({thisYear.value(now, total), lastYear.value(before, total)});
+    }
+    return unit;
+}
+
+}  // namespace
+
+std::optional<Decimal> Change::difference() const {
+    return thisYear && lastYear ? std::optional(*thisYear - *lastYear) : std::nullopt;
+}
+
+std::optional<Decimal> Change::growth() const {
+    return difference() && *lastYear != 0 ? std::optional(*difference() * 100 / *lastYear) : std::nullopt;
+}
+
+Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family) {
+    const std::vector<Total> totals = totalsOf(kind);
+    std::vector<Figure> figures;
+    for (const Total& total : totals) {
+        figures.push_back(family == survey::Family::School ? total.school : total.county);
+    }
+    const Year thisYear("本年", figures, [&](const TableDef& table) {
+        session.progress().report(table.caption);
+        return session.open(table);
+    });
+    const Year lastYear("上年", figures, [&](const TableDef& table) {
+        session.progress().report(table.caption, 1, 2);
+        store::Table records = openLastYear(session.root(), table);
+        // A table may rightly stay empty, as that of senior middle pupils does where there are none.
+        const bool unused = !thisYear.units().empty() && session.exists(table) && session.open(table).empty();
+        if (records.empty() && !unused) {
+            throw Error("表中无数据");
+        }
+        return records;
+    });
+
+    Comparison comparison;
+    for (std::size_t total = 0; total < totals.size(); ++total) {
+        comparison.totals.push_back({totals[total].name,
+                                     {thisYear.sum(total), lastYear.sum(total)},
+                                     thisYear.problems(total) + lastYear.problems(total)});
+    }
+    std::set<QString> codes;
+    for (const Year* year : {&thisYear, &lastYear}) {
+        for (const auto& [code, unit] : year->units()) {
+            codes.insert(code);
+        }
+    }
+    for (const QString& code : codes) {
+        comparison.units.push_back(compareUnit(code, thisYear, lastYear, totals.size()));
+    }
+    return comparison;
+}
+
+}  // namespace morvel::compare

@@ -1,0 +1,134 @@
+#include "progs/compare/formats.h"
+
+#include <algorithm>
+
+#include "progs/check/run.h"
+#include "progs/compare/comparison.h"
+#include "progs/compare/totals.h"
+#include "store/gbk.h"
+#include "store/transaction.h"
+
+namespace morvel::compare {
+namespace {
+
+using survey::Family;
+using survey::Kind;
+using survey::TableDef;
+using Standing = ComparedUnit::Standing;
+
+TableDef describeComparison(const Kind& kind, Family family) {
+    TableDef table{.code = "sndz" + kind.prefix(family), .kind = &kind};
+    table.path = kind.localFolder() + "/" + table.code;
+    table.caption = check::familyTitle(kind, family) + "与上年数据对照";
+    const std::vector<survey::TextField>& unit = survey::registerOf(kind, family).textFields;
+    table.textFields = {unit[0], unit[1], {"zb", "指标", 20}, {"sm", "说明", 254}};
+    table.columns = {{"本年"}, {"上年"}, {"增减"}, {"增长率(%)", 2}};
+    return table;
+}
+
+// The remark, last of the texts, goes behind the figures.
+store::Schema schemaOf(const TableDef& table) {
+    std::vector<store::Field> fields = table.schema().fields();
+    const auto remark = fields.begin() + std::ssize(table.textFields) - 1;
+    std::rotate(remark, remark + 1, fields.end());
+    return store::Schema(std::move(fields));
+}
+
+QString remarkOn(Standing standing) {
+    return standing == Standing::New    ? "新增，上年无数据"
+           : standing == Standing::Gone ? "减少，本年无数据"
+                                        : "";
+}
+
+void appendChange(store::TableEdit& result, store::Record& line, const QString& total, const Change& change) {
+    line.setText("zb", total);
+    int column = 0;
+    for (const auto& figure : {change.thisYear, change.lastYear, change.difference(), change.growth()}) {
+        line.setNumberOrBlank(survey::columnField(++column), figure);
+    }
+    result.append(line);
+}
+
+// Any growth from nothing is beyond every value.
+bool isBeyond(const Change& change, Decimal warningValue) {
+    if (const std::optional<Decimal> growth = change.growth()) {
+        return std::max(*growth, -*growth) > warningValue;
+    }
+    return change.difference().value_or(0) != 0;
+}
+
+QString growthFinding(const QString& total, const Change& change, Decimal warningValue) {
+    const std::optional<Decimal> growth = change.growth();
+    return QString("->%1 本年[%2] 上年[%3]%4==>超过警示值[%5%]")
+        .arg(total, change.thisYear->toString(), change.lastYear->toString(),
+             growth ? " 增长率[" + growth->toString(2) + "%]" : QString(), warningValue.toString());
+}
+
+}  // namespace
+
+const TableDef& comparisonTable(const Kind& kind, Family family) {
+    static const auto tables = [] {
+        std::map<QString, TableDef> byPrefix;
+        for (const Kind& each : survey::kinds()) {
+            for (const Family compared : {Family::School, Family::County}) {
+                byPrefix.emplace(each.prefix(compared), describeComparison(each, compared));
+            }
+        }
+        return byPrefix;
+    }();
+    return tables.at(kind.prefix(family));
+}
+
+void tabulate(survey::Session& session, const Kind& kind, Family family) {
+    const Comparison comparison = compareYears(session, kind, family);
+    const TableDef& table = comparisonTable(kind, family);
+    store::Transaction transaction(session.store());
+    store::TableEdit& result = transaction.create(table.path, schemaOf(table));
+    store::Record line(result.schema());
+    line.setText(table.nameField(), "合计");
+    for (const ComparedTotal& total : comparison.totals) {
+        line.setBytes("sm", gbk::encodeLossy(total.problems.join("；")));
+        appendChange(result, line, total.name, total.overall);
+    }
+    for (const ComparedUnit& unit : comparison.units) {
+        line.setBytes(table.codeField(), gbk::encodeLossy(unit.code));
+        line.setBytes(table.nameField(), gbk::encodeLossy(unit.name));
+        line.setText("sm", remarkOn(unit.standing));
+        for (std::size_t total = 0; total < unit.changes.size(); ++total) {
+            appendChange(result, line, comparison.totals[total].name, unit.changes[total]);
+        }
+    }
+    transaction.commit();
+}
+
+void reportGrowth(survey::Session& session, const Kind& kind, Family family) {
+    survey::MessageList& messages = session.messages();
+    messages.start(check::kTitleIndent, "[" + comparisonTable(kind, family).caption + "报告]");
+    const WarningValues values = warningValues(session, kind);
+    const Comparison comparison = compareYears(session, kind, family);
+
+    QStringList problems;
+    for (const ComparedTotal& total : comparison.totals) {
+        problems << total.problems;
+    }
+    problems.removeDuplicates();
+    for (const QString& problem : problems) {
+        messages.add(problem);
+    }
+
+    for (const ComparedUnit& unit : comparison.units) {
+        const QString head = (family == Family::School ? "学校(" : "单位(") + unit.code + ")" + unit.name;
+        if (unit.standing != Standing::Continuing) {
+            messages.add(head + "==>" + remarkOn(unit.standing));
+            continue;
+        }
+        for (std::size_t total = 0; total < values.size(); ++total) {
+            if (values[total] && isBeyond(unit.changes[total], *values[total])) {
+                messages.add(
+                    head + growthFinding(comparison.totals[total].name, unit.changes[total], *values[total]));
+            }
+        }
+    }
+}
+
+}  // namespace morvel::compare

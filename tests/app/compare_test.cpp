@@ -1,0 +1,192 @@
+#include <QDir>
+
+#include "driver/driver.h"
+#include "progs/compare/comparison.h"
+#include "progs/compare/rates.h"
+#include "progs/compare/totals.h"
+#include "progs/sum/generators.h"
+#include "sample/sample.h"
+#include "store/transaction.h"
+#include "support/test_session.h"
+
+namespace morvel::compare {
+namespace {
+
+using survey::Family;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+
+// Row 01 of a unit named after its code.
+void put(survey::Session& session, const QString& table, const QString& code, support::Values figures) {
+    const survey::TableDef& definition = survey::table(table);
+    figures.insert(
+        figures.begin(),
+        {{definition.codeField(), code}, {definition.nameField(), "名" + code.right(1)}, {"bh", "01"}});
+    support::append(session, table, {figures});
+}
+
+// Copies the table to `file` in last year's folder, and empties it.
+void retire(survey::Session& session, const QString& table, const QString& file) {
+    const QString copy = session.root().path("上年数据") + "/" + file;
+    QDir().mkpath(QFileInfo(copy).path());
+    ASSERT_TRUE(QFile::copy(session.store().filePath(survey::table(table).path), copy));
+    store::Transaction transaction(session.store());
+    transaction.rewrite(survey::table(table).path);
+    transaction.commit();
+}
+
+QStringList linesOf(const test::Screen& screen) {
+    QStringList lines;
+    for (const QStringList& row : screen.rows) {
+        lines << row.join('|').trimmed();
+    }
+    return lines;
+}
+
+QStringList growthReport(test::Driver& driver) {
+    driver.menu({"数据校验", "与上年数据对照(格式二)", "与上年数据对照"});
+    QStringList lines = linesOf(driver.click("是"));
+    driver.click("退出");
+    lines.removeAll("");
+    return lines;
+}
+
+// Kindergarten 1 changes, 2 has closed and 3 is new.
+class TwoYears : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver.enter("幼儿园", "县级", "学校基表");
+        survey::Session& session = driver.session();
+        put(session, "yxj2", "370102001001", {{"x1", "10"}, {"x7", "0"}, {"x13", "300"}, {"x19", "90"}});
+        put(session, "yxj2", "370102001002", {{"x1", "2"}});
+        put(session, "yxj31", "370102001001", {{"x1", "10"}, {"x3", "8"}});
+        retire(session, "yxj2", "YXJ2.DBF");
+        retire(session, "yxj31", "data/ye/yedata/yxj31.dbf");
+        put(session, "yxj2", "370102001003", {{"x1", "3"}});
+        put(session, "yxj2", "370102001001", {{"x1", "12"}, {"x7", "5"}, {"x13", "200"}, {"x19", "90"}});
+        put(session, "yxj31", "370102001001", {{"x1", "20"}, {"x3", "8"}});
+    }
+
+    QString lastYear(const QString& file) { return driver.folder() + "/上年数据/" + file; }
+
+    test::Driver driver;
+};
+
+TEST_F(TwoYears, FormatOneShowsTheOverallTotalsAndEachUnits) {
+    const test::Screen screen = driver.menu({"数据校验", "与上年数据对照(格式一)"});
+    EXPECT_EQ(screen.form, "sndzqye");
+    EXPECT_EQ(screen.headers.join('|'), "学校代码|学校名称|指标|本年|上年|增减|增长率(%)|说明");
+    EXPECT_THAT(linesOf(screen), IsSupersetOf<QString>({
+                                     "|合计|园数|2|2|0|0.00|",
+                                     "|合计|班数|15|12|3|25.00|",
+                                     "370102001001|名1|在园人数|200|300|-100|-33.33|",
+                                     "370102001001|名1|入园人数|5|0|5||",
+                                     "370102001002|名2|班数|0|2|-2|-100.00|减少，本年无数据",
+                                     "370102001003|名3|班数|3|0|3||新增，上年无数据",
+                                 }));
+    EXPECT_FALSE(driver.click("退出").busy);
+}
+
+TEST_F(TwoYears, FormatTwoReportsWhatPassesTheWarningValues) {
+    // The classes have grown by just the usual 20%.
+    EXPECT_THAT(
+        growthReport(driver),
+        ElementsAre("[幼儿教育学校基表与上年数据对照报告]",
+                    "学校(370102001001)名1->入园人数 本年[5] 上年[0]==>超过警示值[20%]",
+                    "学校(370102001001)名1->在园人数 本年[200] 上年[300] 增长率[-33.33%]==>超过警示值[20%]",
+                    "学校(370102001001)名1->教职工数 本年[20] 上年[10] 增长率[100.00%]==>超过警示值[20%]",
+                    "学校(370102001002)名2==>减少，本年无数据", "学校(370102001003)名3==>新增，上年无数据",
+                    "***本次检测共有[ 5 ]条警示信息***"));
+
+    driver.menu({"数据校验", "与上年数据对照(格式二)", "输入增长率警示值"});
+    for (const auto& [total, value] : {std::pair{"班数", "19.5"}, {"在园人数", "40"}, {"教职工数", ""}}) {
+        driver.click(total);
+        driver.key("Ctrl+A");
+        driver.key("Delete");
+        driver.type(value);
+    }
+    EXPECT_FALSE(driver.click("确定").busy);
+    const QStringList report = growthReport(driver);
+    EXPECT_EQ(report.at(1),
+              "学校(370102001001)名1->班数 本年[12] 上年[10] 增长率[20.00%]==>超过警示值[19.5%]");
+    EXPECT_EQ(report.last(), "***本次检测共有[ 4 ]条警示信息***");
+}
+
+TEST_F(TwoYears, ATableThatCannotBeReadCostsALineAndOnlyItsOwnTotals) {
+    const QString staff = lastYear("data/ye/yedata/yxj31.dbf");
+    const auto expectProblem = [&](const QString& why) {
+        const QStringList report = growthReport(driver);
+        EXPECT_THAT(report.at(1).toStdString(),
+                    AllOf(HasSubstr("yxj31->上年数据无法对照"), HasSubstr(why.toStdString())));
+        EXPECT_EQ(report.filter("教职工数").size(), 0);
+        EXPECT_EQ(report.filter("在园人数").size(), 1);
+    };
+    QDir().mkpath(lastYear("data/2003/yedata"));
+    QFile::copy(staff, lastYear("data/2003/yedata/yxj31.dbf"));
+    expectProblem("多个");
+    QDir(lastYear("data/2003")).removeRecursively();
+    QFile::resize(staff, QFileInfo(staff).size() - 20);
+    expectProblem("损坏");
+    QFile::remove(staff);
+    expectProblem("没有 yxj31.dbf");
+
+    EXPECT_THAT(
+        linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
+        Contains(R"(|合计|教职工数|20||||yxj31->上年数据无法对照：\Morvel\上年数据\ 中没有 yxj31.dbf)"));
+}
+
+TEST(YearComparison, CountyTablesWithoutLastYearsDataAreNeitherCleanNorNew) {
+    test::Driver driver;
+    driver.enter("特殊教育", "省级", "县（乡）基表");
+    retire(driver.session(), "tfj31", "tfj31.dbf");
+    put(driver.session(), "tfj31", "370102000000", {{"x1", "7"}});
+    EXPECT_THAT(growthReport(driver).mid(3),
+                ElementsAre("tfj31->上年数据无法对照：表中无数据", "***本次检测共有[ 3 ]条警示信息***"));
+
+    driver.menu({"数据校验", "与上年数据对照(格式一)"});
+    const test::Screen screen = driver.click("是");
+    EXPECT_EQ(screen.form, "sndzxf");
+    EXPECT_THAT(linesOf(screen), Contains("370102000000|名0|教职工数|7||||"));
+}
+
+// Holds the cells that the totals name in the one family against those in the other.
+TEST(YearComparison, BothFamiliesGiveTheSameTotals) {
+    for (const survey::Kind& kind : survey::kinds()) {
+        if (!hasTotals(kind)) {
+            continue;
+        }
+        support::TestSession test;
+        sample::fill(*test, kind, 12);
+        sum::grade(*test, sum::transcribedTables(kind), survey::Level::County);
+        const Comparison schools = compareYears(*test, kind, Family::School);
+        const Comparison counties = compareYears(*test, kind, Family::County);
+        EXPECT_EQ(schools.totals[0].overall.thisYear, Decimal(12));
+        for (std::size_t at = 1; at < schools.totals.size(); ++at) {
+            SCOPED_TRACE((kind.folder + schools.totals[at].name).toStdString());
+            EXPECT_GT(schools.totals[at].overall.thisYear, Decimal(0));
+            EXPECT_EQ(schools.totals[at].overall.thisYear, counties.totals[at].overall.thisYear);
+        }
+    }
+}
+
+TEST(Rates, AreWorkedOutFromEachProvincesSums) {
+    test::Driver driver;
+    driver.enter("小学", "国家级", "县（乡）基表");
+    survey::Session& session = driver.session();
+    put(session, "xfj311", "370102000000", {{"x1", "100"}, {"x3", "100"}});
+    put(session, "xfj311", "370103000000", {{"x1", "200"}, {"x3", "100"}});
+    put(session, "xfj311", "110101000000", {{"x3", "10"}});
+    put(session, "xfj32", "370102000000", {{"x4", "45"}});
+    put(session, "xfj41", "370103000000", {{"x2", "2"}});
+
+    const test::Screen screen = driver.menu({"数据校验", "计算分省的各种率"});
+    EXPECT_FALSE(screen.busy);
+    EXPECT_THAT(screen.note.toStdString(), HasSubstr("数据查看"));
+    EXPECT_EQ(rateTables(session).size(), 6u);
+}
+
+}  // namespace
+}  // namespace morvel::compare
