@@ -55,6 +55,7 @@ QTableView* messageGrid(const store::Table& list) {
     auto* model = new MessageModel(list, grid);
     QFont font(QStringList{"Noto Sans Mono CJK SC", "NSimSun"});
     font.setPixelSize(kFontSize);
+    look::setRole(*grid, "report");
     grid->setFont(font);
     grid->setShowGrid(false);
     grid->setWordWrap(false);

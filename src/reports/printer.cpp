@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include "reports/searchable.h"
 #include "store/error.h"
 #include "survey/session.h"
 
@@ -99,6 +100,7 @@ void Printer::printToFile(const Document& document) {
         throw Error(QString("打印失败：无法写入 %1。请检查磁盘空间，或在打印机设置中另选文件夹。")
                         .arg(session_.root().shown(file.fileName())));
     }
+    makeSearchable(file.fileName());
 }
 
 void Printer::printToPrinter(const Document& document, const QString& printerName) {

@@ -19,7 +19,6 @@ bool opens(QChar letter) {
 }  // namespace
 
 Ruler::Ruler(const QFont& font) : font_(font) {
-    font_.setKerning(false);
     const QFontMetricsF metrics(font_);
     for (int code = ' '; code < 127; ++code) {
         asciiAdvances_[code] = metrics.horizontalAdvance(QChar(code));

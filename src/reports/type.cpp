@@ -11,6 +11,8 @@ QFont font(const QStringList& families, double size) {
     QFont font(families);
     font.setPixelSize(qRound(size * kPoint));
     font.setHintingPreference(QFont::PreferNoHinting);  // so that a text measures the same on every device
+    font.setStyleStrategy(QFont::PreferNoShaping);      // and as the sum of its letters
+    font.setKerning(false);
     return font;
 }
 

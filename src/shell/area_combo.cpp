@@ -1,5 +1,6 @@
 #include "shell/area_combo.h"
 
+#include <QAbstractItemView>
 #include <QFocusEvent>
 
 namespace morvel::shell {
@@ -16,6 +17,7 @@ AreaCombo::AreaCombo(const Area& value, Lister list) : code_(value.code), list_(
     setFocusPolicy(Qt::StrongFocus);
     setPlaceholderText(code_.isEmpty() ? "（未设定）" : entry(value));
     refill();
+    view()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, [this] {
         code_ = currentData().toString();
         setPlaceholderText(currentText());
@@ -39,6 +41,17 @@ void AreaCombo::focusInEvent(QFocusEvent* event) {
     if (event->reason() != Qt::MouseFocusReason) {  // A click opens the list by itself.
         showPopup();
     }
+}
+
+// Tab passes an open list by and leaves the value alone.
+bool AreaCombo::eventFilter(QObject* list, QEvent* event) {
+    const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+        return QComboBox::eventFilter(list, event);
+    }
+    hidePopup();
+    focusNextPrevChild(key == Qt::Key_Tab);
+    return true;
 }
 
 }  // namespace morvel::shell

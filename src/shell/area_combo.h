@@ -23,6 +23,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* list, QEvent* event) override;
 
 private:
     void refill();

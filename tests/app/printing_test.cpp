@@ -1,0 +1,221 @@
+#include <QDir>
+#include <numeric>
+
+#include "driver/driver.h"
+#include "reports/compose.h"
+#include "reports/print_table.h"
+#include "reports/printer.h"
+#include "reports/table_report.h"
+#include "reports/type.h"
+#include "sample/sample.h"
+#include "support/pdf.h"
+#include "support/test_session.h"
+
+namespace morvel::test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr char kPad[] = "预览打印报表";
+
+class Printing : public testing::Test {
+protected:
+    QDir folder() const { return QDir(driver.folder() + "/打印"); }
+    QStringList files() const { return folder().entryList(QDir::Files); }
+
+    // The pages of the one file whose name fits; the file goes.
+    std::vector<std::string> take(const QString& pattern) {
+        const QStringList names = folder().entryList({pattern + ".pdf"});
+        EXPECT_EQ(names.size(), 1) << pattern.toStdString() << " in " << files().join(',').toStdString();
+        std::vector<std::string> pages;
+        for (const QString& page : support::pdfPages(folder().filePath(names.value(0)))) {
+            pages.push_back(page.toStdString());
+        }
+        folder().remove(names.value(0));
+        return pages;
+    }
+
+    std::string box() {
+        const QString text = driver.state().box.value_or("");
+        driver.key("Enter");
+        return text.toStdString();
+    }
+
+    void printPreview() {
+        driver.click("打印");
+        EXPECT_THAT(box(), HasSubstr("\\Morvel\\打印"));
+        driver.click("退出");
+    }
+
+    void addRows(const QString& table, const QString& school, const QStringList& figures) {
+        std::vector<support::Values> rows;
+        for (int row = 1; row <= figures.size(); ++row) {
+            rows.push_back(
+                {{"xxdm", school}, {"xxmc", "某校"}, {"bh", survey::rowCode(row)}, {"x1", figures[row - 1]}});
+        }
+        support::append(driver.session(), table, rows);
+    }
+
+    Driver driver;
+};
+
+TEST_F(Printing, AReturnShowsThePickedSchoolsFiguresFaceAndSigners) {
+    driver.session().year1().set({{"year1", "2003"}, {"year2", "2004"}});
+    support::append(driver.session(), "pxj11",
+                    {{{"xxdm", "370102001001"}, {"xxxz", "甲校长"}},
+                     {{"xxdm", "370102001002"}, {"xxxz", "王明"}, {"yzbm", "250014"}}});
+    addRows("pxj2", "370102001001", {"11111"});
+    addRows("pxj2", "370102001002", {"98765", "-43"});
+    driver.enter("普通中学", "县级", "学校基表");
+
+    driver.menu({kPad, "基表打印", "中基2"});
+    EXPECT_THAT(box(), HasSubstr("尚未选择要打印的学校"));
+    driver.menu({kPad, "基表打印", "选择学校代码"});
+    driver.pick("370102001002");
+
+    const Screen preview = driver.menu({kPad, "基表打印", "中基2"});
+    EXPECT_EQ(preview.form, "ppxj2");
+    EXPECT_TRUE(preview.busy);
+    printPreview();
+    EXPECT_FALSE(driver.state().busy);
+    EXPECT_THAT(take("中基2 *"),
+                ElementsAre(AllOf(HasSubstr("370102001002"), HasSubstr("2003—2004"), HasSubstr("01 98765 0"),
+                                  HasSubstr("02 -43 0"), HasSubstr("250014"), HasSubstr("单位负责人：王明"),
+                                  Not(HasSubstr("11111")))));
+
+    driver.menu({kPad, "基表打印", "一所学校全部基表打印"});
+    EXPECT_THAT(box(),
+                AllOf(HasSubstr("没有数据"), HasSubstr("中基31、中基32"), HasSubstr("\\Morvel\\打印")));
+    EXPECT_EQ(files().size(), 1);
+}
+
+TEST_F(Printing, RunsPrintEveryLayoutAndAContinuationTheRemainingColumns) {
+    sample::fill(driver.session(), survey::kind("ye"), 6);
+    driver.enter("幼儿园", "省级", "学校基表");
+    driver.run("genall", {"ye"});
+    driver.run("gglall", {"ye", true});
+    driver.menu({"基表迭加", "全部"});
+    driver.click("退出");
+    const std::tuple<QString, QString, int> runs[] = {
+        {"基表空表打印", "全部", 7},   {"综表过录表打印", "全部", 24}, {"基表过录表打印", "全部", 7},
+        {"基表迭加表打印", "全部", 7}, {"综表打印", "全部", 25},
+    };
+    for (const auto& [popup, bar, layouts] : runs) {
+        folder().removeRecursively();
+        driver.menu({kPad, popup, bar});
+        const std::string told = box();
+        const auto empty = QString::fromStdString(told).section("：\n", 1).split("、", Qt::SkipEmptyParts);
+        EXPECT_EQ(files().size() + 2 * empty.size(), layouts) << popup.toStdString() << told;
+        EXPECT_FALSE(driver.state().busy);
+    }
+    EXPECT_THAT(take("幼综211表 *"), ElementsAre(AllOf(HasSubstr("乙 1 2 3"), HasSubstr(" 11 12\n"))));
+    EXPECT_THAT(take("幼综211表续表 *"), ElementsAre(HasSubstr("乙 13 14 15 16 17 18 19 20 21\n")));
+
+    driver.menu({kPad, "综表打印", "综表选定表预览打印"});
+    driver.pick("幼综211表");
+    EXPECT_EQ(driver.click("确定").form, "epyfj211");
+    EXPECT_EQ(driver.key("Escape").form, "epyfj211x");
+    EXPECT_FALSE(driver.click("退出").busy);
+}
+
+TEST_F(Printing, ATranscriptionPrintKeepsToTheChosenRowAndDropsZeros) {
+    addRows("glgxj2", "370102001001", {"101", "102"});
+    addRows("glgxj2", "370102001002", {"201", "0"});
+    driver.enter("工读学校", "县级", "学校基表");
+    const auto print = [this](const QString& rowCode, const QString& zeros) {
+        driver.open("glbhjg");
+        driver.pick(rowCode);
+        driver.click(zeros);
+        driver.click("确定");
+        driver.menu({kPad, "基表过录表打印", "工基2"});
+        printPreview();
+        return take("*").at(0);
+    };
+    EXPECT_THAT(print("02", "打印零值行"),
+                AllOf(HasSubstr("02 102"), HasSubstr("02 —"), Not(HasSubstr("01 101"))));
+    EXPECT_THAT(print("全  部", "不打印零值行"),
+                AllOf(HasSubstr("01 101"), HasSubstr("01 201"), Not(HasSubstr("02 —"))));
+}
+
+TEST_F(Printing, TheFolderIsRememberedNoFileIsOverwrittenAndAFailureIsTold) {
+    const QTemporaryDir outside;
+    const QDir chosen(outside.filePath("报表"));
+    driver.open("commdlog");
+    driver.pick("PDF");
+    driver.click("folder");
+    driver.key("Ctrl+A");
+    driver.type(chosen.path());
+    driver.click("确定");
+    for (int copy = 0; copy < 2; ++copy) {
+        driver.run("epgxj11", {"print"});
+        EXPECT_THAT(box(), HasSubstr(chosen.path().toStdString()));
+    }
+    EXPECT_EQ(chosen.entryList(QDir::Files).size(), 2);
+
+    ASSERT_TRUE(QDir(chosen).removeRecursively() && QFile(chosen.path()).open(QIODevice::WriteOnly));
+    driver.run("epgxj11", {"print"});
+    EXPECT_THAT(box(), AllOf(HasSubstr("打印失败"), HasSubstr(chosen.path().toStdString())));
+    EXPECT_FALSE(driver.state().busy);
+}
+
+TEST_F(Printing, NoArgumentMakesAPreparerOverwriteData) {
+    addRows("pxj2", "370102001001", {"5"});
+    driver.run("genpremp", {"\\Morvel\\data\\pz\\pzdata\\pxj2", "pxj2"});
+    EXPECT_THAT(box(), HasSubstr("不是打印用表"));
+    EXPECT_THAT(support::column(driver.session(), "pxj2", "x1"), ElementsAre("5"));
+}
+
+TEST_F(Printing, ATableTooWideAndLongLosesNoFigureAndRepeatsItsNames) {
+    using Type = reports::Sheet::Column::Type;
+    constexpr int kRows = 70;
+    constexpr int kFigures = 27;
+    const auto figure = [](int row, int column) {
+        return QString::number(770000000000 + row * 100 + column);
+    };
+    reports::Sheet sheet{.label = "宽表", .title = "试验", .rowCount = kRows};
+    sheet.columns.push_back({.header = "名称", .repeated = true});
+    for (int column = 1; column <= kFigures; ++column) {
+        sheet.columns.push_back({QString("H%1H").arg(column), {}, Type::Figure, figure(0, 0)});
+    }
+    sheet.cell = [&](int row, int column) {
+        return reports::Sheet::Cell{column ? figure(row, column)
+                                           : QString("R%1R").arg(row) + QString(row, u'长')};
+    };
+    reports::Printer(driver.session()).print(reports::TableReport(sheet));
+
+    const std::vector<std::string> pages = take("宽表*");
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 1; column <= kFigures; ++column) {
+            const auto holdsCell = HasSubstr(figure(row, column).toStdString());
+            ASSERT_THAT(pages, testing::Contains(AllOf(holdsCell, HasSubstr("R" + std::to_string(row) + "R"),
+                                                       HasSubstr("H" + std::to_string(column) + "H")))
+                                   .Times(1));
+        }
+    }
+}
+
+TEST_F(Printing, EveryTablesEmptyFormFitsItsPages) {
+    for (const survey::TableDef& table : survey::allTables()) {
+        if (table.isRegister() || !table.sourceCode.isEmpty()) {
+            continue;
+        }
+        const reports::Layout layout{.printTable = reports::printTableOf(table)};
+        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
+        const reports::GridPlan plan = planGrid(composeSheet(driver.session(), layout).value(),
+                                                reports::Ruler(reports::type::text(8.5)));
+        int figures = 0;
+        for (const reports::Strip& strip : plan.strips) {
+            figures += static_cast<int>(strip.columns.size()) - 2;
+            EXPECT_NEAR(std::reduce(strip.widths.begin(), strip.widths.end()),
+                        plan.pageSize.width() - 2 * reports::kMargin, 1)
+                << table.code.toStdString();
+        }
+        EXPECT_EQ(figures, table.columnCount()) << table.code.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace morvel::test

@@ -1,0 +1,287 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "driver/driver.h"
+#include "forms/form.h"
+#include "forms/pick.h"
+#include "shell/picture.h"
+#include "store/error.h"
+#include "support/pdf.h"
+#include "support/test_session.h"
+
+namespace morvel::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+forms::Desk& deskOf(Driver& driver) {
+    return dynamic_cast<forms::Desk&>(*driver.top().window());
+}
+
+// Has the program's event loop run `action` under guard.
+Screen within(Driver& driver, std::function<void(forms::Desk&)> action) {
+    forms::Desk& desk = deskOf(driver);
+    QTimer::singleShot(0, [&desk, action] { desk.guard([&] { action(desk); }); });
+    return driver.state();
+}
+
+QStringList entriesOf(Driver& driver, const QString& name) {
+    const auto* combo = driver.top().findChild<QComboBox*>(name);
+    QStringList codes;
+    for (int entry = 0; entry < combo->count(); ++entry) {
+        codes.append(combo->itemText(entry).left(6));
+    }
+    return codes;
+}
+
+TEST(StartForm, EachButtonStoresItsKindAndTheExitFormEndsTheProgram) {
+    Driver driver;
+    EXPECT_TRUE(driver.state().busy);
+    const std::pair<QString, QString> kinds[] = {{"小学", "x"},     {"普通中学", "p"}, {"特殊教育", "t"},
+                                                 {"工读学校", "g"}, {"幼儿园", "y"},   {"职业初中", "z"},
+                                                 {"成人基础", "c"}};
+    for (const auto& [picture, letter] : kinds) {
+        EXPECT_EQ(driver.click(picture).form, letter == "c" ? "crvodu1" : "morvelhq1");
+        EXPECT_EQ(driver.session().flag1().text("schooltype"), letter);
+        EXPECT_EQ(driver.click("返回").form, "morvelhq");
+    }
+    EXPECT_EQ(driver.click("退出系统").form, "exit");
+    EXPECT_EQ(driver.key("Alt+N").form, "morvelhq");
+    driver.click("退出系统");
+    EXPECT_FALSE(driver.ended());
+    driver.click("确定");
+    EXPECT_TRUE(driver.ended());
+}
+
+TEST(StartForm, TheEmblemSlidesAndThenAlternates) {
+    Driver driver;
+    auto& emblem = dynamic_cast<shell::Picture&>(*driver.top().findChild<QWidget*>("emblem"));
+    emblem.move(295, emblem.y());
+    QStringList seen;
+    for (int tick = 0; tick < 4; ++tick) {
+        QTimerEvent event(0);
+        QApplication::sendEvent(&driver.top(), &event);
+        seen.append(QString::number(emblem.x()) + emblem.name());
+    }
+    EXPECT_THAT(seen, ElementsAre("285Corvane标", "275Corvane标", "281e标", "271Corvane标"));
+}
+
+TEST(LevelForm, ChoosesTheMenuAndKeepsSchoolsFromCountyTables) {
+    Driver driver;
+    driver.click("职业初中");
+    driver.click("县级使用");
+    EXPECT_EQ(driver.click("确定").box, "请选择基表类型！");
+    EXPECT_EQ(driver.click("确定").form, "morvelhq1");
+
+    driver.click("学校级");
+    EXPECT_THROW(driver.click("县（乡）基表"), DriverError);
+    const Screen menu = driver.click("确定");
+    EXPECT_EQ(menu.title, "全国Morvel系统  [职业中学 学校基表]   ");
+    EXPECT_FALSE(menu.busy);
+
+    // The skipped pads have these access keys too.
+    EXPECT_EQ(driver.menu({"返    回"}).title, "全国Morvel系统");
+    driver.key("Alt+B");
+    driver.key("Alt+G");
+    EXPECT_THROW(driver.click("学校级"), DriverError);
+    EXPECT_EQ(driver.key("Alt+Y").title, "全国Morvel系统  [职业中学 县（乡）基表]   ");
+    EXPECT_EQ(driver.session().flag1().text("level1"), "2");
+}
+
+TEST(LevelForm, EachListHoldsTheAreasOfTheOneAboveAndAChoiceStaysUntilReplaced) {
+    Driver driver;
+    for (const char* code :
+         {"370200000000", "370100000000", "370102000000", "370102001000", "410100000000"}) {
+        support::append(driver.session(), "xxjdm", {{{"distcode", code}, {"distname", "某地"}}});
+    }
+    driver.click("小学");
+    driver.click("dist1");
+    driver.pick("370000000000");
+    driver.click("dist2");
+    EXPECT_THAT(entriesOf(driver, "dist2"), ElementsAre("370100", "370200"));
+    driver.pick("370100000000");
+    driver.click("dist3");
+    EXPECT_THAT(entriesOf(driver, "dist3"), ElementsAre("370102"));
+    driver.pick("370102000000");
+
+    driver.click("dist1");
+    driver.pick("410000000000");
+    for (int field = 0; field < 3; ++field) {
+        driver.key("Tab");
+    }
+    EXPECT_THAT(entriesOf(driver, "dist2"), ElementsAre("410100"));
+    EXPECT_EQ(driver.session().flag1().text("dist1"), "410000000000");
+    EXPECT_EQ(driver.session().flag1().text("dist2"), "370100000000");
+    EXPECT_EQ(driver.session().flag1().text("dist3"), "370102000000");
+}
+
+TEST(StartUp, RestoresRuntimeFilesAndFoldersAndGoesOnWithoutASpare) {
+    const QTemporaryDir temporary;
+    QDir root(temporary.path());
+    const auto startWithout = [&](const QStringList& files) {
+        for (const QString& file : files) {
+            EXPECT_TRUE(root.remove(file) || root.rmdir(file));
+        }
+        Driver driver(root.path());
+        QStringList boxes;
+        for (Screen screen = driver.state(); screen.box; screen = driver.click("确定")) {
+            boxes.append(*screen.box);
+        }
+        EXPECT_EQ(driver.state().form, "morvelhq");
+        return boxes;
+    };
+    EXPECT_THAT(startWithout({}), ElementsAre());
+    EXPECT_THAT(startWithout({"morvel.qss", "graph07.svg"}),
+                ElementsAre("请将 Morvel系统 装入盘的根目录下，请不要改变安装目录！否则无法正常运行！"));
+    EXPECT_THAT(startWithout({"graph07.svg", "上年数据"}), ElementsAre());
+    EXPECT_TRUE(root.exists("上年数据"));
+    EXPECT_THAT(startWithout({"graph07.svg", "help/graph07.svg"}).join("|").toStdString(),
+                HasSubstr("graph07.svg"));
+}
+
+TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    const QString year = driver.session().store().filePath("data/xx/xxlocal/year1");
+    ASSERT_TRUE(QFile::resize(year, 10));
+    EXPECT_THAT(driver.open("year1", {"x"}).box.value_or("").toStdString(), HasSubstr("year1"));
+    EXPECT_FALSE(driver.click("确定").busy);
+
+    QTimer::singleShot(0, [] { throw Error("无人接住"); });
+    EXPECT_EQ(driver.state().box, "无人接住");
+    driver.click("确定");
+
+    driver.menu({"返    回"});
+    driver.click("返回");
+    ASSERT_TRUE(QFile::resize(driver.session().store().filePath("data/xx/xxlocal/flag1"), 10));
+    EXPECT_TRUE(driver.click("小学").box);
+    EXPECT_EQ(driver.click("确定").form, "morvelhq");
+}
+
+TEST(Help, F1OpensTheManualThroughTheDesktopEvenOverABox) {
+    const QTemporaryDir tools;
+    QFile opener(tools.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nln -s \"$1\" \"$0.got\"\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+    Driver driver;
+    within(driver, [](forms::Desk& desk) { desk.inform("提示"); });
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.path().toUtf8() + ":" + path);
+    driver.key("F1");
+    qputenv("PATH", path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tools.filePath("xdg-open.got")); }, 20000));
+    EXPECT_EQ(QFile::symLinkTarget(tools.filePath("xdg-open.got")), driver.folder() + "/help/zunda.html");
+}
+
+TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
+    struct PaintWatch : QObject {
+        QStringList painted;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                const auto* picture = dynamic_cast<shell::Picture*>(watched);
+                const auto* label = qobject_cast<QLabel*>(watched);
+                painted.append(picture ? picture->name() : label ? label->text() : QString());
+            }
+            return false;
+        }
+    } watch;
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    qApp->installEventFilter(&watch);
+    QStringList paintedInTime;
+    within(driver, [&](forms::Desk& desk) {
+        desk.longRun("kkkk", [&] {
+            QTest::qSleep(100);
+            desk.session().progress().report("pxj2", 1, 4);
+            paintedInTime = watch.painted;
+        });
+    });
+    EXPECT_THAT(paintedInTime, testing::IsSupersetOf({"kkkk", "正在处理：中基2  教学班数、班额情况", "25%"}));
+    EXPECT_FALSE(driver.top().findChild<QWidget*>("busy")->isVisible());
+}
+
+TEST(Questions, EnterAloneGivesTheHarmlessAnswer) {
+    Driver driver;
+    QList<bool> agreed;
+    within(driver, [&](forms::Desk& desk) {
+        agreed = {desk.confirm("一"), desk.ask("二"), desk.askOrCancel("三") != forms::Answer::No,
+                  !forms::pickMany(desk, {"四", "", {"甲", "乙"}}).isEmpty()};
+    });
+    driver.type("\n\n\n");
+    EXPECT_TRUE(driver.click("确定").box) << "nothing is ticked yet";
+    driver.click("确定");
+    driver.click("全选");
+    driver.click("退出");
+    EXPECT_THAT(agreed, ElementsAre(false, false, false, false));
+}
+
+TEST(YearForm, StoresAWholeYearWithTheNextAndRefusesAnyOther) {
+    Driver driver;
+    driver.open("year1", {"x"});
+    EXPECT_EQ(driver.session().xxflag1().text("sendbs"), "x");
+    driver.type("2a0");
+    EXPECT_EQ(driver.click("确定").box, "请输入四位数的调查年度！");
+    driver.click("确定");
+    driver.type("039\t");
+    EXPECT_EQ(driver.session().year1().text("year2"), "2004");
+    EXPECT_FALSE(driver.key("Enter").busy);
+
+    driver.open("year2");
+    EXPECT_EQ(driver.key("Alt+Y").form, "");
+    EXPECT_EQ(driver.session().year1().text("year1"), "2003");
+}
+
+TEST(ReportViewer, ClosesTheListWithItsSummaryAndPrintsIt) {
+    Driver driver;
+    survey::MessageList& messages = driver.session().messages();
+    const std::tuple<QString, int, QString> cases[] = {
+        {"xxerr1", 0, QString(30, ' ') + "***本次校验没有发现错误***"},
+        {"xxerr2", 0, QString(26, ' ') + "***本次汇总完毕，成功生成综表！***"},
+        {"xxerr2", 12, QString(22, ' ') + "***本次汇总共有[ 12 ]条警示信息，未生成正确综表！***"},
+        {"xxerr1", 70, QString(26, ' ') + "***本次校验共有[ 70 ]条警示信息***"},
+    };
+    for (const auto& [viewer, findings, summary] : cases) {
+        messages.start(30, "[报告]");
+        for (int line = 1; line <= findings; ++line) {
+            messages.add(QString("line%1 ").arg(line) + QString(line == 1 ? 200 : 0, '=') + "end");
+        }
+        const Screen screen = driver.open(viewer);
+        EXPECT_THAT(screen.rows.mid(findings + 1),
+                    ElementsAre(ElementsAre(""), ElementsAre(""), ElementsAre(summary)));
+        EXPECT_EQ(messages.lines().last(), summary);
+    }
+    driver.click("打印");
+    EXPECT_TRUE(driver.click("确定").busy);
+    const QStringList pages = support::pdfPages(driver.folder() + "/打印/报告.pdf");
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_THAT(pages[0].toStdString(), HasSubstr("==end"));
+    EXPECT_THAT(pages[1].toStdString(), HasSubstr("line70 end"));
+    EXPECT_FALSE(driver.click("退出").busy);
+}
+
+TEST(EditMenu, ActsOnTheControlThatHadTheFocus) {
+    Driver driver;
+    driver.open("year2");
+    dynamic_cast<forms::Form&>(driver.top()).offerEditMenu();
+    auto& year = *driver.top().findChild<QLineEdit*>("year1");
+    driver.type("2003");
+    const std::pair<QString, QString> steps[] = {
+        {"清除", "2003"}, {"全部选定", "2003"}, {"剪切", ""}, {"粘贴", "2003"}, {"撤消", ""}};
+    for (const auto& [bar, text] : steps) {
+        driver.clickOn(year, Qt::RightButton);
+        driver.click(bar);
+        EXPECT_EQ(year.text(), text) << bar.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace morvel::test
