@@ -24,6 +24,10 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     return units;
 }
 
+bool liesIn(const QString& code, const QString& unit) {
+    return code.startsWith(survey::areaPrefix(unit));
+}
+
 const TableDef& otherPersonnelTableFor(const Units& units) {
     const Level level = units.empty() ? Level::Township : survey::levelOf(*units.begin());
     if (units.size() > 1 || level == Level::Country || level == Level::School) {
@@ -81,7 +85,7 @@ int Delivery::replaced() const {
         }
         const store::Table ours = session_.open(*parcel.target);
         for (const QString& unit : touched) {
-            if (!stored.contains(unit) && !ours.find(unit).empty()) {
+            if (!stored.contains(unit) && !ours.find(unit).empty() && !keepsOurs(*parcel.target, unit)) {
                 stored.insert(unit);
             }
         }
@@ -108,6 +112,11 @@ void Delivery::read(const Route& route) {
     const store::Table& rows = package_.table(*route.source);
     Units units = unitsOf(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
+    if (intake_.only == &survey::supervisorRegister()) {
+        // Every supervisor register lists all provinces; only the sender's own branch is news.
+        const QString& sender = manifest().sender;
+        std::erase_if(units, [&](const QString& unit) { return !liesIn(unit, sender) && !liesIn(sender, unit); });
+    }
     units_.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
 }
@@ -134,7 +143,7 @@ void Delivery::checkArea() const {
     for (const QString& unit :
          manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
         const bool superior =
-            intake_.only == &survey::supervisorRegister() && area.startsWith(survey::areaPrefix(unit));
+            intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
             throw Error(QString("代码(%1)不在本单位所辖范围内").arg(unit));
         }
@@ -154,6 +163,12 @@ void Delivery::checkRegistered() const {
     }
 }
 
+// A sender's copy of its superiors' records does not override ours.
+bool Delivery::keepsOurs(const TableDef& target, const QString& unit) const {
+    return &target == &survey::supervisorRegister() && !liesIn(unit, manifest().sender) &&
+           !session_.open(target).find(unit).empty();
+}
+
 void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel) const {
     const TableDef& target = *parcel.target;
     store::TableEdit& edit = transaction.edit(target.path);
@@ -166,11 +181,8 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
     }
     // Of a whole sending, a table without rows for a unit says that the unit has none.
     const Units& units = isWhole() && !target.isRegister() ? units_ : parcel.units;
-    const QString senderArea = survey::areaPrefix(manifest().sender);
     for (const QString& unit : units) {
-        // A sender's copy of its superiors' and neighbours' records does not override ours.
-        if (&target == &survey::supervisorRegister() && !unit.startsWith(senderArea) &&
-            !session_.open(target).find(unit).empty()) {
+        if (keepsOurs(target, unit)) {
             continue;
         }
         const store::RecordList found = parcel.rows.find(unit);

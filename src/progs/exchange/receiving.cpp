@@ -5,6 +5,7 @@
 
 #include "progs/exchange/delivery.h"
 #include "store/error.h"
+#include "store/gbk.h"
 
 namespace morvel::exchange {
 namespace {
@@ -13,7 +14,9 @@ using survey::Family;
 
 // A commit that adds many records has to write the tables' indexes anew, so packages share commits.
 constexpr std::size_t kUnitsPerCommit = 2500;
-constexpr int kListedUnits = 5;
+constexpr int kListedUnits = 4;
+constexpr int kNameWidth = 80;
+constexpr int kLineWidth = 254;
 
 QString caution(const Manifest& manifest) {
     if (manifest.family() == Family::Comprehensive) {
@@ -64,8 +67,9 @@ public:
         for (const Result& result : results_) {
             const bool taken = result.state == State::Taken;
             ++(taken ? tally.taken : tally.refused);
-            // Names and reasons come from outside, and must not break the line.
-            session_.messages().add((result.file + (taken ? "->" : "->未接收：") + result.text).simplified());
+            // Names and reasons come from outside, and must not break the line or spill into another.
+            const QString line = gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
+            session_.messages().add(gbk::cut(line.simplified(), kLineWidth));
         }
         return tally;
     }

@@ -101,6 +101,14 @@ store::RecordList registered(survey::Session& session, const survey::TableList& 
     return {};
 }
 
+// The supervisor register begins with the country and all provinces, which say nothing of who the user is. If
+// no area was chosen on the level form, the unit registered last is the best sign of that.
+QString ownSupervisor(survey::Session& session) {
+    const store::RecordList all = session.open(survey::supervisorRegister()).stored();
+    const QString area = session.userArea();
+    return area.isEmpty() && !all.empty() ? all.back().text("distcode") : area.leftJustified(survey::kCodeLength, '0');
+}
+
 std::set<QString> codesIn(survey::Session& session, const survey::TableList& tables) {
     std::set<QString> codes;
     for (const TableDef* table : tables) {
@@ -123,9 +131,7 @@ Sending Sending::whole(survey::Session& session, const survey::Kind& kind, Famil
 Sending Sending::single(survey::Session& session, const TableDef& table) {
     Sending sending(session, table.code);
     sending.addStored({&table});
-    // The supervisor register begins with the user's superiors, which say nothing of who the user is.
-    const QString area = &table == &survey::supervisorRegister() ? session.userArea() : QString();
-    sending.sign(area.isEmpty() ? sending.firstCode() : area.leftJustified(survey::kCodeLength, '0'));
+    sending.sign(&table == &survey::supervisorRegister() ? ownSupervisor(session) : sending.firstCode());
     return sending;
 }
 

@@ -1,0 +1,81 @@
+#include "bench.h"
+#include "progs/exchange/receiving.h"
+#include "progs/exchange/sending.h"
+#include "store/error.h"
+#include "store/transaction.h"
+
+namespace morvel::bench {
+namespace {
+
+using survey::Family;
+
+constexpr int kPackages = 100;
+
+survey::TableList schoolTables() {
+    return survey::tablesWithRegister(survey::kind("pz"), Family::School);
+}
+
+QStringList filesOf(survey::Session& session) {
+    QStringList files;
+    for (const survey::TableDef* table : schoolTables()) {
+        files << session.store().filePath(table->path);
+    }
+    return files;
+}
+
+// Deals the province's schools out to senders, whose packages go to `folder`.
+void sendInParts(survey::Session& province, const QString& folder) {
+    const QTemporaryDir root;
+    survey::Session sender(root.path(), store::FileSystem::unsynced());
+    sender.year1().set("year1", province.year1().text("year1"));
+    const store::RecordList schools = province.open(*schoolTables().front()).ordered();
+    for (std::size_t part = 0; part < kPackages; ++part) {
+        store::Transaction transaction(sender.store());
+        for (const survey::TableDef* table : schoolTables()) {
+            const store::Table all = province.open(*table);
+            store::TableEdit& own = transaction.rewrite(table->path);
+            for (std::size_t i = part * schools.size() / kPackages; i < (part + 1) * schools.size() / kPackages; ++i) {
+                for (const store::RecordView row : all.find(schools[i].text("xxdm"))) {
+                    own.append(row);
+                }
+            }
+        }
+        transaction.commit();
+        exchange::Sending::whole(sender, survey::kind("pz"), Family::School).write(folder);
+    }
+}
+
+void receive(Run& run) {
+    survey::Session province(sampleRoot("pz", run.schools()));
+    const QTemporaryDir packages;
+    sendInParts(province, packages.path());
+    run.plainReadYardstick(filesOf(province));
+
+    std::optional<QTemporaryDir> root;
+    std::optional<survey::Session> receiver;
+    const auto intake = exchange::Intake::whole(survey::kind("pz"), Family::School);
+    run.measure(
+        [&] {
+            if (exchange::receive(*receiver, intake, listOffers(*receiver, intake, packages.path())).taken != kPackages) {
+                throw Error(receiver->messages().lines().value(1));
+            }
+        },
+        [&] {
+            receiver.reset();
+            receiver.emplace(root.emplace().path());
+            receiver->year1().set("year1", province.year1().text("year1"));
+        });
+}
+
+void send(Run& run) {
+    survey::Session province(sampleRoot("pz", run.schools()));
+    const QTemporaryDir folder;
+    run.plainReadYardstick(filesOf(province));
+    run.measure([&] { exchange::Sending::whole(province, survey::kind("pz"), Family::School).write(folder.path()); });
+}
+
+const Entry receiveEntry("exchange: list and receive 100 packages", receive);
+const Entry sendEntry("exchange: send all school tables", send);
+
+}  // namespace
+}  // namespace morvel::bench

@@ -1,0 +1,159 @@
+#include <QDir>
+
+#include "driver/driver.h"
+#include "progs/exchange/sending.h"
+#include "sample/sample.h"
+#include "support/test_session.h"
+
+namespace morvel {
+namespace {
+
+using survey::Family;
+using test::Driver;
+using test::Screen;
+using testing::HasSubstr;
+
+const QStringList kSendAll{"数据管理", "学校基表数据上报", "全部学校基表数据上报", "全部学校基表数据上报"};
+
+std::string lastLine(const Screen& report) {
+    return report.rows.last().first().toStdString();
+}
+
+// Drive A: is how the files travel.
+class ExchangeTest : public testing::Test {
+protected:
+    ExchangeTest() { qputenv("MORVEL_DRIVE_A", drive.path().toLocal8Bit()); }
+    ~ExchangeTest() override { qunsetenv("MORVEL_DRIVE_A"); }
+
+    static void enter(Driver& driver, const QString& code, const QString& level, const QString& tables) {
+        driver.enter("工读学校", level, tables);
+        driver.session().flag1().set({{"dist1", survey::unitCode(code, survey::Level::Province)},
+                                      {"dist2", survey::unitCode(code, survey::Level::District)},
+                                      {"dist3", survey::unitCode(code, survey::Level::County)}});
+    }
+
+    static void sendToDriveA(Driver& driver) {
+        driver.click("A盘");
+        EXPECT_THAT(driver.click("上报").box.value_or("").toStdString(), HasSubstr("上报完成"));
+        EXPECT_FALSE(driver.click("确定").busy);
+    }
+
+    void receiveFromDriveA(Driver& driver, const QStringList& bar, int files) {
+        EXPECT_TRUE(driver.menu(bar).rows.isEmpty());
+        EXPECT_EQ(driver.click("A盘").rows.size(), files);
+        EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(), HasSubstr("替换已有的 0 个单位"));
+        EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("已全部接收"));
+        EXPECT_FALSE(driver.click("退出").busy);
+        QDir(drive.path()).removeRecursively();
+        QDir().mkpath(drive.path());
+    }
+
+    // A school types its pupils and sends them, after the check or without it.
+    static void runSchool(const QString& code, const QString& pupils, bool checked) {
+        Driver driver;
+        enter(driver, code, "学校级", "学校基表");
+        support::append(driver.session(), "gxj11", {{{"xxdm", code}, {"xxmc", "工读学校"}, {"xz", "6111"}}});
+        driver.menu({"数据编辑", "工基2 班数、学生数及教职工数"});
+        driver.pick(code);
+        driver.click("确定");
+        driver.type("1");
+        driver.key("Enter");
+        driver.type(pupils);
+        driver.key("F7");
+        driver.key("F9");
+        driver.menu(kSendAll);
+        if (checked) {
+            EXPECT_EQ(driver.click("是").form, "sderrgxj");
+        }
+        EXPECT_EQ(driver.click(checked ? "继续上报" : "否").form, "sendxxj");
+        sendToDriveA(driver);
+    }
+
+    // The county takes its schools' files, checks, sums, converts, and leaves its own file in `outbox`.
+    void runCounty(const QString& code, int schools, const QString& outbox) {
+        Driver driver;
+        enter(driver, code, "县级", "学校基表");
+        support::append(driver.session(), "xxjdm", {{{"distcode", code}, {"distname", "某县"}}});
+        receiveFromDriveA(driver, {"数据管理", "学校基表数据接收", "全部学校基表数据接收"}, schools);
+        EXPECT_EQ(driver.menu({"数据校验", "全部数据校验"}).form, "xxerr1");
+        driver.click("退出");
+        EXPECT_THAT(lastLine(driver.menu({"数据汇总", "全部数据汇总"})), HasSubstr("成功生成综表"));
+        driver.click("退出");
+        driver.menu({"数据管理", "报表转换", "县(乡)级综表转换为县(乡)基表并上报"});
+        EXPECT_EQ(driver.click("是").form, "sderrxfz");
+        EXPECT_EQ(driver.click("继续上报").form, "convxfz");
+        driver.key("Alt+S");
+        driver.click("确定");
+        const QString file = driver.menu({"数据管理", "数据查看", "查看[上报]文件夹的内容"}).rows.value(0).value(0);
+        EXPECT_TRUE(QFile::copy(driver.folder() + "/上报/" + file, outbox + '/' + file));
+    }
+
+    QTemporaryDir drive;
+};
+
+TEST_F(ExchangeTest, WhatTheSchoolsTypeAddsUpInTheProvince) {
+    const QTemporaryDir province;
+    QDir(province.path()).mkdir("接收");
+    runSchool("370102001001", "120", true);
+    runSchool("370102002001", "34", false);
+    runCounty("370102000000", 2, province.filePath("接收"));
+    runSchool("370203001001", "500", false);
+    runCounty("370203000000", 1, province.filePath("接收"));
+
+    Driver driver(province.path());
+    enter(driver, "370102000000", "省级", "县（乡）基表");
+    EXPECT_EQ(driver.menu({"数据管理", "县（乡）基表数据接收", "全部县（乡）基表数据接收"}).rows.size(), 2);
+    driver.key("Alt+R");
+    driver.click("否");
+    EXPECT_TRUE(driver.session().open(survey::table("gfj2")).empty());
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    driver.menu({"数据汇总", "全部数据汇总"});
+
+    const store::Record total(*driver.session().open(survey::table("gfz2")).first());
+    EXPECT_EQ(total.text("distcode"), "370000000000");
+    EXPECT_EQ(total.text("x1"), "3");
+    EXPECT_EQ(total.text("x3"), "654");
+}
+
+TEST_F(ExchangeTest, EveryExchangeBarOpensItsFormAndGivesTheMenuBack) {
+    Driver driver;
+    sample::fill(driver.session(), survey::kind("xx"), 3);
+    driver.enter("小学", "省级", "县（乡）基表");
+    const std::pair<const char*, forms::Args> forms[] = {
+        {"sendxfz", {QString("xfz"), QString("小学")}}, {"sendtabn", {QString("xxj2")}}, {"sd1xxjdm", {}},
+        {"sendglxxj", {}}, {"sendglxfz", {}}, {"sendjyjf", {}}, {"sderrjy", {}}, {"sderrxfj", {}},
+        {"recewtj", {QString("xfj")}}, {"recetabn", {QString("xfj12")}}, {"rececd", {QString("xxjdm")}},
+        {"recejyjf", {}}, {"dabrow1j", {}}, {"dabrowa", {}}};
+    for (const auto& [name, args] : forms) {
+        const Screen screen = driver.open(name, args);
+        EXPECT_EQ(screen.form, name);
+        EXPECT_EQ(screen.box, std::nullopt) << name;
+        EXPECT_FALSE(driver.click("退出").busy) << name;
+    }
+}
+
+TEST_F(ExchangeTest, DriveAShowsPackagesAndLooseTables) {
+    Driver driver;
+    survey::Session& session = driver.session();
+    sample::fill(session, survey::kind("gd"), 2);
+    exchange::Sending::whole(session, survey::kind("gd"), Family::School).write(drive.path());
+    QFile::copy(session.store().filePath(survey::table("gxj11").path), drive.filePath("other.DBF"));
+    QFile::copy(session.store().filePath(survey::table("gxj11").path), drive.filePath("false.zip"));
+    driver.enter("工读学校", "省级", "学校基表");
+    EXPECT_EQ(driver.menu({"数据管理", "数据查看", "查看A盘上表的内容"}).rows.size(), 3);
+
+    driver.key("Alt+V");
+    driver.pick("工基2");
+    EXPECT_EQ(driver.click("确定").rows.size(), 4);
+    driver.key("Escape");
+    driver.pick("false.zip");
+    EXPECT_THAT(driver.key("Alt+V").box.value_or("").toStdString(), HasSubstr("无法查看 false.zip"));
+    driver.click("确定");
+    driver.pick("other.DBF");
+    EXPECT_EQ(driver.key("Alt+V").rows.size(), 2);
+}
+
+}  // namespace
+}  // namespace morvel

@@ -1,0 +1,67 @@
+// Work-study offices that pass files to each other. That kind has the fewest tables.
+#pragma once
+
+#include <QDir>
+
+#include "progs/exchange/receiving.h"
+#include "progs/exchange/sending.h"
+#include "store/error.h"
+#include "support/test_session.h"
+
+namespace morvel::exchange {
+
+using survey::Family;
+using survey::Level;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+inline const survey::Kind& workStudy() {
+    return survey::kind("gd");
+}
+
+inline std::vector<std::string> reportOf(survey::Session& session) {
+    std::vector<std::string> lines;
+    for (const QString& line : session.messages().lines().mid(1)) {
+        lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// "code=x1" for every row, in the order of the codes.
+inline std::vector<std::string> figures(survey::Session& session, const QString& code) {
+    const survey::TableDef& table = survey::table(code);
+    std::vector<std::string> found;
+    for (const store::RecordView row : session.open(table).ordered()) {
+        found.push_back((row.text(table.codeField()) + '=' + row.text("x1")).toStdString());
+    }
+    return found;
+}
+
+// A user in the county 370102, or above it.
+class Office : public support::TestSession {
+public:
+    explicit Office(Level level) {
+        (*this)->flag1().set({{"level1", QString::number(static_cast<int>(level))},
+                              {"dist1", "370000000000"},
+                              {"dist2", "370100000000"},
+                              {"dist3", "370102000000"}});
+        (*this)->year1().set("year1", "2005");
+    }
+
+    void addSchool(const QString& code, int figure) {
+        append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+        append("gxj2", {{"xxdm", code}, {"bh", "01"}, {"x1", QString::number(figure)}});
+    }
+
+    QString inbox() { return (*this)->root().path("接收"); }
+
+    QString sendSchools(const QString& folder) { return Sending::whole(**this, workStudy(), Family::School).write(folder); }
+
+    // The report's lines.
+    std::vector<std::string> receiveAll(const Intake& intake = Intake::whole(workStudy(), Family::School)) {
+        receive(**this, intake, listOffers(**this, intake, inbox()));
+        return reportOf(**this);
+    }
+};
+
+}  // namespace morvel::exchange

@@ -1,0 +1,103 @@
+#include <QBuffer>
+
+#include "progs/exchange/archive.h"
+#include "progs/exchange/exchange_fixture.h"
+
+namespace morvel::exchange {
+namespace {
+
+using Entries = QMap<QString, QByteArray>;
+
+Entries unzip(const QString& path) {
+    const Archive archive(path);
+    Entries entries;
+    for (const Archive::Entry& entry : archive.entries()) {
+        QBuffer buffer(&entries[entry.name]);
+        buffer.open(QIODevice::WriteOnly);
+        archive.extract(entry, buffer);
+    }
+    return entries;
+}
+
+void zip(const QString& path, const Entries& entries) {
+    const QTemporaryDir folder;
+    std::vector<Archive::Source> sources;
+    for (const QString& name : entries.keys()) {
+        QFile file(folder.filePath(QString::number(sources.size())));
+        file.open(QIODevice::WriteOnly);
+        file.write(entries[name]);
+        sources.push_back({name, file.fileName()});
+    }
+    Archive::write(path, sources);
+}
+
+struct Forgery {
+    const char* reason;
+    std::function<void(Entries&)> forge;
+};
+
+auto replacing(const char* entry, const QByteArray& from, const QByteArray& to) {
+    return [=](Entries& entries) { entries[entry].replace(from, to); };
+}
+
+const Forgery kForgeries[] = {
+    {"不该有的文件“../x”", [](Entries& entries) { entries["../x"] = "x"; }},
+    {"缺少 manifest.json", [](Entries& entries) { entries.remove("manifest.json"); }},
+    {"缺少 gxj99.dbf", [](Entries& entries) { entries.remove("gxj99.dbf"); }},
+    {"gxj99 过大", [](Entries& entries) { entries["gxj99.dbf"] += QByteArray(1 << 20, ' '); }},
+    {"清单过大", [](Entries& entries) { entries["manifest.json"] += QByteArray(1 << 20, ' '); }},
+    {"gxj2 已损坏", [](Entries& entries) { entries["gxj2.dbf"].chop(9); }},
+    {"格式版本", replacing("manifest.json", "\"format\": 1", "\"format\": 2")},
+    {"上报单位代码", replacing("manifest.json", "370102001001", "../370102001")},
+    {"表名", replacing("manifest.json", "\"gxj99\"", "\"../gxj99\"")},
+    {"pxj99 是别的学校类别", replacing("manifest.json", "gxj99", "pxj99")},
+    {"gfj2 是别的学校类别或别的种类", replacing("manifest.json", "gxj99", "gfj2")},
+    {"gxj2 缺少字段 x3", replacing("gxj2.dbf", "X3", "Y3")},
+    {"(370102001001)的 x1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
+    {"x1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
+    {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
+    {"标为删除", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
+    {"被改动过", replacing("gxj2.dbf", "4711", "4712")},
+};
+
+TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
+    Office county(Level::County);
+    Office forger(Level::School);
+    forger.addSchool("370102001001", 4711);
+    const QString original = forger.sendSchools(forger->root().path("上报"));
+
+    std::vector<testing::Matcher<std::string>> expected;
+    const auto refused = [&](const char* reason) {
+        const std::string name = std::to_string(expected.size()) + ".zip";
+        expected.push_back(testing::AllOf(testing::StartsWith(name + "->未接收："), HasSubstr(reason)));
+        return county.inbox() + '/' + name.c_str();
+    };
+    for (const Forgery& forgery : kForgeries) {
+        Entries entries = unzip(original);
+        forgery.forge(entries);
+        zip(refused(forgery.reason), entries);
+    }
+    for (const auto& [reason, size] : {std::pair{"不完整", QFile(original).size() - 30}, {"不是上报文件", 0}, {"文件过大", kLargestFile + 1}}) {
+        const QString path = refused(reason);
+        QFile::copy(original, path);
+        QFile::resize(path, size);
+    }
+    forger.append("pxj11", {{"xxdm", "370102001001"}});
+    QFile::rename(Sending::whole(*forger, survey::kind("pz"), Family::School).write(county.inbox()), refused("普通中学全部学校基表"));
+    forger.append("gfj11", {{"distcode", "370102001000"}});
+    QFile::rename(Sending::whole(*forger, workStudy(), Family::County).write(county.inbox()), refused("县（乡）基表"));
+
+    Office honest(Level::School);
+    honest.addSchool("370102001002", 2);
+    honest.sendSchools(county.inbox());
+    expected.push_back(HasSubstr("->已接收"));
+
+    EXPECT_THAT(county.receiveAll(Intake::unconditional(workStudy(), Family::School)), testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+    EXPECT_FALSE(QFile::exists(county->root().path("x")));
+}
+
+}  // namespace
+}  // namespace morvel::exchange

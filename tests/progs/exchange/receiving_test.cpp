@@ -1,0 +1,176 @@
+#include "progs/exchange/exchange_fixture.h"
+#include "store/file_system.h"
+#include "support/faulty_file_system.h"
+
+namespace morvel::exchange {
+namespace {
+
+void sendTownship(Office& receiver, const std::vector<std::pair<QString, int>>& schools) {
+    Office township(Level::Township);
+    for (const auto& [code, figure] : schools) {
+        township.addSchool(code, figure);
+    }
+    township.sendSchools(receiver.inbox());
+}
+
+TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
+    Office county(Level::County);
+    county.addSchool("370102001009", 9);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    sendTownship(county, {{"370102002001", 3}});
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("gxj_370102001000_2005.zip->已接收"), HasSubstr("1 个单位")));
+
+    const auto stamp = [&] { return store::FileStamp::of(county->store().filePath(survey::table("gxj2").path)); };
+    const auto before = stamp();
+    county.receiveAll();
+    EXPECT_EQ(stamp(), before);
+
+    county.append("gxj99", {{"xxdm", "370102001001"}, {"bh", "01"}});
+    sendTownship(county, {{"370102001001", 5}, {"370102001003", 6}});
+    const Offer correction = listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
+    EXPECT_EQ(correction.units, 2);
+    EXPECT_EQ(correction.replaced, 2);
+    EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
+    EXPECT_THAT(figures(*county, "gxj2"),
+                ElementsAre("370102001001=5", "370102001003=6", "370102001009=9", "370102002001=3"));
+    EXPECT_EQ(county.column("gxj11", "xxdm").size(), 4);
+    EXPECT_TRUE(figures(*county, "gxj99").empty());
+}
+
+TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+
+    Office school(Level::School);
+    school.addSchool("370102001002", 7);
+    school.sendSchools(county.inbox());
+    sendTownship(county, {{"370102001001", 1}});
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=7"));
+}
+
+TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
+    Office county(Level::County);
+    Office lastYear(Level::School);
+    lastYear->year1().set("year1", "2004");
+    lastYear.addSchool("370102001001", 1);
+    lastYear.sendSchools(county.inbox());
+    sendTownship(county, {{"370103001001", 2}});
+    Office unregistered(Level::School);
+    unregistered.addSchool("370102001003", 3);
+    unregistered.append("gxj2", {{"xxdm", "370102001004"}, {"bh", "01"}, {"x1", "4"}});
+    unregistered.sendSchools(county.inbox());
+
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("调查年度是 2004"), HasSubstr("(370103001001)不在"),
+                                                 HasSubstr("(370102001004)没有登记")));
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    EXPECT_EQ(figures(*county, "gxj2").size(), 4);
+}
+
+TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("没有登记")));
+
+    county.receiveAll(Intake::single(survey::table("gxj11")));
+    EXPECT_TRUE(figures(*county, "gxj2").empty());
+
+    Office school(Level::School);
+    school.addSchool("370102001001", 8);
+    Sending::single(*school, survey::table("gxj2")).write(county.inbox());
+    county.receiveAll(Intake::single(survey::table("gxj2")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=8"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(), HasSubstr("不是这里要接收的表"));
+}
+
+TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
+    Office county(Level::County);
+    for (const char* code : {"370100000000", "370102000000", "370102001000", "370103000000"}) {
+        county.append("xxjdm", {{"distcode", code}, {"distname", "县里的写法"}});
+    }
+    Office district(Level::District);
+    district.append("xxjdm", {{"distcode", "370100000000"}, {"distname", "济南市"}});
+    district.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "旧名"}});
+    Sending::single(*county, survey::supervisorRegister()).write(district.inbox());
+    district.receiveAll(Intake::single(survey::supervisorRegister()));
+    EXPECT_THAT(district.column("xxjdm", "distname").last(3), ElementsAre("济南市", "县里的写法", "县里的写法"));
+}
+
+TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
+    const auto add = [](Office& office, const char* table, const char* code, const char* figure) {
+        office.append("xxjdm", {{"distcode", code}});
+        office.append(table, {{"distcode", code}, {"bh", "01"}, {"x1", figure}});
+    };
+    Office county(Level::County);
+    add(county, "jyjf", "370102000000", "5");
+    add(county, "jyjf_乡", "370102001000", "5");
+    Office district(Level::District);
+    add(district, "jyjf", "370100000000", "99");
+    Sending::otherPersonnel(*county).write(district.inbox());
+
+    EXPECT_THAT(district.receiveAll(Intake::otherPersonnel()), ElementsAre(HasSubstr("已接收")));
+    EXPECT_THAT(figures(*district, "jyjf"), ElementsAre("370100000000=99"));
+    EXPECT_THAT(figures(*district, "jyjf_县"), ElementsAre("370102000000=5"));
+    EXPECT_THAT(figures(*district, "jyjf_乡"), ElementsAre("370102001000=5"));
+}
+
+TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
+    Office district(Level::District);
+    district.append("gfz11", {{"distcode", "370100000000"}});
+    district.append("gfz2", {{"distcode", "370100000000"}, {"bh", "01"}, {"x1", "4"}});
+    district.append("glgfz2", {{"distname", "合计"}, {"bh", "01"}, {"x1", "4"}});
+    district.append("glgfz2", {{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4"}});
+    Office province(Level::Province);
+    Sending::whole(*district, workStudy(), Family::Comprehensive).write(province.inbox());
+    Sending::transcriptions(*district, workStudy(), Family::Comprehensive).write(province.inbox());
+
+    const Intake intake = Intake::whole(workStudy(), Family::County);
+    for (const Offer& offer : listOffers(*province, intake, province.inbox())) {
+        EXPECT_NE(offer.caution, "");
+    }
+    province.receiveAll(intake);
+    EXPECT_THAT(figures(*province, "gfj2"), ElementsAre("370100000000=4"));
+    EXPECT_THAT(figures(*province, "glgfz2"), ElementsAre("=4", "370102000000=4"));
+    EXPECT_TRUE(figures(*province, "gfz2").empty());
+}
+
+TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
+    // The school is in both packages, so they are two commits.
+    Office post(Level::County);
+    sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
+    Office school(Level::School);
+    school.addSchool("370102001002", 7);
+    school.append("gxj99", {{"xxdm", "370102001002"}, {"bh", "01"}});
+    school.sendSchools(post.inbox());
+
+    const auto state = [](survey::Session& session) {
+        return QString("%1 %2 %3").arg(session.open(survey::table("gxj11")).size())
+            .arg(support::column(session, "gxj2", "x1").join('+')).arg(figures(session, "gxj99").size());
+    };
+    const Intake intake = Intake::unconditional(workStudy(), Family::School);
+    std::set<QString> states;
+    for (int operation = 0;; operation += 2) {
+        const QTemporaryDir root;
+        const auto files = std::make_shared<support::FaultyFileSystem>();
+        try {
+            survey::Session session(root.path(), files);
+            const std::vector<Offer> offers = listOffers(session, intake, post.inbox());
+            files->arm(root.path(), support::FaultyFileSystem::Fault::Kill, operation);
+            receive(session, intake, offers);
+        } catch (const Error&) {
+            // A dead program reports nothing.
+        }
+        survey::Session restarted(root.path(), store::FileSystem::unsynced());
+        states.insert(state(restarted));
+        if (!files->struck()) {
+            break;
+        }
+    }
+    EXPECT_THAT(states, ElementsAre("0  0", "2 1+2 0", "2 1+7 1"));
+}
+
+}  // namespace
+}  // namespace morvel::exchange

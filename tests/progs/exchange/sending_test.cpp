@@ -1,0 +1,84 @@
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "progs/exchange/exchange_fixture.h"
+#include "progs/exchange/package.h"
+
+namespace morvel::exchange {
+namespace {
+
+auto failsWith(const std::string& text) {
+    return testing::ThrowsMessage<Error>(HasSubstr(text));
+}
+
+TEST(Sending, ConversionPutsTheSumsIntoThePackageOnly) {
+    Office county(Level::County);
+    const auto convert = [&] { return Sending::converted(*county, workStudy()); };
+    EXPECT_THAT(convert, failsWith("请先进行数据汇总"));
+    county.append("gfz2", {{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4"}});
+    county.append("gfz99", {{"distcode", "370102000000"}, {"bh", "01"}});
+    county.append("gfj2", {{"distcode", "370102001000"}, {"bh", "01"}, {"x1", "1"}});
+    EXPECT_THAT(convert, failsWith("主管代码中没有单位(370102000000)"));
+    county.append("gfz11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+
+    Office province(Level::Province);
+    convert().write(province.inbox());
+    province.receiveAll(Intake::whole(workStudy(), Family::County));
+    EXPECT_THAT(figures(*province, "gfj2"), ElementsAre("370102000000=4"));
+    EXPECT_THAT(province.column("gfj11", "distname"), ElementsAre("历下区"));
+    EXPECT_THAT(figures(*county, "gfj2"), ElementsAre("370102001000=1"));
+
+    county.append("gfz2", {{"bh", "02"}});
+    EXPECT_THAT(convert, failsWith("没有单位代码"));
+}
+
+TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
+    Office school(Level::School);
+    const QString folder = school->root().path("上报");
+    EXPECT_THAT([&] { school.sendSchools(folder); }, failsWith("没有数据"));
+    school.addSchool("370102001001", 1);
+    EXPECT_THAT([&] { school.sendSchools(folder + "/absent"); }, failsWith("数据没有上报"));
+    const QString earlier = school.sendSchools(folder);
+
+    // A limit on the size of files stands in for a full disk.
+    school.addSchool("370102001002", 2);
+    const Sending sending = Sending::whole(*school, workStudy(), Family::School);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit small{600, usual.rlim_max};
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool failed = false;
+    try {
+        sending.write(folder);
+    } catch (const Error&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_THAT(QDir(folder).entryList(QDir::Files | QDir::Hidden), ElementsAre("gxj_370102001001_2005.zip"));
+    EXPECT_EQ(Package(earlier, folder).table(survey::table("gxj11")).size(), 1);
+    EXPECT_TRUE(QDir(school->root().path("temp")).isEmpty());
+}
+
+TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001002", 2);
+    QFile table(township->store().filePath(survey::table("gxj2").path));
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    table.seek(table.readAll().indexOf(" 370102001002"));
+    table.write("*");
+    table.close();
+
+    Office county(Level::County);
+    township.sendSchools(county.inbox());
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
+}  // namespace
+}  // namespace morvel::exchange
