@@ -3,7 +3,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <numeric>
-#include <ranges>
 
 #include "store/checksum.h"
 #include "store/error.h"
@@ -29,13 +28,24 @@ struct Entries {
         return {bytes.substr(first * entrySize, (last - first) * entrySize), entrySize};
     }
 
-    // Two plain searches, so that both ends of the range have been compared with their neighbours outside.
     std::pair<std::size_t, std::size_t> range(std::string_view prefix) const {
-        const auto positions = std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(size()));
-        const auto head = [&](std::uint32_t i) { return (*this)[i].substr(0, prefix.size()); };
-        const auto first = std::ranges::lower_bound(positions, prefix, {}, head);
-        const auto last = std::ranges::upper_bound(first, positions.end(), prefix, {}, head);
-        return {first - positions.begin(), last - positions.begin()};
+        const std::size_t first = boundary(0, prefix, std::less());
+        return {first, boundary(first, prefix, std::less_equal())};
+    }
+
+    // The first entry from `low` on that does not begin `before` the prefix. The search looks at it and at
+    // the one in front of it: if these two are intact, the answer is right whatever else is damaged.
+    template <typename Before>
+    std::size_t boundary(std::size_t low, std::string_view prefix, Before before) const {
+        for (std::size_t high = size(); low < high;) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (before((*this)[middle].substr(0, prefix.size()), prefix)) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
     }
 
     std::string_view bytes;
@@ -64,8 +74,11 @@ std::uint64_t formatFor(const Schema& schema) {
 }
 
 std::uint64_t countStrays(const Snapshot& table, std::uint32_t first) {
-    return std::ranges::count_if(std::views::iota(first, table.count()),
-                                 [&](std::uint32_t number) { return table.isStray(number); });
+    std::uint64_t strays = 0;
+    for (std::uint32_t number = first; number < table.count(); ++number) {
+        strays += table.isStray(number) ? 1 : 0;
+    }
+    return strays;
 }
 
 // The sorted entries of the records from `first` on.

@@ -52,10 +52,10 @@ protected:
     static void runSchool(const QString& code, const QString& pupils, bool checked) {
         Driver driver;
         enter(driver, code, "学校级", "学校基表");
-        support::append(driver.session(), "gxj11", {{{"xxdm", code}, {"xxmc", "工读学校"}, {"xz", "6111"}}});
+        support::append(driver.session(), "gxj11", {{{"xxdm", code}, {"xxmc", "工读学校"}, {"xz", "8111"}}});
         driver.menu({"数据编辑", "工基2 班数、学生数及教职工数"});
         driver.pick(code);
-        driver.click("确定");
+        driver.key("Tab");
         driver.type("1");
         driver.key("Enter");
         driver.type(pupils);
@@ -84,7 +84,8 @@ protected:
         EXPECT_EQ(driver.click("继续上报").form, "convxfz");
         driver.key("Alt+S");
         driver.click("确定");
-        const QString file = driver.menu({"数据管理", "数据查看", "查看[上报]文件夹的内容"}).rows.value(0).value(0);
+        const QString file =
+            driver.menu({"数据管理", "数据查看", "查看[上报]文件夹的内容"}).rows.value(0).value(0);
         EXPECT_TRUE(QFile::copy(driver.folder() + "/上报/" + file, outbox + '/' + file));
     }
 
@@ -121,11 +122,20 @@ TEST_F(ExchangeTest, EveryExchangeBarOpensItsFormAndGivesTheMenuBack) {
     Driver driver;
     sample::fill(driver.session(), survey::kind("xx"), 3);
     driver.enter("小学", "省级", "县（乡）基表");
-    const std::pair<const char*, forms::Args> forms[] = {
-        {"sendxfz", {QString("xfz"), QString("小学")}}, {"sendtabn", {QString("xxj2")}}, {"sd1xxjdm", {}},
-        {"sendglxxj", {}}, {"sendglxfz", {}}, {"sendjyjf", {}}, {"sderrjy", {}}, {"sderrxfj", {}},
-        {"recewtj", {QString("xfj")}}, {"recetabn", {QString("xfj12")}}, {"rececd", {QString("xxjdm")}},
-        {"recejyjf", {}}, {"dabrow1j", {}}, {"dabrowa", {}}};
+    const std::pair<const char*, forms::Args> forms[] = {{"sendxfz", {QString("xfz"), QString("小学")}},
+                                                         {"sendtabn", {QString("xxj2")}},
+                                                         {"sd1xxjdm", {}},
+                                                         {"sendglxxj", {}},
+                                                         {"sendglxfz", {}},
+                                                         {"sendjyjf", {}},
+                                                         {"sderrjy", {}},
+                                                         {"sderrxfj", {}},
+                                                         {"recewtj", {QString("xfj")}},
+                                                         {"recetabn", {QString("xfj12")}},
+                                                         {"rececd", {QString("xxjdm")}},
+                                                         {"recejyjf", {}},
+                                                         {"dabrow1j", {}},
+                                                         {"dabrowa", {}}};
     for (const auto& [name, args] : forms) {
         const Screen screen = driver.open(name, args);
         EXPECT_EQ(screen.form, name);

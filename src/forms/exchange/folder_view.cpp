@@ -39,6 +39,10 @@ FolderView::FolderView(Desk& desk, const QString& caption, const QString& folder
     bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
 }
 
+void FolderView::opened() {
+    grid_->setFocus();
+}
+
 void FolderView::addFile(const exchange::PackageFile& file) {
     const QFileInfo info(file.path);
     const QDateTime time = file.manifest ? file.manifest->made.toLocalTime() : info.lastModified();
@@ -57,6 +61,7 @@ void FolderView::addFile(const exchange::PackageFile& file) {
 }
 
 void FolderView::view() {
+    grid_->setFocus();
     const QString path = paths_.value(grid_->currentRow());
     try {
         if (hasSuffix(path, ".zip")) {

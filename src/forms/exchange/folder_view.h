@@ -12,6 +12,8 @@ class FolderView : public Form {
 public:
     FolderView(Desk& desk, const QString& caption, const QString& folder);
 
+    void opened() override;
+
 private:
     void addFile(const exchange::PackageFile& file);
     void view();

@@ -65,7 +65,8 @@ Manifest Manifest::parse(const QByteArray& json) {
         manifest.tables.push_back(entry);
     }
     require(!manifest.tables.empty(), "表名");
-    std::ranges::stable_partition(manifest.tables, [](const Entry& e) { return e.table->isRegister(); });
+    std::stable_partition(manifest.tables.begin(), manifest.tables.end(),
+                          [](const Entry& e) { return e.table->isRegister(); });
     return manifest;
 }
 
