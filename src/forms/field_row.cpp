@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
+#include "forms/digit_box.h"
 #include "forms/look.h"
 
 namespace morvel::forms {
@@ -30,8 +30,7 @@ void FieldRow::add(const QString& label, QWidget* control, bool stretches) {
     caption->setBuddy(control);
 }
 
-QLineEdit* FieldRow::addBox(const QString& label, int digits) {
-    auto* box = new QLineEdit;
+QLineEdit* FieldRow::addBox(const QString& label, QLineEdit* box, int digits) {
     box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout_->setColumnMinimumWidth(count_,
                                    fontMetrics().horizontalAdvance(QString(digits, '0')) + kBoxPadding);
@@ -40,18 +39,14 @@ QLineEdit* FieldRow::addBox(const QString& label, int digits) {
 }
 
 QLineEdit* FieldRow::addDisplay(const QString& label, int digits) {
-    QLineEdit* box = addBox(label, digits);
+    QLineEdit* box = addBox(label, new QLineEdit, digits);
     box->setReadOnly(true);
     box->setFocusPolicy(Qt::NoFocus);
     return box;
 }
 
 QLineEdit* FieldRow::addDigitBox(const QString& label, int digits) {
-    QLineEdit* box = addBox(label, digits);
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QString("[0-9]{0,%1}").arg(digits)), box));
-    box->setInputMethodHints(Qt::ImhDigitsOnly);
-    return box;
+    return addBox(label, digitBox(digits), digits);
 }
 
 }  // namespace morvel::forms

@@ -22,7 +22,7 @@ public:
     QLineEdit* addDigitBox(const QString& label, int digits);
 
 private:
-    QLineEdit* addBox(const QString& label, int digits);
+    QLineEdit* addBox(const QString& label, QLineEdit* box, int digits);
 
     QGridLayout* layout_;
     int count_ = 0;

@@ -38,6 +38,7 @@ Modules allModules() {
     addExchangeModules(modules);
     addUpkeepModules(modules);
     addCompareModules(modules);
+    addDeletionModules(modules);
     addPrintingModules(modules);
     addSheetModules(modules);
     addViewerModules(modules);

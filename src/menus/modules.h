@@ -50,6 +50,7 @@ void addSumModules(Modules& modules);
 void addExchangeModules(Modules& modules);
 void addUpkeepModules(Modules& modules);
 void addCompareModules(Modules& modules);
+void addDeletionModules(Modules& modules);
 void addPrintingModules(Modules& modules);
 void addSheetModules(Modules& modules);
 void addViewerModules(Modules& modules);

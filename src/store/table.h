@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -116,6 +117,9 @@ public:
     RecordView back() const { return (*this)[size() - 1]; }
     Iterator begin() const { return {*this, 0}; }
     Iterator end() const { return {*this, size()}; }
+
+    // Those that meet the condition, in the same order.
+    RecordList where(const std::function<bool(const RecordView&)>& condition) const;
 
 private:
     std::shared_ptr<const Snapshot> snapshot_;

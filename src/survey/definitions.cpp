@@ -175,6 +175,16 @@ TableList tablesWithRegister(const Kind& kind, Family family) {
     return list;
 }
 
+TableList transcriptionsOf(const Kind& kind, Family family) {
+    TableList list;
+    for (const TableDef* source : tablesOf(kind, family)) {
+        if (const TableDef* transcription = findTable("gl" + source->code)) {
+            list.push_back(transcription);
+        }
+    }
+    return list;
+}
+
 const TableDef& supervisorRegister() {
     return table("xxjdm");
 }

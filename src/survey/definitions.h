@@ -30,6 +30,9 @@ const TableDef& registerOf(const Kind& kind, Family family);
 // The same as tablesOf, with table 11 in front.
 TableList tablesWithRegister(const Kind& kind, Family family);
 
+// The transcription tables of the family's tables, in their order.
+TableList transcriptionsOf(const Kind& kind, Family family);
+
 // xxjdm.
 const TableDef& supervisorRegister();
 

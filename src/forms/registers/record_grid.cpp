@@ -10,6 +10,7 @@
 
 #include "forms/look.h"
 #include "forms/width_validator.h"
+#include "progs/registers/register_entry.h"
 
 namespace morvel::forms {
 namespace {
@@ -23,7 +24,7 @@ constexpr int kMostBytesShown = 44;
 }  // namespace
 
 RecordGrid::RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header)
-    : model_(new QStandardItemModel(1, static_cast<int>(def.columns.size()), this)) {
+    : def_(def), model_(new QStandardItemModel(1, static_cast<int>(def.columns.size()), this)) {
     auto* bands = new QVBoxLayout(this);
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(look::kGap);
@@ -50,6 +51,25 @@ void RecordGrid::setText(int column, const QString& text) {
     if (texts_[column]->text() != text) {
         texts_[column]->setText(text);
         texts_[column]->setCursorPosition(0);
+    }
+}
+
+void RecordGrid::showEntry(const registers::RegisterEntry& entry) {
+    for (int column = 0; column < std::ssize(def_.columns); ++column) {
+        setText(column, entry.text(column));
+        cell(column).setEnabled(entry.applies(column));
+    }
+}
+
+void RecordGrid::passTo(registers::RegisterEntry& entry, int column, const QString& text) {
+    entry.setText(column, text);
+    for (int other = 0; other < std::ssize(def_.columns); ++other) {
+        if (def_.columns[other].unlessColumn == def_.columns[column].field) {
+            cell(other).setEnabled(entry.applies(other));
+            if (!entry.applies(other)) {
+                setText(other, {});
+            }
+        }
     }
 }
 

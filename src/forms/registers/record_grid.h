@@ -9,6 +9,10 @@
 class QLineEdit;
 class QStandardItemModel;
 
+namespace morvel::registers {
+class RegisterEntry;
+}
+
 namespace morvel::forms {
 
 /// The one-row grid of a register record, with a box or combo in every cell. Its columns are broken into
@@ -21,6 +25,11 @@ public:
     QWidget& cell(int column) const { return *cells_[column]; }
     void setText(int column, const QString& text);
 
+    /// Shows the entry's texts, and disables the cells that do not apply to it.
+    void showEntry(const registers::RegisterEntry& entry);
+    /// Hands a cell's new text to the entry, and empties and disables the cells that this rules out.
+    void passTo(registers::RegisterEntry& entry, int column, const QString& text);
+
     /// Called whenever a cell's text changes.
     void onChanged(std::function<void(int column, const QString& text)> action) {
         changed_ = std::move(action);
@@ -31,6 +40,7 @@ private:
     int wantedWidth(const survey::RegisterColumn& column) const;
     void addBand(int first, int end, const std::vector<int>& widths);
 
+    const survey::RegisterDef& def_;
     QStandardItemModel* model_;
     std::vector<QWidget*> cells_;
     std::vector<QLineEdit*> texts_;

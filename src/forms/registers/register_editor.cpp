@@ -27,8 +27,8 @@ RegisterEditor::RegisterEditor(Desk& desk, const survey::RegisterDef& def)
         }
     }
     enableMovingOn(!def.hasTables() || desk.session().xxflag1().logical("savecod1"));
-    showEntry();
-    grid_->onChanged([this](int column, const QString& text) { takeText(column, text); });
+    grid_->showEntry(entry_);
+    grid_->onChanged([this](int column, const QString& text) { grid_->passTo(entry_, column, text); });
 }
 
 void RegisterEditor::addHeader() {
@@ -45,25 +45,6 @@ void RegisterEditor::addHeader() {
     connect(organisation, &QLineEdit::textChanged, this,
             [this](const QString& code) { entry_.setOrganisationCode(code); });
     header->add({}, look::hint("机构代码请向全国学校代码服务机构查询。"), true);
-}
-
-void RegisterEditor::showEntry() {
-    for (int column = 0; column < std::ssize(def_.columns); ++column) {
-        grid_->setText(column, entry_.text(column));
-        grid_->cell(column).setEnabled(entry_.applies(column));
-    }
-}
-
-void RegisterEditor::takeText(int column, const QString& text) {
-    entry_.setText(column, text);
-    for (int other = 0; other < std::ssize(def_.columns); ++other) {
-        if (def_.columns[other].unlessColumn == def_.columns[column].field) {
-            grid_->cell(other).setEnabled(entry_.applies(other));
-            if (!entry_.applies(other)) {
-                grid_->setText(other, {});
-            }
-        }
-    }
 }
 
 void RegisterEditor::enableMovingOn(bool enabled) {
@@ -97,7 +78,7 @@ void RegisterEditor::press(Button button) {
 bool RegisterEditor::validate(Button button) {
     using Purpose = registers::RegisterEntry::Purpose;
     const QString refusal = entry_.validate(button == Button::Print ? Purpose::Print : Purpose::Save);
-    showEntry();
+    grid_->showEntry(entry_);
     if (!refusal.isEmpty()) {
         desk().inform(refusal);
     }

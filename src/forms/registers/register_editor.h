@@ -17,8 +17,6 @@ protected:
 
 private:
     void addHeader();
-    void showEntry();
-    void takeText(int column, const QString& text);
     void enableMovingOn(bool enabled);
     void setSaveState(bool saved);
 

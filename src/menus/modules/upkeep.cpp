@@ -1,7 +1,124 @@
+// Views of the tables, replacements, re-indexing, and the ways out to the desktop.
+#include "forms/pick.h"
+#include "forms/upkeep/code_replacement_form.h"
+#include "forms/upkeep/contact_form.h"
+#include "forms/upkeep/name_replacement_form.h"
+#include "forms/viewer/table_viewer.h"
 #include "menus/modules.h"
+#include "progs/upkeep/reindex.h"
 
 namespace morvel::menus {
+namespace {
 
-void addUpkeepModules(Modules&) {}
+using forms::CodeReplacementForm;
+using forms::ContactForm;
+using survey::Family;
+using survey::Kind;
+using survey::TableDef;
+using survey::TableList;
+using Old = CodeReplacementForm::Old;
+
+constexpr int kMostReported = 10;
+
+// Comes back to the list after each table, until the user leaves the list.
+Modules::Operation tableView(const QString& caption, const TableList& tables) {
+    return [=](Desk& desk, const Args&) {
+        forms::Choice choice{caption, "请选择要查看的表：", {}};
+        for (const TableDef* table : tables) {
+            choice.entries << table->caption;
+        }
+        while (const auto picked = forms::pickOne(desk, choice)) {
+            choice.preset = *picked;
+            desk.guard([&] {
+                forms::TableViewer viewer(desk, choice.entries[*picked], *tables[*picked]);
+                desk.showAndWait(viewer);
+            });
+        }
+    };
+}
+
+void addViews(Modules& modules, const Kind& kind) {
+    const auto add = [&](const QString& name, const QString& what, const TableList& tables) {
+        modules.add(name.arg(kind.letter), tableView("查看" + kind.title + what, tables));
+    };
+    add("dabrow%1x", "学校基表", survey::tablesWithRegister(kind, Family::School));
+    add("dabrow%1f", "县（乡）基表", survey::tablesWithRegister(kind, Family::County));
+    add("dabrow%1z", "综表", survey::tablesWithRegister(kind, Family::Comprehensive));
+    add("dabrw%1zg", "综表过录表", survey::transcriptionsOf(kind, Family::Comprehensive));
+    add("dabrw%1jg", "基表过录、迭加表", survey::transcriptionsOf(kind, Family::School));
+}
+
+Modules::Operation codeReplacement(const QString& caption, const TableDef& unitRegister, Old old) {
+    return [=, &unitRegister](Desk& desk, const Args&) { desk.open<CodeReplacementForm>(caption, unitRegister, old); };
+}
+
+void addCodeTools(Modules& modules, const TableDef& codes) {
+    const QString& t = codes.kind->letter;
+    const QString family = codes.hasSchools() ? "x" : "f";
+    const QString noun = codes.hasSchools() ? "学校" : "单位";
+    modules.add("cd" + t + family,
+                [&codes](Desk& desk, const Args&) { desk.open<forms::TableViewer>(codes.caption, codes); });
+    modules.add("rep" + family + "12" + t, codeReplacement("12位" + noun + "代码置换", codes, Old::Picked));
+    modules.add("rep" + family + "6" + t, codeReplacement("批量置换12位" + noun + "代码的前几位", codes, Old::Prefix));
+    modules.add("rep" + t + family + "dma", [&codes](Desk& desk, const Args&) {
+        desk.open<forms::NameReplacementForm>(codes.hasSchools() ? "学校名称性质置换" : "单位名称属性置换", codes);
+    });
+}
+
+QString firstOf(const QStringList& lines) {
+    const QString rest = QString("\n……共 %1 张表").arg(lines.size());
+    return lines.mid(0, kMostReported).join('\n') + (lines.size() > kMostReported ? rest : QString());
+}
+
+void reindex(Desk& desk, const Args& args) {
+    survey::Session& session = desk.session();
+    upkeep::Reindexed result;
+    desk.longRun("cccc", [&] { result = upkeep::reindex(session, survey::table(args.text(0) + "11")); });
+
+    QStringList missing;
+    for (const TableDef* table : result.missing) {
+        missing << store::Store::displayName(table->path) + ".dbf";
+    }
+    const QString offer = "找不到下列数据表：\n%1\n\n如果有备份，请按[取消]后从备份中恢复。要把它们重建为空表吗？";
+    if (!missing.isEmpty() && desk.confirm(offer.arg(firstOf(missing)))) {
+        upkeep::recreate(session, result.missing);
+        result.tables += static_cast<int>(missing.size());
+        missing.clear();
+    }
+    QStringList faults = result.failures;
+    for (const QString& file : missing) {
+        faults << "找不到 " + file;
+    }
+    if (faults.isEmpty()) {
+        desk.inform(QString("%1重新索引完成，共 %2 张表。").arg(args.text(1)).arg(result.tables));
+    } else {
+        desk.warn(QString("%1已有 %2 张表重新索引，下列各表未能完成：\n%3").arg(args.text(1)).arg(result.tables).arg(firstOf(faults)));
+    }
+}
+
+void explore(Desk& desk, const Args&) {
+    const QString folder = desk.session().root().folder();
+    if (!desk.startProgram("xdg-open", {folder})) {
+        desk.inform(QString("无法启动资源管理器，请自行打开文件夹 %1。").arg(folder));
+    }
+}
+
+}  // namespace
+
+void addUpkeepModules(Modules& modules) {
+    for (const Kind& kind : survey::kinds()) {
+        addViews(modules, kind);
+        addCodeTools(modules, survey::registerOf(kind, Family::School));
+        addCodeTools(modules, survey::registerOf(kind, Family::County));
+    }
+    TableList otherPersonnel = survey::otherPersonnelTables();
+    otherPersonnel.push_back(&survey::table("gljyjf"));
+    modules.add("dabrwjy", tableView("查看其他人员情况", otherPersonnel));
+    modules.add("repxxjdm", codeReplacement("12位主管代码置换", survey::supervisorRegister(), Old::Typed));
+    modules.add("reindex1", reindex);
+    modules.add("explore", explore);
+    modules.add("se_email", [](Desk& desk, const Args&) { desk.open<ContactForm>(ContactForm::Way::Mail); });
+    modules.add("hyplink", [](Desk& desk, const Args&) { desk.open<ContactForm>(ContactForm::Way::Link); });
+}
 
 }  // namespace morvel::menus

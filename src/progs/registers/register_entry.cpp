@@ -121,6 +121,18 @@ QString RegisterEntry::composedOf(const QStringList& fields) const {
 }
 
 void RegisterEntry::save() {
+    store::Transaction transaction(session_.store());
+    saveInto(transaction);
+    transaction.commit();
+}
+
+void RegisterEntry::saveAndPush() {
+    store::Transaction transaction(session_.store());
+    upkeep::pushUnit(session_, transaction, *def_.table, saveInto(transaction));
+    transaction.commit();
+}
+
+store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
     const store::Table table = session_.open(*def_.table);
     const store::RecordList stored = table.find(code_);
     store::Record record = stored.empty() ? store::Record(table.schema()) : store::Record(stored.front());
@@ -135,13 +147,12 @@ void RegisterEntry::save() {
         record.setText(each.key(), composedOf(each.value()));
     }
 
-    store::Transaction transaction(session_.store());
     if (stored.empty()) {
         transaction.edit(def_.table->path).append(record);
     } else {
         transaction.edit(def_.table->path).update(stored.front(), record);
     }
-    transaction.commit();
+    return record;
 }
 
 void RegisterEntry::push() {

@@ -8,6 +8,7 @@
 //   }
 #pragma once
 
+#include "store/transaction.h"
 #include "survey/register_def.h"
 #include "survey/session.h"
 
@@ -42,10 +43,13 @@ public:
     void save();
     // Writes the saved name and attributes into the unit's rows in all of the kind's tables, or in none.
     void push();
+    // Both, or neither.
+    void saveAndPush();
     // Removes the unit from the register and from all of the kind's tables, or from none.
     void erase();
 
 private:
+    store::Record saveInto(store::Transaction& transaction) const;
     QString validateColumn(int position, Purpose purpose);
     QString composedOf(const QStringList& fields) const;
 

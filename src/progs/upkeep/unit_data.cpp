@@ -3,13 +3,30 @@
 #include "store/gbk.h"
 
 namespace morvel::upkeep {
-namespace {
 
 survey::TableList tablesUnder(survey::Session& session, const survey::TableDef& unitRegister) {
-    return session.catalogue().tables(*unitRegister.kind, unitRegister.family);
+    if (&unitRegister != &survey::supervisorRegister()) {
+        return session.catalogue().tables(*unitRegister.kind, unitRegister.family);
+    }
+    survey::TableList tables = survey::otherPersonnelTables();
+    for (const survey::TableDef& table : survey::allTables()) {
+        if (table.population) {
+            tables.push_back(&table);
+        }
+    }
+    return tables;
 }
 
-}  // namespace
+survey::TableList registerAndTables(survey::Session& session, const survey::TableDef& unitRegister) {
+    survey::TableList tables = tablesUnder(session, unitRegister);
+    tables.insert(tables.begin(), &unitRegister);
+    return tables;
+}
+
+QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
+    const store::RecordList found = session.open(unitRegister).find(code);
+    return QString("[%1 %2]").arg(code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
+}
 
 std::size_t pushUnit(survey::Session& session, store::Transaction& transaction,
                      const survey::TableDef& unitRegister, const store::RecordView& unit) {

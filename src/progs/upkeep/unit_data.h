@@ -1,5 +1,5 @@
-// Keeps a kind's tables in step with one of its registers. Both operations reach every table that the row
-// catalogue lists for the register's family, and only add to the caller's transaction.
+// Keeps a kind's tables in step with one of its registers. Push and deletion reach every table under the
+// register, and only add to the caller's transaction.
 //
 //   store::Transaction transaction(session.store());
 //   pushUnit(session, transaction, table("pxj11"), renamedSchool);
@@ -11,6 +11,14 @@
 #include "survey/session.h"
 
 namespace morvel::upkeep {
+
+// The tables that the row catalogue lists for the register's family. Under the supervisor register lie the
+// other-personnel and population tables.
+survey::TableList tablesUnder(survey::Session& session, const survey::TableDef& unitRegister);
+survey::TableList registerAndTables(survey::Session& session, const survey::TableDef& unitRegister);
+
+// The code and the registered name, in brackets, as a question names a unit.
+QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code);
 
 // Writes the name and attributes of `unit`, a record of the register, into all its rows. Returns their
 // number.

@@ -1,0 +1,42 @@
+#include "bench.h"
+#include "progs/upkeep/recoding.h"
+#include "progs/upkeep/surplus.h"
+#include "progs/upkeep/unit_data.h"
+
+namespace morvel::bench {
+namespace {
+
+void replaceProvince(Run& run) {
+    const ScratchRoot root("pz", run.schools());
+    survey::Session session(root.path());
+    QString from = "37";
+    QString to = "38";
+    run.measure([&] {
+        upkeep::Recoding::ofPrefix(session, survey::table("pxj11"), from, to).commit();
+        from.swap(to);
+    });
+}
+
+void deleteSchool(Run& run) {
+    const ScratchRoot root("pz", run.schools());
+    survey::Session session(root.path());
+    const survey::TableDef& schools = survey::table("pxj11");
+    const store::RecordList registered = session.open(schools).stored();
+    std::size_t next = 0;
+    run.measure([&] {
+        const upkeep::Selection school = upkeep::recordsOfUnit(registered[next++].text("xxdm"));
+        upkeep::Removal(session, upkeep::tablesUnder(session, schools), school).commit();
+    });
+}
+
+void findSurplus(Run& run) {
+    survey::Session session(sampleRoot("pz", run.schools()));
+    run.measure([&] { upkeep::detectSurplusCodes(session, survey::table("pxj11")); });
+}
+
+const Entry replaceProvinceEntry("upkeep: new prefix for all schools", replaceProvince);
+const Entry deleteSchoolEntry("upkeep: delete one school", deleteSchool);
+const Entry findSurplusEntry("upkeep: surplus codes", findSurplus);
+
+}  // namespace
+}  // namespace morvel::bench

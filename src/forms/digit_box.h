@@ -1,0 +1,10 @@
+#pragma once
+
+class QLineEdit;
+
+namespace morvel::forms {
+
+/// A box that takes up to `digits` digits and nothing else.
+QLineEdit* digitBox(int digits);
+
+}  // namespace morvel::forms

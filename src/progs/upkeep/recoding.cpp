@@ -1,0 +1,135 @@
+#include "progs/upkeep/recoding.h"
+
+#include <QRegularExpression>
+#include <set>
+
+#include "progs/registers/new_code.h"
+#include "progs/upkeep/unit_data.h"
+#include "store/error.h"
+#include "store/gbk.h"
+
+namespace morvel::upkeep {
+namespace {
+
+using survey::TableDef;
+
+// Updated records wait in memory until the commit; a table with more of them is streamed anew instead.
+constexpr std::size_t kMostUpdated = 10'000;
+
+bool isPrefix(const QString& text) {
+    return QRegularExpression(QRegularExpression::anchoredPattern("[0-9]{1,11}")).match(text).hasMatch();
+}
+
+std::set<std::string> codesOf(const store::RecordList& records, const store::Field& field) {
+    std::set<std::string> codes;
+    std::string_view last;
+    for (const store::RecordView record : records) {
+        if (record.bytes(field) != last) {
+            last = record.bytes(field);
+            codes.emplace(gbk::trimmed(last));
+        }
+    }
+    return codes;
+}
+
+}  // namespace
+
+Recoding Recoding::ofUnit(survey::Session& session, const TableDef& unitRegister, const QString& from,
+                          const QString& to) {
+    const QString noun = registers::nounOf(unitRegister);
+    if (from.trimmed().isEmpty()) {
+        throw Error(QString("请先指定原%1代码！").arg(noun));
+    }
+    if (session.open(unitRegister).find(from).empty()) {
+        throw Error(QString("%1中没有%2代码 %3，请重新输入！").arg(unitRegister.label(), noun, from));
+    }
+    if (!survey::isAreaCode(to)) {
+        throw Error(QString("新%1代码必须是12位数字，请重新输入！").arg(noun));
+    }
+    if (const QString refusal = registers::refusalOfNewCode(session, unitRegister, to); !refusal.isEmpty()) {
+        throw Error(refusal);
+    }
+    return {session, unitRegister, gbk::padded(from, survey::kCodeLength), to};
+}
+
+Recoding Recoding::ofPrefix(survey::Session& session, const TableDef& unitRegister, const QString& from,
+                            const QString& to) {
+    if (!isPrefix(from) || !isPrefix(to) || from.size() != to.size()) {
+        throw Error("原前几位和新前几位必须是位数相同的数字（1至11位），请重新输入！");
+    }
+    return {session, unitRegister, from, to};
+}
+
+Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const QString& from, const QString& to)
+    : session_(session),
+      register_(unitRegister),
+      tables_(registerAndTables(session, unitRegister)),
+      from_(gbk::encode(from)),
+      to_(gbk::encode(to)) {
+    if (from == to) {
+        throw Error("新代码与原代码相同，请重新输入！");
+    }
+    // The two prefixes are equally long, so no code that is in the way moves out of it.
+    std::set<std::string> wanted;
+    std::map<std::string, const TableDef*> inUse;
+    for (const TableDef* definition : tables_) {
+        const store::Table table = session.open(*definition);
+        const store::Field& field = table.field(definition->codeField());
+        const store::RecordList moved = table.withPrefix(from_);
+        tally_.add(definition->label(), moved.size());
+        for (const std::string& code : codesOf(moved, field)) {
+            wanted.insert(recoded(code));
+        }
+        for (const std::string& code : codesOf(table.withPrefix(to_), field)) {
+            inUse.emplace(code, definition);
+        }
+    }
+    for (const std::string& code : wanted) {
+        if (const auto used = inUse.find(code); used != inUse.end()) {
+            throw Error(QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
+        }
+        testCode(code);
+    }
+}
+
+std::string Recoding::recoded(std::string_view code) const {
+    return to_ + std::string(code.substr(std::min(code.size(), to_.size())));
+}
+
+// A long prefix reaches into the last three digits, which tell a school from a unit.
+void Recoding::testCode(const std::string& code) const {
+    const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
+    if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
+        throw Error(QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), registers::nounOf(register_)));
+    }
+}
+
+void Recoding::commit() {
+    store::Transaction transaction(session_.store());
+    for (const TableDef* table : tables_) {
+        recode(transaction, *table);
+    }
+    transaction.commit();
+}
+
+void Recoding::recode(store::Transaction& transaction, const TableDef& definition) const {
+    const store::Table table = session_.open(definition);
+    const store::Field& code = table.field(definition.codeField());
+    const auto withNewCode = [&](const store::RecordView& old) {
+        store::Record record(old);
+        record.setBytes(code, recoded(old.bytes(code)));
+        return record;
+    };
+    if (const store::RecordList moved = table.withPrefix(from_); moved.size() <= kMostUpdated) {
+        for (const store::RecordView old : moved) {
+            transaction.edit(definition.path).update(old, withNewCode(old));
+        }
+        return;
+    }
+    store::TableEdit& anew = transaction.rewrite(definition.path);
+    for (const store::RecordView old : table) {
+        old.bytes(code).starts_with(from_) ? anew.append(withNewCode(old)) : anew.append(old);
+    }
+}
+
+}  // namespace morvel::upkeep

@@ -1,0 +1,91 @@
+#include "progs/upkeep/removal.h"
+
+#include "store/gbk.h"
+#include "store/transaction.h"
+
+namespace morvel::upkeep {
+namespace {
+
+using store::RecordList;
+using store::Table;
+
+Selection unlessBlank(const QString& code, Selection selection) {
+    return code.trimmed().isEmpty() ? [](const Table&) { return RecordList(); } : selection;
+}
+
+Selection recordsWhoseCode(std::function<bool(std::string_view)> test) {
+    return [test = std::move(test)](const Table& table) {
+        const store::Field& code = table.schema().key().at(0);
+        return table.stored().where([&](const store::RecordView& record) { return test(record.bytes(code)); });
+    };
+}
+
+}  // namespace
+
+Selection allRecords() {
+    return &Table::stored;
+}
+
+Selection recordsWithoutCode() {
+    return recordsWhoseCode([](std::string_view code) { return gbk::trimmed(code).empty(); });
+}
+
+Selection recordsOfUnit(const QString& code) {
+    return unlessBlank(code, [code](const Table& table) { return table.find(code); });
+}
+
+Selection recordsOfArea(const QString& leadingDigits) {
+    return unlessBlank(leadingDigits,
+                       [area = gbk::encode(leadingDigits)](const Table& table) { return table.withPrefix(area); });
+}
+
+Selection recordsOutsideArea(const QString& leadingDigits) {
+    const auto isOutside = [area = gbk::encode(leadingDigits)](std::string_view code) { return !code.starts_with(area); };
+    return unlessBlank(leadingDigits, recordsWhoseCode(isOutside));
+}
+
+Removal::Removal(survey::Session& session, const survey::TableList& tables, const Selection& selection)
+    : session_(session) {
+    for (const survey::TableDef* table : tables) {
+        if (session.exists(*table)) {
+            add(table->path, table->label(), selection);
+        } else {
+            tally_.addMissing(table->label());
+        }
+    }
+}
+
+void Removal::addWorkTable(const QString& path, const QString& label) {
+    if (session_.store().exists(path)) {
+        add(path, label, allRecords());
+    }
+}
+
+void Removal::add(const QString& path, const QString& label, const Selection& selection) {
+    const Table table = session_.store().open(path);
+    RecordList records = selection(table);
+    tally_.add(label, records.size());
+    if (!records.empty()) {
+        const bool wholeTable = records.size() == table.size();
+        parts_.push_back({path, std::move(records), wholeTable});
+    }
+}
+
+void Removal::commit() {
+    store::Transaction transaction(session_.store());
+    for (const Part& part : parts_) {
+        if (part.wholeTable) {
+            transaction.rewrite(part.path);
+            continue;
+        }
+        store::TableEdit& edit = transaction.edit(part.path);
+        for (const store::RecordView record : part.records) {
+            edit.remove(record);
+        }
+    }
+    // The store would otherwise have to keep the old records readable for us.
+    parts_.clear();
+    transaction.commit();
+}
+
+}  // namespace morvel::upkeep

@@ -1,0 +1,52 @@
+// Records to be removed from any number of tables. They are first found and counted, so that the user can be
+// asked, and then go in one transaction. A table whose file is missing is noted in the tally and passed over.
+//
+//   Removal removal(session, tablesUnder(session, table("pxj11")), recordsOfArea("3701"));
+//   if (userAgrees(removal.tally().text())) {
+//       removal.commit();
+//   }
+#pragma once
+
+#include <functional>
+
+#include "progs/upkeep/tally.h"
+#include "survey/session.h"
+
+namespace morvel::upkeep {
+
+// Picks records of a table whose first key field is the school or unit code.
+using Selection = std::function<store::RecordList(const store::Table&)>;
+
+Selection allRecords();
+Selection recordsWithoutCode();
+
+// With a blank code or area these three pick nothing.
+Selection recordsOfUnit(const QString& code);
+Selection recordsOfArea(const QString& leadingDigits);
+Selection recordsOutsideArea(const QString& leadingDigits);
+
+class Removal {
+public:
+    Removal(survey::Session& session, const survey::TableList& tables, const Selection& selection);
+
+    // Also empties a table that is made on demand, if it has been made.
+    void addWorkTable(const QString& path, const QString& label);
+
+    const Tally& tally() const { return tally_; }
+    void commit();
+
+private:
+    struct Part {
+        QString path;
+        store::RecordList records;
+        bool wholeTable;
+    };
+
+    void add(const QString& path, const QString& label, const Selection& selection);
+
+    survey::Session& session_;
+    std::vector<Part> parts_;
+    Tally tally_;
+};
+
+}  // namespace morvel::upkeep

@@ -1,0 +1,119 @@
+// Replacements and removals: what they refuse, and that they happen whole or not at all.
+#include <QFile>
+
+#include "progs/upkeep/recoding.h"
+#include "progs/upkeep/removal.h"
+#include "progs/upkeep/unit_data.h"
+#include "store/error.h"
+#include "support/faulty_file_system.h"
+#include "support/test_session.h"
+
+namespace morvel::upkeep {
+namespace {
+
+using survey::table;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+void addSchools(survey::Session& session) {
+    for (const char* code : {"gxj11", "gxj2", "gxj99"}) {
+        support::append(session, code, {{{"xxdm", "370102001010"}}, {{"xxdm", "370103001001"}}});
+    }
+}
+
+TEST(Recoding, RefusesMalformedCodesAndCodesInUse) {
+    support::TestSession test;
+    addSchools(*test);
+    test.append("gxj99", {{"xxdm", "370104001001"}});
+    test->flag1().set({{"level1", "2"}, {"level2", "2"}, {"dist1", "370000000000"}});
+    const struct {
+        decltype(&Recoding::ofUnit) make;
+        const char *from, *to, *message;
+    } cases[] = {
+        {Recoding::ofUnit, "", "370102001002", "请先指定"},
+        {Recoding::ofUnit, "370102", "370102001002", "没有学校代码"},
+        {Recoding::ofUnit, "370103001001", "37010200100", "12位数字"},
+        {Recoding::ofUnit, "370103001001", "37010200100x", "12位数字"},
+        {Recoding::ofUnit, "370103001001", "370102001000", "不应全为零"},
+        {Recoding::ofUnit, "370103001001", "410102001001", "不一致"},
+        {Recoding::ofUnit, "370103001001", "370103001001", "相同"},
+        {Recoding::ofUnit, "370103001001", "370102001010", "工基11中已经存在"},
+        {Recoding::ofUnit, "370103001001", "370104001001", "工基99中已经存在"},
+        {Recoding::ofPrefix, "", "", "位数相同"},
+        {Recoding::ofPrefix, "3701", "37", "位数相同"},
+        {Recoding::ofPrefix, "370103", "370104", "370104001001 在工基99"},
+        {Recoding::ofPrefix, "37010200101", "37010200100", "不是学校代码"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_THAT([&] { each.make(*test, table("gxj11"), each.from, each.to); },
+                    ThrowsMessage<Error>(HasSubstr(each.message)))
+            << each.from << " -> " << each.to;
+    }
+
+    // Two counties may be joined as long as no two of their schools meet.
+    Recoding::ofPrefix(*test, table("gxj11"), "370102", "370103").commit();
+    EXPECT_THAT(test.column("gxj2", "xxdm"), ElementsAre("370103001010", "370103001001"));
+
+    QFile::remove(test->store().filePath(table("gxj99").path));
+    EXPECT_THROW(Recoding::ofPrefix(*test, table("gxj11"), "37", "38"), Error);
+}
+
+TEST(Recoding, ALargeTableKeepsItsOrderAndFiguresAndIsFoundByTheNewCodes) {
+    support::TestSession test;
+    std::vector<support::Values> rows;
+    QStringList expected;
+    for (int row = 24'000; row > 0; --row) {
+        const QString serial = QString::number(1'000'000'000 + row);
+        rows.push_back({{"xxdm", (row % 2 ? "37" : "41") + serial}, {"x1", QString::number(row)}});
+        expected << (row % 2 ? "45" : "41") + serial;
+    }
+    support::append(*test, "gxj2", rows);
+    Recoding::ofPrefix(*test, table("gxj11"), "37", "45").commit();
+    EXPECT_TRUE(test.column("gxj2", "xxdm") == expected);
+    const store::RecordList found = test->open(table("gxj2")).find("451000000777");
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].text("x1"), "777");
+}
+
+TEST(Removal, ABlankCodeOrAreaPicksNothing) {
+    support::TestSession test;
+    addSchools(*test);
+    test.append("gxj2", {});
+    for (const Selection& blank : {recordsOfUnit(" "), recordsOfArea(""), recordsOutsideArea(" ")}) {
+        EXPECT_EQ(Removal(*test, {&table("gxj2")}, blank).tally().records(), 0);
+    }
+}
+
+TEST(BulkChange, AFailureAtAnyStepLeavesAllTablesAlike) {
+    const std::function<void(survey::Session&)> changes[] = {
+        [](auto& session) { Recoding::ofPrefix(session, table("gxj11"), "370102", "370105").commit(); },
+        [](auto& session) { Removal(session, registerAndTables(session, table("gxj11")), recordsOfArea("370102")).commit(); },
+    };
+    const QTemporaryDir root;
+    for (const auto& change : changes) {
+        for (int step = 0, struck = true; struck; ++step) {
+            {
+                const auto files = std::make_shared<support::FaultyFileSystem>();
+                survey::Session session(root.path(), files);
+                Removal(session, registerAndTables(session, table("gxj11")), allRecords()).commit();
+                addSchools(session);
+                files->arm(root.filePath("data/gd"), support::FaultyFileSystem::Fault::Kill, step);
+                try {
+                    change(session);
+                } catch (const Error&) {
+                    EXPECT_TRUE(files->struck());
+                }
+                struck = files->struck();
+            }
+            survey::Session restarted(root.path(), store::FileSystem::unsynced());
+            const QStringList registered = support::column(restarted, "gxj11", "xxdm");
+            EXPECT_EQ(support::column(restarted, "gxj2", "xxdm"), registered) << step;
+            EXPECT_EQ(support::column(restarted, "gxj99", "xxdm"), registered) << step;
+            EXPECT_TRUE(struck || !registered.contains("370102001010"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvel::upkeep
