@@ -3,6 +3,8 @@
 #include <QThread>
 
 #include "driver/driver.h"
+#include "reports/layouts.h"
+#include "reports/print_table.h"
 #include "support/test_session.h"
 
 namespace morvel {
@@ -19,7 +21,8 @@ const QString kUnit = "370102000000";
 
 MATCHER_P(Says, words, "") {
     *result_listener << "the box says: " << arg.box.value_or("(no box)").toStdString();
-    return arg.box && std::ranges::all_of(words, [&](const QString& word) { return arg.box->contains(word); });
+    return arg.box &&
+           std::ranges::all_of(words, [&](const QString& word) { return arg.box->contains(word); });
 }
 
 template <typename... Words>
@@ -31,8 +34,15 @@ class Upkeep : public testing::Test {
 protected:
     Upkeep() {
         for (const QString& code : {kFirst, kSecond, kAbroad}) {
-            add("zxj11", {{"xxdm", code}, {"xxmc", "职中" + code.mid(8, 1)}, {"lb", "41"}, {"bb", "1"}, {"cx", "2"},
-                          {"xzxxmc", "1"}, {"gdnz", "3"}, {"rxnl", "12"}, {"tbr", "王五"}});
+            add("zxj11", {{"xxdm", code},
+                          {"xxmc", "职中" + code.mid(8, 1)},
+                          {"lb", "43"},
+                          {"bb", "1"},
+                          {"cx", "2"},
+                          {"xzxxmc", "1"},
+                          {"gdnz", "3"},
+                          {"rxnl", "12"},
+                          {"tbr", "王五"}});
             for (const char* table : {"zxj2", "zxj31", "pxj2"}) {
                 add(table, {{"xxdm", code}, {"bh", "01"}, {"x1", "7"}});
             }
@@ -41,17 +51,22 @@ protected:
             add(table, {{"distcode", kUnit}, {"distname", "历下区"}});
         }
         add("glzxj2", {{"xxdm", kFirst}});
-        driver.session().flag1().set({{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", kUnit}});
+        driver.session().flag1().set(
+            {{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", kUnit}});
     }
 
     void enter(const QString& tables = "学校基表") { driver.enter("职业", "省级", tables); }
-    void add(const QString& table, const support::Values& record) { support::append(driver.session(), table, {record}); }
+    void add(const QString& table, const support::Values& record) {
+        support::append(driver.session(), table, {record});
+    }
 
     QStringList codes(const QString& table) {
         return support::column(driver.session(), table, survey::table(table).codeField());
     }
 
-    QString file(const QString& table) { return driver.session().store().filePath(survey::table(table).path); }
+    QString file(const QString& table) {
+        return driver.session().store().filePath(survey::table(table).path);
+    }
     QString index(const QString& table) { return file(table).chopped(3) + "cdx"; }
 
     void agree() {
@@ -81,7 +96,8 @@ TEST_F(Upkeep, ClearingNamesWhatGoesAndEnterCancels) {
 }
 
 TEST_F(Upkeep, EachClearingEmptiesItsOwnTablesOnly) {
-    const QStringList all{"zxj11", "zxj2", "zxj31", "pxj2", "zfj11", "zfj12", "zfz12", "glzfz12", "glzxj2", "pfz12", "xrk", "jyjf_县"};
+    const QStringList all{"zxj11", "zxj2",    "zxj31",  "pxj2",  "zfj11", "zfj12",
+                          "zfz12", "glzfz12", "glzxj2", "pfz12", "xrk",   "jyjf_县"};
     const auto emptiedBy = [&](const std::function<void()>& start) {
         start();
         agree();
@@ -102,7 +118,10 @@ TEST_F(Upkeep, EachClearingEmptiesItsOwnTablesOnly) {
     EXPECT_EQ(bar({"全部基表数据清空"}), "zxj2 zxj31");
     EXPECT_EQ(bar({"单表清空", "代码清空"}), "zxj11");
     EXPECT_EQ(bar({"单表清空", "职基31 初中学生"}), "zxj31");
+    const QString printTable = reports::printTableOf(survey::table("zfz12"));
+    reports::prepareWhole(driver.session(), survey::table("zfz12"), printTable, false);
     EXPECT_EQ(bar({"全部综表、过录表、打印表数据清空"}), "zfz12 glzfz12 glzxj2");
+    EXPECT_TRUE(driver.session().store().open(printTable).empty());
     EXPECT_EQ(emptiedBy([&] { driver.open("delalljy"); }), "jyjf_县");
 
     driver.menu({"返    回"});
@@ -143,8 +162,10 @@ TEST_F(Upkeep, TheUnitPickerHandsItsUnitToTheDeletion) {
     EXPECT_EQ(driver.menu({"数据管理", "数据删除", "选择单位代码"}).caption, "删除一个单位");
     driver.pick(kUnit);
     const survey::SharedRecord handed = driver.session().xxdm1();
-    EXPECT_THAT((QStringList{handed.text("deldist"), handed.text("chkdist"), handed.text("distcode")}), testing::Each(kUnit));
-    EXPECT_THAT(driver.menu({"数据管理", "数据删除", "删除一个单位的所有表"}), says(kUnit + " 历下区", "1 条记录"));
+    EXPECT_THAT((QStringList{handed.text("deldist"), handed.text("chkdist"), handed.text("distcode")}),
+                testing::Each(kUnit));
+    EXPECT_THAT(driver.menu({"数据管理", "数据删除", "删除一个单位的所有表"}),
+                says(kUnit + " 历下区", "1 条记录"));
     agree();
     EXPECT_THAT(codes("zfj12"), ElementsAre("370102001000"));
 }
@@ -230,7 +251,8 @@ TEST_F(Upkeep, NameAndNatureAreReplacedTogetherAndTheRestOfTheRecordStays) {
     for (const char* table : {"zxj11", "zxj2", "zxj31"}) {
         const store::RecordList rows = driver.session().open(survey::table(table)).find(kSecond);
         EXPECT_THAT((QStringList{rows[0].text("xxmc"), rows[0].text("xz"), rows[0].text("xzxx")}),
-                    ElementsAre("实验职中", "4113", "")) << table;
+                    ElementsAre("实验职中", "4313", ""))
+            << table;
     }
     EXPECT_THAT(support::column(driver.session(), "zxj11", "tbr"), testing::Each(QString("王五")));
     EXPECT_THAT(support::column(driver.session(), "zxj2", "xxmc"), ElementsAre("", "实验职中", ""));
@@ -338,7 +360,8 @@ TEST_F(Upkeep, TheDesktopIsGivenOnlyTheRootAndWellFormedAddresses) {
         QString bar, refused, address, opened;
     } cases[] = {
         {"发送电子邮件", "a@example.org?attach=/etc/passwd", "a@example.org", "mailto:a@example.org"},
-        {"链接到Corvane信息中心数据处", "file://host/run.sh", "https://example.org/a?b=1", "https://example.org/a?b=1"},
+        {"链接到Corvane信息中心数据处", "file://host/run.sh", "https://example.org/a?b=1",
+         "https://example.org/a?b=1"},
     };
     for (const auto& each : cases) {
         driver.menu({"数据管理", each.bar});

@@ -8,6 +8,7 @@
 #include "progs/upkeep/removal.h"
 #include "progs/upkeep/surplus.h"
 #include "progs/upkeep/unit_data.h"
+#include "reports/layouts.h"
 
 namespace morvel::menus {
 namespace {
@@ -31,7 +32,8 @@ void clear(Desk& desk, const QString& object, const TableList& tables) {
 }
 
 void clearData(Desk& desk, const Args& args) {
-    clear(desk, args.text(1) + "的全部基表数据（保留代码）", upkeep::tablesUnder(desk.session(), registerIn(args)));
+    clear(desk, args.text(1) + "的全部基表数据（保留代码）",
+          upkeep::tablesUnder(desk.session(), registerIn(args)));
 }
 
 // In the county menus the bar's prompt speaks of data alone.
@@ -43,8 +45,10 @@ void clearDataAndCodes(Desk& desk, const Args& args) {
     }
 }
 
-void addPrintTable(Removal& removal, const TableDef& table, const QString& code) {
-    removal.addWorkTable(table.kind->localFolder() + "/p" + code, table.label() + "打印表");
+void addPrintTables(Removal& removal, const TableList& printed) {
+    for (const TableDef* table : printed) {
+        removal.addWorkTable(reports::printTableOf(*table), table->label() + "打印表");
+    }
 }
 
 // The school menus add the prefix of their own family, whose transcription tables then go too.
@@ -57,12 +61,8 @@ void clearResults(Desk& desk, const Args& args) {
         std::ranges::copy(survey::transcriptionsOf(kind, Family::School), std::back_inserter(tables));
     }
     Removal removal(desk.session(), tables, upkeep::allRecords());
-    for (const TableDef* table : sums) {
-        addPrintTable(removal, *table, kind.prefix(Family::County) + table->number);
-    }
-    for (const TableDef* table : survey::tablesWithRegister(kind, Family::School)) {
-        addPrintTable(removal, *table, table->code);
-    }
+    addPrintTables(removal, sums);
+    addPrintTables(removal, survey::tablesWithRegister(kind, Family::School));
     carryOut(desk, "清空", args.text(1) + "的全部综表、过录表和打印表", std::move(removal));
 }
 
@@ -70,7 +70,7 @@ void clearOtherPersonnel(Desk& desk, const Args&) {
     TableList tables = survey::otherPersonnelTables();
     tables.push_back(&survey::table("gljyjf"));
     Removal removal(desk.session(), tables, upkeep::allRecords());
-    addPrintTable(removal, *tables.front(), tables.front()->code);
+    addPrintTables(removal, {tables.front()});
     carryOut(desk, "清空", "其他人员情况的全部数据", std::move(removal));
 }
 
@@ -82,12 +82,14 @@ void deleteUnit(Desk& desk, const TableDef& unitRegister, const TableList& table
         desk.inform(QString("尚未选择要删除的%1，请先用“选择%1代码”选定！").arg(noun));
         return;
     }
-    carryOut(desk, "删除", QString("%1%2在%3中的记录").arg(noun, upkeep::describeUnit(session, unitRegister, code), where),
+    carryOut(desk, "删除",
+             QString("%1%2在%3中的记录").arg(noun, upkeep::describeUnit(session, unitRegister, code), where),
              {session, tables, upkeep::recordsOfUnit(code)});
 }
 
 QString describeArea(survey::Session& session, const QString& digits) {
-    return upkeep::describeUnit(session, survey::supervisorRegister(), digits.leftJustified(survey::kCodeLength, '0'));
+    return upkeep::describeUnit(session, survey::supervisorRegister(),
+                                digits.leftJustified(survey::kCodeLength, '0'));
 }
 
 void deleteArea(Desk& desk, const Args& args) {
@@ -98,7 +100,8 @@ void deleteArea(Desk& desk, const Args& args) {
         return;
     }
     carryOut(desk, "删除",
-             QString("地区%1在%2全部基表中的记录（代码以 %3 开头）").arg(describeArea(session, area), args.text(1), area),
+             QString("地区%1在%2全部基表中的记录（代码以 %3 开头）")
+                 .arg(describeArea(session, area), args.text(1), area),
              {session, upkeep::tablesUnder(session, registerIn(args)), upkeep::recordsOfArea(area)});
 }
 
@@ -115,12 +118,14 @@ void deleteOtherProvinces(Desk& desk, const Args&) {
 
 void showSurplus(Desk& desk, const TableDef& schools) {
     const store::RecordList surplus = upkeep::detectedSurplusCodes(desk.session(), schools);
-    const QString caption = surplus.empty() ? "代码表中没有多余代码" : "代码表中的多余代码（在各表中都没有数据的学校）";
+    const QString caption =
+        surplus.empty() ? "代码表中没有多余代码" : "代码表中的多余代码（在各表中都没有数据的学校）";
     auto& viewer = desk.open<forms::TableViewer>(caption, schools, surplus);
     if (!surplus.empty()) {
         viewer.addButton("删除多余代码\\<D", [&desk, &schools, &viewer] {
             survey::Session& session = desk.session();
-            if (carryOut(desk, "删除", "所列的多余代码", {session, {&schools}, upkeep::surplusCodes(session, schools)})) {
+            if (carryOut(desk, "删除", "所列的多余代码",
+                         {session, {&schools}, upkeep::surplusCodes(session, schools)})) {
                 viewer.leave();
             }
         });
@@ -155,7 +160,8 @@ void addDeletion(Modules& modules) {
     });
     modules.add("del1kall", [](Desk& desk, const Args& args) {
         const TableList tables = upkeep::registerAndTables(desk.session(), registerIn(args));
-        carryOut(desk, "删除", args.text(1) + "基表中代码为空的记录", {desk.session(), tables, upkeep::recordsWithoutCode()});
+        carryOut(desk, "删除", args.text(1) + "基表中代码为空的记录",
+                 {desk.session(), tables, upkeep::recordsWithoutCode()});
     });
     modules.add("delsdxx", [](Desk& desk, const Args&) { desk.open<forms::AreaForm>(); });
     modules.add("delsdxx1", deleteArea);
@@ -169,8 +175,9 @@ void addDeletionModules(Modules& modules) {
     addDeletion(modules);
     for (const survey::Kind& kind : survey::kinds()) {
         const TableDef& schools = survey::registerOf(kind, Family::School);
-        modules.add("chk" + kind.folder + "ddm",
-                    [&schools](Desk& desk, const Args&) { upkeep::detectSurplusCodes(desk.session(), schools); });
+        modules.add("chk" + kind.folder + "ddm", [&schools](Desk& desk, const Args&) {
+            upkeep::detectSurplusCodes(desk.session(), schools);
+        });
         modules.add(kind.folder + "ddm", [&schools](Desk& desk, const Args&) { showSurplus(desk, schools); });
     }
 }
