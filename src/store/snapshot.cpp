@@ -1,5 +1,6 @@
 #include "store/snapshot.h"
 
+#include <QFile>
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/index.h"
@@ -28,6 +29,30 @@ void Snapshot::readHeader(const QString& label, const KeyChoice& key) {
         header_.schema = Schema(schema().fields(), names, label);
     }
     recordSize_ = schema().recordSize();
+}
+
+void Snapshot::stream(const std::function<void(const char*, const char*)>& visit) const {
+    constexpr std::uint64_t kBufferSize = 1 << 17;  // stays in the processor's cache
+    constexpr std::uint64_t kLead = 8;              // what a record view may read in front of its record
+    std::uint32_t done = 0;
+    // Once the file has changed, only the mapping has this state of it.
+    QFile file(path_);
+    if (file_ && FileStamp::of(path_) == stamp() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+        file.seek(offsetOf(0))) {
+        const std::uint32_t atOnce = kBufferSize / recordSize_ + 1;
+        std::vector<char> buffer(kLead + atOnce * recordSize_);
+        char* const first = buffer.data() + kLead;
+        while (done < count()) {
+            const std::uint32_t records = std::min(atOnce, count() - done);
+            const qint64 size = records * recordSize_;
+            if (file.read(first, size) != size) {
+                break;
+            }
+            visit(first, first + size);
+            done += records;
+        }
+    }
+    visit(record(done), record(count()));
 }
 
 std::uint32_t Snapshot::countDeleted() const {

@@ -43,6 +43,9 @@ public:
     // Whether another program has marked the record for deletion, or its last key field is blank.
     bool isStray(std::uint32_t number) const;
 
+    // Hands over all records, some at a time.
+    void stream(const std::function<void(const char* first, const char* end)>& visit) const;
+
     // The live records whose key begins with `prefix`, in key order.
     std::vector<std::uint32_t> lookUp(std::string_view prefix) const;
 

@@ -76,6 +76,17 @@ public:
     Iterator end() const;
     RecordList stored() const;
 
+    // The same records through a small buffer, which spares a long pass the cost of mapping every page. A
+    // record is valid only during its visit, and the visit must not commit to this table.
+    template <typename Visit>
+    void stream(Visit visit) const {
+        streamRanges([&](Iterator at, Iterator end) {
+            for (; at != end; ++at) {
+                visit(*at);
+            }
+        });
+    }
+
     // In key order, equal keys in stored order. Without a key that is the stored order.
     RecordList ordered() const;
     // The part of ordered() whose first key field is `value`, trailing blanks aside.
@@ -84,6 +95,8 @@ public:
     RecordList withPrefix(std::string_view prefix) const;
 
 private:
+    void streamRanges(const std::function<void(Iterator, Iterator)>& visit) const;
+
     std::shared_ptr<const Snapshot> snapshot_;
 };
 

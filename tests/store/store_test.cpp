@@ -74,6 +74,21 @@ TEST_F(StoreTest, ReplaceKeepsStoredOrderAndMatchesWholeKeys) {
     EXPECT_TRUE(store.open(name).find("a     too long").empty());
 }
 
+TEST_F(StoreTest, StreamGivesTheRecordsAsTheyWereAtOpening) {
+    commit([](TableEdit& table) { appendSchools(table, 2000); });
+    commit([](TableEdit& table) { table.removeKey("s00700"); });
+    const Table table = store.open(name);
+    const Lines atOpening = lines(table);
+    const auto streamed = [&] {
+        std::vector<Record> records;
+        table.stream([&](RecordView record) { records.emplace_back(record); });
+        return lines(records);
+    };
+    EXPECT_EQ(streamed(), atOpening);
+    commit([](TableEdit& table) { table.replace("s01500", {school("s01500", -1)}); });
+    EXPECT_EQ(streamed(), atOpening);
+}
+
 TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     commit([](TableEdit& table) { appendSchools(table, 5000); });
     files->written = 0;

@@ -1,7 +1,6 @@
 #include "progs/sum/digest.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "progs/sum/grid.h"
 #include "store/error.h"
@@ -13,8 +12,11 @@ namespace {
 using store::Field;
 using store::RecordView;
 
+// A line with no more records than this is not worth a tally of digits.
+constexpr int kFewRecords = 8;
+
 // Where in a record the characters of its codes lie: the nature code, seat, years, entry age and row code.
-// A character that the table lacks is read from the deletion mark, which is blank.
+// A character that the table lacks is read from the deletion mark, which is no digit.
 std::array<int, 10> codeOffsets(const store::Schema& schema) {
     std::array<int, 10> offsets{};
     auto next = offsets.begin();
@@ -50,10 +52,6 @@ Facts factsOf(const RecordView& record, const std::array<int, 10>& offsets) {
 
 }  // namespace
 
-std::size_t Digest::KeyHash::operator()(const Key& key) const noexcept {
-    return key.codes ^ (key.row + (key.area << 16)) * 0x9E3779B97F4A7C15;
-}
-
 Digest::Digest(SourceRecords records, int areaDigits, std::vector<Figure> counted)
     : records_(std::move(records)),
       areaDigits_(areaDigits),
@@ -70,71 +68,100 @@ Digest::Digest(SourceRecords records, int areaDigits, std::vector<Figure> counte
 // A line holds the count of records, then the sum of each column, then each counted test.
 int Digest::placeInSums(const Figure& figure) const {
     if (figure.number > std::ssize(columns_)) {
-        throw Error(QString("数据表 %1 缺少字段 x%2，无法汇总。").arg(records_.schema().label()).arg(figure.number));
+        throw Error(
+            QString("数据表 %1 缺少字段 x%2，无法汇总。").arg(records_.schema().label()).arg(figure.number));
     }
     if (!figure.counted) {
         return figure.number;
     }
-    return static_cast<int>(1 + std::ssize(columns_) + (std::ranges::find(counted_, figure) - counted_.begin()));
+    return static_cast<int>(1 + std::ssize(columns_) +
+                            (std::ranges::find(counted_, figure) - counted_.begin()));
 }
 
 void Digest::scan() {
-    std::unordered_map<std::string, int> areaNumbers;
-    std::unordered_map<Key, std::size_t, KeyHash> firstSums;
+    struct OpenLine {
+        Key key;
+        DigitAdder::Tally tally;
+    };
+    const DigitAdder adder(columns_);
+    std::vector<OpenLine> open;
+    std::unordered_map<Key, std::size_t, KeyHash> lineNumbers;
     std::string school;
-    int area = -1;
+    Key key;
+    std::size_t line = 0;
     records_.forEach([&](const RecordView& record) {
         if (record.bytes(school_) != school) {
+            const bool sameArea =
+                !school.empty() && record.bytes(school_).starts_with(school.substr(0, areaDigits_));
             school = record.bytes(school_);
-            const auto [known, isNew] = areaNumbers.try_emplace(school.substr(0, areaDigits_), areas_.size());
-            if (isNew) {
-                areas_ << gbk::decode(known->first);
-            }
-            area = known->second;
+            key.area = sameArea ? key.area : areaOf(school);
         }
-        Key key = profileKey(record);
-        key.area = area;
-        const auto [line, isNew] = firstSums.try_emplace(key);
-        if (isNew) {
-            line->second = addLine(record, area).firstSum;
+        readCodes(record, key);
+        // A school's rows mostly come in the order in which their lines were made.
+        if (++line >= open.size() || open[line].key != key) {
+            line = lineNumbers.try_emplace(key, open.size()).first->second;
         }
-
-        Decimal* sum = &sums_[line->second];
-        *sum++ += 1;
-        for (const Field& column : columns_) {
-            *sum++ += record.number(column);
+        if (line == open.size()) {
+            addLine(record, key);
+            open.push_back({key, {}});
         }
-        for (const Figure& figure : counted_) {
-            const Decimal value = record.number(columns_[figure.number - 1]);
-            *sum++ += related(value, figure.counted->relation, figure.counted->value) ? 1 : 0;
-        }
+        add(record, adder, open[line].tally, lines_[line].sums.data());
     });
+    for (line = 0; line < open.size(); ++line) {
+        adder.carry(open[line].tally, lines_[line].sums.data() + 1);
+    }
     lastSchool_ = gbk::decode(gbk::trimmed(school));
 }
 
-Digest::Key Digest::profileKey(const RecordView& record) const {
-    const auto character = [&](int i) { return static_cast<unsigned char>(record.data()[codeOffsets_[i]]); };
-    Key key;
-    for (int i = 0; i < 8; ++i) {
-        key.codes = key.codes << 8 | character(i);
+inline void Digest::add(const RecordView& record, const DigitAdder& adder, DigitAdder::Tally& tally,
+                        Decimal* sums) const {
+    sums[0] += 1;
+    if (sums[0] <= kFewRecords || !adder.add(record, tally)) {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            sums[1 + i] += record.number(columns_[i]);
+        }
+    } else if (tally.isFull()) {
+        adder.carry(tally, sums + 1);
     }
-    key.row = character(8) << 8 | character(9);
-    return key;
+    Decimal* count = sums + 1 + columns_.size();
+    for (const Figure& figure : counted_) {
+        const Decimal value = record.number(columns_[figure.number - 1]);
+        *count++ += related(value, figure.counted->relation, figure.counted->value) ? 1 : 0;
+    }
 }
 
-Digest::Line Digest::addLine(const RecordView& record, int area) {
-    const auto [profile, isNew] = profileNumbers_.try_emplace(profileKey(record), profiles_.size());
+int Digest::areaOf(std::string_view school) {
+    const QString area = gbk::decode(school.substr(0, areaDigits_));
+    const auto [known, isNew] = areaNumbers_.try_emplace(area, areas_.size());
+    if (isNew) {
+        areas_ << area;
+    }
+    return known->second;
+}
+
+inline void Digest::readCodes(const RecordView& record, Key& key) const {
+    const auto byte = [&](int i) -> std::uint64_t {
+        return static_cast<unsigned char>(record.data()[codeOffsets_[i]]);
+    };
+    key.codes = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24 | byte(4) << 32 | byte(5) << 40 |
+                byte(6) << 48 | byte(7) << 56;
+    key.row = byte(8) | byte(9) << 8;
+}
+
+void Digest::addLine(const RecordView& record, const Key& key) {
+    const auto [profile, isNew] = profileNumbers_.try_emplace({key.codes, key.row, 0}, profiles_.size());
     if (isNew) {
         profiles_.push_back(factsOf(record, codeOffsets_));
     }
-    lines_.push_back({area, profile->second, sums_.size()});
-    sums_.resize(sums_.size() + 1 + columns_.size() + counted_.size());
-    return lines_.back();
+    lines_.push_back({static_cast<int>(key.area), profile->second,
+                      std::vector<Decimal>(1 + columns_.size() + counted_.size())});
 }
 
 void Digest::forEachRecord(const std::function<void(int, std::string_view)>& visit) const {
     records_.forEach([&](const RecordView& record) {
-        visit(profileNumbers_.at(profileKey(record)), record.bytes(school_));
+        Key key;
+        readCodes(record, key);
+        visit(profileNumbers_.at(key), record.bytes(school_));
     });
 }
 

@@ -3,15 +3,17 @@
 //
 //     const Digest digest(SourceRecords(table), 6, {});  // by county
 //     for (const Digest::Line& line : digest.lines())
-//         use(digest.areas()[line.area], digest.profiles()[line.profile], digest.sums(line));
+//         use(digest.areas()[line.area], digest.profiles()[line.profile], line.sums);
 #pragma once
 
+#include <QHashFunctions>
 #include <QStringList>
 #include <array>
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "progs/sum/digit_adder.h"
 #include "progs/sum/map.h"
 #include "progs/sum/source_records.h"
 #include "store/decimal.h"
@@ -23,7 +25,7 @@ public:
     struct Line {
         int area;
         int profile;
-        std::size_t firstSum;
+        std::vector<Decimal> sums;
     };
 
     // Schools whose codes share the first `areaDigits` make an area. `counted` are the tests to count.
@@ -33,7 +35,6 @@ public:
     const std::vector<Facts>& profiles() const { return profiles_; }
     const std::vector<Line>& lines() const { return lines_; }
 
-    const Decimal* sums(const Line& line) const { return &sums_[line.firstSum]; }
     int placeInSums(const Figure& figure) const;
 
     // Empty if there is no record or its code is blank.
@@ -50,12 +51,17 @@ private:
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
+        std::size_t operator()(const Key& key) const noexcept {
+            return key.codes ^ (key.row + (key.area << 16)) * 0x9E3779B97F4A7C15;
+        }
     };
 
     void scan();
-    Key profileKey(const store::RecordView& record) const;
-    Line addLine(const store::RecordView& record, int area);
+    void add(const store::RecordView& record, const DigitAdder& adder, DigitAdder::Tally& tally,
+             Decimal* sums) const;
+    int areaOf(std::string_view school);
+    void readCodes(const store::RecordView& record, Key& key) const;
+    void addLine(const store::RecordView& record, const Key& key);
 
     SourceRecords records_;
     int areaDigits_;
@@ -65,10 +71,10 @@ private:
     std::array<int, 10> codeOffsets_;
 
     QStringList areas_;
+    std::unordered_map<QString, int> areaNumbers_;
     std::vector<Facts> profiles_;
     std::unordered_map<Key, int, KeyHash> profileNumbers_;
     std::vector<Line> lines_;
-    std::vector<Decimal> sums_;
     QString lastSchool_;
 };
 

@@ -15,36 +15,31 @@ class SourceRecords {
 public:
     explicit SourceRecords(store::Table table);
 
-    // One record for each school that has a row 01 in any of the tables, in code order, with the text fields of
-    // the first such row. The list is also left in the scratch tables `temp` and `tempxx`.
-    static SourceRecords schoolList(store::Store& store, std::vector<store::Table> tables);
+    // One record for each school that has a row 01 in any of the tables, in code order, with the text fields
+    // of the first such row. The list is also left in the scratch tables `temp` and `tempxx`.
+    static SourceRecords schoolList(store::Store& store, const std::vector<store::Table>& tables);
 
     const store::Schema& schema() const { return schema_; }
 
     // A record is valid only during its visit.
     template <typename Visit>
     void forEach(Visit visit) const {
-        if (!isList_) {
-            for (const store::RecordView record : tables_.front()) {
-                visit(record);
-            }
-            return;
+        if (table_) {
+            table_->stream(visit);
         }
-        store::Record school(schema_);
-        for (const store::RecordView row : schools_) {
-            school.clear();
-            school.copyFrom(row);
-            visit(school);
+        for (std::size_t at = kLead; at < list_.size(); at += schema_.recordSize()) {
+            visit(store::RecordView(schema_, &list_[at]));
         }
     }
 
 private:
+    static constexpr std::size_t kLead = 8;  // a record view may read this far in front of its record
+
     SourceRecords() = default;
 
-    std::vector<store::Table> tables_;
     store::Schema schema_;
-    bool isList_ = false;
-    std::vector<store::RecordView> schools_;
+    std::optional<store::Table> table_;
+    std::string list_;
 };
 
 }  // namespace morvel::sum

@@ -44,9 +44,10 @@ void addPart(const Part& part, const Digest& digest, const std::vector<Grid*>& g
     for (const Digest::Line& line : digest.lines()) {
         const Route& route = routes[line.profile];
         for (const Feed* column : route.columns) {
-            const Decimal figure = digest.sums(line)[digest.placeInSums(column->figure)];
+            const Decimal figure = line.sums[digest.placeInSums(column->figure)];
             for (const Feed* row : route.rows) {
-                grids[line.area]->at(row->target, column->target) += row->sign == column->sign ? figure : -figure;
+                grids[line.area]->at(row->target, column->target) +=
+                    row->sign == column->sign ? figure : -figure;
             }
         }
     }
@@ -78,7 +79,8 @@ std::vector<Figure> countedFigures(const std::vector<Map>& maps, const Source& s
     for (const Map& map : maps) {
         for (const Part& part : map.parts) {
             for (const Feed& feed : part.columns) {
-                if (part.source == source && feed.figure.counted && !std::ranges::count(counted, feed.figure)) {
+                if (part.source == source && feed.figure.counted &&
+                    !std::ranges::count(counted, feed.figure)) {
                     counted.push_back(feed.figure);
                 }
             }
@@ -114,7 +116,8 @@ Sums Summer::sum(const Map& map) {
         std::vector<Grid*> grids;
         for (const QString& area : digested.areas()) {
             const QString code = survey::unitCode(area, level_);
-            grids.push_back(&sums.areas.try_emplace(code, target.rowCount(), target.columnCount()).first->second);
+            grids.push_back(
+                &sums.areas.try_emplace(code, target.rowCount(), target.columnCount()).first->second);
             if (isOwn) {
                 ownAreas << grids.back();
             }
@@ -149,8 +152,8 @@ const Digest& Summer::digest(const Source& source) {
     for (const QString& code : source.tables) {
         tables.push_back(run_.open(survey::table(code)));
     }
-    SourceRecords records =
-        source.schoolList ? SourceRecords::schoolList(run_.session().store(), tables) : SourceRecords(tables.front());
+    SourceRecords records = source.schoolList ? SourceRecords::schoolList(run_.session().store(), tables)
+                                              : SourceRecords(tables.front());
     Digest digested(std::move(records), survey::significantDigits(level_), countedFigures(maps_, source));
     return digests_.emplace_back(source, std::move(digested)).second;
 }
@@ -159,8 +162,9 @@ const Digest& Summer::digest(const Source& source) {
 void Summer::dropDigestsBefore(const Map& map) {
     const auto current = std::ranges::find(maps_, map.target, &Map::target);
     digests_.remove_if([&](const auto& entry) {
-        return std::none_of(current, maps_.end(),
-                            [&](const Map& later) { return std::ranges::count(later.sources(), entry.first) > 0; });
+        return std::none_of(current, maps_.end(), [&](const Map& later) {
+            return std::ranges::count(later.sources(), entry.first) > 0;
+        });
     });
 }
 
