@@ -69,12 +69,14 @@ void addGenerators(Modules& modules, const Kind& kind) {
 // school tables, and one transaction.
 void addFullRuns(Modules& modules) {
     modules.add("genall", [](Desk& desk, const Args& args) {
-        sum::generate(desk.session(), survey::tablesWithRegister(survey::kind(args.text(0)), Family::Comprehensive));
+        sum::generate(desk.session(),
+                      survey::tablesWithRegister(survey::kind(args.text(0)), Family::Comprehensive));
     });
     modules.add("gglall", [](Desk& desk, const Args& args) {
         const Kind& kind = survey::kind(args.text(0));
         const bool transcribe = args.flag(1);
-        transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : gradedTables(kind), transcribe);
+        transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : gradedTables(kind),
+                          transcribe);
     });
 }
 
@@ -106,9 +108,10 @@ void addTablePrograms(Modules& modules) {
 
     const auto groupSchools = [program](Desk& desk, const Args& args) {
         const auto listing = args.flag(3) ? sum::Listing::SumsAndSchools : sum::Listing::SumsOnly;
-        program(args.flag(3) ? kTranscription : kSuperposition, [listing](auto& session, auto& source, auto& target) {
-            sum::groupSchools(session, source, target, Choices(session).grouping(), listing);
-        })(desk, args);
+        program(args.flag(3) ? kTranscription : kSuperposition,
+                [listing](auto& session, auto& source, auto& target) {
+                    sum::groupSchools(session, source, target, Choices(session).grouping(), listing);
+                })(desk, args);
     };
     modules.add("gglxxjal", groupSchools);
     modules.add("gglxxjaly", groupSchools);
@@ -116,8 +119,8 @@ void addTablePrograms(Modules& modules) {
 
 // The options stand for the values from the province on.
 template <typename Choice>
-Modules::Operation choiceForm(const QString& caption, const QStringList& options, Choice (Choices::*chosen)() const,
-                              void (Choices::*choose)(Choice)) {
+Modules::Operation choiceForm(const QString& caption, const QStringList& options,
+                              Choice (Choices::*chosen)() const, void (Choices::*choose)(Choice)) {
     return [=](Desk& desk, const Args&) {
         constexpr int kFirst = static_cast<int>(Level::Province);
         Choices choices(desk.session());
@@ -131,24 +134,30 @@ Modules::Operation choiceForm(const QString& caption, const QStringList& options
 void addChoiceForms(Modules& modules) {
     const QStringList levels{"省级", "地市级", "县级", "乡级"};
     const QStringList codes{"省代码", "地市代码", "县代码", "乡代码", "类别码", "办别码", "城乡码"};
-    modules.add("gllevel",
-                choiceForm("选择过录级别", levels, &Choices::transcriptionLevel, &Choices::setTranscriptionLevel));
-    modules.add("hzlevel", choiceForm("选择分级汇总级别", levels, &Choices::gradingLevel, &Choices::setGradingLevel));
-    modules.add("djgllevl", choiceForm("选择按何种代码过录、迭加", codes, &Choices::grouping, &Choices::setGrouping));
+    modules.add("gllevel", choiceForm("选择过录级别", levels, &Choices::transcriptionLevel,
+                                      &Choices::setTranscriptionLevel));
+    modules.add("hzlevel",
+                choiceForm("选择分级汇总级别", levels, &Choices::gradingLevel, &Choices::setGradingLevel));
+    modules.add("djgllevl",
+                choiceForm("选择按何种代码过录、迭加", codes, &Choices::grouping, &Choices::setGrouping));
+    modules.add("jbqksort", choiceForm("选择按何种方式分类", codes, &Choices::situationGrouping,
+                                       &Choices::setSituationGrouping));
     modules.add("tjcode", [](Desk& desk, const Args&) { desk.open<forms::ConditionForm>(); });
 }
 
 using TableRun = std::function<void(Desk&, const TableDef&)>;
 
 // Lets the user pick one of the tables, runs it and shows the report.
-Modules::Operation tableForm(const QString& caption, const TableList& tables, const Job& job, const TableRun& run) {
+Modules::Operation tableForm(const QString& caption, const TableList& tables, const Job& job,
+                             const TableRun& run) {
     return [=, &job](Desk& desk, const Args&) {
         QStringList captions;
         for (const TableDef* table : tables) {
             captions << table->caption;
         }
         const auto picked = forms::pickOne(desk, {caption, "请选择表：", captions});
-        if (!picked || (&job == &kGrading && !desk.ask("生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"))) {
+        if (!picked || (&job == &kGrading &&
+                        !desk.ask("生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"))) {
             return;
         }
         desk.longRun(job.picture, [&] { run(desk, *tables[*picked]); });
@@ -158,7 +167,9 @@ Modules::Operation tableForm(const QString& caption, const TableList& tables, co
 
 void addSchoolTableForms(Modules& modules, const Kind& kind) {
     const auto generate = [](Desk& desk, const TableDef& table) { desk.run("gen" + table.code, {true}); };
-    const auto transcribe = [](Desk& desk, const TableDef& table) { desk.run("ggl" + table.code, {true, true}); };
+    const auto transcribe = [](Desk& desk, const TableDef& table) {
+        desk.run("ggl" + table.code, {true, true});
+    };
     const auto grade = [](Desk& desk, const TableDef& table) {
         desk.run("ggl" + table.kind->prefix(Family::Comprehensive) + table.number, {true, false});
     };
@@ -172,7 +183,8 @@ void addSchoolTableForms(Modules& modules, const Kind& kind) {
     const TableList county = survey::tablesWithRegister(kind, Family::County);
     const TableList school = survey::tablesOf(kind, Family::School);
     modules.add("genz1" + t + "x", tableForm("综表单表生成", comprehensive, kAggregation, generate));
-    modules.add("glz1" + t + "x", tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription, transcribe));
+    modules.add("glz1" + t + "x",
+                tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription, transcribe));
     modules.add("glj1" + t + "x", tableForm("基表单表过录", school, kTranscription, group(true)));
     modules.add("djj1" + t + "x", tableForm("基表单表迭加", school, kSuperposition, group(false)));
     modules.add("gen" + t + "fj1", tableForm("县(乡)基表（分级汇总）单表生成", county, kGrading, grade));
@@ -190,8 +202,8 @@ void addCountyTableForms(Modules& modules, const Kind& kind) {
     modules.add("genz1" + t + "f", tableForm("综表单表生成", tables, kAggregation, runOn("genxfzal", "")));
     modules.add("genz1" + t + (t == "t" ? "f1" : "f2"),
                 tableForm("综表单表生成（条件汇总）", tables, kAggregation, runOn("genxfzsl", "")));
-    modules.add("glz1" + t + "f",
-                tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription, runOn("gglxfzal", "gl")));
+    modules.add("glz1" + t + "f", tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription,
+                                            runOn("gglxfzal", "gl")));
 }
 
 }  // namespace

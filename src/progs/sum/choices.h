@@ -32,11 +32,13 @@ public:
     survey::Level transcriptionLevel() const { return stored("gllevel", survey::Level::Township); }
     survey::Level gradingLevel() const { return stored("hzlevel", survey::Level::Township); }
     Grouping grouping() const { return stored("djgllevl", Grouping::Location); }
+    Grouping situationGrouping() const { return stored("jbqksort", Grouping::Location); }
     UnitCondition condition() const;
 
     void setTranscriptionLevel(survey::Level level) { store("gllevel", static_cast<int>(level)); }
     void setGradingLevel(survey::Level level) { store("hzlevel", static_cast<int>(level)); }
     void setGrouping(Grouping grouping) { store("djgllevl", static_cast<int>(grouping)); }
+    void setSituationGrouping(Grouping grouping) { store("jbqksort", static_cast<int>(grouping)); }
     void setCondition(const UnitCondition& condition);
 
 private:

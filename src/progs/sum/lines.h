@@ -13,6 +13,10 @@ inline QString noSchools(const QString& source) {
     return source + " 表中无数据";
 }
 
+inline QString notListed(const QString& schoolRegister, const QString& school) {
+    return QString("学校(%1)有数据，但不在代码库 %2 中，未列入一览表").arg(school, schoolRegister);
+}
+
 inline QString missingTable(const QString& name) {
     return QString("找不到数据表 %1，不能生成正确综表!.").arg(name);
 }
@@ -34,7 +38,8 @@ inline QString noSupervisor(const QString& area) {
 }
 
 inline QString noPopulation(const QString& unit, const QString& row, const QString& rowName) {
-    return QString("请首先输入[ %1]->编号[%2]的[%3]校内外学龄人口和女生数，方能生成综表").arg(unit, row, rowName);
+    return QString("请首先输入[ %1]->编号[%2]的[%3]校内外学龄人口和女生数，方能生成综表")
+        .arg(unit, row, rowName);
 }
 
 inline QString countedTwice(const QString& source, const QString& unit, const QString& subUnit) {

@@ -36,11 +36,11 @@ GroupCode groupCodeOf(Grouping grouping) {
 }
 
 std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table& table, const GroupCode& code,
-                                                             const RowAdder& adder) {
+                                                             const RowAdder* adder) {
     const store::Field& field = table.field(code.field);
     std::map<std::string_view, std::vector<RecordView>> groups;
     for (const RecordView record : table.ordered()) {
-        if (!adder.isLeftover(record)) {
+        if (!adder || !adder->isLeftover(record)) {
             const std::string_view bytes = record.bytes(field);
             groups[bytes.substr(std::min(code.start, bytes.size()), code.length)].push_back(record);
         }
@@ -63,6 +63,15 @@ Stamp headOf(Run& run, const store::Table& schools, const GroupCode& code, const
 
 }  // namespace
 
+std::vector<SchoolGroup> groupRegister(Run& run, const store::Table& schools, Grouping grouping) {
+    const GroupCode code = groupCodeOf(grouping);
+    std::vector<SchoolGroup> groups;
+    for (auto& [group, records] : groupsOf(schools, code, nullptr)) {
+        groups.push_back({headOf(run, schools, code, gbk::decode(group)), std::move(records)});
+    }
+    return groups;
+}
+
 void groupSchools(survey::Session& session, const TableDef& source, const TableDef& target, Grouping grouping,
                   Listing listing) {
     Run::once(session, target, [&](Run& run) {
@@ -77,7 +86,7 @@ void groupSchools(survey::Session& session, const TableDef& source, const TableD
 
         const GroupCode code = groupCodeOf(grouping);
         const RowAdder adder(run, source, table);
-        for (const auto& [group, records] : groupsOf(table, code, adder)) {
+        for (const auto& [group, records] : groupsOf(table, code, &adder)) {
             Grid sums(source.rowCount(), source.columnCount());
             for (const RecordView& record : records) {
                 adder.add(record, sums);

@@ -3,10 +3,7 @@
 #pragma once
 
 #include "progs/sum/choices.h"
-
-namespace morvel::survey {
-struct TableDef;
-}
+#include "progs/sum/run.h"
 
 namespace morvel::sum {
 
@@ -14,5 +11,13 @@ enum class Listing { SumsAndSchools, SumsOnly };
 
 void groupSchools(survey::Session& session, const survey::TableDef& source, const survey::TableDef& target,
                   Grouping grouping, Listing listing);
+
+struct SchoolGroup {
+    Stamp head;
+    std::vector<store::RecordView> schools;
+};
+
+// The records of a school register in the same groups, all in code order.
+std::vector<SchoolGroup> groupRegister(Run& run, const store::Table& schools, Grouping grouping);
 
 }  // namespace morvel::sum

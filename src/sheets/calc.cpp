@@ -1,0 +1,87 @@
+#include "sheets/calc.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "store/error.h"
+#include "survey/built_in.h"
+
+namespace morvel::sheets {
+namespace {
+
+const QString kProfile = "data/common/calc";
+
+QString urlOf(const QString& path) {
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+}  // namespace
+
+bool isCalcInstalled() {
+    return !QStandardPaths::findExecutable(kCalcProgram).isEmpty();
+}
+
+bool isXls(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "\xD0\xCF\x11\xE0";
+}
+
+CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
+    : folder_(scratchFolder + "/calc"), limit_(limit) {
+    if (!isCalcInstalled()) {
+        throw Error("读写 .xls 文件需要 LibreOffice Calc，请检查你的系统是否正确安装了该软件。");
+    }
+    for (const QString& file : survey::builtInFiles(kProfile)) {
+        put(":/" + file, "profile/user" + file.mid(kProfile.size()));
+    }
+}
+
+QString CalcJob::toXlsx(const QString& xls) {
+    return run("ToXlsx", xls, "source.xls");
+}
+
+QString CalcJob::toXls(const QString& xlsx) {
+    return run("ToXls", xlsx, "source.xlsx");
+}
+
+QString CalcJob::fill(const QString& xls, int firstRow, int rows, int columns) {
+    return run(QString("Fill(%1,%2,%3)").arg(firstRow).arg(rows).arg(columns), xls, "source.xls");
+}
+
+void CalcJob::put(const QString& from, const QString& name) {
+    const QString to = folder_.filePath(name);
+    if (!folder_.isValid() || !QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to) ||
+        !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner)) {
+        throw Error(
+            QString("无法把 %1 复制到 temp 目录，请检查磁盘空间和权限。").arg(QFileInfo(from).fileName()));
+    }
+}
+
+QString CalcJob::run(const QString& macro, const QString& source, const QString& sourceName) {
+    put(source, sourceName);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MORVEL_CALC_JOB", urlOf(folder_.path()));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // The program is a chain of processes; timeout ends them all, where QProcess would end only the first.
+    process.start("timeout", {"--signal=KILL", QString::number(limit_.count()), kCalcProgram,
+                              "-env:UserInstallation=" + urlOf(folder_.filePath("profile")), "--headless",
+                              "--norestore", "macro:///Standard.Morvel." + macro});
+    process.waitForFinished(-1);
+
+    const QString result = folder_.filePath("result");
+    if (QFile::exists(result)) {
+        return result;
+    }
+    const QString why = process.exitStatus() == QProcess::CrashExit
+                            ? QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。").arg(limit_.count())
+                            : "LibreOffice Calc 无法处理 %1：文件已损坏，或者磁盘已满。";
+    throw Error(why.arg(QFileInfo(source).fileName()));
+}
+
+}  // namespace morvel::sheets

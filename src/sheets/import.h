@@ -1,0 +1,73 @@
+// Takes tables in from a workbook, all or nothing: the rows of each unit that it has replace that unit's
+// rows. Construction reads and tests the whole workbook and changes nothing; every fault is an Error that
+// names its sheet, row and column.
+//
+//     Import import(session, survey::tablesWithRegister(kind, Family::School), path);
+//     if (desk.ask(summaryOf(import.tables()))) import.commit();
+#pragma once
+
+#include <QHash>
+#include <bitset>
+#include <map>
+
+#include "store/transaction.h"
+#include "survey/definitions.h"
+
+namespace morvel::survey {
+class Session;
+}
+
+namespace morvel::sheets {
+
+class SheetLayout;
+class WorkbookReader;
+struct Row;
+
+class Import {
+public:
+    struct Found {
+        const survey::TableDef* table;
+        std::size_t rows = 0;
+        std::size_t replacedRows = 0;
+    };
+
+    // The workbook is an .xlsx or an .xls. A register among the tables must come first: its units then count
+    // as registered for the others.
+    Import(survey::Session& session, const survey::TableList& tables, const QString& path);
+
+    // The tables of which the workbook has rows; never none.
+    const std::vector<Found>& tables() const { return found_; }
+
+    void commit() { transaction_.commit(); }
+
+private:
+    // The table in hand.
+    struct Target {
+        const survey::TableDef& table;
+        store::TableEdit& edit;
+        store::Table registered;
+        QStringList rowNames;
+        store::Record header;                          // of the unit in hand, from its register record
+        QHash<QString, std::bitset<100>> rowsOfUnits;  // a register's record is row 0
+        QString unit;
+    };
+
+    void readWorkbook(const survey::TableList& tables, const QString& path);
+    void readTable(const WorkbookReader& book, const survey::TableDef& table, const QList<int>& sheets);
+    void readSheet(const WorkbookReader& book, int sheet, Target& target);
+    void readRow(const Row& row, const SheetLayout& layout, Target& target);
+    void turnToUnit(const QString& code, int column, Target& target);
+    void addFault(const QString& fault);
+
+    survey::Session& session_;
+    store::Transaction transaction_;
+    std::map<QString, store::Record> newlyRegistered_;
+    std::vector<Found> found_;
+    QStringList faults_;
+};
+
+// The real paths of the workbooks in the folder xls, the newest first; but those named `preferred`, in any
+// letter case, before all others.
+QStringList workbooksOnOffer(survey::Session& session, const QString& preferred = {});
+
+}  // namespace morvel::sheets

@@ -1,0 +1,132 @@
+#include "sheets/situation_workbook.h"
+
+#include <QRect>
+
+#include "sheets/calc.h"
+#include "sheets/workbook_writer.h"
+#include "store/error.h"
+#include "store/gbk.h"
+#include "store/transaction.h"
+#include "survey/session.h"
+
+namespace morvel::sheets {
+namespace {
+
+using store::Field;
+
+constexpr char kCopy[] = "temp/jbqktemp";
+
+void writeValues(const store::Table& records, int firstRow, const QString& path) {
+    WorkbookWriter book(path);
+    lxw_worksheet* sheet = book.addSheet("rows");
+    int row = firstRow;
+    for (const store::RecordView record : records) {
+        int column = 0;
+        for (const Field& field : records.schema().fields()) {
+            if (field.isNumber()) {
+                writeNumber(sheet, row, column++, record.number(field));
+            } else {
+                writeText(sheet, row, column++, gbk::decode(record.bytes(field)));
+            }
+        }
+        ++row;
+    }
+    book.save();
+}
+
+void writeCaption(WorkbookWriter& book, lxw_worksheet* sheet, const QRect& cells, const QString& text) {
+    lxw_format* style = book.style(Style::Caption);
+    if (cells.size() != QSize(1, 1)) {
+        worksheet_merge_range(sheet, cells.top(), cells.left(), cells.bottom(), cells.right(), "", style);
+    }
+    writeText(sheet, cells.top(), cells.left(), text, style);
+}
+
+}  // namespace
+
+QString SituationWorkbook::shownTemplate() const {
+    return "C:\\Morvel\\Help\\Excel表头\\" + list_.code() + ".xls";
+}
+
+QString SituationWorkbook::templatePath() const {
+    return session_.root().path(shownTemplate());
+}
+
+QString SituationWorkbook::path() const {
+    return session_.root().path("xls/" + list_.title() + ".xls");
+}
+
+void SituationWorkbook::copyList() const {
+    store::Store& store = session_.store();
+    const store::Schema exported = list_.schema();
+    if (!store.exists(list_.path())) {
+        store.create(list_.path(), exported);
+    }
+    const store::Table list = store.open(list_.path());
+    std::vector<Field> fields;
+    for (const Field& field : exported.fields()) {
+        fields.push_back(list.field(field.name));
+    }
+    store::Transaction transaction(store);
+    store::TableEdit& copy = transaction.create(kCopy, store::Schema(fields));
+    for (const store::RecordView record : list) {
+        copy.append(record);
+    }
+    transaction.commit();
+}
+
+void SituationWorkbook::write() const {
+    const store::Table records = session_.store().open(kCopy);
+    const int firstRow = list_.firstRow() - 1;
+    if (firstRow + records.size() > kXlsRows) {
+        throw Error(QString("一览表有 %1 行，.xls 文件最多只能容纳 %2 行，无法导出。")
+                        .arg(records.size())
+                        .arg(kXlsRows - firstRow));
+    }
+    CalcJob job(session_.root().path("temp"));
+    writeValues(records, firstRow, job.valuesFile());
+    const QString filled = job.fill(templatePath(), firstRow, static_cast<int>(records.size()),
+                                    static_cast<int>(records.schema().fields().size()));
+
+    const QString target = path();
+    store::FileSystem files;
+    files.sync({filled});
+    QFile::moveToTrash(target);  // Where there is no trash, it is simply replaced.
+    files.rename(filled, target);
+}
+
+void writeSituationHeading(const sum::SituationList& list, const QString& path) {
+    constexpr int kGroupRow = 2;
+    const int numberRow = list.firstRow() - 2;
+    const int height = numberRow - kGroupRow;
+
+    WorkbookWriter book(path, WorkbookWriter::Rows::InAnyOrder);
+    lxw_worksheet* sheet = book.addSheet("基本情况");
+    worksheet_set_row(sheet, 0, 30, nullptr);
+    writeText(sheet, 0, 0, list.title(), book.style(Style::Title));
+    writeText(sheet, 1, 0, "填报单位（盖章）：");
+    writeCaption(book, sheet, {0, kGroupRow, 1, height}, "学校名称");
+    writeCaption(book, sheet, {1, kGroupRow, 1, height}, "校数");
+    int column = 2;
+    for (const auto& [heading, captions] : list.groups()) {
+        writeCaption(book, sheet, {column, kGroupRow, static_cast<int>(captions.size()), 1}, heading);
+        for (const QString& caption : captions) {
+            writeCaption(book, sheet, {column++, kGroupRow + 1, 1, height - 1}, caption);
+        }
+    }
+    const store::Schema schema = list.schema();
+    for (int i = 0; i < column; ++i) {
+        writeCaption(book, sheet, {i, numberRow, 1, 1}, i == 0 ? "甲" : QString::number(i));
+        const bool hasDecimals = schema.fields()[i].decimals > 0;
+        worksheet_set_column(sheet, i, i,
+                             i == 0        ? 42
+                             : hasDecimals ? 13
+                                           : 9,
+                             hasDecimals ? book.style(Style::Decimals) : nullptr);
+    }
+    setUpPages(sheet, numberRow + 1, 1);
+    worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
+    book.save();
+}
+
+}  // namespace morvel::sheets

@@ -1,0 +1,158 @@
+#include "sheets/workbook_reader.h"
+
+#include <QHash>
+
+#include "sheets/xml_part.h"
+#include "store/error.h"
+
+namespace morvel::sheets {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kColumnsRead = 256;
+constexpr int kMostRows = 1 << 20;
+constexpr int kMostParts = 1000;
+constexpr int kLongestName = 255;
+constexpr qsizetype kMostSharedCharacters = 32 << 20;
+constexpr std::size_t kMostSharedStrings = 4 << 20;
+
+// A string is one <t>, or runs of them; a phonetic reading beside it is no part of it.
+void readString(XmlPart& part, QString& text) {
+    for (const int depth = part.depth(); part.nextChild(depth);) {
+        if (part.is("t"_L1)) {
+            part.readText(text);
+        } else if (part.is("r"_L1)) {
+            readString(part, text);
+        }
+    }
+}
+
+// 2 for "C7". A cell without a reference follows the one before it.
+int columnOf(QStringView reference, int previous) {
+    int column = 0;
+    for (const QChar letter : reference.left(3)) {
+        if (letter >= 'A' && letter <= 'Z') {
+            column = column * 26 + (letter.unicode() - 'A' + 1);
+        }
+    }
+    return column > 0 ? column - 1 : std::min(previous + 1, kColumnsRead);
+}
+
+QString nameIn(const XmlPart& part, QLatin1String attribute) {
+    const QStringView name = part.attribute(attribute);
+    if (name.size() > kLongestName) {
+        part.fail();
+    }
+    return name.toString();
+}
+
+}  // namespace
+
+const Cell& Row::cell(int column) const {
+    static const Cell kBlank;
+    return column >= 0 && column < std::ssize(cells) ? cells[column] : kBlank;
+}
+
+QString columnName(int column) {
+    return (column >= 26 ? columnName(column / 26 - 1) : QString()) + QChar('A' + column % 26);
+}
+
+WorkbookReader::WorkbookReader(const QString& path) : path_(path) {
+    QHash<QString, QString> partsById;
+    QString sharedStrings;
+    for (XmlPart links(path, "xl/_rels/workbook.xml.rels"); links.seek("Relationship"_L1);) {
+        const QString target = nameIn(links, "Target"_L1);
+        const QString part = target.startsWith('/') ? target.mid(1) : "xl/" + target;
+        if (links.attribute("Type"_L1).endsWith(u"/sharedStrings")) {
+            sharedStrings = part;
+        }
+        partsById.insert(nameIn(links, "Id"_L1), part);
+        if (partsById.size() > kMostParts) {
+            links.fail();
+        }
+    }
+    for (XmlPart book(path, "xl/workbook.xml"); book.seek("sheet"_L1);) {
+        names_ << nameIn(book, "name"_L1);
+        parts_ << partsById.take(nameIn(book, "id"_L1));
+        if (parts_.last().isEmpty()) {
+            book.fail();
+        }
+    }
+    if (!sharedStrings.isEmpty()) {
+        readSharedStrings(sharedStrings);
+    }
+}
+
+void WorkbookReader::readSharedStrings(const QString& name) {
+    for (XmlPart part(path_, name); part.seek("si"_L1);) {
+        QString text;
+        readString(part, text);
+        strings_ += text;
+        stringEnds_.push_back(static_cast<std::uint32_t>(strings_.size()));
+        if (strings_.size() > kMostSharedCharacters || stringEnds_.size() > kMostSharedStrings) {
+            throw Error("工作簿中的文字过多，请分成几个工作簿后再装入。");
+        }
+    }
+}
+
+void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visit) const {
+    Row row;
+    for (XmlPart part(path_, parts_[sheet]); part.seek("row"_L1);) {
+        const QStringView number = part.attribute("r"_L1);
+        const int previous = std::exchange(row.number, number.isEmpty() ? row.number + 1 : number.toInt());
+        if (row.number <= previous || row.number > kMostRows) {
+            part.fail();
+        }
+        row.cells.clear();
+        int column = -1;
+        for (const int depth = part.depth(); part.nextChild(depth);) {
+            column = columnOf(part.attribute("r"_L1), column);
+            Cell cell;
+            if (part.is("c"_L1) && column < kColumnsRead) {
+                readCell(part, cell);
+            }
+            if (cell.type != Cell::Type::Blank) {
+                row.cells.resize(std::max<std::size_t>(row.cells.size(), column + 1));
+                row.cells[column] = std::move(cell);
+            }
+        }
+        if (!row.cells.empty()) {
+            row.done = part.done();
+            visit(row);
+        }
+    }
+}
+
+void WorkbookReader::readCell(XmlPart& part, Cell& cell) const {
+    const QStringView type = part.attribute("t"_L1);
+    const bool isShared = type == u"s";
+    const bool isNumber = type.isEmpty() || type == u"n";
+    const bool isText = isShared || type == u"inlineStr" || type == u"str";
+    bool hasFormula = false;
+    for (const int depth = part.depth(); part.nextChild(depth);) {
+        if (part.is("v"_L1)) {
+            part.readText(cell.text);
+        } else if (part.is("is"_L1)) {
+            readString(part, cell.text);
+        } else if (part.is("f"_L1)) {
+            hasFormula = true;
+        }
+    }
+    if (isShared && !cell.text.isEmpty()) {
+        bool isIndex = false;
+        const std::size_t index = cell.text.toUInt(&isIndex);
+        if (!isIndex || index >= stringEnds_.size()) {
+            part.fail();
+        }
+        const std::uint32_t start = index == 0 ? 0 : stringEnds_[index - 1];
+        cell.text = strings_.mid(start, stringEnds_[index] - start);
+    }
+    if (cell.text.isEmpty()) {
+        cell.type = hasFormula && !isText ? Cell::Type::Unusable : Cell::Type::Blank;
+    } else {
+        cell.type = isNumber ? Cell::Type::Number : isText ? Cell::Type::Text : Cell::Type::Unusable;
+    }
+}
+
+}  // namespace morvel::sheets

@@ -1,0 +1,63 @@
+// The values of an .xlsx workbook, row by row. A damaged or oversized workbook is an Error.
+//
+//     const WorkbookReader book(path);
+//     book.read(book.sheets().indexOf("pxj31"), [](const Row& row) {
+//         qDebug() << row.number << row.cell(0).text;
+//     });
+#pragma once
+
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace morvel::sheets {
+
+class XmlPart;
+
+struct Cell {
+    enum class Type {
+        Blank,
+        Number,
+        Text,
+        Unusable,  // an error, a truth value, or a formula that was never worked out
+    };
+
+    Type type = Type::Blank;
+    QString text;  // of a number, as the file writes it
+};
+
+struct Row {
+    // Columns count from 0.
+    const Cell& cell(int column) const;
+
+    int number = 0;  // from 1
+    std::vector<Cell> cells;
+    double done = 0;  // the share of the sheet that has been read
+};
+
+// "A" for column 0, "AA" for column 26.
+QString columnName(int column);
+
+class WorkbookReader {
+public:
+    explicit WorkbookReader(const QString& path);
+
+    const QStringList& sheets() const { return names_; }
+
+    // Visits the rows that hold anything. Columns beyond the 256th, which no table reaches, are passed over.
+    void read(int sheet, const std::function<void(const Row&)>& visit) const;
+
+private:
+    void readSharedStrings(const QString& part);
+    void readCell(XmlPart& part, Cell& cell) const;
+
+    QString path_;
+    QStringList names_;
+    QStringList parts_;
+    // All shared strings in one, and where each ends.
+    QString strings_;
+    std::vector<std::uint32_t> stringEnds_;
+};
+
+}  // namespace morvel::sheets

@@ -1,0 +1,119 @@
+#include "sheets/workbook_writer.h"
+
+#include <QFileInfo>
+
+#include "sheets/zip_entry.h"
+#include "store/error.h"
+#include "store/file_system.h"
+
+namespace morvel::sheets {
+namespace {
+
+constexpr int kA4 = 9;
+constexpr lxw_color_t kCaptionFill = 0xE3EEFA;
+
+void shape(lxw_format* format, Style style) {
+    if (style == Style::Title) {
+        format_set_bold(format);
+        format_set_font_size(format, 16);
+        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    if (style == Style::Caption) {
+        format_set_bold(format);
+        format_set_text_wrap(format);
+        format_set_align(format, LXW_ALIGN_CENTER);
+        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_bg_color(format, kCaptionFill);
+    }
+    if (style == Style::Text || style == Style::RuledText) {
+        format_set_num_format(format, "@");
+    }
+    if (style == Style::Decimals || style == Style::RuledDecimals) {
+        format_set_num_format(format, "0.00");
+    }
+    if (style == Style::Caption || style >= Style::RuledText) {
+        format_set_border(format, LXW_BORDER_THIN);
+    }
+}
+
+}  // namespace
+
+WorkbookWriter::WorkbookWriter(const QString& path, Rows rows)
+    : path_(path), scratch_(QFileInfo(path).path() + "/.writing"), book_(nullptr, lxw_workbook_free) {
+    QByteArray folder = QFile::encodeName(scratch_.path());
+    lxw_workbook_options options{.constant_memory = rows == Rows::Streamed, .tmpdir = folder.data()};
+    if (scratch_.isValid()) {
+        book_.reset(workbook_new_opt(QFile::encodeName(unfinished()).constData(), &options));
+    }
+    if (!book_) {
+        fail();
+    }
+}
+
+lxw_worksheet* WorkbookWriter::addSheet(const QString& name) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book_.get(), name.toUtf8().constData());
+    if (!sheet) {
+        fail();
+    }
+    ++sheets_;
+    return sheet;
+}
+
+lxw_format* WorkbookWriter::style(Style style) {
+    lxw_format*& format = styles_[style];
+    if (!format) {
+        format = workbook_add_format(book_.get());
+        shape(format, style);
+    }
+    return format;
+}
+
+void WorkbookWriter::save() {
+    if (workbook_close(book_.release()) != LXW_NO_ERROR) {
+        fail();
+    }
+    for (int sheet = 1; sheet <= sheets_; ++sheet) {
+        if (!isWhole(sheet)) {
+            fail();
+        }
+    }
+    store::FileSystem files;
+    files.sync({unfinished()});
+    files.rename(unfinished(), path_);
+}
+
+// The library does not notice when a full disk cuts its scratch files short.
+bool WorkbookWriter::isWhole(int sheet) const {
+    ZipEntry entry(unfinished(), QString("xl/worksheets/sheet%1.xml").arg(sheet));
+    const QByteArray end = "</worksheet>";
+    QByteArray tail;
+    for (QByteArray piece; entry.isOpen() && !(piece = entry.read(1 << 16)).isEmpty();) {
+        tail = tail.right(end.size()) + piece;
+    }
+    return tail.endsWith(end) && !entry.failed();
+}
+
+void WorkbookWriter::fail() const {
+    throw Error(QString("无法写入工作簿 %1，请检查磁盘空间和权限。").arg(QFileInfo(path_).fileName()));
+}
+
+void writeText(lxw_worksheet* sheet, int row, int column, const QString& text, lxw_format* style) {
+    worksheet_write_string(sheet, row, column, text.toUtf8().constData(), style);
+}
+
+void writeNumber(lxw_worksheet* sheet, int row, int column, Decimal value, lxw_format* style) {
+    worksheet_write_number(sheet, row, column, static_cast<double>(value.hundredths()) / 100, style);
+}
+
+void setUpPages(lxw_worksheet* sheet, int headingRows, int namingColumns) {
+    worksheet_freeze_panes(sheet, headingRows, namingColumns);
+    worksheet_repeat_rows(sheet, 0, headingRows - 1);
+    worksheet_repeat_columns(sheet, 0, namingColumns - 1);
+    worksheet_set_paper(sheet, kA4);
+    worksheet_set_landscape(sheet);
+    worksheet_set_print_scale(sheet, 75);
+    worksheet_print_across(sheet);
+    worksheet_set_footer(sheet, "&C第 &P 页  共 &N 页");
+}
+
+}  // namespace morvel::sheets

@@ -1,0 +1,54 @@
+// An .xlsx workbook in the making. It takes the place of the file only once it is whole.
+//
+//     WorkbookWriter book(path);
+//     lxw_worksheet* sheet = book.addSheet("pxj31");
+//     writeText(sheet, 0, 0, "xxdm", book.style(Style::Caption));
+//     book.save();
+#pragma once
+
+#include <xlsxwriter.h>
+
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "store/decimal.h"
+
+namespace morvel::sheets {
+
+inline constexpr int kSheetRows = LXW_ROW_MAX;
+
+enum class Style { Title, Caption, Text, Decimals, RuledText, RuledWhole, RuledDecimals };
+
+class WorkbookWriter {
+public:
+    // Streamed rows take no memory, but must be written from top to bottom.
+    enum class Rows { Streamed, InAnyOrder };
+
+    explicit WorkbookWriter(const QString& path, Rows rows = Rows::Streamed);
+
+    lxw_worksheet* addSheet(const QString& name);
+    lxw_format* style(Style style);
+
+    void save();
+
+private:
+    QString unfinished() const { return scratch_.filePath("unfinished.xlsx"); }
+    bool isWhole(int sheet) const;
+    [[noreturn]] void fail() const;
+
+    QString path_;
+    QTemporaryDir scratch_;
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book_;
+    std::map<Style, lxw_format*> styles_;
+    int sheets_ = 0;
+};
+
+// Rows and columns count from 0. Text stays text, whatever it looks like.
+void writeText(lxw_worksheet* sheet, int row, int column, const QString& text, lxw_format* style = nullptr);
+void writeNumber(lxw_worksheet* sheet, int row, int column, Decimal value, lxw_format* style = nullptr);
+
+// A4, with the heading's rows and the naming columns kept in view and repeated on every numbered page.
+void setUpPages(lxw_worksheet* sheet, int headingRows, int namingColumns);
+
+}  // namespace morvel::sheets

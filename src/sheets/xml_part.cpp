@@ -1,0 +1,80 @@
+#include "sheets/xml_part.h"
+
+#include "store/error.h"
+
+namespace morvel::sheets {
+namespace {
+
+constexpr qint64 kLongestToken = 256 << 10;
+constexpr int kLongestText = 32767;  // what a cell can hold
+constexpr int kDeepest = 32;
+
+}  // namespace
+
+XmlPart::XmlPart(const QString& workbook, const QString& name) : entry_(workbook, name), xml_(&entry_) {
+    if (!entry_.isOpen()) {
+        fail();
+    }
+}
+
+void XmlPart::fail() const {
+    throw Error("文件已损坏，或者不是 EXCEL 工作簿。");
+}
+
+QXmlStreamReader::TokenType XmlPart::next() {
+    entry_.allow(kLongestToken);
+    attributes_ = {};
+    const QXmlStreamReader::TokenType token = xml_.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+        attributes_ = xml_.attributes();
+        ++depth_;
+    } else if (token == QXmlStreamReader::EndElement) {
+        --depth_;
+    }
+    // No workbook has a DTD, whose entities could swell without end.
+    if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::DTD || depth_ > kDeepest ||
+        entry_.failed()) {
+        fail();
+    }
+    return token;
+}
+
+bool XmlPart::seek(QLatin1String name) {
+    for (auto token = next(); token != QXmlStreamReader::EndDocument; token = next()) {
+        if (token == QXmlStreamReader::StartElement && is(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlPart::nextChild(int depth) {
+    while (depth_ >= depth) {
+        if (next() == QXmlStreamReader::StartElement && depth_ == depth + 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringView XmlPart::attribute(QLatin1String name) const {
+    for (const QXmlStreamAttribute& attribute : attributes_) {
+        if (attribute.name() == name) {
+            return attribute.value();
+        }
+    }
+    return {};
+}
+
+void XmlPart::readText(QString& text) {
+    for (const int depth = depth_; depth_ >= depth;) {
+        if (next() == QXmlStreamReader::Characters) {
+            text += xml_.text();
+        }
+        if (text.size() > kLongestText) {
+            fail();
+        }
+    }
+}
+
+}  // namespace morvel::sheets

@@ -1,0 +1,137 @@
+#include <QDir>
+#include <QScopeGuard>
+
+#include "driver/driver.h"
+#include "reports/printer.h"
+#include "sample/sample.h"
+#include "sheets/calc.h"
+#include "sheets/workbook_reader.h"
+#include "store/transaction.h"
+#include "support/test_session.h"
+
+namespace morvel::test {
+namespace {
+
+using testing::ElementsAre;
+
+const QStringList kSituationExport{"数据汇总", "幼儿园基本情况表生成", "基本情况结果传送到EXCEL导出"};
+
+class SheetBars : public testing::Test {
+protected:
+    SheetBars() {
+        sample::fill(driver.session(), survey::kind("ye"), 3);
+        driver.enter("幼儿园", "省", "学校基表");
+    }
+
+    QString path(const QString& name) { return driver.session().root().path(name); }
+    QStringList sheetsOf(const QString& name) { return sheets::WorkbookReader(path("xls/" + name)).sheets(); }
+
+    // Presses "确定" on the form and then on the box that it ends in, whose text it returns.
+    std::string confirm() {
+        const QString box = driver.click("确定").box.value_or("no box");
+        EXPECT_FALSE(driver.click("确定").busy);
+        return box.toStdString();
+    }
+
+    Driver driver;
+};
+
+TEST_F(SheetBars, EachExportTakesItsOwnTables) {
+    const std::tuple<QStringList, QString, QString> bars[] = {
+        {{"全部基表数据传送到EXCEL"}, "幼儿园(班)基表.xlsx", "yxj11"},
+        {{"全部综表数据传送到EXCEL"}, "幼儿园（班）综表.xlsx", "yfz11"},
+        {{"全部综表数据传送到EXCEL(带表头)"}, "幼儿教育综表(带表头).xlsx", "幼综11表"},
+        {{"过录表数据传送到EXCEL", "全部综表过录表数据传送到EXCEL"}, "幼儿园(班)综表过录表.xlsx", "glyfz12"},
+        {{"过录表数据传送到EXCEL", "全部基表过录表数据传送到EXCEL"}, "幼儿园(班)基表过录表.xlsx", "glyxj2"},
+    };
+    for (const auto& [bar, workbook, firstSheet] : bars) {
+        EXPECT_TRUE(driver.menu(QStringList{"数据管理"} + bar).busy);
+        EXPECT_EQ(confirm(), "已完成！存放在\\Morvel\\xls\\" + workbook.toStdString());
+        EXPECT_EQ(sheetsOf(workbook).first(), firstSheet);
+    }
+
+    driver.menu({"数据管理", "选定基表单表数据传送到EXCEL(带表头)"});
+    driver.pick(survey::table("yxj31").caption);
+    driver.click("确定");
+    confirm();
+    EXPECT_THAT(sheetsOf("幼基31(带表头).xlsx"), ElementsAre("幼基31"));
+
+    driver.session().messages().start("报告");
+    driver.session().messages().add("=警示");
+    driver.menu({"数据校验", "数据校验信息传送到EXCEL"});
+    confirm();
+    QStringList lines;
+    sheets::WorkbookReader(path("xls/数据校验信息.xlsx")).read(0, [&](const sheets::Row& row) {
+        lines << row.cell(0).text;
+    });
+    EXPECT_THAT(lines, ElementsAre("报告", "=警示"));
+}
+
+TEST_F(SheetBars, ExportAndPrintDoesBoth) {
+    reports::Printer(driver.session()).choose({}, path("temp"));
+    driver.menu({"数据管理", "全部基表数据传送到EXCEL(带表头)并打印"});
+    for (Screen screen = driver.click("确定"); screen.box;) {
+        screen = driver.click("确定");
+    }
+    EXPECT_EQ(sheetsOf("幼儿教育基表(带表头).xlsx").size(), 7);
+    EXPECT_EQ(QDir(path("temp")).entryList({"*.pdf"}).size(), 7);
+}
+
+TEST_F(SheetBars, ImportOffersTheNamedWorkbookFirstAndAsks) {
+    const QStringList bar{"数据管理", "从EXCEL装入数据库", "幼基2 班数、学生数"};
+    EXPECT_TRUE(driver.menu(bar).box.value().contains("没有工作簿"));
+    driver.click("确定");
+    driver.menu({"数据管理", "全部基表数据传送到EXCEL"});
+    confirm();
+    QFile::rename(path("xls/幼儿园(班)基表.xlsx"), path("xls/YXJ2.XLS"));
+    driver.menu({"数据管理", "全部综表数据传送到EXCEL"});
+    confirm();
+    const QStringList figures = support::column(driver.session(), "yxj2", "x13");
+    store::Transaction clearing(driver.session().store());
+    clearing.rewrite(survey::table("yxj2").path);
+    clearing.commit();
+
+    driver.menu(bar);
+    EXPECT_TRUE(driver.click("确定").box.value().startsWith("将装入幼基2，共 18 行"));
+    EXPECT_FALSE(driver.click("否").busy);
+    EXPECT_TRUE(support::column(driver.session(), "yxj2", "x13").isEmpty());
+
+    driver.menu(bar);
+    driver.click("确定");
+    driver.click("是");
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(support::column(driver.session(), "yxj2", "x13"), figures);
+}
+
+TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
+    driver.menu({"数据汇总", "幼儿园基本情况表生成", "选择按何种方式分类"});
+    driver.click("省代码");
+    driver.click("确定");
+    const Screen report = driver.menu({"数据汇总", "幼儿园基本情况表生成", "幼儿园基本情况生成"});
+    EXPECT_TRUE(report.rows.last().first().contains("本次汇总完毕"));
+    driver.click("退出");
+
+    const Screen done = driver.menu(kSituationExport);
+    EXPECT_EQ(done.note, "已完成！存放在\\Morvel\\xls\\目录中");
+    EXPECT_FALSE(done.busy);
+    EXPECT_TRUE(sheets::isXls(path("xls/幼儿园基本情况一览表.xls")));
+    EXPECT_EQ(driver.session().store().open("temp/jbqktemp").size(), 4);
+
+    QFile::remove(path("help/Excel表头/jbqkye.xls"));
+    EXPECT_EQ(driver.menu(kSituationExport).note, "C:\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
+    EXPECT_TRUE(QFile::exists(path("xls/幼儿园基本情况一览表.xls")));
+}
+
+TEST_F(SheetBars, WithoutTheSpreadsheetProgramABoxSaysSo) {
+    const auto restore = qScopeGuard([searchPath = qgetenv("PATH")] { qputenv("PATH", searchPath); });
+    qputenv("PATH", QFile::encodeName(path("temp")));
+    EXPECT_EQ(driver.menu({"数据管理", "启动EXCEL"}).box,
+              "启动Excel失败！\n\n请检查你的系统是否正确安装EXCEL软件！");
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(driver.menu(kSituationExport).box,
+              "启动后台Excel失败！\n\n请检查你的系统是否正确安装EXCEL软件！");
+    EXPECT_FALSE(driver.click("确定").busy);
+}
+
+}  // namespace
+}  // namespace morvel::test

@@ -1,0 +1,132 @@
+#include <QDir>
+
+#include "progs/sum/choices.h"
+#include "sheets/calc.h"
+#include "sheets/situation_workbook.h"
+#include "sheets/workbook_reader.h"
+#include "sheets/workbooks.h"
+
+namespace morvel::sheets {
+namespace {
+
+using sum::SituationList;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Situation : public testing::Test {
+protected:
+    Situation() {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(temp));  // where the trash is
+        test.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "甲县"}});
+        addSchool("370102001002", "=二中", "4113", "3", "0.25");
+        addSchool("370103001001", "三中", "4113", "20", "10");
+        addSchool("370102001001", "一中", "4111", "4", "1.5");
+    }
+
+    void addSchool(const QString& code, const QString& name, const QString& nature, const QString& classes,
+                   const QString& assets) {
+        test.append("zxj11", {{"xxdm", code},
+                              {"xxmc", name},
+                              {"xz", nature},
+                              {"cx", nature.endsWith('1') ? "1城市" : "3农村"}});
+        test.append("zxj2", {{"xxdm", code}, {"bh", "01"}, {"x1", classes}, {"x2", "1"}});
+        test.append("zxj2", {{"xxdm", code}, {"bh", "02"}, {"x1", "99"}});
+        test.append("zxj632", {{"xxdm", code}, {"bh", "01"}, {"x1", assets}});
+    }
+
+    QStringList generated(sum::Grouping grouping) {
+        sum::Choices(*test).setSituationGrouping(grouping);
+        list.generate(*test);
+        QStringList rows;
+        for (const store::RecordView row : test->store().open(list.path())) {
+            rows << QStringList{row.text("xxmc"), row.text("xs"), row.text("x1"), row.text("x3"),
+                                row.text("x43")}
+                        .join(' ');
+        }
+        return rows;
+    }
+
+    support::TestSession test;
+    const QString temp = test->root().path("temp");
+    const SituationList list{survey::kind("zz")};
+    const SituationWorkbook workbook{*test, list};
+};
+
+TEST_F(Situation, SchoolsStandUnderTheSubtotalsOfTheChosenGroups) {
+    test->messages().start("旧报告");
+    test->messages().add("旧的警示");
+    EXPECT_THAT(generated(sum::Grouping::Location),
+                ElementsAre("城市合计 1 4 1 1.50", "一中 1 4 1 1.50", "农村合计 2 23 2 10.25",
+                            "=二中 1 3 1 0.25", "三中 1 20 1 10.00"));
+    EXPECT_EQ(test->messages().lines().size(), 1);
+
+    test.append("zxj2", {{"xxdm", "370102001009"}, {"bh", "01"}, {"x1", "5"}});
+    EXPECT_THAT(generated(sum::Grouping::County),
+                ElementsAre("甲县合计 2 7 2 1.75", "一中 1 4 1 1.50", "=二中 1 3 1 0.25",
+                            "370103000000合计 1 20 1 10.00", "三中 1 20 1 10.00"));
+    const std::string report = test->messages().lines().join('\n').toStdString();
+    EXPECT_THAT(report, HasSubstr("学校(370102001009)有数据，但不在代码库"));
+    EXPECT_THAT(report, HasSubstr("没有单位(370103000000)"));
+}
+
+TEST_F(Situation, TheDeliveredTemplatesAgreeWithTheDeclarations) {
+    const std::tuple<QString, int, std::size_t, QString> shapes[] = {{"zz", 10, 44, "x43"},
+                                                                     {"ye", 8, 32, "x31"},
+                                                                     {"tj", 8, 45, "x44"},
+                                                                     {"xx", 10, 45, "x44"},
+                                                                     {"pz", 10, 44, "x43"}};
+    for (const auto& [kind, firstRow, columns, lastField] : shapes) {
+        SCOPED_TRACE(kind.toStdString() + ": remake the templates with morvel-templates");
+        const SituationList declared(survey::kind(kind));
+        EXPECT_EQ(declared.firstRow(), firstRow);
+        EXPECT_EQ(declared.schema().fields().size(), columns);
+        EXPECT_EQ(declared.schema().fields().back().name, lastField);
+
+        writeSituationHeading(declared, temp + "/heading.xlsx");
+        const Lines delivered =
+            linesOf(CalcJob(temp).toXlsx(SituationWorkbook(*test, declared).templatePath()));
+        EXPECT_EQ(delivered, linesOf(temp + "/heading.xlsx"));
+        EXPECT_EQ(delivered.last().section(':', 0, 0).toInt(), firstRow - 1);
+    }
+}
+
+TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoTheTrash) {
+    writeLines(temp + "/jbqkzz.xlsx", "表", {"'本县自己的表头"});
+    const QByteArray ownTemplate = contentsOf(savedByCalc(temp + "/jbqkzz.xlsx", "xls", temp));
+    writeFile(workbook.templatePath(), ownTemplate);
+    const QString output = test->root().path("xls/职业初中学校基本情况一览表.xls");
+    writeFile(output, "previous");
+    generated(sum::Grouping::Location);
+    workbook.copyList();
+    workbook.write();
+
+    ASSERT_TRUE(isXls(output));
+    const Lines lines = linesOf(savedByCalc(output, "xlsx", temp));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "1: '本县自己的表头");
+    EXPECT_EQ(lines[1], "10: '城市合计" + QString(52, ' ') + "|1|4|1|" + QString("0|").repeated(39) + "1.5");
+    EXPECT_TRUE(lines[4].startsWith("13: '=二中 "));
+    EXPECT_EQ(contentsOf(workbook.templatePath()), ownTemplate);
+    EXPECT_EQ(contentsOf(temp + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
+}
+
+TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
+    writeFile(workbook.templatePath(), "no workbook");
+    writeFile(workbook.path(), "previous");
+    workbook.copyList();
+    EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr("无法处理 jbqkzz.xls"));
+    EXPECT_EQ(contentsOf(workbook.path()), "previous");
+}
+
+TEST_F(Situation, AProgramThatHangsIsEnded) {
+    writeFile(temp + "/" + kCalcProgram, "#!/bin/sh\nsleep 1000\n");
+    QFile::setPermissions(temp + "/" + kCalcProgram, QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(temp) + ":" + searchPath);
+    EXPECT_THAT(failureOf([&] { CalcJob(temp, std::chrono::seconds(1)).toXlsx(workbook.templatePath()); }),
+                HasSubstr("1 秒内没有处理完"));
+    qputenv("PATH", searchPath);
+}
+
+}  // namespace
+}  // namespace morvel::sheets

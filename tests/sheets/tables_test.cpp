@@ -1,0 +1,277 @@
+#include <zip.h>
+
+#include <QDir>
+
+#include "progs/sum/generators.h"
+#include "sample/sample.h"
+#include "sheets/calc.h"
+#include "sheets/export.h"
+#include "sheets/import.h"
+#include "sheets/workbook_reader.h"
+#include "sheets/workbooks.h"
+
+namespace morvel::sheets {
+namespace {
+
+using survey::Family;
+using survey::table;
+using survey::TableList;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+const QString kHeading = "'xxdm|'xxmc|'bh|'x1|'x2|'x3|'x4|'x5";
+
+class Sheets : public testing::Test {
+protected:
+    void registerSchools() {
+        test.append("zxj11", {{"xxdm", "010102001001"}, {"xxmc", "一中"}, {"xz", "4111"}, {"gdnz", "3年制"}});
+        test.append("zxj11", {{"xxdm", "370102001002"}, {"xxmc", "二中"}, {"xz", "4113"}, {"gdnz", "4年制"}});
+    }
+
+    std::vector<std::string> recordsOf(const TableList& tables) {
+        std::vector<std::string> records;
+        for (const survey::TableDef* each : tables) {
+            for (const store::RecordView record : test->open(*each)) {
+                records.emplace_back(record.data(), record.schema().recordSize());
+            }
+        }
+        return records;
+    }
+
+    void expectRoundTrip(const TableList& tables, const QString& workbook) {
+        const std::vector<std::string> before = recordsOf(tables);
+        store::Transaction clearing(test->store());
+        for (const survey::TableDef* each : tables) {
+            clearing.rewrite(each->path);
+        }
+        clearing.commit();
+        Import(*test, tables, workbook).commit();
+        EXPECT_EQ(recordsOf(tables), before);
+    }
+
+    std::string importFailure(const QString& code = "zxj2") {
+        return failureOf([&] { Import(*test, {&table(code)}, path).commit(); });
+    }
+
+    // A workbook whose one sheet has this XML.
+    void writeSheetXml(const QByteArray& xml) {
+        writeLines(path, "zxj2", {});
+        zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
+        zip_file_add(archive, "xl/worksheets/sheet1.xml",
+                     zip_source_buffer(archive, xml.constData(), xml.size(), 0), ZIP_FL_OVERWRITE);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+
+    support::TestSession test;
+    const QString path = test->root().path("xls/book.xlsx");
+};
+
+TEST_F(Sheets, CodesAreTextFiguresAreNumbersAndNothingIsAFormula) {
+    test.append("zxj632", {{"xxdm", "010102001001"},
+                           {"xxmc", "=1+1"},
+                           {"bh", "01"},
+                           {"bhname", "  <r>&</r>"},
+                           {"xxsx", "<r>x</r>"},
+                           {"x1", "123456789.07"}});
+    test->year1().set("year1", "2005");
+    const QString row = "'010102001001|'=1+1|'01|'  <r>&</r>|123456789.07|0|0|0|0|0|||'<r>x</r>";
+
+    exportTables(*test, {&table("zxj632")}, path, Heading::FieldNames);
+    EXPECT_THAT(
+        linesOf(path),
+        ElementsAre("1: 'xxdm|'xxmc|'bh|'bhname|'x1|'x2|'x3|'x4|'x5|'x6|'xz|'xzxx|'xxsx", "2: " + row));
+
+    exportTables(*test, {&table("zxj632")}, path, Heading::Captions);
+    const Lines lines = linesOf(path);
+    EXPECT_THAT(lines,
+                ElementsAre("1: '" + table("zxj632").caption, "2: '调查年度：2005", testing::_, "4: " + row));
+    EXPECT_TRUE(lines[2].startsWith("3: '学校代码|'学校名称|'编号|'编号名称|'1.固定资产总值(万元)|"));
+}
+
+TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {
+    writeFile(path, "previous");
+    QFile::remove(test->store().filePath(table("zxj31").path));
+    EXPECT_THAT(failureOf([&] {
+                    exportTables(*test, {&table("zxj2"), &table("zxj31")}, path, Heading::Captions);
+                }),
+                HasSubstr("zxj31"));
+    EXPECT_EQ(contentsOf(path), "previous");
+    EXPECT_THAT(
+        QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        ElementsAre("book.xlsx"));
+}
+
+TEST_F(Sheets, EveryKindComesBackAsItWentAlsoOverSeveralSheets) {
+    for (const survey::Kind& kind : survey::kinds()) {
+        SCOPED_TRACE(kind.folder.toStdString());
+        sample::fill(*test, kind, 4);
+        sum::grade(*test, sum::transcribedTables(kind), survey::Level::County);
+        sum::grade(*test, {&survey::registerOf(kind, Family::Comprehensive)}, survey::Level::County);
+        for (const Family family : {Family::School, Family::County}) {
+            const TableList tables = survey::tablesWithRegister(kind, family);
+            exportTables(*test, tables, path, Heading::FieldNames);
+            expectRoundTrip(tables, path);
+            exportTables(*test, tables, path, Heading::Captions, 6);
+            if (family == Family::School) {
+                EXPECT_TRUE(WorkbookReader(path).sheets().contains(kind.sign + "基11 (2)"));
+            }
+            expectRoundTrip(tables, path);
+        }
+    }
+}
+
+TEST_F(Sheets, EveryTableHasSheetNamesOfItsOwn) {
+    for (const survey::Kind& kind : survey::kinds()) {
+        TableList tables;
+        for (const survey::TableDef& each : survey::allTables()) {
+            if (each.kind == &kind) {
+                tables.push_back(&each);
+            }
+        }
+        exportTables(*test, tables, path, Heading::Captions);
+        EXPECT_EQ(WorkbookReader(path).sheets().size(), std::ssize(tables));
+    }
+}
+
+TEST_F(Sheets, WhatCalcHasSavedComesBackToo) {
+    sample::fill(*test, survey::kind("zz"), 5);
+    const TableList tables = survey::tablesWithRegister(survey::kind("zz"), Family::School);
+    exportTables(*test, tables, path, Heading::Captions);
+    expectRoundTrip(tables, savedByCalc(path, "xlsx", test->root().path("temp")));
+
+    exportTables(*test, tables, path, Heading::FieldNames);
+    const QString xls = savedByCalc(path, "xls", test->root().path("temp"));
+    ASSERT_TRUE(isXls(xls));
+    expectRoundTrip(tables, xls);
+
+    writeFile(path, contentsOf(xls).left(3000));
+    EXPECT_THAT(importFailure(), HasSubstr("已损坏"));
+}
+
+TEST_F(Sheets, ImportReplacesOnlyItsUnitsAndCompletesShortRows) {
+    registerSchools();
+    test.append("zxj2", {{"xxdm", "010102001001"}, {"xxmc", "一中"}, {"bh", "01"}, {"x1", "7"}});
+    test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "01"}, {"x1", "8"}});
+    test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "03"}, {"x1", "9"}});
+    writeLines(path, "Sheet1",
+               {"'班数", "'X5|'x4|'x3|'x2|'1.合计|'编号|'XXDM", "||||2.0000000000000004|1|370102001002", "",
+                "||||' 5 |'02|' 370102001002"});
+
+    Import import(*test, {&table("zxj2")}, path);
+    EXPECT_THAT(import.tables(), ElementsAre(testing::FieldsAre(&table("zxj2"), 2, 2)));
+    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "8", "9"));
+    import.commit();
+    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "2", "5"));
+    EXPECT_THAT(test.column("zxj2", "bh"), ElementsAre("01", "01", "02"));
+    EXPECT_THAT(test.column("zxj2", "xxmc"), ElementsAre("一中", "二中", "二中"));
+    EXPECT_THAT(test.column("zxj2", "gdnz"), ElementsAre("", "4", "4"));
+    EXPECT_THAT(test.column("zxj2", "bhname"), ElementsAre("", "总计", "  25人及以下"));
+}
+
+TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
+    registerSchools();
+    test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "01"}, {"x1", "8"}});
+    const QString good = "'370102001002||'01|1";
+    const std::pair<Lines, std::string> cases[] = {
+        {{kHeading, good, "'370102001002||'02|1|'十二"}, "工作表“zxj2”第 3 行 E 列：“十二”不是数字"},
+        {{kHeading, good, "'370102001002||'02|'nan"}, "第 3 行 D 列：“nan”不是数字"},
+        {{kHeading, good, "'370102001002||'02|1.5"}, "第 3 行 D 列：“1.5”应为整数"},
+        {{kHeading, good, "'370102001002||'02|1e12"}, "第 3 行 D 列：“1000000000000”数值过大"},
+        {{kHeading, good, "'370102001002||'02|1e300"}, "数值过大"},
+        {{kHeading, good, "'370102001002||'09"}, "第 3 行 C 列：职基2 没有编号“09”"},
+        {{kHeading, good, "'370102001002|||4"}, "第 3 行 C 列：职基2 没有编号“”"},
+        {{kHeading, good, good}, "第 3 行 C 列：370102001002 的编号 01 重复"},
+        {{kHeading, good, "10102001001||'01"}, "第 3 行 A 列：学校代码“10102001001”不是 12 位数字"},
+        {{kHeading, "||'01|4"}, "第 2 行 A 列：学校代码“”不是 12 位数字"},
+        {{kHeading, good, "'370102001003||'01"}, "第 3 行 A 列：学校代码“370102001003”不在代码库中"},
+        {{kHeading, "'370102001002|'😀|'01"}, "第 2 行 B 列：“😀”含有换行或无法保存的字符"},
+        {{kHeading, "'370102001002|'" + QString(31, u'校') + "|'01"}, "太长"},
+        {{kHeading + "|'x6", good}, "第 1 行 I 列：职基2 没有栏目“x6”"},
+        {{kHeading + "|'x1", good}, "第 1 行 I 列：栏目“x1”重复"},
+        {{kHeading.chopped(4), good}, "缺少栏目“5.四年级”"},
+        {{good}, "没有含“xxdm”或“学校代码”的栏目行"},
+        {{kHeading}, "没有职基2的数据"},
+        {Lines{kHeading} + Lines(50, good), "其余的错误没有列出"},
+    };
+    for (const auto& [lines, fault] : cases) {
+        writeLines(path, "zxj2", lines);
+        EXPECT_THAT(importFailure(), HasSubstr(fault));
+        EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("8"));
+    }
+    writeLines(path, "yxj2", {kHeading, good});
+    EXPECT_THAT(importFailure(), HasSubstr("没有职基2的数据"));
+}
+
+TEST_F(Sheets, AFaultInOneTableKeepsAllOut) {
+    test.append("zxj11", {{"xxdm", "370102001002"}});
+    test.append("zxj11", {{"xxdm", "370102001000"}});
+    test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "01"}});
+    test.append("zxj99", {{"xxdm", "370102001009"}, {"bh", "01"}});
+    const TableList tables = survey::tablesWithRegister(survey::kind("zz"), Family::School);
+    exportTables(*test, tables, path, Heading::Captions);
+
+    support::TestSession other;
+    EXPECT_THAT(failureOf([&] { Import(*other, tables, path).commit(); }),
+                testing::AllOf(HasSubstr("“职基11”第 5 行 A 列：学校代码“370102001000”的后三位不应全为零"),
+                               HasSubstr("“职基99”第 4 行 A 列")));
+    EXPECT_TRUE(other.column("zxj11", "xxdm").isEmpty());
+    EXPECT_TRUE(other.column("zxj2", "xxdm").isEmpty());
+}
+
+TEST_F(Sheets, ReadsRichTextPrefixesAndCellsWithoutReferences) {
+    writeSheetXml(
+        "<x:worksheet xmlns:x='x'><x:sheetData><x:row><x:c t='inlineStr'><x:is><x:r><x:t>一</x:t></x:r>"
+        "<x:r><x:t>中</x:t></x:r><x:rPh><x:t>yi</x:t></x:rPh></x:is></x:c><x:c/><x:c><x:f>1+2</x:f><x:v>3</"
+        "x:v></x:c>"
+        "<x:c r='XFD1'><x:v>4</x:v></x:c></x:row></x:sheetData></x:worksheet>");
+    EXPECT_THAT(linesOf(path), ElementsAre("1: '一中||3"));
+}
+
+TEST_F(Sheets, AFormulaWithoutAResultIsNotZero) {
+    registerSchools();
+    QByteArray heading;
+    for (const char* name : {"xxdm", "bh", "x1", "x2", "x3", "x4", "x5"}) {
+        heading += "<c t='str'><v>" + QByteArray(name) + "</v></c>";
+    }
+    for (const QByteArray cell :
+         {"<c><f>1+2</f></c>", "<c t='e'><v>#REF!</v></c>", "<c t='b'><v>1</v></c>"}) {
+        writeSheetXml("<w><row>" + heading + "</row><row><c><v>3.70102001002E+011</v></c><c><v>1</v></c>" +
+                      cell + "</row></w>");
+        EXPECT_THAT(importFailure(), HasSubstr("第 2 行 C 列：不是数字或文字"));
+    }
+}
+
+TEST_F(Sheets, DamagedAndSwollenWorkbooksAreRefused) {
+    const QByteArray hostile[] = {
+        "<w><row r='1'><c><v>1</v></c></row>",
+        "<!DOCTYPE w [<!ENTITY a 'aaaa'>]><w>&a;</w>",
+        "<w><row><c t='s'><v>7</v></c></row></w>",
+        "<w><row r='2000000000'/></w>",
+        "<w><row r='2'/><row r='2'/></w>",
+        "<w>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</w>",
+        "<w a='" + QByteArray(1 << 20, 'a') + "'/>",
+        "<w><row><c><v>" + QByteArray(40'000, '1') + "</v></c></row></w>",
+        "<w>" + ("<a>" + QByteArray(100'000, 'a') + "</a>").repeated(400) + "</w>",
+    };
+    for (const QByteArray& xml : hostile) {
+        writeSheetXml(xml);
+        EXPECT_THAT(importFailure(), HasSubstr("文件已损坏")) << xml.left(40).toStdString();
+    }
+
+    registerSchools();
+    writeLines(path, "zxj2", {kHeading, "'370102001002||'01|41"});
+    const QByteArray whole = contentsOf(path);
+    for (int at = 0; at < whole.size(); at += 23) {
+        QByteArray bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+        writeFile(path, bytes);
+        if (importFailure() == "no failure") {
+            EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("41")) << at;
+        }
+    }
+    writeFile(path, whole.left(whole.size() / 2));
+    EXPECT_THAT(importFailure(), HasSubstr("文件已损坏"));
+}
+
+}  // namespace
+}  // namespace morvel::sheets
