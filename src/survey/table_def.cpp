@@ -5,7 +5,6 @@
 namespace morvel::survey {
 namespace {
 
-constexpr int kSchoolFigureWidth = 12;
 constexpr int kSummedFigureWidth = 15;
 
 }  // namespace

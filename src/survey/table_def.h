@@ -14,6 +14,8 @@
 
 namespace morvel::survey {
 
+inline constexpr int kSchoolFigureWidth = 12;
+
 struct TextField {
     QString name;
     QString header;

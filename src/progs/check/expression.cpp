@@ -53,6 +53,9 @@ Fraction numberOf(const Value& value, const Facts& facts) {
 }
 
 bool holdsForNumbers(const Condition& condition, const Facts& facts) {
+    if (condition.comparesSums()) {
+        return outcomeOf(condition.left.sum.of(facts) - condition.right.sum.of(facts)) & condition.accepted;
+    }
     const Fraction left = numberOf(condition.left, facts);
     const Fraction right = numberOf(condition.right, facts);
     if (left.denominator == 0 || right.denominator == 0) {

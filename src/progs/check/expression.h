@@ -79,6 +79,9 @@ struct Condition {
     enum class Type { Compare, In, NotIn, Needs, Begins, All, Any, Not };
 
     bool holds(const Facts& facts) const;
+    bool comparesSums() const {
+        return type == Type::Compare && left.type == Value::Type::Sum && right.type == Value::Type::Sum;
+    }
     bool readsFigures() const;
     bool readsTexts() const;
 

@@ -24,7 +24,7 @@ enum class Title {
 
 void run(survey::Session& session, const Program& program, Units units, Title title = Title::Callers);
 
-// The checks of these tables, one after another, under the caller's title.
+// The checks of these tables of one family, one after another, under the caller's title.
 void run(survey::Session& session, const survey::TableList& tables, Units units,
          const CompileOptions& options = {});
 

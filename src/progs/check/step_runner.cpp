@@ -1,79 +1,119 @@
 #include "progs/check/step_runner.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvel::check {
 
 StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener)
     : steps_(steps), listener_(std::move(listener)) {
-    for (const Step& step : steps) {
-        flat_.push_back(flatten(step, usable));
+    std::vector<const Condition*> comparisons;
+    std::vector<int> kept;
+    std::size_t guardedUntil = 0;
+    for (std::size_t at = 0; at < steps.size(); ++at) {
+        const Step& step = steps[at];
+        skipped_.push_back(
+            !std::ranges::all_of(step.tables, [&usable](std::size_t table) { return usable[table]; }));
+        if (step.message.isEmpty() || skipped_[at]) {
+            guardedUntil = std::max(guardedUntil, step.blockEnd);
+        }
+        if (step.keptIn) {
+            kept.push_back(*step.keptIn);
+        }
+        all_.push_back(at);
+        if (at >= guardedUntil && isDifference(step.condition, kept)) {
+            comparisons.push_back(&step.condition);
+        } else if (at >= guardedUntil && !step.condition.readsFigures()) {
+            textTests_.push_back(&step.condition);
+        } else {
+            unscreened_.push_back(at);
+        }
+    }
+    // Rules of one shape side by side let the processor foresee the loops.
+    std::ranges::sort(comparisons, {}, [](const Condition* comparison) {
+        return std::tuple(comparison->left.sum.terms.size(), comparison->right.sum.terms.size(),
+                          comparison->accepted);
+    });
+    for (const Condition* comparison : comparisons) {
+        addDifference(*comparison);
     }
 }
 
-StepRunner::FlatStep StepRunner::flatten(const Step& step, const std::vector<bool>& usable) {
-    const Condition& condition = step.condition;
-    if (!std::ranges::all_of(step.tables, [&usable](std::size_t table) { return usable[table]; })) {
-        return {Mode::Skip};
-    }
-    if (step.keptIn) {
-        return {Mode::Keep};
-    }
-    if (condition.type != Condition::Type::Compare || condition.left.type != Value::Type::Sum ||
-        condition.right.type != Value::Type::Sum) {
-        return {condition.readsFigures() ? Mode::General : Mode::Texts};
-    }
-    FlatStep flat{Mode::Difference};
-    flat.accepted = condition.accepted;
-    flat.constant = condition.left.sum.constant - condition.right.sum.constant;
-    flat.firstTerm = terms_.size();
-    for (const Term& term : condition.left.sum.terms) {
-        terms_.push_back({term.slot, term.sign});
-    }
-    for (const Term& term : condition.right.sum.terms) {
-        terms_.push_back({term.slot, -term.sign});
-    }
-    flat.endTerm = terms_.size();
-    return flat;
+// A figure that an earlier step keeps is not yet there when the rules are screened.
+bool StepRunner::isDifference(const Condition& condition, const std::vector<int>& kept) {
+    const auto readsKept = [&kept](const Sum& sum) {
+        return std::ranges::find_first_of(sum.terms, kept, {}, &Term::slot) != sum.terms.end();
+    };
+    return condition.comparesSums() && !readsKept(condition.left.sum) && !readsKept(condition.right.sum) &&
+           condition.accepted != (kLess | kGreater);
 }
 
-inline bool StepRunner::holds(std::size_t at, std::span<std::int64_t> figures, const Facts& facts,
-                              std::size_t textsVersion) {
-    FlatStep& step = flat_[at];
-    if (step.mode == Mode::Difference) [[likely]] {
-        std::int64_t difference = step.constant;
-        for (std::uint32_t term = step.firstTerm; term != step.endTerm; ++term) {
-            difference += terms_[term].sign * figures[terms_[term].slot];
+void StepRunner::addDifference(const Condition& condition) {
+    const bool turned = condition.accepted & kLess;
+    const Sum& greater = turned ? condition.right.sum : condition.left.sum;
+    const Sum& lesser = turned ? condition.left.sum : condition.right.sum;
+    const auto addSlots = [&](int sign) {
+        const std::size_t before = slots_.size();
+        for (const auto& [sum, side] : {std::pair{&greater, 1}, {&lesser, -1}}) {
+            for (const Term& term : sum->terms) {
+                if (term.sign * side == sign) {
+                    slots_.push_back(term.slot);
+                }
+            }
         }
-        return outcomeOf(difference) & step.accepted;
-    }
-    if (step.mode == Mode::Texts) {
-        if (step.textsVersion != textsVersion) {
-            step.textsVersion = textsVersion;
-            step.held = steps_[at].condition.holds(facts);
+        return static_cast<std::uint32_t>(slots_.size() - before);
+    };
+    const std::int64_t margin = condition.accepted & kEqual ? 0 : 1;
+    differences_.push_back({addSlots(1), addSlots(-1), greater.constant - lesser.constant - margin,
+                            condition.accepted == kEqual ? -1 : std::numeric_limits<std::int64_t>::min()});
+}
+
+bool StepRunner::differencesHold(const std::int64_t* figures) const {
+    const std::uint32_t* slot = slots_.data();
+    std::int64_t failed = 0;
+    for (const Difference& difference : differences_) {
+        std::int64_t result = difference.constant;
+        for (const std::uint32_t* end = slot + difference.added; slot != end; ++slot) {
+            result += figures[*slot];
         }
-        return step.held;
+        for (const std::uint32_t* end = slot + difference.subtracted; slot != end; ++slot) {
+            result -= figures[*slot];
+        }
+        failed |= result & difference.failing;
     }
-    if (step.mode == Mode::Keep) {
-        figures[*steps_[at].keptIn] = steps_[at].condition.left.sum.of(facts);
-        return true;
-    }
-    return step.mode == Mode::General && steps_[at].condition.holds(facts);
+    return failed == 0;
 }
 
 void StepRunner::run(std::span<std::int64_t> figures, std::span<const std::string_view> texts,
-                     std::size_t textsVersion) {
+                     bool textsChanged) {
     const Facts facts{figures, texts};
-    for (std::size_t at = 0, end = flat_.size(); at < end;) {
-        if (holds(at, figures, facts, textsVersion)) [[likely]] {
-            ++at;
+    if (textsChanged) {
+        textTestsHold_ =
+            std::ranges::all_of(textTests_, [&facts](const Condition* test) { return test->holds(facts); });
+    }
+    const std::vector<std::size_t>& chosen =
+        textTestsHold_ && differencesHold(figures.data()) ? unscreened_ : all_;
+    if (!chosen.empty()) {
+        runSteps(chosen, figures, facts);
+    }
+}
+
+void StepRunner::runSteps(const std::vector<std::size_t>& chosen, std::span<std::int64_t> figures,
+                          const Facts& facts) {
+    std::size_t resumeAt = 0;
+    for (const std::size_t at : chosen) {
+        if (at < resumeAt) {
             continue;
         }
-        const bool skipped = flat_[at].mode == Mode::Skip;
-        if (skipped || !steps_[at].message.isEmpty()) {
-            listener_(steps_[at], skipped);
+        const Step& step = steps_[at];
+        if (step.keptIn && !skipped_[at]) {
+            figures[*step.keptIn] = step.condition.left.sum.of(facts);
+        } else if (skipped_[at] || !step.condition.holds(facts)) {
+            resumeAt = step.blockEnd;
+            if (skipped_[at] || !step.message.isEmpty()) {
+                listener_(step, skipped_[at]);
+            }
         }
-        at = steps_[at].blockEnd;
     }
 }
 

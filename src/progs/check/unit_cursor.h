@@ -17,12 +17,13 @@ public:
     UnitCursor(store::RecordList records, const store::Field& code)
         : records_(std::move(records)), code_(code) {}
 
-    // Each is false when there is no such unit. A cursor never goes back, so codes must be sought in order.
+    // False, and on a unit of no records, after the last.
     bool next();
-    bool seek(std::string_view code);
+    // Has the processor fetch the record that is likely to stand at this place in the next unit.
+    void prefetch(std::size_t at) const;
 
     // Of the unit in hand.
-    std::string_view code() const { return gbk::trimmed(storedCode()); }
+    std::string_view code() const { return trimmedCode_; }
     std::string_view storedCode() const { return records_[first_].bytes(code_); }
     std::size_t size() const { return end_ - first_; }
     store::RecordView operator[](std::size_t at) const { return records_[first_ + at]; }
@@ -33,6 +34,7 @@ public:
 private:
     store::RecordList records_;
     store::Field code_;
+    std::string_view trimmedCode_;
     std::size_t first_ = 0;
     std::size_t end_ = 0;
 };

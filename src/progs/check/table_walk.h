@@ -1,0 +1,79 @@
+// A table, read unit by unit for all the checks of a run, so that each figure is fetched and parsed only
+// once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "progs/check/unit_cursor.h"
+#include "survey/session.h"
+
+namespace morvel::check {
+
+class TableWalk {
+public:
+    struct Row {
+        const char* data;
+        int number;           // 0 for a row code that is not two digits
+        std::int64_t lowest;  // of its figures
+    };
+
+    // Over all units, or those whose code begins with `handedOver`.
+    TableWalk(const store::Table& table, const survey::TableDef& definition,
+              const std::optional<std::string>& handedOver);
+
+    const store::Schema& schema() const { return schema_; }
+    const store::Field& rowCode() const { return rowCode_; }  // of no width in a register
+
+    // Stands on the first unit from the start, and on none at the end.
+    const UnitCursor& units() const { return units_; }
+    bool isAt(std::string_view code) const { return units_.size() > 0 && units_.code() == code; }
+    // Moves on to the first unit behind `code`, or to the first that is not before it.
+    void pass(std::string_view code);
+    void reach(std::string_view code);
+
+    // The records of the unit in hand, and the figures of each in hundredths.
+    std::span<const Row> rows();
+    const std::int64_t* figures(std::size_t row) const { return figures_.data() + row * columns_.size(); }
+
+private:
+    std::int64_t parse(store::RecordView record, std::int64_t* figures) const;
+
+    store::Schema schema_;
+    UnitCursor units_;
+    store::Field rowCode_;
+    std::vector<store::Field> columns_;
+    bool usualColumns_ = true;
+    std::vector<Row> rows_;  // empty until they are asked for
+    std::vector<std::int64_t> figures_;
+};
+
+// The tables of one run, each opened when it is first asked for.
+class TableWalks {
+public:
+    struct Entry {
+        std::unique_ptr<TableWalk> walk;
+        QString complaint;  // why there is no walk
+    };
+
+    TableWalks(survey::Session& session, std::optional<std::string> handedOver)
+        : session_(session), handedOver_(std::move(handedOver)) {}
+
+    const std::optional<std::string>& handedOver() const { return handedOver_; }
+    const Entry& open(const survey::TableDef& table);
+
+    void pass(std::string_view code);
+    void reach(std::string_view code);
+
+private:
+    survey::Session& session_;
+    std::optional<std::string> handedOver_;
+    std::map<const survey::TableDef*, Entry> entries_;
+};
+
+}  // namespace morvel::check
