@@ -111,6 +111,22 @@ TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
     EXPECT_THROW(driver.click("浏览"), DriverError);
 }
 
+TEST_F(RegisterForms, EveryRegistersCheckAndPrintFindTheirModules) {
+    for (const survey::RegisterDef& def : survey::allRegisters()) {
+        SCOPED_TRACE(def.table->code.toStdString());
+        add(def.table->code);
+        if (driver.key("Alt+S").box) {
+            driver.click("否");
+        }
+        EXPECT_EQ(driver.key("Alt+T").form, "bxxerr1");
+        driver.key("Alt+X");
+        const Screen preview = driver.key("Alt+P");
+        EXPECT_FALSE(preview.box);
+        EXPECT_EQ(preview.form, def.layout);
+        EXPECT_FALSE(driver.key("Alt+X").busy);
+    }
+}
+
 TEST_F(RegisterForms, ACityLocationEmptiesAndDisablesTheSeat) {
     add("yxj11");
     driver.click("cx");

@@ -102,6 +102,12 @@ void FigureGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void FigureGrid::focusInEvent(QFocusEvent* event) {
     FrozenGrid::focusInEvent(event);
+    enterCell();
+}
+
+void FigureGrid::enterCell() {
+    // Qt turns the input method on for every editable cell, and a Chinese one would make "。" of the point.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     cellFocused_(currentIndex());
 }
 
@@ -164,7 +170,7 @@ void FigureGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     FrozenGrid::currentChanged(current, previous);
     leaveCell(previous);
     if (hasFocus()) {
-        cellFocused_(current);
+        enterCell();
     }
 }
 

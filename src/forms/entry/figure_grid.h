@@ -44,6 +44,7 @@ private:
     void startTyping(const QString& text, bool correcting);
     void stopTyping();
     bool put(const QString& text);
+    void enterCell();
     void leaveCell(const QModelIndex& cell);
     void noteFocusLeft(Qt::FocusReason reason);
     bool step(int direction);
