@@ -122,7 +122,11 @@ QString printTableAt(const QString& path) {
 QStringList countyLayoutsOf(const TableDef& table) {
     const bool listing = table.family == Family::Transcription;
     const QString name = "e" + printCode(table) + (listing && isFirst(table) ? "gl" : "");
-    return table.continuesAt ? QStringList{name, name + "x"} : QStringList{name};
+    QStringList names{name};
+    if (table.continuesAt) {
+        names << name + "x";
+    }
+    return names;
 }
 
 }  // namespace morvel::reports
