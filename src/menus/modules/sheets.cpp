@@ -20,16 +20,7 @@ using survey::Family;
 using survey::Kind;
 using survey::TableDef;
 using survey::TableList;
-
-TableList transcriptionsOf(const Kind& kind, Family family) {
-    TableList tables;
-    for (const TableDef* source : survey::tablesOf(kind, family)) {
-        if (const TableDef* table = survey::findTable("gl" + source->code)) {
-            tables.push_back(table);
-        }
-    }
-    return tables;
-}
+using survey::transcriptionsOf;
 
 // The bars name a family by its prefix, "zxj" or "zfj".
 const TableDef& registerNamed(const QString& prefix) {
