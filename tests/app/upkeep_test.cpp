@@ -90,7 +90,7 @@ protected:
 TEST_F(Upkeep, ClearingNamesWhatGoesAndEnterCancels) {
     enter();
     EXPECT_THAT(driver.menu({"数据管理", "数据清空", "全部基表数据、代码清空"}),
-                says("职业中学学校", "3 张表、9 条记录", "职基11（3条）", "职基31（3条）"));
+                says("职业中学学校", "3 张表、9 条记录：职基11、职基2、职基31。"));
     EXPECT_FALSE(driver.key("Enter").busy);
     EXPECT_EQ(codes("zxj2").size(), 3);
 }
@@ -296,6 +296,16 @@ TEST_F(Upkeep, AViewShowsHeadersAndLeadsBackToItsList) {
     EXPECT_EQ(list.form, "dabrowzx");
     EXPECT_TRUE(list.busy);
     EXPECT_FALSE(driver.click("退出").busy);
+}
+
+TEST_F(Upkeep, ARateIsShownWithThePrimarySums) {
+    driver.enter("小学", "省级", "县（乡）基表");
+    add("xfj311", {{"distcode", kUnit}, {"bh", "01"}, {"x1", "200"}, {"x3", "150"}});
+    driver.run("checkxx01");
+    driver.menu({"数据管理", "数据查看", "查看数据库中的综表内容"});
+    const Screen view = driver.click("确定");
+    ASSERT_FALSE(view.rows.isEmpty());
+    EXPECT_EQ(view.rows.last().last().toDouble(), 75);
 }
 
 TEST_F(Upkeep, ReindexingRestoresItsOwnIndexesAndOffersLostTables) {

@@ -5,6 +5,7 @@
 #include "forms/upkeep/name_replacement_form.h"
 #include "forms/viewer/table_viewer.h"
 #include "menus/modules.h"
+#include "progs/compare/rates.h"
 #include "progs/upkeep/reindex.h"
 
 namespace morvel::menus {
@@ -21,20 +22,30 @@ using Old = CodeReplacementForm::Old;
 constexpr int kMostReported = 10;
 
 // Comes back to the list after each table, until the user leaves the list.
+void viewTables(Desk& desk, const QString& caption, const TableList& tables) {
+    forms::Choice choice{caption, "请选择要查看的表：", {}};
+    for (const TableDef* table : tables) {
+        choice.entries << table->caption;
+    }
+    while (const auto picked = forms::pickOne(desk, choice)) {
+        choice.preset = *picked;
+        desk.guard([&] {
+            forms::TableViewer viewer(desk, choice.entries[*picked], *tables[*picked]);
+            desk.showAndWait(viewer);
+        });
+    }
+}
+
 Modules::Operation tableView(const QString& caption, const TableList& tables) {
-    return [=](Desk& desk, const Args&) {
-        forms::Choice choice{caption, "请选择要查看的表：", {}};
-        for (const TableDef* table : tables) {
-            choice.entries << table->caption;
-        }
-        while (const auto picked = forms::pickOne(desk, choice)) {
-            choice.preset = *picked;
-            desk.guard([&] {
-                forms::TableViewer viewer(desk, choice.entries[*picked], *tables[*picked]);
-                desk.showAndWait(viewer);
-            });
-        }
-    };
+    return [=](Desk& desk, const Args&) { viewTables(desk, caption, tables); };
+}
+
+// The rates that have been worked out for the kind come first, where the user was told to look for them.
+void viewSums(Desk& desk, const Kind& kind) {
+    TableList tables = compare::rateTables(desk.session());
+    std::erase_if(tables, [&kind](const TableDef* rate) { return rate->kind != &kind; });
+    std::ranges::copy(survey::tablesWithRegister(kind, Family::Comprehensive), std::back_inserter(tables));
+    viewTables(desk, "查看" + kind.title + "综表", tables);
 }
 
 void addViews(Modules& modules, const Kind& kind) {
@@ -43,13 +54,15 @@ void addViews(Modules& modules, const Kind& kind) {
     };
     add("dabrow%1x", "学校基表", survey::tablesWithRegister(kind, Family::School));
     add("dabrow%1f", "县（乡）基表", survey::tablesWithRegister(kind, Family::County));
-    add("dabrow%1z", "综表", survey::tablesWithRegister(kind, Family::Comprehensive));
     add("dabrw%1zg", "综表过录表", survey::transcriptionsOf(kind, Family::Comprehensive));
     add("dabrw%1jg", "基表过录、迭加表", survey::transcriptionsOf(kind, Family::School));
+    modules.add("dabrow" + kind.letter + "z", [&kind](Desk& desk, const Args&) { viewSums(desk, kind); });
 }
 
 Modules::Operation codeReplacement(const QString& caption, const TableDef& unitRegister, Old old) {
-    return [=, &unitRegister](Desk& desk, const Args&) { desk.open<CodeReplacementForm>(caption, unitRegister, old); };
+    return [=, &unitRegister](Desk& desk, const Args&) {
+        desk.open<CodeReplacementForm>(caption, unitRegister, old);
+    };
 }
 
 void addCodeTools(Modules& modules, const TableDef& codes) {
@@ -59,9 +72,11 @@ void addCodeTools(Modules& modules, const TableDef& codes) {
     modules.add("cd" + t + family,
                 [&codes](Desk& desk, const Args&) { desk.open<forms::TableViewer>(codes.caption, codes); });
     modules.add("rep" + family + "12" + t, codeReplacement("12位" + noun + "代码置换", codes, Old::Picked));
-    modules.add("rep" + family + "6" + t, codeReplacement("批量置换12位" + noun + "代码的前几位", codes, Old::Prefix));
+    modules.add("rep" + family + "6" + t,
+                codeReplacement("批量置换12位" + noun + "代码的前几位", codes, Old::Prefix));
     modules.add("rep" + t + family + "dma", [&codes](Desk& desk, const Args&) {
-        desk.open<forms::NameReplacementForm>(codes.hasSchools() ? "学校名称性质置换" : "单位名称属性置换", codes);
+        desk.open<forms::NameReplacementForm>(codes.hasSchools() ? "学校名称性质置换" : "单位名称属性置换",
+                                              codes);
     });
 }
 
@@ -79,7 +94,8 @@ void reindex(Desk& desk, const Args& args) {
     for (const TableDef* table : result.missing) {
         missing << store::Store::displayName(table->path) + ".dbf";
     }
-    const QString offer = "找不到下列数据表：\n%1\n\n如果有备份，请按[取消]后从备份中恢复。要把它们重建为空表吗？";
+    const QString offer =
+        "找不到下列数据表：\n%1\n\n如果有备份，请按[取消]后从备份中恢复。要把它们重建为空表吗？";
     if (!missing.isEmpty() && desk.confirm(offer.arg(firstOf(missing)))) {
         upkeep::recreate(session, result.missing);
         result.tables += static_cast<int>(missing.size());
@@ -92,7 +108,10 @@ void reindex(Desk& desk, const Args& args) {
     if (faults.isEmpty()) {
         desk.inform(QString("%1重新索引完成，共 %2 张表。").arg(args.text(1)).arg(result.tables));
     } else {
-        desk.warn(QString("%1已有 %2 张表重新索引，下列各表未能完成：\n%3").arg(args.text(1)).arg(result.tables).arg(firstOf(faults)));
+        desk.warn(QString("%1已有 %2 张表重新索引，下列各表未能完成：\n%3")
+                      .arg(args.text(1))
+                      .arg(result.tables)
+                      .arg(firstOf(faults)));
     }
 }
 

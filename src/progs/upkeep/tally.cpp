@@ -14,15 +14,15 @@ QString listed(const QStringList& entries) {
 
 void Tally::add(const QString& table, std::size_t records) {
     if (records > 0) {
-        entries_ << QString("%1（%2条）").arg(table).arg(records);
+        tables_ << table;
         records_ += records;
     }
 }
 
 QString Tally::text() const {
-    QString text = entries_.isEmpty()
-                       ? QString("没有这样的记录。")
-                       : QString("共 %1 张表、%2 条记录：").arg(entries_.size()).arg(records_) + listed(entries_);
+    QString text = tables_.isEmpty() ? QString("没有这样的记录。")
+                                     : QString("共 %1 张表、%2 条记录：").arg(tables_.size()).arg(records_) +
+                                           listed(tables_);
     if (!missing_.isEmpty()) {
         text += "\n找不到下列数据表，可用“重新索引”重建：" + listed(missing_);
     }

@@ -1,4 +1,4 @@
-// How many records an operation is about to touch, table by table: what the user is told before agreeing.
+// The tables and the number of records that an operation will touch: what the user is told before agreeing.
 #pragma once
 
 #include <QStringList>
@@ -12,11 +12,11 @@ public:
 
     std::size_t records() const { return records_; }
 
-    // "共 2 张表、19 条记录：中基11（1条）、中基2（18条）。", and a further line if tables are missing.
+    // "共 2 张表、19 条记录：中基11、中基2。", and a further line if tables are missing.
     QString text() const;
 
 private:
-    QStringList entries_;
+    QStringList tables_;
     QStringList missing_;
     std::size_t records_ = 0;
 };
