@@ -4,8 +4,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
+#include "forms/digit_box.h"
 #include "forms/look.h"
 #include "progs/sum/choices.h"
 
@@ -19,9 +19,8 @@ const QString kAnswerCodes = QString(QChar(sum::UnitCondition::kAny)) + "10";
 
 }  // namespace
 
-ConditionForm::ConditionForm(Desk& desk) : Form(desk, "选择汇总条件"), area_(new QLineEdit) {
+ConditionForm::ConditionForm(Desk& desk) : Form(desk, "选择汇总条件"), area_(digitBox(survey::kCodeLength)) {
     const sum::UnitCondition condition = sum::Choices(desk.session()).condition();
-    area_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,12}"), area_));
     area_->setText(condition.areaPrefix);
     body().addWidget(look::heading("单位代码的前几位"));
     body().addWidget(area_);

@@ -60,7 +60,9 @@ void addGenerators(Modules& modules, const Kind& kind) {
     for (const TableDef* table : gradedTables(kind)) {
         modules.add("ggl" + table->code, [table](Desk& desk, const Args& args) {
             const Job& job = args.flag(1) ? kTranscription : kGrading;
-            transcribeOrGrade(titled(desk, args, table->code.toUpper(), job), {table}, args.flag(1));
+            const QString target =
+                args.flag(1) ? "gl" + table->code : table->kind->prefix(Family::County) + table->number;
+            transcribeOrGrade(titled(desk, args, target.toUpper(), job), {table}, args.flag(1));
         });
     }
 }
