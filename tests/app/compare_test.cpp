@@ -2,7 +2,6 @@
 
 #include "driver/driver.h"
 #include "progs/compare/comparison.h"
-#include "progs/compare/rates.h"
 #include "progs/compare/totals.h"
 #include "progs/sum/generators.h"
 #include "sample/sample.h"
@@ -185,7 +184,16 @@ TEST(Rates, AreWorkedOutFromEachProvincesSums) {
     const test::Screen screen = driver.menu({"数据校验", "计算分省的各种率"});
     EXPECT_FALSE(screen.busy);
     EXPECT_THAT(screen.note.toStdString(), HasSubstr("数据查看"));
-    EXPECT_EQ(rateTables(session).size(), 6u);
+    const auto view = [&](const QString& rate) {
+        driver.pick(rate);
+        const QStringList lines = linesOf(driver.click("确定"));
+        driver.click("退出");
+        return lines;
+    };
+    driver.menu({"数据管理", "数据查看", "查看数据库中的综表内容"});
+    EXPECT_THAT(view("分省率1"), ElementsAre("|合计|210|300|70.00", "110000000000|北京市|10|0|", "370000000000|山东省|200|300|66.67"));
+    EXPECT_THAT(view("分省率3"), Contains("370000000000|山东省|45|2|22.50"));
+    EXPECT_THAT(view("分省率6"), ElementsAre("|合计|0.00|0.00|"));
 }
 
 }  // namespace

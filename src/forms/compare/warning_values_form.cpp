@@ -28,7 +28,7 @@ WarningValuesForm::WarningValuesForm(Desk& desk, const survey::Kind& kind)
         grid->addWidget(value, row, 1);
         grid->addWidget(new QLabel("%"), row++, 2);
     }
-    body().addWidget(look::hint("比上年增加或减少的幅度超过此值即警示；不填则不对照该项。"));
+    body().addWidget(look::hint("增减幅度超过此值即警示；不填则不警示该项。"));
 
     addMainButton("确定\\<Y", [this] { save(); });
     addButton("退出\\<X", [this] { leave(); });
