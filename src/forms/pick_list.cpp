@@ -7,6 +7,7 @@
 namespace morvel::forms {
 
 PickList::PickList(const QStringList& entries, Mode mode) : mode_(mode) {
+    ensurePolished();  // The entries are measured once, and must have their padding by then.
     setUniformItemSizes(entries.size() > 1000);
     addItems(entries);
     setCurrentRow(0);
@@ -32,7 +33,6 @@ void PickList::tickAll(bool ticked) {
 }
 
 QSize PickList::sizeHint() const {
-    ensurePolished();
     const int border = 2 * frameWidth();
     const int width = sizeHintForColumn(0) + verticalScrollBar()->sizeHint().width() + border;
     return {std::max(width, 460), std::clamp(count(), 4, 13) * std::max(sizeHintForRow(0), 24) + border};

@@ -72,13 +72,6 @@ TableList countySums(const Kind& kind) {
     return tables;
 }
 
-TableList listingsOf(TableList tables) {
-    for (const TableDef*& each : tables) {
-        each = &table("gl" + each->code);
-    }
-    return tables;
-}
-
 void printChosen(Desk& desk, const QString& what, const TableList& tables, const QString& how) {
     const QString caption = what + (how == "print" ? "选定表直接打印" : "选定表预览打印");
     for (const int position : forms::pickMany(desk, {caption, "请选择要打印的表：", captionsOf(tables)})) {
@@ -120,7 +113,8 @@ void addChoiceForms(Modules& modules, const Kind& kind) {
     addPair("prz1" + kf, "przy1" + kf, "综表",
             [&kind] { return survey::tablesOf(kind, Family::Comprehensive); });
     addPair("prz1" + kf + "f", "przy1" + kf + "f", "综表", [&kind] { return countySums(kind); });
-    addPair("przgtabn" + t, "przgtabny" + t, "综表过录表", [&kind] { return listingsOf(countySums(kind)); });
+    addPair("przgtabn" + t, "przgtabny" + t, "综表过录表",
+            [&kind] { return survey::transcriptionsOf(kind, Family::Comprehensive); });
 
     modules.add("prjk1" + t + "x", [&kind](Desk& desk, const Args&) {
         previewEmptyForm(desk, survey::tablesWithRegister(kind, Family::School));
@@ -129,10 +123,10 @@ void addChoiceForms(Modules& modules, const Kind& kind) {
         previewEmptyForm(desk, survey::tablesOf(kind, Family::County));
     });
     modules.add("glbhz" + t, [&kind](Desk& desk, const Args&) {
-        desk.open<forms::ListingChoiceForm>(listingsOf(countySums(kind)));
+        desk.open<forms::ListingChoiceForm>(survey::transcriptionsOf(kind, Family::Comprehensive));
     });
     modules.add("glbhj" + t, [&kind](Desk& desk, const Args&) {
-        desk.open<forms::ListingChoiceForm>(listingsOf(survey::tablesOf(kind, Family::School)));
+        desk.open<forms::ListingChoiceForm>(survey::transcriptionsOf(kind, Family::School));
     });
 }
 
