@@ -62,19 +62,6 @@ std::vector<Step> stepsOf(const Outline& lines, const Modules& modules, bool ans
     return steps;
 }
 
-// A bar is left out until all its modules exist.
-bool isReady(const Outline& steps, const Modules& modules) {
-    try {
-        stepsOf(steps, modules);
-        return true;
-    } catch (const std::exception& error) {
-        if (qEnvironmentVariableIsSet("MORVEL_MISSING")) {
-            qWarning("%s", error.what());
-        }
-        return false;
-    }
-}
-
 void addLeaves(const std::vector<Bar>& bars, const QStringList& path, QList<QStringList>& leaves) {
     for (const Bar& bar : bars) {
         const QStringList here = path + QStringList{bar.prompt.section("\\<", 0, 0)};
@@ -117,9 +104,7 @@ std::vector<Bar> barsOf(const Outline& lines, const Modules& modules) {
         } else if (line.children.front().isPrompt) {
             bars.push_back({line.head(), barsOf(line.children, modules), {}});
         } else {
-            if (isReady(line.children, modules)) {
-                bars.push_back({line.head(), {}, stepsOf(line.children, modules)});
-            }
+            bars.push_back({line.head(), {}, stepsOf(line.children, modules)});
         }
     }
     return bars;

@@ -19,7 +19,6 @@
 #include "shell/runtime_files.h"
 #include "shell/stage.h"
 #include "shell/start_form.h"
-#include "shell/year_form.h"
 #include "survey/session.h"
 
 namespace morvel::shell {
@@ -80,11 +79,6 @@ void MainWindow::addOwnModules() {
     });
     modules_.add("exit", [](Desk& desk, const Args&) { openExitForm(desk); });
     modules_.add("crvodu1", [](Desk& desk, const Args&) { openAdultEducationForm(desk); });
-    modules_.add("year1", [](Desk& desk, const Args& args) {
-        desk.session().xxflag1().set("sendbs", args.text(0));
-        desk.open<YearForm>();
-    });
-    modules_.add("year2", [](Desk& desk, const Args&) { desk.open<YearForm>(); });
 }
 
 void MainWindow::startUp() {

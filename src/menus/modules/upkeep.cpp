@@ -1,8 +1,9 @@
-// Views of the tables, replacements, re-indexing, and the ways out to the desktop.
+// Views of the tables, replacements, re-indexing, the survey year, and the ways out to the desktop.
 #include "forms/pick.h"
 #include "forms/upkeep/code_replacement_form.h"
 #include "forms/upkeep/contact_form.h"
 #include "forms/upkeep/name_replacement_form.h"
+#include "forms/upkeep/year_form.h"
 #include "forms/viewer/table_viewer.h"
 #include "menus/modules.h"
 #include "progs/compare/rates.h"
@@ -135,6 +136,11 @@ void addUpkeepModules(Modules& modules) {
     modules.add("dabrwjy", tableView("查看其他人员情况", otherPersonnel));
     modules.add("repxxjdm", codeReplacement("12位主管代码置换", survey::supervisorRegister(), Old::Typed));
     modules.add("reindex1", reindex);
+    modules.add("year1", [](Desk& desk, const Args& args) {
+        desk.session().xxflag1().set("sendbs", args.text(0));
+        desk.open<forms::YearForm>();
+    });
+    modules.add("year2", [](Desk& desk, const Args&) { desk.open<forms::YearForm>(); });
     modules.add("explore", explore);
     modules.add("se_email", [](Desk& desk, const Args&) { desk.open<ContactForm>(ContactForm::Way::Mail); });
     modules.add("hyplink", [](Desk& desk, const Args&) { desk.open<ContactForm>(ContactForm::Way::Link); });

@@ -1,4 +1,4 @@
-#include "shell/year_form.h"
+#include "forms/upkeep/year_form.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 #include "forms/look.h"
 #include "survey/session.h"
 
-namespace morvel::shell {
+namespace morvel::forms {
 namespace {
 
 QLineEdit* yearBox(survey::Session& session, const QString& field) {
@@ -22,12 +22,12 @@ QLineEdit* yearBox(survey::Session& session, const QString& field) {
 
 }  // namespace
 
-YearForm::YearForm(forms::Desk& desk)
+YearForm::YearForm(Desk& desk)
     : Form(desk, "调查年度设定"),
       year_(yearBox(desk.session(), "year1")),
       following_(yearBox(desk.session(), "year2")) {
     auto* title = new QLabel(caption());
-    forms::look::setRole(*title, "title");
+    look::setRole(*title, "title");
     body().addWidget(title);
 
     auto* row = new QHBoxLayout;
@@ -65,4 +65,4 @@ void YearForm::store() {
     }
 }
 
-}  // namespace morvel::shell
+}  // namespace morvel::forms

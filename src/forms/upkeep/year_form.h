@@ -4,13 +4,13 @@
 
 class QLineEdit;
 
-namespace morvel::shell {
+namespace morvel::forms {
 
 /// The survey-year form, `year1` and `year2`. A year is stored, with the following one, as soon as its box is
 /// left.
-class YearForm : public forms::Form {
+class YearForm : public Form {
 public:
-    explicit YearForm(forms::Desk& desk);
+    explicit YearForm(Desk& desk);
 
 private:
     bool hasYear() const;
@@ -20,4 +20,4 @@ private:
     QLineEdit* following_;
 };
 
-}  // namespace morvel::shell
+}  // namespace morvel::forms
