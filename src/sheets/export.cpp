@@ -110,7 +110,12 @@ private:
         writeText(sheet_, row_++, 0, table_.caption, book_.style(Style::Title));
         writeText(sheet_, row_++, 0, "调查年度：" + session_.year1().text("year1"));
         worksheet_set_row(sheet_, row_, 64, nullptr);
-        setUpPages(sheet_, row_ + 1, table_.isRegister() ? 2 : 4);
+        const int naming = table_.isRegister() ? 2 : 4;
+        setUpPages(sheet_, row_ + 1, naming);
+        if (!table_.isRegister()) {
+            // The fields behind the figures only repeat the register.
+            worksheet_print_area(sheet_, 0, 0, kSheetRows - 1, naming + table_.columnCount() - 1);
+        }
     }
 
     void writeRecord(const store::RecordView& record) {

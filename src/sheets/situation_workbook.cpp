@@ -42,6 +42,32 @@ void writeCaption(WorkbookWriter& book, lxw_worksheet* sheet, const QRect& cells
     writeText(sheet, cells.top(), cells.left(), text, style);
 }
 
+double widthOf(const Field& field) {
+    return !field.isNumber() ? 42 : field.decimals > 0 ? 13 : 9;
+}
+
+// A printed page ends before the first group that it cannot hold whole.
+void breakPages(lxw_worksheet* sheet, const sum::SituationList& list) {
+    constexpr double kRoom = 110;  // beside the names, in characters
+    const std::vector<Field> fields = list.schema().fields();
+    std::vector<lxw_col_t> breaks;
+    double used = widthOf(fields[1]);
+    lxw_col_t column = 2;
+    for (const auto& group : list.groups()) {
+        const lxw_col_t first = column;
+        double width = 0;
+        while (column < first + group.captions.size()) {
+            width += widthOf(fields[column++]);
+        }
+        if ((used += width) > kRoom) {
+            breaks.push_back(first);
+            used = width;
+        }
+    }
+    breaks.push_back(0);
+    worksheet_set_v_pagebreaks(sheet, breaks.data());
+}
+
 }  // namespace
 
 QString SituationWorkbook::shownTemplate() const {
@@ -117,14 +143,12 @@ void writeSituationHeading(const sum::SituationList& list, const QString& path) 
     const store::Schema schema = list.schema();
     for (int i = 0; i < column; ++i) {
         writeCaption(book, sheet, {i, numberRow, 1, 1}, i == 0 ? "甲" : QString::number(i));
-        const bool hasDecimals = schema.fields()[i].decimals > 0;
-        worksheet_set_column(sheet, i, i,
-                             i == 0        ? 42
-                             : hasDecimals ? 13
-                                           : 9,
-                             hasDecimals ? book.style(Style::Decimals) : nullptr);
+        const Field& field = schema.fields()[i];
+        worksheet_set_column(sheet, i, i, widthOf(field),
+                             field.decimals > 0 ? book.style(Style::Decimals) : nullptr);
     }
     setUpPages(sheet, numberRow + 1, 1);
+    breakPages(sheet, list);
     worksheet_gridlines(sheet, LXW_SHOW_ALL_GRIDLINES);
     book.save();
 }

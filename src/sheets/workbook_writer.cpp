@@ -111,7 +111,8 @@ void setUpPages(lxw_worksheet* sheet, int headingRows, int namingColumns) {
     worksheet_repeat_columns(sheet, 0, namingColumns - 1);
     worksheet_set_paper(sheet, kA4);
     worksheet_set_landscape(sheet);
-    worksheet_set_print_scale(sheet, 75);
+    worksheet_set_margins(sheet, 0.4, 0.4, 0.6, 0.7);
+    worksheet_set_print_scale(sheet, 66);
     worksheet_print_across(sheet);
     worksheet_set_footer(sheet, "&C第 &P 页  共 &N 页");
 }
