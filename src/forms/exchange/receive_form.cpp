@@ -29,11 +29,12 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
-void showReport(Desk& desk, const exchange::Tally& tally) {
+void showReport(Desk& desk, const QString& formName, const exchange::Tally& tally) {
     const QString outcome =
         tally.refused == 0 ? "已全部接收" : QString("其中[ %1 ]个未能接收").arg(tally.refused);
     const QString line = QString(26, ' ') + "***本次共有[ %1 ]个文件，" + outcome + "***";
     auto& report = desk.open<ReportForm>(Summary{"", line});
+    report.setObjectName(formName);
     report.addMainButton("退出\\<X", [&report] { report.leave(); });
 }
 
@@ -103,7 +104,7 @@ void ReceiveForm::receive() {
     exchange::Tally tally;
     leave();
     desk().longRun("cccc", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });
-    showReport(desk(), tally);
+    showReport(desk(), objectName(), tally);
 }
 
 }  // namespace morvel::forms

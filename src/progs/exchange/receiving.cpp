@@ -48,6 +48,10 @@ public:
     Receipt(survey::Session& session, const Intake& intake) : session_(session), intake_(intake) {}
 
     void take(const Offer& offer) {
+        if (!offer.refusal.isEmpty()) {
+            results_.push_back({offer.name(), offer.refusal, State::Refused});
+            return;
+        }
         try {
             Delivery delivery(session_, intake_, offer.path);
             delivery.unpack();
