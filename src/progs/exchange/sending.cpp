@@ -106,7 +106,8 @@ store::RecordList registered(survey::Session& session, const survey::TableList& 
 QString ownSupervisor(survey::Session& session) {
     const store::RecordList all = session.open(survey::supervisorRegister()).stored();
     const QString area = session.userArea();
-    return area.isEmpty() && !all.empty() ? all.back().text("distcode") : area.leftJustified(survey::kCodeLength, '0');
+    return area.isEmpty() && !all.empty() ? all.back().text("distcode")
+                                          : area.leftJustified(survey::kCodeLength, '0');
 }
 
 std::set<QString> codesIn(survey::Session& session, const survey::TableList& tables) {
@@ -137,11 +138,7 @@ Sending Sending::single(survey::Session& session, const TableDef& table) {
 
 Sending Sending::transcriptions(survey::Session& session, const survey::Kind& kind, Family family) {
     Sending sending(session, "gl" + kind.prefix(family));
-    for (const TableDef* source : survey::tablesOf(kind, family)) {
-        if (const TableDef* table = survey::findTable("gl" + source->code)) {
-            sending.addStored({table});
-        }
-    }
+    sending.addStored(survey::transcriptionsOf(kind, family));
     // Groups by category or sponsor have no area code; the register does.
     const auto school = session.open(survey::registerOf(kind, Family::School)).first();
     const QString code = sending.firstCode();
