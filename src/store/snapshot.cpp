@@ -31,21 +31,24 @@ void Snapshot::readHeader(const QString& label, const KeyChoice& key) {
     recordSize_ = schema().recordSize();
 }
 
+std::unique_ptr<QFile> Snapshot::openUnchanged() const {
+    auto file = std::make_unique<QFile>(path_);
+    const bool unchanged = file_ && FileStamp::of(path_) == stamp();
+    return unchanged && file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? std::move(file) : nullptr;
+}
+
 void Snapshot::stream(const std::function<void(const char*, const char*)>& visit) const {
     constexpr std::uint64_t kBufferSize = 1 << 17;  // stays in the processor's cache
     constexpr std::uint64_t kLead = 8;              // what a record view may read in front of its record
     std::uint32_t done = 0;
-    // Once the file has changed, only the mapping has this state of it.
-    QFile file(path_);
-    if (file_ && FileStamp::of(path_) == stamp() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
-        file.seek(offsetOf(0))) {
+    if (const std::unique_ptr<QFile> file = openUnchanged(); file && file->seek(offsetOf(0))) {
         const std::uint32_t atOnce = kBufferSize / recordSize_ + 1;
         std::vector<char> buffer(kLead + atOnce * recordSize_);
         char* const first = buffer.data() + kLead;
         while (done < count()) {
             const std::uint32_t records = std::min(atOnce, count() - done);
             const qint64 size = records * recordSize_;
-            if (file.read(first, size) != size) {
+            if (file->read(first, size) != size) {
                 break;
             }
             visit(first, first + size);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // Whether another program has marked the record for deletion, or its last key field is blank.
     bool isStray(std::uint32_t number) const;
 
+    // The file for reading; null once it has changed, when only the mapping has this state of it.
+    std::unique_ptr<QFile> openUnchanged() const;
     // Hands over all records, some at a time.
     void stream(const std::function<void(const char* first, const char* end)>& visit) const;
 

@@ -135,6 +135,8 @@ public:
     RecordList where(const std::function<bool(const RecordView&)>& condition) const;
 
 private:
+    friend class RecordReader;
+
     std::shared_ptr<const Snapshot> snapshot_;
     std::vector<std::uint32_t> numbers_;
     const Schema* schema_ = nullptr;

@@ -1,7 +1,7 @@
 #include "progs/check/checker.h"
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "survey/definitions.h"
 
@@ -139,7 +139,7 @@ void Checker::readTexts() {
 
 bool Checker::sameTexts(const char* other) const {
     return testedFrom_ >= testedTo_ ||
-           std::memcmp(record_ + testedFrom_, other + testedFrom_, testedTo_ - testedFrom_) == 0;
+           sameBytes({record_ + testedFrom_, record_ + testedTo_}, {other + testedFrom_, other + testedTo_});
 }
 
 void Checker::write(const Message& message) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "progs/check/same_bytes.h"
 #include "store/gbk.h"
 
 namespace morvel::check {
@@ -57,15 +58,15 @@ bool holdsForNumbers(const Condition& condition, const Facts& facts) {
         return outcomeOf(condition.left.sum.of(facts) - condition.right.sum.of(facts)) & condition.accepted;
     }
     const Fraction left = numberOf(condition.left, facts);
-    const Fraction right = numberOf(condition.right, facts);
-    if (left.denominator == 0 || right.denominator == 0) {
+    if (left.denominator == 0) {
         return true;
     }
-    if (condition.type == Condition::Type::Compare) {
-        return compare(left, right) & condition.accepted;
-    }
     if (condition.type == Condition::Type::Needs) {
-        return left.numerator == 0 || right.numerator != 0;
+        return left.numerator == 0 || numberOf(condition.right, facts).numerator != 0;
+    }
+    if (condition.type == Condition::Type::Compare) {
+        const Fraction right = numberOf(condition.right, facts);
+        return right.denominator == 0 || (compare(left, right) & condition.accepted);
     }
     const bool listed = std::ranges::any_of(condition.ranges, [left](Range range) {
         return compare(left, {range.first, 1}) != kLess && compare(left, {range.last, 1}) != kGreater;
@@ -77,12 +78,12 @@ bool holdsForTexts(const Condition& condition, const Facts& facts) {
     const std::string_view left = gbk::trimmed(condition.left.text.of(facts));
     const std::string_view right = gbk::trimmed(condition.right.text.of(facts));
     if (condition.type == Condition::Type::Compare) {
-        return outcomeOf(left.compare(right)) & condition.accepted;
+        return (sameBytes(left, right) ? kEqual : outcomeOf(left.compare(right))) & condition.accepted;
     }
     if (condition.type == Condition::Type::Begins) {
         return left.starts_with(right);
     }
-    const bool listed = std::ranges::find(condition.codes, left) != condition.codes.end();
+    const bool listed = std::ranges::any_of(condition.codes, [left](const std::string& code) { return sameBytes(code, left); });
     return listed == (condition.type == Condition::Type::In);
 }
 

@@ -7,7 +7,8 @@
 namespace morvel::check {
 namespace {
 
-constexpr std::size_t kBatchSize = 4 << 20;
+constexpr std::size_t kBatchSize = 256 << 10;
+constexpr std::size_t kBatchesPerSave = 16;
 
 void addLines(std::string_view batch, survey::MessageList& messages) {
     while (!batch.empty()) {
@@ -48,11 +49,14 @@ void Findings::moveTo(survey::MessageList& messages) {
     if (file_) {
         require(file_->seek(0), *file_);
     }
+    std::size_t unsaved = 0;
     for (const std::size_t size : batchSizes_) {
         const QByteArray batch = file_->read(size);
         require(std::size(batch) == static_cast<qsizetype>(size), *file_);
         addLines({batch.constData(), size}, messages);
-        messages.save();
+        if (++unsaved % kBatchesPerSave == 0) {
+ messages.save();
+}
     }
     addLines(batch_, messages);
     *this = {};

@@ -45,7 +45,7 @@ void runTogether(Session& session, std::span<const Program> programs, Units unit
         checkers.emplace_back(program, walks);
     }
     for (std::size_t count = 0; const TableWalk* next = hindmost(checkers); ++count) {
-        const std::string_view code = next->units().code();
+        const std::string code(next->units().code());
         if (count % kUnitsPerReport == 0) {
             session.progress().report(programs.size() == 1 ? first.caption : gbk::decode(code),
                                       next->units().done(), next->units().total());

@@ -43,7 +43,7 @@ void TableWalk::pass(std::string_view code) {
 }
 
 void TableWalk::reach(std::string_view code) {
-    while (units_.size() > 0 && units_.code() < code) {
+    while (units_.size() > 0 && !isAt(code) && units_.code() < code) {
         units_.next();
         rows_.clear();
     }
@@ -53,7 +53,6 @@ std::span<const TableWalk::Row> TableWalk::rows() {
     if (rows_.empty()) {
         figures_.resize(units_.size() * columns_.size());
         for (std::size_t at = 0; at < units_.size(); ++at) {
-            units_.prefetch(at);
             const store::RecordView record = units_[at];
             rows_.push_back({record.data(), rowNumber(record.bytes(rowCode_)),
                              parse(record, figures_.data() + at * columns_.size())});

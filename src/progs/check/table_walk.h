@@ -32,7 +32,7 @@ public:
 
     // Stands on the first unit from the start, and on none at the end.
     const UnitCursor& units() const { return units_; }
-    bool isAt(std::string_view code) const { return units_.size() > 0 && units_.code() == code; }
+    bool isAt(std::string_view code) const { return units_.size() > 0 && sameBytes(units_.code(), code); }
     // Moves on to the first unit behind `code`, or to the first that is not before it.
     void pass(std::string_view code);
     void reach(std::string_view code);

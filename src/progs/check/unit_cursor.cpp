@@ -1,28 +1,28 @@
 #include "progs/check/unit_cursor.h"
 
+#include <algorithm>
+
 namespace morvel::check {
+namespace {
+
+// Records at a time: few enough that those of all a family's tables stay in the processor's cache.
+constexpr std::size_t kWindow = 192;
+
+}  // namespace
 
 bool UnitCursor::next() {
     first_ = end_;
-    if (first_ == records_.size()) {
-        return false;
-    }
-    const std::string_view unit = storedCode();
-    trimmedCode_ = gbk::trimmed(unit);
-    do {
-        ++end_;
-    } while (end_ < records_.size() && records_[end_].bytes(code_) == unit);
-    return true;
-}
-
-void UnitCursor::prefetch(std::size_t at) const {
-    constexpr int kCacheLine = 64;
-    if (end_ + at < records_.size()) {
-        const store::RecordView record = records_[end_ + at];
-        for (int offset = 0, size = record.schema().recordSize(); offset < size; offset += kCacheLine) {
-            __builtin_prefetch(record.data() + offset);
+    for (; end_ < records_.size(); ++end_) {
+        if (end_ == readEnd_) {
+            readEnd_ = std::min(end_ + std::max(kWindow, size()), records_.size());
+            records_.read(first_, readEnd_);
+        }
+        if (end_ > first_ && !sameBytes(records_[end_].bytes(code_), storedCode())) {
+            break;
         }
     }
+    trimmedCode_ = size() > 0 ? gbk::trimmed(storedCode()) : std::string_view();
+    return size() > 0;
 }
 
 }  // namespace morvel::check

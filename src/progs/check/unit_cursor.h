@@ -7,8 +7,9 @@
 
 #include <string_view>
 
+#include "progs/check/same_bytes.h"
 #include "store/gbk.h"
-#include "store/table.h"
+#include "store/record_reader.h"
 
 namespace morvel::check {
 
@@ -19,10 +20,8 @@ public:
 
     // False, and on a unit of no records, after the last.
     bool next();
-    // Has the processor fetch the record that is likely to stand at this place in the next unit.
-    void prefetch(std::size_t at) const;
 
-    // Of the unit in hand.
+    // Of the unit in hand, and valid until the next.
     std::string_view code() const { return trimmedCode_; }
     std::string_view storedCode() const { return records_[first_].bytes(code_); }
     std::size_t size() const { return end_ - first_; }
@@ -32,11 +31,12 @@ public:
     std::size_t total() const { return records_.size(); }
 
 private:
-    store::RecordList records_;
+    store::RecordReader records_;
     store::Field code_;
     std::string_view trimmedCode_;
     std::size_t first_ = 0;
     std::size_t end_ = 0;
+    std::size_t readEnd_ = 0;
 };
 
 // 7 for "07", and 0 for whatever is not two digits.

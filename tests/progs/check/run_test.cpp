@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 
 #include "progs/check/completeness.h"
+#include "sample/sample.h"
+#include "store/transaction.h"
 #include "support/test_session.h"
 
 namespace morvel::check {
@@ -255,6 +257,38 @@ TEST_F(Check, FieldsAreFoundByNameInAnotherProgramsFile) {
 
     test_->xxdm1().set("chkxxdm", kSchool);
     expectLines(findings("gxj2", Units::HandedOver), {"gxj2->学校(@  )->编号(01)==>列5[#2]<列6[#3]"});
+}
+
+// Enough records to be read in several stretches, and enough lines to be set aside in a file.
+TEST_F(Check, AFullCheckWritesTheLinesOfOneProgramAfterAnother) {
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test_, kind, 300);
+    const store::Table schools = test_->open(survey::table("pxj11"));
+    store::Transaction transaction(test_->store());
+    for (const store::RecordView school : schools) {
+        store::Record changed(school);
+        changed.setText("xzxx", "9");
+        transaction.edit(survey::table("pxj11").path).update(school, changed);
+    }
+    transaction.commit();
+    unit_ = schools.ordered()[150].text("xxdm");
+    for (int copy = 0; copy < 2; ++copy) {
+        add("pxj42", "01", "1");
+    }
+    add("pxj33", "01", "", {{"xxdm", unit_.chopped(1)}});
+
+    const survey::TableList tables = checkedTables(kind, survey::Family::School);
+    QStringList oneByOne;
+    for (const survey::TableDef* table : tables) {
+        oneByOne << findings(table->code);
+    }
+    test_->messages().start("全部");
+    run(*test_, tables, Units::All);
+
+    EXPECT_TRUE(test_->messages().lines().mid(1) == oneByOne);
+    EXPECT_EQ(oneByOne.filter("PXJ43->学校[").size(), 300 * 17);
+    EXPECT_EQ(oneByOne.filter("重复录入").size(), 2);
+    EXPECT_EQ(oneByOne.filter("在代码库中不存在").size(), 1);
 }
 
 TEST_F(Check, Completeness) {
