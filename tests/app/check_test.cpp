@@ -79,7 +79,7 @@ TEST_F(Checking, TheCountyMenu) {
     support::append(driver.session(), "xfj12", {{{"distcode", unit}, {"sxcode", "000"}, {"bh", "01"}, {"x1", "1"}}});
     EXPECT_THAT(chooseAll("全部数据校验"), testing::IsSupersetOf<QString>({"xfj11->单位(" + unit + ")->邮政编码==> 非法代码"}));
     EXPECT_THAT(findings(driver.menu({"数据校验", "跨块校验"})),
-                testing::Contains("xfj11->单位(" + unit + ")->xfj12->行列(1,1)有数据，但xfj21->行列(1,1)为零"));
+                testing::Contains("跨块校验->单位(" + unit + ")->xfj12->行列(1,1)有数据，但xfj21->行列(1,1)为零"));
     EXPECT_THAT(findings(driver.menu({"数据校验", "数据完整性检测"}), "xxerr4"),
                 testing::Contains("xfj21->单位(" + unit + ")新县==>没有填报此表"));
 
