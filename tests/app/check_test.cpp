@@ -46,7 +46,8 @@ TEST_F(Checking, TheSchoolMenu) {
     driver.enter("特殊教育", "省级", "学校基表");
     EXPECT_THAT(findings(driver.menu({"数据校验", "数据完整性检测"}), "xxerr4"), IsEmpty());
 
-    const QString school = spoil("txj11", "jgdm", driver.session().open(survey::table("txj11")).first()->text("jgdm").chopped(1));
+    const QString school = spoil(
+        "txj11", "jgdm", driver.session().open(survey::table("txj11")).first()->text("jgdm").chopped(1));
     spoil("txj4", "xz", "7119");
     const QString code = "txj11->学校(" + school + ")->机构代码 ==>非法代码";
     const QStringList all = chooseAll("全部数据校验");
@@ -59,7 +60,8 @@ TEST_F(Checking, TheSchoolMenu) {
     for (const QString& picked : {schools.last(), school}) {
         driver.menu({"数据校验", "单一学校校验", "选择学校代码"});
         EXPECT_FALSE(driver.pick(picked).busy);
-        EXPECT_EQ(findings(driver.menu({"数据校验", "单一学校校验", "全部校验"})), picked == school ? all : QStringList());
+        EXPECT_EQ(findings(driver.menu({"数据校验", "单一学校校验", "全部校验"})),
+                  picked == school ? all : QStringList());
     }
     driver.menu({"数据校验", "单一学校校验", "基表单表校验"});
     EXPECT_THAT(findings(driver.click("确定")), ElementsAre(code));
@@ -71,21 +73,28 @@ TEST_F(Checking, TheSchoolMenu) {
 
 TEST_F(Checking, TheCountyMenu) {
     sample::fill(driver.session(), survey::kind("xx"), 12);
-    driver.enter("小学", "省级", "县");
-    EXPECT_THAT(findings(driver.menu({"代码管理", "主管代码管理", "主管代码校验"})), IsEmpty());
+    driver.enter("小学", "省级", "县（乡）基表");
+    support::append(driver.session(), "xxjdm", {{{"distcode", "000000000001"}}});
+    EXPECT_THAT(findings(driver.menu({"代码管理", "主管代码管理", "主管代码校验"})),
+                testing::Contains("xxjdm->单位(000000000001)->单位代码 ==>非法代码"));
 
     const QString unit = "379901000000";
-    support::append(driver.session(), "xfj11", {{{"distcode", unit}, {"distname", "新县"}, {"sxcode", "000"}}});
-    support::append(driver.session(), "xfj12", {{{"distcode", unit}, {"sxcode", "000"}, {"bh", "01"}, {"x1", "1"}}});
-    EXPECT_THAT(chooseAll("全部数据校验"), testing::IsSupersetOf<QString>({"xfj11->单位(" + unit + ")->邮政编码==> 非法代码"}));
-    EXPECT_THAT(findings(driver.menu({"数据校验", "跨块校验"})),
-                testing::Contains("跨块校验->单位(" + unit + ")->xfj12->行列(1,1)有数据，但xfj21->行列(1,1)为零"));
+    support::append(driver.session(), "xfj11",
+                    {{{"distcode", unit}, {"distname", "新县"}, {"sxcode", "000"}}});
+    support::append(driver.session(), "xfj12",
+                    {{{"distcode", unit}, {"sxcode", "000"}, {"bh", "01"}, {"x1", "1"}}});
+    EXPECT_THAT(chooseAll("全部数据校验"),
+                testing::IsSupersetOf<QString>({"xfj11->单位(" + unit + ")->邮政编码==> 非法代码"}));
+    EXPECT_THAT(
+        findings(driver.menu({"数据校验", "跨块校验"})),
+        testing::Contains("跨块校验->单位(" + unit + ")->xfj12->行列(1,1)有数据，但xfj21->行列(1,1)为零"));
     EXPECT_THAT(findings(driver.menu({"数据校验", "数据完整性检测"}), "xxerr4"),
                 testing::Contains("xfj21->单位(" + unit + ")新县==>没有填报此表"));
 
     support::append(driver.session(), "jyjf_县", {{{"distcode", unit}, {"sxcode", "000"}, {"bh", "07"}}});
-    EXPECT_THAT(findings(driver.menu({"其他人员情况", "数据校验", "本级所辖各县由教育经费开支工资的其他人员情况"})),
-                ElementsAre("jyjf_县->代码(" + unit + ")->编号(07)==> 超界"));
+    EXPECT_THAT(
+        findings(driver.menu({"其他人员情况", "数据校验", "本级所辖各县由教育经费开支工资的其他人员情况"})),
+        ElementsAre("jyjf_县->代码(" + unit + ")->编号(07)==> 超界"));
 }
 
 }  // namespace
