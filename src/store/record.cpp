@@ -55,6 +55,11 @@ std::string RecordView::key() const {
 }
 
 Decimal RecordView::unusualNumber(const Field& field) const {
+    // Read as digits, the binary numbers of some other programs would pass for zeros.
+    if (std::string_view("IBYO+").find(static_cast<char>(field.type)) != std::string_view::npos) {
+        throw Error(QString("%1 中字段 %2 是二进制数字，无法读取。请把它改为数值型（N）字段。")
+                        .arg(schema_->label(), field.name));
+    }
     const std::optional<Decimal> value = Decimal::parse(bytes(field));
     if (!value && field.isNumber()) {
         const QString whose = gbk::decode(gbk::trimmed(key()));

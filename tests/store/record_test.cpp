@@ -71,6 +71,12 @@ TEST(Record, QuickNumberReaderAgreesWithTheFullParser) {
     EXPECT_GT(quick, 50000);
 }
 
+TEST(Record, BinaryNumbersAreRefusedRatherThanReadAsZero) {
+    Record record(Schema({Field{"x1", static_cast<Field::Type>('I'), 4}}, {}, "pxj5"));
+    record.setBytes(record.schema().field("x1"), {"\x07\0\0\0", 4});
+    EXPECT_THAT([&] { record.number("x1"); }, failsWith("二进制"));
+}
+
 TEST(Record, NumbersMustFitTheirField) {
     Record record(Schema({Field::number("count", 3), Field::number("area", 6, 2)}, {}, "pxj5"));
     record.setNumber("count", number("-98.5"));

@@ -61,7 +61,13 @@ void Checker::prepare() {
         }
     }
     const auto listener = [this](const Step& step, bool skipped) {
-        skipped ? complainOnce(step) : write(step.message);
+        if (!skipped) {
+            write(step.message);
+            return;
+        }
+        for (const std::size_t table : step.tables) {
+            complainOnce(complaints_[table]);
+        }
     };
     rowSteps_.emplace(program_.rowSteps, usable, listener);
     unitSteps_.emplace(program_.unitSteps, usable, listener);
@@ -90,6 +96,10 @@ void Checker::checkUnit() {
         }
     }
     unitSteps_->run(figures_, texts_, true);
+    // A missing table is named even where a guard has kept all rules away from it.
+    for (QString& complaint : complaints_) {
+        complainOnce(complaint);
+    }
     if (walks_.handedOver()) {
         own_ = nullptr;
     }
@@ -150,11 +160,9 @@ void Checker::write(const Message& message) {
     }
 }
 
-void Checker::complainOnce(const Step& step) {
-    for (const std::size_t table : step.tables) {
-        if (!complaints_[table].isEmpty()) {
-            findings_.add(gbk::encode(std::exchange(complaints_[table], {})));
-        }
+void Checker::complainOnce(QString& complaint) {
+    if (!complaint.isEmpty()) {
+        findings_.add(gbk::encode(std::exchange(complaint, {})));
     }
 }
 

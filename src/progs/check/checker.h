@@ -33,7 +33,7 @@ private:
     bool sameTexts(const char* other) const;
     void checkRecord(const TableWalk::Row& row, const std::int64_t* figures, bool textsChanged);
     void write(const Message& message);
-    void complainOnce(const Step& step);
+    void complainOnce(QString& complaint);
 
     const Program& program_;
     const Layout& layout_;

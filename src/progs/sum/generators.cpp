@@ -24,8 +24,9 @@ void generateOne(Run& run, Summer& summer, const Map& map) {
 
     Grid figures = total(sums.areas, target);
     const Stamp stamp = run.ownUnit(sums.lastSchool, map.noDataLine);
-    population.fill(figures, names, stamp.code, run.ownLevelName());
-    appendRows(run.rewrite(target), stamp, names, figures);
+    store::TableEdit& table = run.rewrite(target);
+    population.fill(figures, names, stamp.code, run.ownLevelName(), table.schema());
+    appendRows(table, stamp, names, figures);
 }
 
 void transcribeOne(Run& run, Summer& summer, const Map& map) {
@@ -36,8 +37,9 @@ void transcribeOne(Run& run, Summer& summer, const Map& map) {
     if (sums.areas.empty() && !map.mayBeEmpty) {
         run.say(map.noDataLine);
     }
+    const store::Schema schema = run.open(target).schema();
     for (auto& [area, figures] : sums.areas) {
-        population.fill(figures, names, area, area);
+        population.fill(figures, names, area, area, schema);
     }
     writeTranscription(run, target, names, sums.areas);
 }

@@ -86,8 +86,9 @@ bool Grader::admit(const QString& area) {
 }
 
 void Grader::write(Written& written, const QString& area, Grid figures) {
-    written.population.fill(figures, written.names, area, area);
-    appendRows(run_.edit(written.table), run_.areaUnit(area), written.names, figures);
+    store::TableEdit& table = run_.edit(written.table);
+    written.population.fill(figures, written.names, area, area, table.schema());
+    appendRows(table, run_.areaUnit(area), written.names, figures);
     written.areas.insert(area);
 }
 

@@ -3,7 +3,6 @@
 #include "progs/sum/lines.h"
 #include "store/gbk.h"
 #include "survey/definitions.h"
-#include "survey/text_fields.h"
 
 namespace morvel::sum {
 
@@ -22,8 +21,8 @@ PopulationTable::PopulationTable(Run& run, const Map& map) : run_(run), wanted_(
     }
 }
 
-void PopulationTable::fill(Grid& figures, const RowNames& names, const QString& unit,
-                           const QString& unitName) const {
+void PopulationTable::fill(Grid& figures, const RowNames& names, const QString& unit, const QString& unitName,
+                           const store::Schema& target) const {
     if (!wanted_) {
         return;
     }
@@ -31,7 +30,7 @@ void PopulationTable::fill(Grid& figures, const RowNames& names, const QString& 
         const RowName& name = names[row - 1];
         if (!people_.contains({unit, name.code})) {
             run_.say(lines::noPopulation(unitName, gbk::padded(name.code, 2),
-                                         gbk::padded(name.name, survey::kNameWidth)));
+                                         gbk::padded(name.name, target.field("bhname").width)));
         }
         const People people = people_.value({unit, name.code});
         figures.at(row, 1) = people.all;

@@ -1,5 +1,5 @@
-// The school-age population, which no school reports: it is typed in for each supervisor unit, and copied into
-// x1 and x2 of the tables whose map asks for it.
+// The school-age population, which no school reports: it is typed in for each supervisor unit, and copied
+// into x1 and x2 of the tables whose map asks for it.
 #pragma once
 
 #include <QHash>
@@ -15,8 +15,10 @@ public:
     // Opens the map's population table; for a map without one, fill() does nothing.
     PopulationTable(Run& run, const Map& map);
 
-    // A row without a record gets a line that calls the unit `unitName`.
-    void fill(Grid& figures, const RowNames& names, const QString& unit, const QString& unitName) const;
+    // A row without a record gets a line that calls the unit `unitName`, and the row as
+    // `target` stores its name.
+    void fill(Grid& figures, const RowNames& names, const QString& unit, const QString& unitName,
+              const store::Schema& target) const;
 
 private:
     struct People {

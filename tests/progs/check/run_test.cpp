@@ -114,8 +114,11 @@ TEST_F(Check, MissingFiles) {
     for (const QString& code : {kSchool, QString("370102001002")}) {
         registerSchool(unit_ = code);
         add("pxj2", "01");
+        add("pxj44", "01");
     }
     const QString folder = "\\Morvel\\data\\pz\\pzdata\\";
+    removeFile("pxj41", "dbf");
+    expectLines(findings("pxj44"), {folder + "pxj41.dbf 不存在  无法校验"});
     removeFile("pxj31", "cdx");
     expectLines(findings("pxj2"), {folder + "pxj31.cdx 无索引 无法校验"});
     removeFile("pxj2", "cdx");

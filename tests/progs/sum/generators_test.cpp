@@ -3,6 +3,7 @@
 #include "progs/sum/sum_fixture.h"
 #include "store/error.h"
 #include "store/gbk.h"
+#include "store/transaction.h"
 
 namespace morvel::sum {
 namespace {
@@ -83,8 +84,16 @@ TEST_F(Generators, ThePopulationComesFromTheOwnUnitsFirstRecord) {
         addPeople("370102000000", row, "10");
     }
     addPeople("370102000000", 1, "88");
+
+    // The line shows the row's name as the target stores it, whatever the width of that field.
+    const store::Schema usual = test->open(table("pfz313")).schema();
+    std::vector<store::Field> fields = usual.fields();
+    std::ranges::find(fields, "bhname", &store::Field::name)->width = 40;
+    store::Transaction narrowing(test->store());
+    narrowing.create(table("pfz313").path, store::Schema(fields, usual.keyNames()));
+    narrowing.commit();
     EXPECT_THAT(generated("pfz313"),
-                ElementsAre("请首先输入[ 县级]->编号[13]的[" + gbk::padded(table("pfj313").rows[12], 60) +
+                ElementsAre("请首先输入[ 县级]->编号[13]的[" + gbk::padded(table("pfj313").rows[12], 40) +
                             "]校内外学龄人口和女生数，方能生成综表"));
     EXPECT_THAT(rows("pfz313", "01", {"x1", "x2", "x5"}), ElementsAre("10 4 9"));
 }
