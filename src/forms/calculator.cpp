@@ -22,7 +22,7 @@ void startCalculator(Desk& desk) {
 
 QPushButton* addCalculatorButton(Form& form) {
     QPushButton* button = form.addButton({}, [&form] { startCalculator(form.desk()); });
-    button->setObjectName("calc2");
+    button->setObjectName("calc2.ico");
     button->setAccessibleName("计算器");
     button->setIcon(look::icon("calc2"));
     button->setIconSize({20, 20});

@@ -31,7 +31,6 @@ protected:
                             {{{units.codeField(), kFirst}, {units.nameField(), "甲"}},
                              {{units.codeField(), kSecond}, {units.nameField(), "乙"}}});
         }
-        driver.run("combtemp", {units.path});
         return driver.open(code + "a");
     }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "driver/driver.h"
+#include "store/transaction.h"
 #include "support/test_session.h"
 #include "survey/register_def.h"
 
@@ -22,7 +23,6 @@ protected:
 
     Screen choose(const survey::TableDef& units) {
         driver.session().flag1().set({{"dist3", "370102000000"}, {"level2", units.hasSchools() ? "2" : "1"}});
-        driver.run("combtemp", {units.path});
         return driver.open(units.code + "a");
     }
 
@@ -56,7 +56,6 @@ protected:
 
     void rename(const QString& name) {
         driver.click(driver.state().form.contains("xj11") ? "xxmc" : "distname");
-        driver.key("Ctrl+A");
         driver.type(name);
     }
 
@@ -132,6 +131,31 @@ TEST_F(RegisterForms, ACityLocationEmptiesAndDisablesTheSeat) {
     driver.click("cx");
     EXPECT_EQ(driver.pick("1城市").rows[0][4], "");
     EXPECT_THROW(driver.click("xzxxmc"), DriverError);
+}
+
+TEST_F(RegisterForms, APickLeavesTheFocusInItsCell) {
+    add("pxj11");
+    driver.click("类别");
+    driver.pick("23初级中学");
+    driver.key("Tab");
+    EXPECT_EQ(driver.pick("3其他部门办").rows[0].mid(1, 2), QStringList({"23初级中学", "3其他部门办"}));
+}
+
+TEST_F(RegisterForms, ANameInAFieldThatAnotherProgramMadeWiderIsNotCut) {
+    const survey::TableDef& schools = survey::table("pxj11");
+    std::vector<store::Field> fields = schools.schema().fields();
+    std::ranges::find(fields, "xxmc", &store::Field::name)->width = 100;
+    store::Transaction transaction(driver.session().store());
+    transaction.create(schools.path, store::Schema(fields, schools.key()));
+    transaction.commit();
+
+    const QString name(50, u'校');
+    add("pxj11");
+    rename(name);
+    driver.key("Alt+S");
+    EXPECT_FALSE(driver.key("Alt+Y").box);
+    driver.key("Alt+N");
+    EXPECT_THAT(stored("pxj11", "xxmc"), ElementsAre(name));
 }
 
 TEST_F(RegisterForms, AnUnconfirmedMarkerLeavesASchoolButTakesAUnitsRecord) {

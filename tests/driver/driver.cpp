@@ -1,19 +1,25 @@
 #include "driver/driver.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "driver/finder.h"
 #include "driver/program.h"
 #include "forms/form.h"
+#include "progs/entry/current_unit.h"
 #include "shell/stage.h"
+#include "store/error.h"
+#include "survey/definitions.h"
 #include "survey/session.h"
 
 namespace morvel::test {
@@ -21,6 +27,7 @@ namespace {
 
 // More forms and boxes than can lie on top of each other, even if closing one opens the next.
 constexpr int kMostLayers = 50;
+constexpr int kPollMs = 10;
 
 QWindow* windowWithKeyboard(QWidget& main) {
     QWidget* modal = QApplication::activeModalWidget();
@@ -32,6 +39,18 @@ QComboBox* comboAround(QWidget* widget) {
         widget = widget->parentWidget();
     }
     return qobject_cast<QComboBox*>(widget);
+}
+
+// The register from which a bar fills the pick list before it opens this form; or null.
+const survey::TableDef* registerOffered(const QString& form, const forms::Args& args) {
+    if (const survey::TableDef* table = survey::findTable(form.chopped(1))) {
+        if (table->isRegister()) {
+            return form.endsWith('a') ? table : nullptr;
+        }
+        return survey::findTable(table->registerCode);
+    }
+    const survey::TableDef* named = args.isFlag(0) ? nullptr : survey::findTable(args.text(0));
+    return named && named->isRegister() ? named : nullptr;
 }
 
 }  // namespace
@@ -68,7 +87,14 @@ Screen Driver::click(const QString& text) {
         clickAt(*popup, popup->actionGeometry(&findBar(popup->actions(), text)).center());
         return state();
     }
-    return clickOn(findControl(top(), text));
+    const QPointer<QWidget> control = &findControl(top(), text);
+    const Screen screen = clickOn(*control);
+    // As when Tab leads there, so that what is typed next replaces the field's text.
+    const auto* combo = qobject_cast<QComboBox*>(control);
+    if (QLineEdit* box = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control)) {
+        box->selectAll();
+    }
+    return screen;
 }
 
 Screen Driver::clickOn(QWidget& widget, Qt::MouseButton button) {
@@ -89,6 +115,12 @@ Screen Driver::key(const QString& name) {
     const bool printable = key < 0x7f && !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
     const bool back = key == Qt::Key_Tab && modifiers == Qt::ShiftModifier;
     sendKey(back ? Qt::Key_Backtab : key, modifiers, printable ? QString(QChar(key)).toLower() : QString());
+    // A message box shows its button pressed for a moment before it acts on the key.
+    while (!ended() &&
+           std::ranges::any_of(top().findChildren<QAbstractButton*>(), &QAbstractButton::isDown)) {
+        QTest::qSleep(kPollMs);
+        idle();
+    }
     return state();
 }
 
@@ -114,7 +146,17 @@ Screen Driver::pick(const QString& value) {
         });
         const QModelIndex entry = findEntry(*combo->view(), value).siblingAtColumn(combo->modelColumn());
         running().perform([combo, entry] { combo->view()->setCurrentIndex(entry); });
-        return key("Enter");
+        // To the list alone: the Enter that closes it would also move the form's focus on.
+        const QPointer<QWidget> list = combo->view();
+        for (const QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress}) {
+            running().perform([type, list] {
+                QKeyEvent enter(type, Qt::Key_Return, Qt::NoModifier);
+                if (list && list->isVisible()) {
+                    QApplication::sendEvent(list, &enter);
+                }
+            });
+        }
+        return state();
     }
     auto* list = qobject_cast<QAbstractItemView*>(focused);
     if (!list) {
@@ -142,6 +184,7 @@ Screen Driver::menu(const QStringList& prompts) {
     if (path.isEmpty() || path.last()->menu()) {
         throw DriverError("not a bar: " + prompts.join(" / "));
     }
+    keepsPickList_ = false;
     clickAt(bar, bar.actionGeometry(path.first()).center());
     for (qsizetype step = 1; step < path.size(); ++step) {
         running().perform(
@@ -156,6 +199,7 @@ Screen Driver::menu(const QStringList& prompts) {
 Screen Driver::open(const QString& form, const forms::Args& args) {
     if (running().window().modules().contains(form)) {
         closeEverything();
+        supplyPickList(form, args);
     }
     return run(form, args);
 }
@@ -167,6 +211,7 @@ Screen Driver::run(const QString& program, const forms::Args& args) {
     }
     requireNoBox();
     closePopups();
+    keepsPickList_ |= menus::Modules::bareName(program).startsWith("combtem");
     running().perform([&window, program, args] { window.runAsBar(program, args); });
     return state();
 }
@@ -223,6 +268,18 @@ Program& Driver::running() {
 void Driver::requireNoBox() const {
     if (QApplication::activeModalWidget()) {
         throw DriverError("a message box is up");
+    }
+}
+
+void Driver::supplyPickList(const QString& form, const forms::Args& args) {
+    const survey::TableDef* units = registerOffered(menus::Modules::bareName(form), args);
+    if (units && (!keepsPickList_ || entry::pickList(session()).empty())) {
+        try {
+            entry::rebuildPickList(session(), *units);
+        } catch (const Error&) {
+            return;  // The form is to tell of a register that cannot be read.
+        }
+        keepsPickList_ = false;
     }
 }
 

@@ -43,7 +43,8 @@ public:
 
     Screen state();
     /// Presses the button or option whose caption, picture name or object name contains `text`. Failing
-    /// that, clicks into the field of that object name or label, or the bar of an open popup.
+    /// that, clicks into the field of that object name, label or header and selects its text, or the bar of
+    /// an open popup.
     Screen click(const QString& text);
     /// "F7", "Enter", "Tab", "Alt+Y", "Down".
     Screen key(const QString& name);
@@ -52,7 +53,8 @@ public:
     Screen pick(const QString& value);
     /// Chooses a bar by its prompts, the pad's without its access key.
     Screen menu(const QStringList& prompts);
-    /// Closes what is open without saving, and opens a form as a bar would.
+    /// Closes what is open without saving, and opens a form as a bar would: with its register in the pick
+    /// list, unless the caller has filled that itself.
     Screen open(const QString& form, const forms::Args& args = {});
     Screen run(const QString& program, const forms::Args& args = {});
     /// The prompts that lead to each leaf bar of a menu, the help and return pads included.
@@ -77,6 +79,7 @@ public:
     bool ended() const;
 
 private:
+    void supplyPickList(const QString& form, const forms::Args& args);
     void closePopups();
     void closeEverything();
     void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
@@ -86,6 +89,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> ownFolder_;
     std::unique_ptr<Program> program_;
+    bool keepsPickList_ = true;  ///< the list is the caller's doing, not that of a bar or of open()
 };
 
 }  // namespace morvel::test

@@ -16,7 +16,11 @@ enum Match { kNone, kInside, kAtStart, kExact };
 Match match(const QString& candidate, const QString& wanted) {
     const QString text = candidate.simplified();
     const QString part = wanted.simplified();
-    return text == part ? kExact : text.startsWith(part) ? kAtStart : text.contains(part) ? kInside : kNone;
+    if (text.startsWith(part)) {
+        return text == part ? kExact : kAtStart;
+    }
+    // Some prompts are spaced out: "返    回".
+    return QString(text).remove(' ').contains(QString(part).remove(' ')) ? kInside : kNone;
 }
 
 // A caption can be named as it is shown, or without its access key and what follows that.
@@ -57,14 +61,20 @@ QWidget& findControl(QWidget& within, const QString& text) {
         if (!widget->isVisible()) {
             continue;
         }
+        // Buttons come before fields; of two that fit equally well, the enabled one.
+        const auto offer = [&best](QWidget* control, Match fit, int rank) {
+            best.offer(control, fit ? 2 * (rank + fit) + control->isEnabled() : 0);
+        };
+        const Match spoken = match(widget->accessibleName(), text);
         const auto* label = qobject_cast<QLabel*>(widget);
         if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            const Match fit = std::max(matchCaption(button->text(), text), match(button->objectName(), text));
-            best.offer(widget, fit ? kExact + 2 * fit + button->isEnabled() : 0);
+            offer(widget,
+                  std::max({matchCaption(button->text(), text), match(button->objectName(), text), spoken}),
+                  kExact);
         } else if (label && label->buddy()) {
-            best.offer(label->buddy(), matchCaption(label->text(), text));
-        } else if (widget->objectName() == text) {
-            best.offer(widget, kExact);
+            offer(label->buddy(), matchCaption(label->text(), text), 0);
+        } else {
+            offer(widget, widget->objectName() == text ? kExact : spoken, 0);
         }
     }
     QWidget* found = best.orFail(text);

@@ -1,6 +1,7 @@
 #include "driver/screen.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTableView>
@@ -16,7 +17,11 @@ namespace {
 
 constexpr int kRowsRead = 200;
 
-void readGrid(const QAbstractItemModel& model, Screen& screen) {
+void readGrid(const QTableView& grid, Screen& screen) {
+    const QAbstractItemModel& model = *grid.model();
+    const auto* typing = grid.viewport()->findChild<QLineEdit*>({}, Qt::FindDirectChildrenOnly);
+    const QModelIndex typedInto =
+        typing && typing->isVisible() ? grid.indexAt(typing->geometry().center()) : QModelIndex();
     screen.hasGrid = true;
     const int columns = model.columnCount();
     for (int column = 0; column < columns; ++column) {
@@ -26,7 +31,7 @@ void readGrid(const QAbstractItemModel& model, Screen& screen) {
         QStringList& cells = screen.rows.emplace_back();
         for (int column = 0; column < columns; ++column) {
             const QModelIndex cell = model.index(row, column);
-            cells.append(cell.data().toString());
+            cells.append(cell == typedInto ? typing->text() : cell.data().toString());
             if (const QVariantList lock = cell.data(forms::kLockedRole).toList(); !lock.isEmpty()) {
                 screen.locked.append({lock[0].toString(), lock[1].toInt()});
             }
@@ -47,7 +52,7 @@ Screen readScreen(shell::MainWindow& window) {
         screen.caption = form->caption();
         for (const QTableView* grid : form->findChildren<QTableView*>()) {
             if (grid->isVisible() && grid->window() == &window && grid->model()) {
-                readGrid(*grid->model(), screen);
+                readGrid(*grid, screen);
                 break;
             }
         }

@@ -56,6 +56,8 @@ void RecordGrid::setText(int column, const QString& text) {
 
 void RecordGrid::showEntry(const registers::RegisterEntry& entry) {
     for (int column = 0; column < std::ssize(def_.columns); ++column) {
+        delete texts_[column]->validator();
+        texts_[column]->setValidator(new WidthValidator(entry.width(column), this));
         setText(column, entry.text(column));
         cell(column).setEnabled(entry.applies(column));
     }
@@ -88,7 +90,6 @@ void RecordGrid::addCell(const survey::RegisterColumn& column) {
     cell->setObjectName(column.field);
     cell->setAccessibleName(column.header);
     look::setRole(*cell, "cell");
-    text->setValidator(new WidthValidator(column.width, text));
     connect(text, &QLineEdit::textChanged, this,
             [this, position = static_cast<int>(cells_.size())](const QString& now) {
                 model_->setData(model_->index(0, position), now);

@@ -48,6 +48,7 @@ void RegisterChooser::addHeader() {
     place(addButton(QString("添加%1\\<A").arg(noun), [this] { startAdding(); }),
           "若组合框中没有你要选择的学校时，点击此按钮");
     codeBox_ = header->addDigitBox(QString("输入%1代码").arg(noun), survey::kCodeLength);
+    codeBox_->setObjectName(register_.codeField());
     codeBox_->setEnabled(false);
     if (register_.hasSchools()) {
         header->addDisplay("机构代码", register_.textField("jgdm").width);

@@ -34,13 +34,15 @@ RegisterEditor::RegisterEditor(Desk& desk, const survey::RegisterDef& def)
 void RegisterEditor::addHeader() {
     auto* header = new FieldRow;
     body().addWidget(header);
-    header->addDisplay(register_.headerOf(register_.codeField()), survey::kCodeLength)
-        ->setText(entry_.code());
+    QLineEdit* codeBox = header->addDisplay(register_.headerOf(register_.codeField()), survey::kCodeLength);
+    codeBox->setObjectName(register_.codeField());
+    codeBox->setText(entry_.code());
     if (!register_.hasSchools()) {
         header->add({}, new QWidget, true);
         return;
     }
     QLineEdit* organisation = header->addDigitBox("机构代码(10位)", register_.textField("jgdm").width);
+    organisation->setObjectName("jgdm");
     organisation->setText(entry_.organisationCode());
     connect(organisation, &QLineEdit::textChanged, this,
             [this](const QString& code) { entry_.setOrganisationCode(code); });
@@ -87,8 +89,8 @@ bool RegisterEditor::validate(Button button) {
 
 void RegisterEditor::saveAndReplace() {
     entry_.save();
-    enableMovingOn(true);
     if (!desk().ask(def_.question, Answer::Yes)) {
+        enableMovingOn(true);
         return;
     }
     desk().note("正在置换,请稍候...");

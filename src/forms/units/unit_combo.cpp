@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListView>
-#include <ranges>
 
 #include "progs/entry/current_unit.h"
 
@@ -60,6 +59,7 @@ UnitCombo::UnitCombo(Form& form, const survey::TableDef& unitRegister) : form_(f
     const store::Table list = entry::pickList(form.desk().session());
     units_ = list.stored();
     codeField_ = list.field(unitRegister.codeField());
+    setObjectName(unitRegister.codeField());
 
     // These keep Qt from measuring every entry.
     auto* entries = new QListView;
@@ -184,10 +184,13 @@ bool UnitCombo::jumpBy(const QKeyEvent& key) {
 }
 
 int UnitCombo::positionOf(const QString& leadingDigits) const {
-    const auto positions = std::views::iota(0, static_cast<int>(units_.size()));
-    const auto codeAt = [this](int position) { return units_[position].text(codeField_); };
-    const auto found = std::ranges::lower_bound(positions, leadingDigits, std::less<>(), codeAt);
-    return found != positions.end() && codeAt(*found).startsWith(leadingDigits) ? *found : -1;
+    const std::string digits = leadingDigits.toStdString();
+    for (int position = 0; position < std::ssize(units_); ++position) {
+        if (units_[position].bytes(codeField_).starts_with(digits)) {
+            return position;
+        }
+    }
+    return -1;
 }
 
 }  // namespace morvel::forms

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "progs/upkeep/unit_data.h"
+#include "store/dbase.h"
 #include "store/transaction.h"
 
 namespace morvel::entry {
@@ -37,6 +38,9 @@ UnitRows::UnitRows(survey::Session& session, const survey::TableDef& table)
     }
     const store::RecordList stored = session.open(table).find(code_);
     for (const store::RecordView& row : inStoredOrder(stored)) {
+        if (store::dbase::isMarked(row.data())) {
+            marked_.insert(size());
+        }
         rows_.emplace_back(row);
     }
     if (rows_.empty()) {
@@ -88,6 +92,7 @@ bool UnitRows::setFigure(int row, int column, const QString& text) {
         return false;
     }
     rows_[row].setNumber(columns_[column - 1], *Decimal::parse(text));
+    marked_.erase(row);
     return true;
 }
 
@@ -119,8 +124,12 @@ void UnitRows::compute(store::Record& row, const survey::ComputedColumn& total) 
 }
 
 void UnitRows::save() {
-    std::vector<store::Record> rows = rows_;
-    std::erase_if(rows, [](const store::Record& row) { return row.text("bh").isEmpty(); });
+    std::vector<store::Record> rows;
+    for (int row = 0; row < size(); ++row) {
+        if (!text(row, "bh").isEmpty() && !marked_.contains(row)) {
+            rows.push_back(rows_[row]);
+        }
+    }
     for (store::Record& row : rows) {
         for (const survey::ComputedColumn& total : table_.form.computed) {
             compute(row, total);
@@ -130,6 +139,7 @@ void UnitRows::save() {
     transaction.edit(table_.path).replace(code_, rows);
     transaction.commit();
     rows_ = std::move(rows);
+    marked_.clear();
 }
 
 void purgeEmptyRows(survey::Session& session, const survey::TableDef& table) {

@@ -7,7 +7,7 @@
 //   }
 #pragma once
 
-#include <optional>
+#include <set>
 #include <vector>
 
 #include "survey/session.h"
@@ -52,6 +52,7 @@ private:
     QString code_;
     std::vector<store::Field> columns_;
     std::vector<store::Record> rows_;
+    std::set<int> marked_;  // rows that another program has marked for deletion, until they are typed into
 };
 
 // Removes the rows without a row code, of all units.

@@ -4,6 +4,7 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
+#include "store/error.h"
 #include "store/gbk.h"
 
 namespace morvel::registers {
@@ -52,9 +53,11 @@ void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister)
 
 RegisterEntry::RegisterEntry(survey::Session& session, const survey::RegisterDef& def, const QString& code)
     : session_(session), def_(def), code_(code) {
-    const store::RecordList stored = session.open(*def.table).find(code);
+    const store::Table table = session.open(*def.table);
+    const store::RecordList stored = table.find(code);
     for (const RegisterColumn& column : def.columns) {
         texts_ << (stored.empty() ? QString() : stored.front().text(column.field));
+        widths_ << std::max(column.width, table.field(column.field).width);
     }
     if (!stored.empty() && def.table->hasSchools()) {
         organisationCode_ = stored.front().text("jgdm");
@@ -62,7 +65,7 @@ RegisterEntry::RegisterEntry(survey::Session& session, const survey::RegisterDef
 }
 
 void RegisterEntry::setText(int column, const QString& text) {
-    texts_[column] = gbk::cut(text, def_.columns[column].width);
+    texts_[column] = gbk::cut(text, width(column));
 }
 
 bool RegisterEntry::applies(int column) const {
@@ -121,6 +124,8 @@ QString RegisterEntry::composedOf(const QStringList& fields) const {
 }
 
 void RegisterEntry::save() {
+    const store::RecordList stored = session_.open(*def_.table).find(code_);
+    beforeSave_ = stored.empty() ? std::nullopt : std::optional<store::Record>(stored.front());
     store::Transaction transaction(session_.store());
     saveInto(transaction);
     transaction.commit();
@@ -157,10 +162,24 @@ store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
 
 void RegisterEntry::push() {
     const store::RecordList stored = session_.open(*def_.table).find(code_);
-    store::Transaction transaction(session_.store());
-    if (!stored.empty()) {
-        upkeep::pushUnit(session_, transaction, *def_.table, stored.front());
+    if (stored.empty()) {
+        return;
     }
+    try {
+        store::Transaction transaction(session_.store());
+        upkeep::pushUnit(session_, transaction, *def_.table, stored.front());
+        transaction.commit();
+    } catch (const Error&) {
+        undoSave();
+        throw;
+    }
+}
+
+void RegisterEntry::undoSave() {
+    const store::RecordList stored = session_.open(*def_.table).find(code_);
+    store::Transaction transaction(session_.store());
+    store::TableEdit& edit = transaction.edit(def_.table->path);
+    beforeSave_ ? edit.update(stored.front(), *beforeSave_) : edit.remove(stored.front());
     transaction.commit();
 }
 

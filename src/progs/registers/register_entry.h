@@ -8,6 +8,8 @@
 //   }
 #pragma once
 
+#include <optional>
+
 #include "store/transaction.h"
 #include "survey/register_def.h"
 #include "survey/session.h"
@@ -29,6 +31,8 @@ public:
     const QString& code() const { return code_; }
     const QString& text(int column) const { return texts_[column]; }
     void setText(int column, const QString& text);
+    // The GBK bytes that a column takes: more than defined if another program has made the field wider.
+    int width(int column) const { return widths_[column]; }
     const QString& organisationCode() const { return organisationCode_; }
     void setOrganisationCode(const QString& code) { organisationCode_ = code; }
 
@@ -41,7 +45,8 @@ public:
     QString validate(Purpose purpose = Purpose::Save);
 
     void save();
-    // Writes the saved name and attributes into the unit's rows in all of the kind's tables, or in none.
+    // Writes the saved name and attributes into the unit's rows in all of the kind's tables. If that fails,
+    // no table has them, and the register is as it was before the last save().
     void push();
     // Both, or neither.
     void saveAndPush();
@@ -50,6 +55,7 @@ public:
 
 private:
     store::Record saveInto(store::Transaction& transaction) const;
+    void undoSave();
     QString validateColumn(int position, Purpose purpose);
     QString composedOf(const QStringList& fields) const;
 
@@ -58,6 +64,8 @@ private:
     QString code_;
     QString organisationCode_;
     QStringList texts_;
+    QList<int> widths_;
+    std::optional<store::Record> beforeSave_;  // none if the last save added the unit
 };
 
 }  // namespace morvel::registers

@@ -1,5 +1,7 @@
 #include "progs/entry/unit_rows.h"
 
+#include <QFile>
+
 #include "progs/entry/current_unit.h"
 #include "support/test_session.h"
 
@@ -50,6 +52,25 @@ TEST_F(Entry, OddRowsStayInStoredOrderAndAreLockedByTheirOwnCode) {
 
     EXPECT_THAT(test.column("pxj2", "bh"), ElementsAre("08", "01", "01"));
     EXPECT_THAT(test.column("pxj2", "x6"), ElementsAre("0", "0", "5"));
+}
+
+TEST_F(Entry, ASaveBringsBackAMarkedRowOnlyIfItWasTypedInto) {
+    for (const char* code : {"01", "02"}) {
+        test.append("pxj2", {{"xxdm", kSchool}, {"bh", code}});
+    }
+    QFile file(test->store().filePath(table("pxj2").path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray marked = file.readAll().replace(" 3701", "*3701");
+    ASSERT_TRUE(file.remove() && file.open(QIODevice::WriteOnly));
+    file.write(marked);
+    file.close();
+
+    UnitRows rows(*test, table("pxj2"));
+    EXPECT_TRUE(rows.setFigure(1, 1, "5"));
+    rows.save();
+    purgeEmptyRows(*test, table("pxj2"));
+
+    EXPECT_THAT(test.column("pxj2", "bh"), ElementsAre("02"));
 }
 
 TEST_F(Entry, AFigureIsTakenExactlyOrNotAtAll) {

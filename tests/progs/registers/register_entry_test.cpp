@@ -142,13 +142,17 @@ TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
 
 TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
     addRowsToEveryTable(survey::table("pxj11"), {kSchool});
-    RegisterEntry school = saved("pxj11", {{"xxmc", "新名"}});
     ASSERT_TRUE(QFile::remove(test->store().filePath(survey::table("pxj99").path)));
+    EXPECT_THROW(saved("pxj11").push(), Error);
+    EXPECT_THAT(test.column("pxj11", "xxdm"), testing::IsEmpty());
 
+    saved("pxj11", {{"xxmc", "旧名"}});
+    RegisterEntry school = saved("pxj11", {{"xxmc", "新名"}});
     EXPECT_THROW(school.push(), Error);
     EXPECT_THROW(school.erase(), Error);
 
-    EXPECT_THAT(test.column("pxj11", "xxdm"), ElementsAre(kSchool));
+    EXPECT_EQ(school.text(0), "新名");
+    EXPECT_THAT(test.column("pxj11", "xxmc"), ElementsAre("旧名"));
     EXPECT_THAT(test.column("pxj2", "xxmc"), ElementsAre("旧名"));
 }
 
