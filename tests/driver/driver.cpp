@@ -184,7 +184,7 @@ Screen Driver::menu(const QStringList& prompts) {
     if (path.isEmpty() || path.last()->menu()) {
         throw DriverError("not a bar: " + prompts.join(" / "));
     }
-    keepsPickList_ = false;
+    listedByCaller_ = nullptr;
     clickAt(bar, bar.actionGeometry(path.first()).center());
     for (qsizetype step = 1; step < path.size(); ++step) {
         running().perform(
@@ -211,7 +211,9 @@ Screen Driver::run(const QString& program, const forms::Args& args) {
     }
     requireNoBox();
     closePopups();
-    keepsPickList_ |= menus::Modules::bareName(program).startsWith("combtem");
+    if (menus::Modules::bareName(program).startsWith("combtem")) {
+        listedByCaller_ = survey::findTable(args.text(0));
+    }
     running().perform([&window, program, args] { window.runAsBar(program, args); });
     return state();
 }
@@ -273,13 +275,13 @@ void Driver::requireNoBox() const {
 
 void Driver::supplyPickList(const QString& form, const forms::Args& args) {
     const survey::TableDef* units = registerOffered(menus::Modules::bareName(form), args);
-    if (units && (!keepsPickList_ || entry::pickList(session()).empty())) {
+    if (units && (listedByCaller_.value_or(units) != units || entry::pickList(session()).empty())) {
         try {
             entry::rebuildPickList(session(), *units);
         } catch (const Error&) {
             return;  // The form is to tell of a register that cannot be read.
         }
-        keepsPickList_ = false;
+        listedByCaller_ = nullptr;
     }
 }
 

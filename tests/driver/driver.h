@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "driver/screen.h"
@@ -14,7 +15,8 @@ class QWidget;
 
 namespace morvel::survey {
 class Session;
-}
+struct TableDef;
+}  // namespace morvel::survey
 
 namespace morvel::test {
 
@@ -89,7 +91,9 @@ private:
 
     std::unique_ptr<QTemporaryDir> ownFolder_;
     std::unique_ptr<Program> program_;
-    bool keepsPickList_ = true;  ///< the list is the caller's doing, not that of a bar or of open()
+    /// The register from which the caller last filled the pick list: null if a bar or open() has done so
+    /// since, and none while the list is as it was found.
+    std::optional<const survey::TableDef*> listedByCaller_;
 };
 
 }  // namespace morvel::test

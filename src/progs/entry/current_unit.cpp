@@ -9,7 +9,7 @@ namespace morvel::entry {
 namespace {
 
 bool offers(const store::Table& list, const store::RecordList& units) {
-    if (list.size() != units.size()) {
+    if (list.size() != units.size() || !list.schema().sameLayout(survey::sharedSchema("combtemp"))) {
         return false;
     }
     store::Record wanted(list.schema());
@@ -32,7 +32,8 @@ void rebuildPickList(survey::Session& session, const survey::TableDef& unitRegis
         return;
     }
     store::Transaction transaction(session.store());
-    store::TableEdit& list = transaction.rewrite(survey::sharedPath("combtemp"));
+    store::TableEdit& list =
+        transaction.create(survey::sharedPath("combtemp"), survey::sharedSchema("combtemp"));
     for (const store::RecordView unit : units) {
         list.append(unit);
     }
