@@ -7,6 +7,7 @@
 #include "store/error.h"
 #include "store/transaction.h"
 #include "survey/session.h"
+#include "survey/refusal.h"
 
 namespace morvel::reports {
 namespace {
@@ -70,7 +71,7 @@ void prepareFace(Session& session, const TableDef& source, const QString& code) 
 void prepareUnit(Session& session, const TableDef& source, const QString& printTable, bool withFace) {
     const QString code = session.xxflag1().text(source.codeField());
     if (code.isEmpty() || registerEntry(session, source, code).empty()) {
-        throw Error(QString("尚未选择要打印的%1，请先用“选择%1代码”选定！")
+        throw Refusal(QString("尚未选择要打印的%1，请先用“选择%1代码”选定！")
                         .arg(source.hasSchools() ? "学校" : "单位"));
     }
     fill(session, printTable, source, session.open(source).find(code));

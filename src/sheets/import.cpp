@@ -8,6 +8,7 @@
 #include "sheets/export.h"
 #include "sheets/sheet_layout.h"
 #include "store/error.h"
+#include "survey/refusal.h"
 
 namespace morvel::sheets {
 namespace {
@@ -50,7 +51,7 @@ Import::Import(survey::Session& session, const survey::TableList& tables, const 
                        .arg(wanted, tables.back()->code, tables.back()->label());
     }
     if (!faults_.isEmpty()) {
-        throw Error(
+        throw Refusal(
             QString("无法装入 %1，数据没有改动：\n\n%2").arg(session.root().shown(path), faults_.join('\n')));
     }
 }

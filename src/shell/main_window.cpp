@@ -20,6 +20,7 @@
 #include "shell/stage.h"
 #include "shell/start_form.h"
 #include "survey/session.h"
+#include "survey/refusal.h"
 
 namespace morvel::shell {
 
@@ -100,9 +101,9 @@ void MainWindow::run(const QString& module, const Args& args) {
 
 void MainWindow::present(Form& form) {
     if (form.objectName().isEmpty()) {
-        const Form* under = stage_->top();
-        form.setObjectName(running_.isEmpty() && under ? under->objectName() : running_);
+        form.setObjectName(running_.isEmpty() ? lastShown_ : running_);
     }
+    lastShown_ = form.objectName();
     session_.setBusy(true);
     stage_->push(form);
     if (form.isOpen()) {
@@ -208,6 +209,8 @@ void MainWindow::guard(const std::function<void()>& action) {
     try {
         action();
         session_.messages().save();
+    } catch (const Refusal& refusal) {
+        informAfterwards(refusal.message(), {});
     } catch (...) {
         failure = describe(std::current_exception());
     }

@@ -17,7 +17,7 @@ survey::RegisterDef withoutContact(const survey::TableDef& unitRegister) {
     const survey::TableDef& rows = *survey::tablesOf(*unitRegister.kind, unitRegister.family).front();
     survey::RegisterDef def = survey::registerDef(unitRegister);
     std::erase_if(def.columns,
-                  [&rows](const survey::RegisterColumn& column) { return !column.isList() && !rows.hasField(column.field); });
+                  [&rows](const survey::RegisterColumn& column) { return !column.isList() && column.fixedCode.isEmpty() && !rows.hasField(column.field); });
     return def;
 }
 

@@ -5,7 +5,7 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
-#include "store/error.h"
+#include "survey/refusal.h"
 #include "store/gbk.h"
 
 namespace morvel::upkeep {
@@ -38,16 +38,16 @@ Recoding Recoding::ofUnit(survey::Session& session, const TableDef& unitRegister
                           const QString& to) {
     const QString noun = registers::nounOf(unitRegister);
     if (from.trimmed().isEmpty()) {
-        throw Error(QString("请先指定原%1代码！").arg(noun));
+        throw Refusal(QString("请先指定原%1代码！").arg(noun));
     }
     if (session.open(unitRegister).find(from).empty()) {
-        throw Error(QString("%1中没有%2代码 %3，请重新输入！").arg(unitRegister.label(), noun, from));
+        throw Refusal(QString("%1中没有%2代码 %3，请重新输入！").arg(unitRegister.label(), noun, from));
     }
     if (!survey::isAreaCode(to)) {
-        throw Error(QString("新%1代码必须是12位数字，请重新输入！").arg(noun));
+        throw Refusal(QString("新%1代码必须是12位数字，请重新输入！").arg(noun));
     }
     if (const QString refusal = registers::refusalOfNewCode(session, unitRegister, to); !refusal.isEmpty()) {
-        throw Error(refusal);
+        throw Refusal(refusal);
     }
     return {session, unitRegister, gbk::padded(from, survey::kCodeLength), to};
 }
@@ -55,7 +55,7 @@ Recoding Recoding::ofUnit(survey::Session& session, const TableDef& unitRegister
 Recoding Recoding::ofPrefix(survey::Session& session, const TableDef& unitRegister, const QString& from,
                             const QString& to) {
     if (!isPrefix(from) || !isPrefix(to) || from.size() != to.size()) {
-        throw Error("原前几位和新前几位必须是位数相同的数字（1至11位），请重新输入！");
+        throw Refusal("原前几位和新前几位必须是位数相同的数字（1至11位），请重新输入！");
     }
     return {session, unitRegister, from, to};
 }
@@ -67,7 +67,7 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
       from_(gbk::encode(from)),
       to_(gbk::encode(to)) {
     if (from == to) {
-        throw Error("新代码与原代码相同，请重新输入！");
+        throw Refusal("新代码与原代码相同，请重新输入！");
     }
     // The two prefixes are equally long, so no code that is in the way moves out of it.
     std::set<std::string> wanted;
@@ -86,7 +86,7 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
     }
     for (const std::string& code : wanted) {
         if (const auto used = inUse.find(code); used != inUse.end()) {
-            throw Error(QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
+            throw Refusal(QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
         }
         testCode(code);
     }
@@ -100,7 +100,7 @@ std::string Recoding::recoded(std::string_view code) const {
 void Recoding::testCode(const std::string& code) const {
     const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
     if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
-        throw Error(QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), registers::nounOf(register_)));
+        throw Refusal(QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), registers::nounOf(register_)));
     }
 }
 
