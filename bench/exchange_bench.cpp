@@ -34,7 +34,8 @@ void sendInParts(survey::Session& province, const QString& folder) {
         for (const survey::TableDef* table : schoolTables()) {
             const store::Table all = province.open(*table);
             store::TableEdit& own = transaction.rewrite(table->path);
-            for (std::size_t i = part * schools.size() / kPackages; i < (part + 1) * schools.size() / kPackages; ++i) {
+            for (std::size_t i = part * schools.size() / kPackages;
+                 i < (part + 1) * schools.size() / kPackages; ++i) {
                 for (const store::RecordView row : all.find(schools[i].text("xxdm"))) {
                     own.append(row);
                 }
@@ -56,7 +57,8 @@ void receive(Run& run) {
     const auto intake = exchange::Intake::whole(survey::kind("pz"), Family::School);
     run.measure(
         [&] {
-            if (exchange::receive(*receiver, intake, listOffers(*receiver, intake, packages.path())).taken != kPackages) {
+            if (exchange::receive(*receiver, intake, listOffers(*receiver, intake, packages.path())).taken !=
+                kPackages) {
                 throw Error(receiver->messages().lines().value(1));
             }
         },
@@ -71,7 +73,8 @@ void send(Run& run) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir folder;
     run.plainReadYardstick(filesOf(province));
-    run.measure([&] { exchange::Sending::whole(province, survey::kind("pz"), Family::School).write(folder.path()); });
+    run.measure(
+        [&] { exchange::Sending::whole(province, survey::kind("pz"), Family::School).write(folder.path()); });
 }
 
 const Entry receiveEntry("exchange: list and receive 100 packages", receive);

@@ -6,8 +6,8 @@
 #include "reports/listing_choice.h"
 #include "store/error.h"
 #include "store/transaction.h"
-#include "survey/session.h"
 #include "survey/refusal.h"
+#include "survey/session.h"
 
 namespace morvel::reports {
 namespace {
@@ -72,7 +72,7 @@ void prepareUnit(Session& session, const TableDef& source, const QString& printT
     const QString code = session.xxflag1().text(source.codeField());
     if (code.isEmpty() || registerEntry(session, source, code).empty()) {
         throw Refusal(QString("尚未选择要打印的%1，请先用“选择%1代码”选定！")
-                        .arg(source.hasSchools() ? "学校" : "单位"));
+                          .arg(source.hasSchools() ? "学校" : "单位"));
     }
     fill(session, printTable, source, session.open(source).find(code));
     if (withFace) {

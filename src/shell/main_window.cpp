@@ -19,8 +19,8 @@
 #include "shell/runtime_files.h"
 #include "shell/stage.h"
 #include "shell/start_form.h"
-#include "survey/session.h"
 #include "survey/refusal.h"
+#include "survey/session.h"
 
 namespace morvel::shell {
 

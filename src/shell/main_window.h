@@ -79,7 +79,7 @@ private:
 
     std::vector<std::unique_ptr<forms::Form>> forms_;  ///< those left since the last rest() are still here
     QHash<const forms::Form*, QEventLoop*> waiting_;
-    QString running_;  ///< the innermost module that is running
+    QString running_;    ///< the innermost module that is running
     QString lastShown_;  ///< names a form that another one opens
     QMap<QString, QStringList> afterwards_;
     bool inMenu_ = false;  ///< whether the user falls back on a menu when the last form closes

@@ -1,5 +1,6 @@
-// Copies stretches of a list of records into a buffer. Those that lie side by side in the file are read from it,
-// which spares a long pass in key order the cost of mapping every page. The table must not be committed to meanwhile.
+// Copies stretches of a list of records into a buffer. Those that lie side by side in the file are read from
+// it, which spares a long pass in key order the cost of mapping every page. The table must not be committed
+// to meanwhile.
 //
 //     RecordReader reader(table.ordered());
 //     reader.read(0, 500);

@@ -87,8 +87,9 @@ RecordList::RecordList(std::shared_ptr<const Snapshot> snapshot, std::vector<std
 
 RecordList RecordList::where(const std::function<bool(const RecordView&)>& condition) const {
     RecordList chosen = *this;
-    std::erase_if(chosen.numbers_,
-                  [&](std::uint32_t number) { return !condition({*schema_, records_ + number * recordSize_}); });
+    std::erase_if(chosen.numbers_, [&](std::uint32_t number) {
+        return !condition({*schema_, records_ + number * recordSize_});
+    });
     return chosen;
 }
 

@@ -191,7 +191,8 @@ TEST(Rates, AreWorkedOutFromEachProvincesSums) {
         return lines;
     };
     driver.menu({"数据管理", "数据查看", "查看数据库中的综表内容"});
-    EXPECT_THAT(view("分省率1"), ElementsAre("|合计|210|300|70.00", "110000000000|北京市|10|0|", "370000000000|山东省|200|300|66.67"));
+    EXPECT_THAT(view("分省率1"), ElementsAre("|合计|210|300|70.00", "110000000000|北京市|10|0|",
+                                             "370000000000|山东省|200|300|66.67"));
     EXPECT_THAT(view("分省率3"), Contains("370000000000|山东省|45|2|22.50"));
     EXPECT_THAT(view("分省率6"), ElementsAre("|合计|0.00|0.00|"));
 }

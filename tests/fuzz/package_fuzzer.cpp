@@ -1,6 +1,7 @@
 // A libFuzzer target for all that reads a received file (see scripts/fuzz). The input is tried as a table, as
-// a manifest and as a package; and, since hardly any mutation survives a zip file's checksums, also as the one
-// table of a package that is otherwise sound. Refusing it with an Error is right; anything else is a finding.
+// a manifest and as a package; and, since hardly any mutation survives a zip file's checksums, also as the
+// one table of a package that is otherwise sound. Refusing it with an Error is right; anything else is a
+// finding.
 #include <zlib.h>
 
 #include <QFile>
@@ -51,7 +52,8 @@ void readPackage(const QString& path) {
         const store::Table& table = package.table(*entry.table);
         store::Record ours(entry.table->schema());
         for (const store::RecordView record : table) {
-            if (!accepted([&] { ours.copyFrom(record); }) || table.find(ours.text(entry.table->codeField())).empty()) {
+            if (!accepted([&] { ours.copyFrom(record); }) ||
+                table.find(ours.text(entry.table->codeField())).empty()) {
                 std::abort();
             }
         }
@@ -59,12 +61,15 @@ void readPackage(const QString& path) {
 }
 
 QString packed(const QByteArray& table) {
-    const auto crc = static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(table.data()), table.size()));
-    const Manifest::Entry entry{&survey::table("gxj2"), std::ssize(store::Table::fromBytes(table, "input")), crc};
+    const auto crc =
+        static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(table.data()), table.size()));
+    const Manifest::Entry entry{&survey::table("gxj2"), std::ssize(store::Table::fromBytes(table, "input")),
+                                crc};
     const Manifest manifest{"370102001001", "", "2005", QDateTime::fromSecsSinceEpoch(0), {entry}};
     const QString path = scratch().filePath("packed.zip");
     QFile::remove(path);
-    Archive::write(path, {{kManifestEntry, saved("manifest", manifest.toJson())}, {entry.fileName(), saved("table", table)}});
+    Archive::write(path, {{kManifestEntry, saved("manifest", manifest.toJson())},
+                          {entry.fileName(), saved("table", table)}});
     return path;
 }
 

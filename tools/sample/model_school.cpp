@@ -56,8 +56,8 @@ Figures readPopulation(const Kind& kind, const toml::node& node) {
 
 ModelSchool readModel(const Kind& kind, const QString& path) {
     const toml::table file = readToml(path);
-    allowKeys(file, {"like", "name", "categories", "sponsors", "locations", "years", "entry-age", "organisation",
-                     "share", "largest", "unscaled", "population", "tables"});
+    allowKeys(file, {"like", "name", "categories", "sponsors", "locations", "years", "entry-age",
+                     "organisation", "share", "largest", "unscaled", "population", "tables"});
 
     ModelSchool model;
     if (const toml::node* like = file.get("like")) {

@@ -13,7 +13,8 @@ constexpr int kDistricts = 16;
 constexpr int kMostCounties = 144;
 constexpr int kSchoolsPerTownship = 9;
 
-// Runs through every pair of a character of each before it repeats one, if their lengths have no common factor.
+// Runs through every pair of a character of each before it repeats one, if their lengths have no common
+// factor.
 QString word(QStringView firsts, QStringView seconds, unsigned number) {
     return QString(firsts[number % firsts.size()]) + seconds[number % seconds.size()];
 }

@@ -11,7 +11,8 @@ bool commitIfAgreed(Desk& desk, const QString& verb, const QString& object, cons
         desk.inform(QString("无需%1%2。\n\n%3").arg(verb, object, tally.text()));
         return false;
     }
-    if (!desk.confirm(QString("即将%1%2。\n\n%3\n\n%1后不能撤销。确实要%1吗？").arg(verb, object, tally.text()))) {
+    if (!desk.confirm(
+            QString("即将%1%2。\n\n%3\n\n%1后不能撤销。确实要%1吗？").arg(verb, object, tally.text()))) {
         return false;
     }
     desk.note(QString("正在%1,请稍候...").arg(verb));

@@ -17,8 +17,9 @@ using survey::Level;
 constexpr const char* kSetting = "deletionArea";
 
 bool isArea(const QString& digits) {
-    return std::ranges::any_of(std::array{Level::Province, Level::District, Level::County, Level::Township},
-                               [&digits](Level level) { return digits.size() == survey::significantDigits(level); });
+    return std::ranges::any_of(
+        std::array{Level::Province, Level::District, Level::County, Level::Township},
+        [&digits](Level level) { return digits.size() == survey::significantDigits(level); });
 }
 
 }  // namespace

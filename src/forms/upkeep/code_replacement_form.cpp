@@ -14,8 +14,8 @@
 
 namespace morvel::forms {
 
-CodeReplacementForm::CodeReplacementForm(Desk& desk, const QString& caption, const survey::TableDef& unitRegister,
-                                         Old old)
+CodeReplacementForm::CodeReplacementForm(Desk& desk, const QString& caption,
+                                         const survey::TableDef& unitRegister, Old old)
     : Form(desk, caption), register_(unitRegister), old_(old) {
     const int digits = old == Old::Prefix ? survey::kCodeLength - 1 : survey::kCodeLength;
     const QString what = old == Old::Prefix ? "前几位" : registers::nounOf(unitRegister) + "代码";

@@ -39,10 +39,15 @@ struct ContactForm::Channel {
     QString (*target)(const QString& address);  ///< what the desktop is given; empty for a malformed address
 
     static const Channel& of(Way way) {
-        static const Channel mail{"发送电子邮件", "收件地址", "mailAddress", "邮件程序",
-                                  "收件地址应写成“名称@域名”，请重新输入！", mailTarget};
-        static const Channel link{"链接到主管部门", "网址", "linkAddress", "浏览器",
-                                  "网址应以 http:// 或 https:// 开头，请重新输入！", linkTarget};
+        static const Channel mail{
+            "发送电子邮件", "收件地址", "mailAddress", "邮件程序", "收件地址应写成“名称@域名”，请重新输入！",
+            mailTarget};
+        static const Channel link{"链接到主管部门",
+                                  "网址",
+                                  "linkAddress",
+                                  "浏览器",
+                                  "网址应以 http:// 或 https:// 开头，请重新输入！",
+                                  linkTarget};
         return way == Way::Mail ? mail : link;
     }
 };
@@ -63,7 +68,8 @@ ContactForm::ContactForm(Desk& desk, Way way)
     } else {
         const survey::Root& root = desk.session().root();
         const QString packages = root.path("上报");
-        QLabel* where = look::hint(QString("请把 %1\\ 中的上报文件添加为附件。该文件夹位于：\n%2").arg(root.shown(packages), packages));
+        QLabel* where = look::hint(QString("请把 %1\\ 中的上报文件添加为附件。该文件夹位于：\n%2")
+                                       .arg(root.shown(packages), packages));
         where->setTextFormat(Qt::PlainText);
         where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         body().addWidget(where);

@@ -16,14 +16,16 @@ namespace {
 survey::RegisterDef withoutContact(const survey::TableDef& unitRegister) {
     const survey::TableDef& rows = *survey::tablesOf(*unitRegister.kind, unitRegister.family).front();
     survey::RegisterDef def = survey::registerDef(unitRegister);
-    std::erase_if(def.columns,
-                  [&rows](const survey::RegisterColumn& column) { return !column.isList() && column.fixedCode.isEmpty() && !rows.hasField(column.field); });
+    std::erase_if(def.columns, [&rows](const survey::RegisterColumn& column) {
+        return !column.isList() && column.fixedCode.isEmpty() && !rows.hasField(column.field);
+    });
     return def;
 }
 
 }  // namespace
 
-NameReplacementForm::NameReplacementForm(Desk& desk, const QString& caption, const survey::TableDef& unitRegister)
+NameReplacementForm::NameReplacementForm(Desk& desk, const QString& caption,
+                                         const survey::TableDef& unitRegister)
     : Form(desk, caption),
       def_(withoutContact(unitRegister)),
       combo_(new UnitCombo(*this, unitRegister)),

@@ -83,7 +83,8 @@ bool holdsForTexts(const Condition& condition, const Facts& facts) {
     if (condition.type == Condition::Type::Begins) {
         return left.starts_with(right);
     }
-    const bool listed = std::ranges::any_of(condition.codes, [left](const std::string& code) { return sameBytes(code, left); });
+    const bool listed = std::ranges::any_of(
+        condition.codes, [left](const std::string& code) { return sameBytes(code, left); });
     return listed == (condition.type == Condition::Type::In);
 }
 

@@ -55,8 +55,8 @@ void Findings::moveTo(survey::MessageList& messages) {
         require(std::size(batch) == static_cast<qsizetype>(size), *file_);
         addLines({batch.constData(), size}, messages);
         if (++unsaved % kBatchesPerSave == 0) {
- messages.save();
-}
+            messages.save();
+        }
     }
     addLines(batch_, messages);
     *this = {};

@@ -12,7 +12,8 @@ inline bool sameBytes(std::string_view a, std::string_view b) {
     }
     if (a.size() >= 8 && a.size() <= 16) {
         const std::size_t last = a.size() - 8;
-        return std::memcmp(a.data(), b.data(), 8) == 0 && std::memcmp(a.data() + last, b.data() + last, 8) == 0;
+        return std::memcmp(a.data(), b.data(), 8) == 0 &&
+               std::memcmp(a.data() + last, b.data() + last, 8) == 0;
     }
     for (std::size_t at = 0; at < a.size(); ++at) {
         if (a[at] != b[at]) {

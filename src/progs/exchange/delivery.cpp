@@ -115,7 +115,8 @@ void Delivery::read(const Route& route) {
     if (intake_.only == &survey::supervisorRegister()) {
         // Every supervisor register lists all provinces; only the sender's own branch is news.
         const QString& sender = manifest().sender;
-        std::erase_if(units, [&](const QString& unit) { return !liesIn(unit, sender) && !liesIn(sender, unit); });
+        std::erase_if(units,
+                      [&](const QString& unit) { return !liesIn(unit, sender) && !liesIn(sender, unit); });
     }
     units_.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
@@ -142,8 +143,7 @@ void Delivery::checkArea() const {
     // The lines of a transcription are groups and totals, not units.
     for (const QString& unit :
          manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
-        const bool superior =
-            intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
+        const bool superior = intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
             throw Error(QString("代码(%1)不在本单位所辖范围内").arg(unit));
         }

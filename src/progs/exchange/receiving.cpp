@@ -72,7 +72,8 @@ public:
             const bool taken = result.state == State::Taken;
             ++(taken ? tally.taken : tally.refused);
             // Names and reasons come from outside, and must not break the line or spill into another.
-            const QString line = gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
+            const QString line =
+                gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
             session_.messages().add(gbk::cut(line.simplified(), kLineWidth));
         }
         return tally;

@@ -14,7 +14,8 @@ struct TableDef;
 namespace morvel::sum {
 
 // The user's own unit, found by the first unit of the register.
-void copyOwnUnit(survey::Session& session, const survey::TableDef& unitRegister, const survey::TableDef& face);
+void copyOwnUnit(survey::Session& session, const survey::TableDef& unitRegister,
+                 const survey::TableDef& face);
 
 // The sum of the units that meet the condition, stamped with the user's own unit.
 void sumUnits(survey::Session& session, const survey::TableDef& source, const survey::TableDef& target,

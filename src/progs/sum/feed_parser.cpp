@@ -13,7 +13,8 @@ std::vector<Feed> FeedParser::feeds() {
     const Conditions blocks = statement_.take("by") ? conditions_.list() : Conditions(1);
     const Condition filter = conditions_.where();
     if (places.size() != blocks.size() * sums.size()) {
-        statement_.fail(QString("左边有 %1 项，右边有 %2 项").arg(places.size()).arg(blocks.size() * sums.size()));
+        statement_.fail(
+            QString("左边有 %1 项，右边有 %2 项").arg(places.size()).arg(blocks.size() * sums.size()));
     }
 
     std::vector<Feed> result;

@@ -1,5 +1,6 @@
 // From the school tables to comprehensive tables, their transcriptions and the county tables. Each function
-// takes comprehensive tables of one kind, appends one line a problem to the message list, and is one transaction.
+// takes comprehensive tables of one kind, appends one line a problem to the message list, and is one
+// transaction.
 //
 //     generate(session, survey::tablesWithRegister(kind, survey::Family::Comprehensive));
 //     grade(session, transcribedTables(kind), survey::Level::County);
@@ -20,8 +21,8 @@ void generate(survey::Session& session, const survey::TableList& tables);
 // Their transcription tables: the total, then each area of the level.
 void transcribe(survey::Session& session, const survey::TableList& tables, survey::Level level);
 
-// Their county tables: every area of the level that has schools gets its rows, in place of earlier ones, and a
-// record in the unit register. The rows of other units stay.
+// Their county tables: every area of the level that has schools gets its rows, in place of earlier ones, and
+// a record in the unit register. The rows of other units stay.
 void grade(survey::Session& session, const survey::TableList& tables, survey::Level level);
 
 // The kind's comprehensive tables that have a county table, without the face table.

@@ -63,7 +63,8 @@ void MapReader::read(Statement& statement) {
     } else if (keyword == "rows") {
         append(currentPart(statement).rows, FeedParser(statement, parser, FeedParser::Axis::Rows).feeds());
     } else if (keyword == "columns") {
-        append(currentPart(statement).columns, FeedParser(statement, parser, FeedParser::Axis::Columns).feeds());
+        append(currentPart(statement).columns,
+               FeedParser(statement, parser, FeedParser::Axis::Columns).feeds());
     } else if (keyword == "expect") {
         readExpectation(statement);
     } else if (keyword == "like") {
@@ -193,12 +194,14 @@ void MapReader::finish(Part& part) const {
     const survey::TableDef& source = table(part.source.tables.front());
     const survey::TableDef& target = table(map_.target);
     const bool schoolsOnly = part.source.schoolList || source.isRegister();
-    part.rows = finishFeeds(part.rows, schoolsOnly ? 1 : source.rowCount(), target.rowCount(), source.code + " 的行");
+    part.rows =
+        finishFeeds(part.rows, schoolsOnly ? 1 : source.rowCount(), target.rowCount(), source.code + " 的行");
     part.columns = finishFeeds(part.columns, schoolsOnly ? 0 : source.columnCount(), target.columnCount(),
                                source.code + " 的列");
     for (const Feed& feed : part.columns) {
         const Figure& figure = feed.figure;
-        if (figure.number != Figure::kRecords && !figure.counted && source.columns[figure.number - 1].answer) {
+        if (figure.number != Figure::kRecords && !figure.counted &&
+            source.columns[figure.number - 1].answer) {
             text_.header.fail(QString("%1 的 x%2 是代码，只能计数").arg(source.code).arg(figure.number));
         }
     }
@@ -218,7 +221,8 @@ std::vector<Feed> MapReader::finishFeeds(std::vector<Feed> feeds, int sourceCoun
                                          const QString& what) const {
     if (feeds.empty()) {
         if (sourceCount != targetCount) {
-            text_.header.fail(QString("%1有 %2 个，综表有 %3 个").arg(what).arg(sourceCount).arg(targetCount));
+            text_.header.fail(
+                QString("%1有 %2 个，综表有 %3 个").arg(what).arg(sourceCount).arg(targetCount));
         }
         for (int number = 1; number <= targetCount; ++number) {
             feeds.push_back({number, {number, {}}, 1, {}});
@@ -226,7 +230,8 @@ std::vector<Feed> MapReader::finishFeeds(std::vector<Feed> feeds, int sourceCoun
     }
     for (const Feed& feed : feeds) {
         if (feed.figure.number > sourceCount || feed.target > targetCount) {
-            text_.header.fail(QString("%1 %2 到综表的 %3 超出范围").arg(what).arg(feed.figure.number).arg(feed.target));
+            text_.header.fail(
+                QString("%1 %2 到综表的 %3 超出范围").arg(what).arg(feed.figure.number).arg(feed.target));
         }
     }
     return feeds;

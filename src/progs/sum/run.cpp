@@ -27,9 +27,11 @@ QString firstCode(const store::Table& table, const QString& field) {
     return table.empty() ? QString() : table.first()->text(field);
 }
 
-Run::Run(survey::Session& session, std::size_t targets) : session_(session), transaction_(session.store()), targets_(targets) {}
+Run::Run(survey::Session& session, std::size_t targets)
+    : session_(session), transaction_(session.store()), targets_(targets) {}
 
-void Run::once(survey::Session& session, const survey::TableDef& target, const std::function<void(Run&)>& work) {
+void Run::once(survey::Session& session, const survey::TableDef& target,
+               const std::function<void(Run&)>& work) {
     Run run(session, 1);
     run.attempt(target, [&] { work(run); });
     run.commit();

@@ -41,7 +41,8 @@ public:
     Run(survey::Session& session, std::size_t targets);
 
     // A whole run for one target.
-    static void once(survey::Session& session, const survey::TableDef& target, const std::function<void(Run&)>& work);
+    static void once(survey::Session& session, const survey::TableDef& target,
+                     const std::function<void(Run&)>& work);
 
     survey::Session& session() { return session_; }
 
@@ -59,8 +60,8 @@ public:
 
     // The name of the level at which the user sums.
     QString ownLevelName();
-    // The supervisor record of the user's unit around `code`, which is empty where the source had none. If there
-    // is no such record, a line says why.
+    // The supervisor record of the user's unit around `code`, which is empty where the source had none. If
+    // there is no such record, a line says why.
     std::optional<store::RecordView> ownRecord(const QString& code, const QString& noDataLine);
     Stamp ownUnit(const QString& code, const QString& noDataLine);
 

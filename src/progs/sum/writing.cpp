@@ -46,7 +46,8 @@ void writeFace(Run& run, const survey::TableDef& source, const survey::TableDef&
     face.append(own ? store::Record(face.schema(), *own) : store::Record(face.schema()));
 }
 
-void writeTranscription(Run& run, const survey::TableDef& target, const RowNames& names, const AreaSums& areas) {
+void writeTranscription(Run& run, const survey::TableDef& target, const RowNames& names,
+                        const AreaSums& areas) {
     run.need(survey::supervisorRegister());
     store::TableEdit& table = run.rewrite(target);
     appendRows(table, {{}, "合计", {}}, names, total(areas, target));

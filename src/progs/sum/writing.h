@@ -19,6 +19,7 @@ void writeFace(Run& run, const survey::TableDef& source, const survey::TableDef&
                const QString& noDataLine);
 
 // The total, then each area under its name from the supervisor register.
-void writeTranscription(Run& run, const survey::TableDef& target, const RowNames& names, const AreaSums& areas);
+void writeTranscription(Run& run, const survey::TableDef& target, const RowNames& names,
+                        const AreaSums& areas);
 
 }  // namespace morvel::sum

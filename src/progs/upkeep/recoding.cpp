@@ -5,8 +5,8 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
-#include "survey/refusal.h"
 #include "store/gbk.h"
+#include "survey/refusal.h"
 
 namespace morvel::upkeep {
 namespace {
@@ -60,7 +60,8 @@ Recoding Recoding::ofPrefix(survey::Session& session, const TableDef& unitRegist
     return {session, unitRegister, from, to};
 }
 
-Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const QString& from, const QString& to)
+Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const QString& from,
+                   const QString& to)
     : session_(session),
       register_(unitRegister),
       tables_(registerAndTables(session, unitRegister)),
@@ -86,7 +87,8 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
     }
     for (const std::string& code : wanted) {
         if (const auto used = inUse.find(code); used != inUse.end()) {
-            throw Refusal(QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
+            throw Refusal(
+                QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
         }
         testCode(code);
     }
@@ -100,7 +102,8 @@ std::string Recoding::recoded(std::string_view code) const {
 void Recoding::testCode(const std::string& code) const {
     const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
     if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
-        throw Refusal(QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), registers::nounOf(register_)));
+        throw Refusal(QString("置换后的代码 %1 不是%2代码，不能置换！")
+                          .arg(gbk::decode(code), registers::nounOf(register_)));
     }
 }
 

@@ -1,6 +1,6 @@
 // Gives schools or units other codes, in their register and in every table under it, in one transaction.
-// A Recoding that could be made is one that can be carried out: a malformed code, a code that is in use in any
-// of the tables, and a missing table are each an Error, and nothing has changed then.
+// A Recoding that could be made is one that can be carried out: a malformed code, a code that is in use in
+// any of the tables, and a missing table are each an Error, and nothing has changed then.
 //
 //   Recoding recoding = Recoding::ofPrefix(session, table("pxj11"), "370102", "370112");
 //   if (userAgrees(recoding.tally().text())) {
@@ -19,18 +19,19 @@ namespace morvel::upkeep {
 class Recoding {
 public:
     // The new code must be one that the user could type into the register.
-    static Recoding ofUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& from,
-                           const QString& to);
+    static Recoding ofUnit(survey::Session& session, const survey::TableDef& unitRegister,
+                           const QString& from, const QString& to);
 
     // All codes that begin with `from`. They may leave the user's area, as they do when it gets a new code.
-    static Recoding ofPrefix(survey::Session& session, const survey::TableDef& unitRegister, const QString& from,
-                             const QString& to);
+    static Recoding ofPrefix(survey::Session& session, const survey::TableDef& unitRegister,
+                             const QString& from, const QString& to);
 
     const Tally& tally() const { return tally_; }
     void commit();
 
 private:
-    Recoding(survey::Session& session, const survey::TableDef& unitRegister, const QString& from, const QString& to);
+    Recoding(survey::Session& session, const survey::TableDef& unitRegister, const QString& from,
+             const QString& to);
 
     std::string recoded(std::string_view code) const;
     void testCode(const std::string& code) const;

@@ -16,7 +16,8 @@ Selection unlessBlank(const QString& code, Selection selection) {
 Selection recordsWhoseCode(std::function<bool(std::string_view)> test) {
     return [test = std::move(test)](const Table& table) {
         const store::Field& code = table.schema().key().at(0);
-        return table.stored().where([&](const store::RecordView& record) { return test(record.bytes(code)); });
+        return table.stored().where(
+            [&](const store::RecordView& record) { return test(record.bytes(code)); });
     };
 }
 
@@ -35,12 +36,15 @@ Selection recordsOfUnit(const QString& code) {
 }
 
 Selection recordsOfArea(const QString& leadingDigits) {
-    return unlessBlank(leadingDigits,
-                       [area = gbk::encode(leadingDigits)](const Table& table) { return table.withPrefix(area); });
+    return unlessBlank(leadingDigits, [area = gbk::encode(leadingDigits)](const Table& table) {
+        return table.withPrefix(area);
+    });
 }
 
 Selection recordsOutsideArea(const QString& leadingDigits) {
-    const auto isOutside = [area = gbk::encode(leadingDigits)](std::string_view code) { return !code.starts_with(area); };
+    const auto isOutside = [area = gbk::encode(leadingDigits)](std::string_view code) {
+        return !code.starts_with(area);
+    };
     return unlessBlank(leadingDigits, recordsWhoseCode(isOutside));
 }
 

@@ -22,7 +22,8 @@ Selection surplusCodes(survey::Session& session, const survey::TableDef& unitReg
         const store::Field& codeField = units.field(unitRegister.codeField());
         return units.ordered().where([&](const store::RecordView& unit) {
             const QString code = unit.text(codeField);
-            return std::ranges::all_of(tables, [&code](const store::Table& table) { return table.find(code).empty(); });
+            return std::ranges::all_of(
+                tables, [&code](const store::Table& table) { return table.find(code).empty(); });
         });
     };
 }

@@ -25,7 +25,8 @@ survey::TableList registerAndTables(survey::Session& session, const survey::Tabl
 
 QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
     const store::RecordList found = session.open(unitRegister).find(code);
-    return QString("[%1 %2]").arg(code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
+    return QString("[%1 %2]").arg(
+        code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
 }
 
 std::size_t pushUnit(survey::Session& session, store::Transaction& transaction,

@@ -55,7 +55,9 @@ public:
 
     QString inbox() { return (*this)->root().path("接收"); }
 
-    QString sendSchools(const QString& folder) { return Sending::whole(**this, workStudy(), Family::School).write(folder); }
+    QString sendSchools(const QString& folder) {
+        return Sending::whole(**this, workStudy(), Family::School).write(folder);
+    }
 
     // The report's lines.
     std::vector<std::string> receiveAll(const Intake& intake = Intake::whole(workStudy(), Family::School)) {

@@ -77,22 +77,27 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
         forgery.forge(entries);
         zip(refused(forgery.reason), entries);
     }
-    for (const auto& [reason, size] : {std::pair{"不完整", QFile(original).size() - 30}, {"不是上报文件", 0}, {"文件过大", kLargestFile + 1}}) {
+    for (const auto& [reason, size] : {std::pair{"不完整", QFile(original).size() - 30},
+                                       {"不是上报文件", 0},
+                                       {"文件过大", kLargestFile + 1}}) {
         const QString path = refused(reason);
         QFile::copy(original, path);
         QFile::resize(path, size);
     }
     forger.append("pxj11", {{"xxdm", "370102001001"}});
-    QFile::rename(Sending::whole(*forger, survey::kind("pz"), Family::School).write(county.inbox()), refused("普通中学全部学校基表"));
+    QFile::rename(Sending::whole(*forger, survey::kind("pz"), Family::School).write(county.inbox()),
+                  refused("普通中学全部学校基表"));
     forger.append("gfj11", {{"distcode", "370102001000"}});
-    QFile::rename(Sending::whole(*forger, workStudy(), Family::County).write(county.inbox()), refused("县（乡）基表"));
+    QFile::rename(Sending::whole(*forger, workStudy(), Family::County).write(county.inbox()),
+                  refused("县（乡）基表"));
 
     Office honest(Level::School);
     honest.addSchool("370102001002", 2);
     honest.sendSchools(county.inbox());
     expected.push_back(HasSubstr("->已接收"));
 
-    EXPECT_THAT(county.receiveAll(Intake::unconditional(workStudy(), Family::School)), testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(county.receiveAll(Intake::unconditional(workStudy(), Family::School)),
+                testing::UnorderedElementsAreArray(expected));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());

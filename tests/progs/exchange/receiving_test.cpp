@@ -18,16 +18,20 @@ TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
     county.addSchool("370102001009", 9);
     sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
     sendTownship(county, {{"370102002001", 3}});
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("gxj_370102001000_2005.zip->已接收"), HasSubstr("1 个单位")));
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("gxj_370102001000_2005.zip->已接收"), HasSubstr("1 个单位")));
 
-    const auto stamp = [&] { return store::FileStamp::of(county->store().filePath(survey::table("gxj2").path)); };
+    const auto stamp = [&] {
+        return store::FileStamp::of(county->store().filePath(survey::table("gxj2").path));
+    };
     const auto before = stamp();
     county.receiveAll();
     EXPECT_EQ(stamp(), before);
 
     county.append("gxj99", {{"xxdm", "370102001001"}, {"bh", "01"}});
     sendTownship(county, {{"370102001001", 5}, {"370102001003", 6}});
-    const Offer correction = listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
+    const Offer correction =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
     EXPECT_EQ(correction.units, 2);
     EXPECT_EQ(correction.replaced, 2);
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
@@ -62,8 +66,9 @@ TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     unregistered.append("gxj2", {{"xxdm", "370102001004"}, {"bh", "01"}, {"x1", "4"}});
     unregistered.sendSchools(county.inbox());
 
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("调查年度是 2004"), HasSubstr("(370103001001)不在"),
-                                                 HasSubstr("(370102001004)没有登记")));
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("调查年度是 2004"), HasSubstr("(370103001001)不在"),
+                            HasSubstr("(370102001004)没有登记")));
     EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
 
     county.receiveAll(Intake::unconditional(workStudy(), Family::School));
@@ -83,7 +88,8 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
     Sending::single(*school, survey::table("gxj2")).write(county.inbox());
     county.receiveAll(Intake::single(survey::table("gxj2")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=8"));
-    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(), HasSubstr("不是这里要接收的表"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(),
+                HasSubstr("不是这里要接收的表"));
 }
 
 TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
@@ -96,7 +102,8 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
     district.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "旧名"}});
     Sending::single(*county, survey::supervisorRegister()).write(district.inbox());
     district.receiveAll(Intake::single(survey::supervisorRegister()));
-    EXPECT_THAT(district.column("xxjdm", "distname").last(3), ElementsAre("济南市", "县里的写法", "县里的写法"));
+    EXPECT_THAT(district.column("xxjdm", "distname").last(3),
+                ElementsAre("济南市", "县里的写法", "县里的写法"));
 }
 
 TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
@@ -147,8 +154,10 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
     school.sendSchools(post.inbox());
 
     const auto state = [](survey::Session& session) {
-        return QString("%1 %2 %3").arg(session.open(survey::table("gxj11")).size())
-            .arg(support::column(session, "gxj2", "x1").join('+')).arg(figures(session, "gxj99").size());
+        return QString("%1 %2 %3")
+            .arg(session.open(survey::table("gxj11")).size())
+            .arg(support::column(session, "gxj2", "x1").join('+'))
+            .arg(figures(session, "gxj99").size());
     };
     const Intake intake = Intake::unconditional(workStudy(), Family::School);
     std::set<QString> states;

@@ -88,7 +88,9 @@ TEST(Removal, ABlankCodeOrAreaPicksNothing) {
 TEST(BulkChange, AFailureAtAnyStepLeavesAllTablesAlike) {
     const std::function<void(survey::Session&)> changes[] = {
         [](auto& session) { Recoding::ofPrefix(session, table("gxj11"), "370102", "370105").commit(); },
-        [](auto& session) { Removal(session, registerAndTables(session, table("gxj11")), recordsOfArea("370102")).commit(); },
+        [](auto& session) {
+            Removal(session, registerAndTables(session, table("gxj11")), recordsOfArea("370102")).commit();
+        },
     };
     const QTemporaryDir root;
     for (const auto& change : changes) {
