@@ -67,6 +67,7 @@ std::optional<int> pickOption(Desk& desk, const Choice& choice) {
     options->choose(choice.preset);
     PickForm form(desk, choice, options,
                   [options] { return options->chosen() < 0 ? QList<int>{} : QList<int>{options->chosen()}; });
+    options->option(std::max(options->chosen(), 0)).setFocus();
     return form.askForOne();
 }
 

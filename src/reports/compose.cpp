@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "reports/print_table.h"
+#include "reports/ruler.h"
 #include "survey/session.h"
 
 namespace morvel::reports {
@@ -111,7 +112,7 @@ public:
         const RecordView record = prepared_.rows[row];
         const auto& [field, number] = sources_[column];
         if (number == 0) {
-            return {record.text(field)};
+            return {indented(record.text(field))};
         }
         // A figure in a locked cell is a mistake, which must show.
         const bool locked = prepared_.source->isLocked(record.text("bh").toInt(), number);
@@ -152,7 +153,8 @@ Sheet codeList(Session& session, const Prepared& prepared) {
     grid.addText(sheet, units.nameField(), {.repeated = true});
     for (const QString field : {"xz", "jgdm", "sxcode", "yzbm", "xxdz", "lxdh", "xxxz", "dwfzr", "tbr"}) {
         if (units.hasField(field)) {
-            grid.addText(sheet, field, {.type = field == "xxdz" ? Type::Name : Type::Code});
+            const bool inWords = QStringList{"xxdz", "xxxz", "dwfzr", "tbr"}.contains(field);
+            grid.addText(sheet, field, {.type = inWords ? Type::Name : Type::Code});
         }
     }
     grid.finish(sheet);

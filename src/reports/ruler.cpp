@@ -16,6 +16,17 @@ bool opens(QChar letter) {
     return letter == u'（' || letter == u'(';
 }
 
+// Where the line from `start` ends, when the letter at `at` is the first that does not fit.
+qsizetype lineEnd(const QString& text, qsizetype start, qsizetype at) {
+    if (at + 1 == text.size() && at - start > 2) {
+        --at;
+    }
+    while (at - start > 1 && (closes(text[at]) || opens(text[at - 1]))) {
+        --at;
+    }
+    return at;
+}
+
 }  // namespace
 
 Ruler::Ruler(const QFont& font) : font_(font) {
@@ -44,9 +55,7 @@ QStringList Ruler::fold(const QString& text, double room) const {
     double used = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (used + advance(text[at]) > room + kRounding && at > start) {
-            if ((closes(text[at]) || opens(text[at - 1])) && at - start > 1) {
-                --at;
-            }
+            at = lineEnd(text, start, at);
             lines.append(text.mid(start, at - start));
             start = at;
             used = 0;
@@ -74,6 +83,13 @@ void Ruler::write(QPainter& painter, const QRectF& box, const QString& text, Qt:
                          line);
         middle += leading();
     }
+}
+
+QString indented(QString rowName) {
+    for (qsizetype at = 0; QStringView(rowName).mid(at).startsWith(u"  "); ++at) {
+        rowName.replace(at, 2, u'　');
+    }
+    return rowName;
 }
 
 }  // namespace morvel::reports

@@ -19,7 +19,7 @@ public:
     double em() const { return font_.pixelSize(); }
     double leading() const { return 1.3 * em(); }
 
-    /// At least one line. Closing punctuation never begins a line.
+    /// At least one line. Punctuation stays with its letter, and a last letter is not left alone on its line.
     QStringList fold(const QString& text, double room) const;
     double height(const QString& text, double room) const;
 
@@ -32,5 +32,9 @@ private:
     QFont font_;
     std::array<double, 128> asciiAdvances_{};
 };
+
+/// A row name as it is shown: the pairs of blanks that mark its depth are too narrow to be seen in most
+/// fonts.
+QString indented(QString rowName);
 
 }  // namespace morvel::reports

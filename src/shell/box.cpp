@@ -1,11 +1,28 @@
 #include "shell/box.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include "forms/look.h"
 
 namespace morvel::shell {
+namespace {
+
+constexpr int kWidestLine = 620;
+
+// Left to itself a box is narrow, and often puts a last letter on a line of its own. This gives the longest
+// paragraph one line if it can, or else lines of nearly equal length.
+void widen(QLabel& text) {
+    text.ensurePolished();
+    const QFontMetrics metrics = text.fontMetrics();
+    const int longest = metrics.size(0, text.text()).width();
+    const int lines = longest / kWidestLine + 1;
+    const QMargins padding = text.contentsMargins();
+    text.setMinimumWidth(longest / lines + metrics.height() + padding.left() + padding.right());
+}
+
+}  // namespace
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
     QMessageBox window(QMessageBox::NoIcon, box.title, box.text, box.buttons, parent);
@@ -21,6 +38,9 @@ QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
             button->setText(caption);
             button->setIcon({});
         }
+    }
+    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label")) {
+        widen(*text);
     }
     window.setDefaultButton(box.preset);
     window.exec();

@@ -21,6 +21,8 @@ BusyView::BusyView(QWidget* parent)
     picture_->setFixedSize(picture_->sizeHint());
     bar_->setMinimumWidth(picture_->width());
     bar_->setTextVisible(false);
+    share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance("1000%"));
+    share_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setWordWrap(false);
     table_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -43,7 +45,8 @@ void BusyView::start(const QString& picture) {
 void BusyView::setProgress(const QString& table, double done) {
     const survey::TableDef* known = survey::findTable(table);
     const int percent = qBound(0, qRound(done * 100), 100);
-    table_->setText(table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table));
+    const QString text = table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table);
+    table_->setText(table_->fontMetrics().elidedText(text, Qt::ElideMiddle, table_->width()));
     share_->setText(QString::number(percent) + "%");
     bar_->setValue(percent);
 }

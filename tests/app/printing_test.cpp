@@ -5,6 +5,7 @@
 #include "reports/compose.h"
 #include "reports/print_table.h"
 #include "reports/printer.h"
+#include "reports/ruler.h"
 #include "reports/table_report.h"
 #include "reports/type.h"
 #include "sample/sample.h"
@@ -119,6 +120,17 @@ TEST_F(Printing, RunsPrintEveryLayoutAndAContinuationTheRemainingColumns) {
     EXPECT_EQ(driver.click("确定").form, "epyfj211");
     EXPECT_EQ(driver.key("Escape").form, "epyfj211x");
     EXPECT_FALSE(driver.click("退出").busy);
+}
+
+TEST_F(Printing, FoldingStrandsNeitherABracketNorALastLetter) {
+    const reports::Ruler ruler(reports::type::text(10));
+    const auto folded = [&ruler](const QString& text, int letters) {
+        return ruler.fold(text, letters * ruler.em()).join('|').toStdString();
+    };
+    EXPECT_EQ(folded("学校占地面积", 6), "学校占地面积");
+    EXPECT_EQ(folded("学校占地面积", 5), "学校占地|面积");
+    EXPECT_EQ(folded("其中女", 2), "其中|女");
+    EXPECT_EQ(folded("运动场（馆）面积", 5), "运动场|（馆）面积");
 }
 
 TEST_F(Printing, ATranscriptionPrintKeepsToTheChosenRowAndDropsZeros) {

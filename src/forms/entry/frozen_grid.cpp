@@ -10,6 +10,7 @@
 #include "forms/entry/figure_model.h"
 #include "forms/grid_roles.h"
 #include "forms/look.h"
+#include "reports/ruler.h"
 
 namespace morvel::forms {
 namespace {
@@ -18,7 +19,30 @@ constexpr int kPadding = 8;
 constexpr int kCodeColumnWidth = 48;
 constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
-constexpr int kHeaderFlags = Qt::AlignCenter | Qt::TextWordWrap;
+constexpr int kHeaderPadding = 6;
+
+/// Breaks a header that is too wide for its column: after its number if the name then stays whole.
+class FoldingHeader : public QHeaderView {
+public:
+    FoldingHeader() : QHeaderView(Qt::Horizontal) {}
+
+    QStringList lines(int column) const {
+        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        const int room = sectionSize(column) - 2 * kHeaderPadding;
+        const reports::Ruler ruler(font());
+        const qsizetype name = header.indexOf('.') + 1;
+        if (ruler.width(header) > room && ruler.width(header.mid(name)) <= room) {
+            return {header.left(name), header.mid(name)};
+        }
+        return ruler.fold(header, room);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int column) const override {
+        QHeaderView::initStyleOptionForIndex(option, column);
+        option->text = lines(column).join('\n');
+    }
+};
 
 class CellPainter : public QStyledItemDelegate {
 public:
@@ -35,7 +59,7 @@ public:
         painter->fillRect(option.rect, background(index, inCurrentRow));
         painter->setPen(look::kInk);
         painter->drawText(option.rect.adjusted(kPadding, 0, -kPadding, 0), side | Qt::AlignVCenter,
-                          index.data().toString());
+                          reports::indented(index.data().toString()));
         if (active && index == grid_.currentIndex()) {
             painter->setPen(QPen(look::kAccent, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
@@ -62,6 +86,7 @@ int sum(const std::vector<int>& widths) {
 }
 
 void dress(QTableView& view, QAbstractItemModel& model, QAbstractItemDelegate* cells) {
+    view.setHorizontalHeader(new FoldingHeader);
     view.setModel(&model);
     view.setItemDelegate(cells);
     view.setSelectionMode(QAbstractItemView::NoSelection);
@@ -72,7 +97,6 @@ void dress(QTableView& view, QAbstractItemModel& model, QAbstractItemDelegate* c
     view.verticalHeader()->setDefaultSectionSize(look::kRowHeight);
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.horizontalHeader()->setSectionsClickable(false);
-    view.horizontalHeader()->setDefaultAlignment(Qt::Alignment(kHeaderFlags));
 }
 
 }  // namespace
@@ -109,6 +133,12 @@ void FrozenGrid::resizeEvent(QResizeEvent* event) {
     fitColumns();
 }
 
+// A scroll bar that goes while the grid is still hidden widens it without a resize event.
+void FrozenGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    fitColumns();
+}
+
 void FrozenGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     repaintCells();
@@ -132,8 +162,8 @@ void FrozenGrid::repaintCells() {
 int FrozenGrid::widestText(int column) const {
     int width = 0;
     for (int row = 0; row < model()->rowCount(); ++row) {
-        width =
-            std::max(width, fontMetrics().horizontalAdvance(model()->index(row, column).data().toString()));
+        const QString text = reports::indented(model()->index(row, column).data().toString());
+        width = std::max(width, fontMetrics().horizontalAdvance(text));
     }
     return width + 2 * kPadding + 2;
 }
@@ -170,13 +200,12 @@ void FrozenGrid::fitColumns() {
 }
 
 void FrozenGrid::fitHeader() {
-    int height = 0;
+    const auto* header = static_cast<const FoldingHeader*>(horizontalHeader());
+    qsizetype lines = 1;
     for (int column = 0; column < model()->columnCount(); ++column) {
-        const QRect room(0, 0, columnWidth(column) - 2 * kPadding, 0);
-        const QString header = model()->headerData(column, Qt::Horizontal).toString();
-        height = std::max(height, fontMetrics().boundingRect(room, kHeaderFlags, header).height());
+        lines = std::max(lines, header->lines(column).size());
     }
-    height += kPadding + 2;
+    const int height = static_cast<int>(lines) * fontMetrics().height() + kPadding + 2;
     if (horizontalHeader()->maximumHeight() != height) {
         horizontalHeader()->setFixedHeight(height);
         pane_->horizontalHeader()->setFixedHeight(height);

@@ -2,12 +2,35 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include "forms/look.h"
 
 namespace morvel::forms {
+namespace {
+
+/// Keeps a cell's own colour in the current row, so that a fault is red there too.
+class ListCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The style measures a tick box as narrower than it paints it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(look::kGap, 0);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->palette.setBrush(QPalette::HighlightedText, option->palette.text());
+    }
+};
+
+}  // namespace
 
 ListGrid::ListGrid(const QStringList& headers) : QTableWidget(0, static_cast<int>(headers.size())) {
+    look::setRole(*this, "list");
+    setItemDelegate(new ListCell(this));
     setHorizontalHeaderLabels(headers);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);

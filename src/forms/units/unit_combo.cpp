@@ -10,7 +10,7 @@
 namespace morvel::forms {
 namespace {
 
-constexpr int kVisibleEntries = 14;
+constexpr int kVisibleEntries = 10;
 constexpr int kFrameAndArrow = 64;
 constexpr int kTypingPauseMs = 2000;
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <ranges>
 
@@ -15,7 +16,7 @@ namespace morvel::forms {
 namespace {
 
 constexpr int kMeasuredRows = 40;
-constexpr int kCellPadding = 24;
+constexpr int kCellPadding = 32;
 
 class RecordsModel : public QAbstractTableModel {
 public:
@@ -67,6 +68,7 @@ TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDe
 TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table,
                          store::RecordList rows)
     : Form(desk, title, Size::Full), table_(table), rows_(std::move(rows)), grid_(new QTableView) {
+    look::setRole(*grid_, "list");
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(look::kRowHeight);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -113,6 +115,12 @@ void TableViewer::fitColumns() {
             width = std::max(width, grid_->fontMetrics().horizontalAdvance(text) + kCellPadding);
         }
         grid_->setColumnWidth(column, width);
+    }
+    // A narrow table is spread over the window.
+    const int spare = grid_->maximumViewportSize().width() - grid_->verticalScrollBar()->sizeHint().width() -
+                      grid_->horizontalHeader()->length();
+    for (int column = 0; spare > 0 && column < model.columnCount(); ++column) {
+        grid_->setColumnWidth(column, grid_->columnWidth(column) + spare / model.columnCount());
     }
 }
 
