@@ -157,8 +157,11 @@ survey::TableList Expander::tables(const OutlineLine& line, const QStringList& w
 }
 
 Expander::Words Expander::withTable(Words locals, const TableDef& table) const {
-    const bool first = tablesOf(kind_, table.family).front() == &table;
-    locals.insert({{"n", {table.number}}, {"label", {table.label()}}, {"first", {first ? "true" : "false"}}});
+    const auto logical = [](bool value) { return QStringList{value ? "true" : "false"}; };
+    locals.insert({{"n", {table.number}},
+                   {"label", {table.label()}},
+                   {"first", logical(tablesOf(kind_, table.family).front() == &table)},
+                   {"continued", logical(table.continuesAt > 0)}});
     return locals;
 }
 
