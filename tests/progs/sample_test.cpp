@@ -91,9 +91,9 @@ TEST_F(Sample, TheCrossBlockCheckNoticesSchoolsWithoutBuildings) {
     EXPECT_THAT(findings(crossBlock), IsEmpty());
 
     exchange(table("xfj611"), "x2", 0);
-    EXPECT_THAT(
-        findings(crossBlock),
-        testing::ElementsAre("xfj11->单位(370121000000)->xfj12->行列(1,1)有数据，但xfj611->行列(1,2)为零"));
+    EXPECT_THAT(findings(crossBlock),
+                testing::ElementsAre(
+                    "跨块校验->单位(370121000000)->xfj12->行列(1,1)有数据，但xfj611->行列(1,2)为零"));
 }
 
 }  // namespace
