@@ -26,5 +26,18 @@ TEST(PrimarySums, SchoolAgeFollowsEachSchoolsEntryAgeAndYears) {
     EXPECT_EQ(test.column("xfz311", "x3").mid(0, 12).join(' '), "65 0 1 11 11 11 11 10 10 0 0 0");
 }
 
+TEST(PrimarySums, SiteAreaOfAStructureStaysOutOfTheLockedCells) {
+    support::TestSession test;
+    for (const QString row : {"01", "03"}) {
+        test.append("xxj611",
+                    {{"xxdm", "370121001001"}, {"xz", "1112"}, {"bh", row}, {"x1", "900"}, {"x2", "80"}});
+    }
+
+    sum::generate(*test, {&survey::table("xfz611")});
+
+    EXPECT_EQ(test.column("xfz611", "x1").mid(6, 3).join(' '), "900.00 0.00 0.00");
+    EXPECT_EQ(test.column("xfz611", "x2").mid(6, 3).join(' '), "80.00 0.00 80.00");
+}
+
 }  // namespace
 }  // namespace morvel
