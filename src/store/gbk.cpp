@@ -29,6 +29,8 @@ public:
                 add(static_cast<std::uint16_t>(lead << 8 | trail), decoder(QByteArrayView(pair, 2)));
             }
         }
+        // A stored name may hold bytes that decode to nothing, and its school must stay usable.
+        codes_[QChar::ReplacementCharacter] = code(u'？');
     }
 
     char16_t character(int code) const { return characters_[code]; }

@@ -242,6 +242,8 @@ void TableEdit::keepIndex() {
 }
 
 std::vector<Patch> TableEdit::stagePatches() {
+    // A write-protected file must fail here: after the journal it would block every table.
+    store_.journal_->files().write(store_.filePath(name_), {});
     std::vector<Patch> patches;
     for (const auto& [number, record] : updated_) {
         patches.push_back({base_->offsetOf(number), toArray(record)});

@@ -12,10 +12,10 @@
 namespace morvel::survey {
 namespace {
 
-void addCatalogue(store::TableEdit& catalogue) {
+void addCatalogue(store::TableEdit& catalogue, const std::function<bool(const TableDef&)>& wanted) {
     store::Record record(catalogue.schema());
     for (const TableDef& table : allTables()) {
-        if (table.catalogue != table.code) {
+        if (table.catalogue != table.code || !wanted(table)) {
             continue;
         }
         record.setText("tabcode", table.code);
@@ -47,7 +47,7 @@ void addSharedTable(store::Transaction& transaction, const SharedTable& shared) 
     if (shared.oneRecord) {
         table.append(record);
     } else if (shared.name == "bhxxj") {
-        addCatalogue(table);
+        addCatalogue(table, [](const TableDef&) { return true; });
     }
 }
 
@@ -72,6 +72,25 @@ void layOutTables(store::Store& store) {
             addProvinces(created);
         }
     }
+    transaction.commit();
+}
+
+store::Table openShared(store::Store& store, const QString& path) {
+    if (!store.exists(path)) {
+        store.create(path, sharedSchema(path.section('/', -1)));
+    }
+    return store.open(path);
+}
+
+void completeCatalogue(store::Store& store) {
+    const QString path = sharedPath("bhxxj");
+    store::Transaction transaction(store);
+    const std::optional<store::Table> rows =
+        store.exists(path) ? std::optional(store.open(path)) : std::nullopt;
+    addCatalogue(rows ? transaction.edit(path) : transaction.create(path, sharedSchema("bhxxj")),
+                 [&](const TableDef& table) {
+                     return !rows || (store.exists(table.path) && rows->find(table.code).empty());
+                 });
     transaction.commit();
 }
 

@@ -49,17 +49,17 @@ QString Session::userArea() {
 }
 
 QString Session::setting(const QString& name, const QString& fallback) {
-    const store::RecordList stored = store_.open(sharedPath("settings")).find(name);
+    const store::RecordList stored = openShared(store_, sharedPath("settings")).find(name);
     return stored.empty() ? fallback : stored.front().text("value");
 }
 
 void Session::setSetting(const QString& name, const QString& value) {
+    store::Record record(openShared(store_, sharedPath("settings")).schema());
     store::Transaction transaction(store_);
     store::TableEdit& settings = transaction.edit(sharedPath("settings"));
     if (gbk::length(value) > settings.schema().field("value").width) {
         throw Error("内容太长，无法保存：" + value);
     }
-    store::Record record(settings.schema());
     record.setText("name", name);
     record.setText("value", value);
     settings.replace(name, {record});

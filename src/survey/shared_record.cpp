@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store/transaction.h"
+#include "survey/first_start.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::survey {
@@ -23,12 +24,12 @@ void SharedRecord::setLogical(const QString& field, bool value) {
 }
 
 store::Record SharedRecord::read() const {
-    const store::Table table = store_.open(path_);
+    const store::Table table = openShared(store_, path_);
     return table.empty() ? store::Record(table.schema()) : store::Record(*table.first());
 }
 
 void SharedRecord::change(const std::function<void(store::Record&)>& edit) {
-    const store::Table table = store_.open(path_);
+    const store::Table table = openShared(store_, path_);
     const auto stored = table.first();
     store::Record record = read();
     edit(record);

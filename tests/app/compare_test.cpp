@@ -137,6 +137,19 @@ TEST_F(TwoYears, ATableThatCannotBeReadCostsALineAndOnlyItsOwnTotals) {
         Contains(R"(|合计|教职工数|20||||yxj31->上年数据无法对照：\Morvel\上年数据\ 中没有 yxj31.dbf)"));
 }
 
+TEST_F(TwoYears, ATableThatFailsHalfwayCountsNoSchools) {
+    QFile::remove(lastYear("data/ye/yedata/yxj31.dbf"));
+    QFile file(lastYear("YXJ2.DBF"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll().replace(" 300", " ***");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    const QStringList lines = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
+    EXPECT_EQ(lines.first(), "|合计|园数|2||||");
+    EXPECT_TRUE(lines.filter("新增").isEmpty());
+}
+
 TEST(YearComparison, CountyTablesWithoutLastYearsDataAreNeitherCleanNorNew) {
     test::Driver driver;
     driver.enter("特殊教育", "省级", "县（乡）基表");
@@ -195,6 +208,20 @@ TEST(Rates, AreWorkedOutFromEachProvincesSums) {
                                              "370000000000|山东省|200|300|66.67"));
     EXPECT_THAT(view("分省率3"), Contains("370000000000|山东省|45|2|22.50"));
     EXPECT_THAT(view("分省率6"), ElementsAre("|合计|0.00|0.00|"));
+}
+
+TEST(Rates, AUnitBesideItsSubUnitsIsPointedOut) {
+    test::Driver driver;
+    driver.enter("小学", "国家级", "县（乡）基表");
+    for (const char* code : {"370100000000", "370102000000", "370200000000", "370302000000"}) {
+        put(driver.session(), "xfj41", code, {{"x2", "2"}});
+    }
+    EXPECT_THAT(driver.menu({"数据校验", "计算分省的各种率"}).box.value_or("").toStdString(),
+                testing::EndsWith("重复计入，如：\n370100000000"));
+    driver.click("确定");
+    driver.menu({"数据校验", "与上年数据对照(格式一)"});
+    EXPECT_THAT(linesOf(driver.click("是")).first().toStdString(),
+                HasSubstr("本年单位(370100000000)与其下级单位"));
 }
 
 }  // namespace

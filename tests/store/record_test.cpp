@@ -37,6 +37,7 @@ TEST(Decimal, MultipliesAndDividesExactly) {
 TEST(Gbk, CutsBetweenCharactersAndRefusesOthers) {
     EXPECT_EQ(gbk::encode(u"a中镕"), "a\xD6\xD0\xE9\x46");
     EXPECT_EQ(gbk::decode("a\xD6\xD0\xE9\x46\xD6"), "a中镕\uFFFD");
+    EXPECT_EQ(gbk::encode(gbk::decode("\xAA\xA1\xD6\xD0")), gbk::encode(u"？中"));
     EXPECT_EQ(gbk::padded("a中学", 4), "a中 ");
 
     Record record(Schema({Field::text("name", 4)}));

@@ -203,6 +203,27 @@ TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     }
 }
 
+TEST(WriteProtection, FailsTheSaveAndBlocksNothingElse) {
+    struct Protecting : CountingFileSystem {
+        void write(const QString& path, const std::vector<Piece>& pieces) override {
+            if (path.endsWith(".dbf")) {
+                throw Error("protected");
+            }
+            CountingFileSystem::write(path, pieces);
+        }
+    };
+    const QTemporaryDir folder;
+    Store store(folder.path(), {std::make_shared<Protecting>()});
+    Transaction filling(store);
+    appendSchools(filling.create("t", schoolSchema()), 400);
+    filling.commit();
+
+    Transaction removal(store);
+    removal.edit("t").removeKey("s00007");
+    EXPECT_THAT([&] { removal.commit(); }, failsWith("protected"));
+    EXPECT_EQ(store.open("t").size(), 400);
+}
+
 TEST(StoreLock, OneOwnerAtATime) {
     QTemporaryDir folder;
     std::optional<Store> first(std::in_place, folder.path());

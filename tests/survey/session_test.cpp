@@ -34,6 +34,16 @@ TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
     EXPECT_EQ(later.setting("printer"), "打印机");
 }
 
+TEST(Session, LostChoicesDoNotLockTheUserOut) {
+    support::TestSession test;
+    for (const char* name : {"flag1", "settings"}) {
+        ASSERT_TRUE(QFile::remove(test->store().filePath(QString("data/xx/xxlocal/") + name)));
+    }
+    test->flag1().set("level1", "4");
+    EXPECT_EQ(test->userLevel(), Level::County);
+    EXPECT_EQ(test->setting("printer", "none"), "none");
+}
+
 TEST(Session, PathsIgnoreLetterCaseAndStayInsideTheRoot) {
     TestSession test;
     const Root& root = test->root();

@@ -12,6 +12,10 @@
 namespace morvel::forms {
 namespace {
 
+QString withdrawal(int units) {
+    return units > 0 ? QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units) : QString();
+}
+
 void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     QStringList cells{offer.name(), "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
@@ -25,7 +29,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[4] = QString::number(offer.units);
     cells[5] = QString::number(offer.replaced);
-    cells[6] = offer.caution;
+    cells[6] = withdrawal(offer.withdrawn) + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
@@ -82,10 +86,12 @@ void ReceiveForm::receive() {
     std::vector<exchange::Offer> chosen;
     int ticked = 0;
     int replaced = 0;
+    int withdrawn = 0;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         if (grid_->isTicked(row)) {
             ++ticked;
             replaced += offers_[row].replaced;
+            withdrawn += offers_[row].withdrawn;
         }
         if (grid_->isTicked(row) || !offers_[row].refusal.isEmpty()) {
             chosen.push_back(offers_[row]);
@@ -96,8 +102,10 @@ void ReceiveForm::receive() {
                                       : "请先选择要接收的文件。");
         return;
     }
-    const QString question =
-        QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。是否接收？").arg(ticked).arg(replaced);
+    const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
+                                 .arg(ticked)
+                                 .arg(replaced)
+                                 .arg(withdrawal(withdrawn));
     if (ticked > 0 && !desk().ask(question)) {
         return;
     }

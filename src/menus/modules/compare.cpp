@@ -13,6 +13,8 @@ namespace {
 using survey::Family;
 using survey::Kind;
 
+constexpr int kMostNamed = 10;
+
 void showComparison(Desk& desk, const Kind& kind, Family family) {
     const survey::TableDef& table = compare::comparisonTable(kind, family);
     desk.open<forms::TableViewer>(table.caption, table, desk.session().open(table).stored());
@@ -49,7 +51,9 @@ void addCompareModules(Modules& modules) {
     });
     for (int number = 1; const compare::Rate& rate : compare::rates()) {
         modules.add(QString("checkxx0%1").arg(number++), [&rate](Desk& desk, const Args&) {
-            compare::workOut(desk.session(), rate);
+            for (const QString& unit : compare::workOut(desk.session(), rate).mid(0, kMostNamed)) {
+                desk.informAfterwards("有的单位与其下级单位都有数据，各种率中可能重复计入，如：", unit);
+            }
             desk.note("分省的各种率已算出，请在[数据管理]->[数据查看]->[查看数据库中的综表内容]中查看。");
         });
     }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "progs/compare/last_year.h"
+#include "progs/compare/overlap.h"
 #include "progs/compare/totals.h"
 #include "store/error.h"
 #include "survey/session.h"
@@ -23,12 +24,19 @@ public:
         std::map<const TableDef*, QString> failures;
         for (const TableDef* table : read_.tables()) {
             try {
-                read_.add(*table, open(*table));
+                // A table that fails halfway must not leave its first units to pass for all.
+                survey::UnitFigures extended = read_;
+                extended.add(*table, open(*table));
+                read_ = std::move(extended);
             } catch (const Error& error) {
                 failures[table] = table->code + "->" + name + "数据无法对照：" + error.message();
             }
         }
         whole_ = failures.empty();
+        if (const QStringList enclosing = enclosingUnits(read_); !enclosing.isEmpty()) {
+            overlaps_ << QString("%1单位(%2)%3与其下级单位都有数据，合计中可能重复计入")
+                             .arg(name, enclosing.first(), enclosing.size() > 1 ? "等" : "");
+        }
         for (std::size_t total = 0; total < figures.size(); ++total) {
             counted_.push_back(figures[total].empty());
             for (const auto& [table, failure] : failures) {
@@ -41,6 +49,7 @@ public:
 
     const std::map<QString, Unit>& units() const { return read_.units(); }
     const QStringList& problems(std::size_t total) const { return problems_[total]; }
+    const QStringList& overlaps() const { return overlaps_; }
 
     // Whether a unit that was not met can be said to be absent.
     bool knowsUnits() const { return whole_ || !units().empty(); }
@@ -71,6 +80,7 @@ public:
 private:
     survey::UnitFigures read_;
     std::vector<QStringList> problems_;
+    QStringList overlaps_;
     std::vector<bool> counted_;
     bool whole_ = true;
 };
@@ -122,7 +132,7 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
         return records;
     });
 
-    Comparison comparison;
+    Comparison comparison{.overlaps = thisYear.overlaps() + lastYear.overlaps()};
     for (std::size_t total = 0; total < totals.size(); ++total) {
         comparison.totals.push_back({totals[total].name,
                                      {thisYear.sum(total), lastYear.sum(total)},

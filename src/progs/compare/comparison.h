@@ -46,6 +46,7 @@ struct ComparedTotal {
 struct Comparison {
     std::vector<ComparedTotal> totals;
     std::vector<ComparedUnit> units;  // in code order
+    QStringList overlaps;             // why the overall figures may count some units twice
 };
 
 Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family);

@@ -87,7 +87,7 @@ void tabulate(survey::Session& session, const Kind& kind, Family family) {
     store::Record line(result.schema());
     line.setText(table.nameField(), "合计");
     for (const ComparedTotal& total : comparison.totals) {
-        line.setBytes("sm", gbk::encodeLossy(total.problems.join("；")));
+        line.setBytes("sm", gbk::encodeLossy((total.problems + comparison.overlaps).join("；")));
         appendChange(result, line, total.name, total.overall);
     }
     for (const ComparedUnit& unit : comparison.units) {

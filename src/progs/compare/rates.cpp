@@ -1,5 +1,6 @@
 #include "progs/compare/rates.h"
 
+#include "progs/compare/overlap.h"
 #include "store/transaction.h"
 #include "survey/session.h"
 
@@ -41,12 +42,16 @@ Rate readRate(const toml::table& keys, std::size_t number) {
     return rate;
 }
 
-// The sum of all units is under a blank code.
-std::map<QString, Fraction> sumByProvince(Session& session, const Rate& rate) {
+UnitFigures readFigures(Session& session, const Rate& rate) {
     UnitFigures figures({rate.above, rate.below});
     for (const TableDef* table : figures.tables()) {
         figures.add(*table, session.open(*table));
     }
+    return figures;
+}
+
+// The sum of all units is under a blank code.
+std::map<QString, Fraction> sumByProvince(const UnitFigures& figures) {
     std::map<QString, Fraction> sums{{QString(), {}}};
     for (const auto& [code, unit] : figures.units()) {
         for (const QString& area : {QString(), unitCode(code, Level::Province)}) {
@@ -71,11 +76,12 @@ std::span<const Rate> rates() {
     return all;
 }
 
-void workOut(Session& session, const Rate& rate) {
+QStringList workOut(Session& session, const Rate& rate) {
+    const UnitFigures figures = readFigures(session, rate);
     const store::Table supervisors = session.open(supervisorRegister());
     store::Transaction transaction(session.store());
     store::TableEdit& result = transaction.create(rate.table.path, rate.table.schema());
-    for (const auto& [area, sum] : sumByProvince(session, rate)) {
+    for (const auto& [area, sum] : sumByProvince(figures)) {
         store::Record line(result.schema());
         line.setText("distcode", area);
         if (area.isEmpty()) {
@@ -90,6 +96,7 @@ void workOut(Session& session, const Rate& rate) {
         result.append(line);
     }
     transaction.commit();
+    return enclosingUnits(figures);
 }
 
 TableList rateTables(Session& session) {

@@ -21,7 +21,8 @@ struct Rate {
 std::span<const Rate> rates();
 
 // Writes the rate's table anew: the overall rate, then each province's. A zero divisor gives a blank.
-void workOut(survey::Session& session, const Rate& rate);
+// Returns the units that were counted beside units inside them.
+QStringList workOut(survey::Session& session, const Rate& rate);
 
 // The tables of the rates that have been worked out.
 survey::TableList rateTables(survey::Session& session);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "store/transaction.h"
+#include "survey/first_start.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::entry {
@@ -41,7 +42,7 @@ void rebuildPickList(survey::Session& session, const survey::TableDef& unitRegis
 }
 
 store::Table pickList(survey::Session& session) {
-    return session.store().open(survey::sharedPath("combtemp"));
+    return survey::openShared(session.store(), survey::sharedPath("combtemp"));
 }
 
 CurrentUnit::CurrentUnit(survey::Session& session, const survey::TableDef& unitRegister)

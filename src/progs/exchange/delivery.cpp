@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "progs/exchange/lossless.h"
 #include "store/error.h"
 
 namespace morvel::exchange {
@@ -11,6 +12,9 @@ using survey::Family;
 using survey::Level;
 using survey::TableDef;
 
+// A unit's rows are staged in memory. A sound unit has fewer than a hundred in a table.
+constexpr std::size_t kMostRowsOfUnit = 10'000;
+
 Units unitsOf(const store::Table& rows, const TableDef& table) {
     const store::Field& code = rows.field(table.codeField());
     Units units;
@@ -19,6 +23,13 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
         if (row.bytes(code) != last) {
             last = row.bytes(code);
             units.insert(row.text(code));
+        }
+    }
+    if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
+        for (const QString& unit : units) {
+            if (rows.find(unit).size() > kMostRowsOfUnit) {
+                throw Error(QString("%1 中单位(%2)的记录过多").arg(table.code, unit));
+            }
         }
     }
     return units;
@@ -112,6 +123,8 @@ void Delivery::read(const Route& route) {
     const store::Table& rows = package_.table(*route.source);
     Units units = unitsOf(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
+    // Found only while staging, this would also cost the packages that share the commit.
+    requireLossless(target, rows.stored(), session_.open(target).schema());
     if (intake_.only == &survey::supervisorRegister()) {
         // Every supervisor register lists all provinces; only the sender's own branch is news.
         const QString& sender = manifest().sender;

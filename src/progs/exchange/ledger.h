@@ -27,4 +27,13 @@ private:
     QString source_;
 };
 
+// For units that were deleted here: what is typed under their codes later is not the sender's to withdraw.
+void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const Units& units);
+
+// For codes whose leading digits were replaced here: a package with the old codes then withdraws the new
+// ones, and does not stand beside them.
+void recodeSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const std::string& from, const std::string& to);
+
 }  // namespace morvel::exchange

@@ -25,6 +25,7 @@ struct Offer : PackageFile {
     int units = 0;
     int replaced = 0;
     // Tables of another family, which are taken only if the user asks for it: why.
+    int withdrawn = 0;  // units of the sender's earlier package that would be deleted
     QString caution;
 };
 

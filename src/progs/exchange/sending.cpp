@@ -8,6 +8,7 @@
 #include <set>
 
 #include "progs/exchange/archive.h"
+#include "progs/exchange/lossless.h"
 #include "store/dbase.h"
 #include "store/error.h"
 
@@ -235,7 +236,9 @@ Sending::Sending(survey::Session& session, const QString& name) : session_(&sess
 
 void Sending::add(const TableDef& table, Rows rows) {
     Manifest::Entry& entry = manifest_.tables.emplace_back(Manifest::Entry{&table});
+    const store::Schema sent = table.schema();
     for (const store::RecordList& list : rows) {
+        requireLossless(table, list, sent);
         for (const store::RecordView row : list) {
             entry.records += store::dbase::isMarked(row.data()) ? 0 : 1;
         }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <set>
 
+#include "progs/exchange/ledger.h"
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
 #include "store/gbk.h"
@@ -112,6 +113,7 @@ void Recoding::commit() {
     for (const TableDef* table : tables_) {
         recode(transaction, *table);
     }
+    exchange::recodeSenders(session_.store(), transaction, register_, from_, to_);
     transaction.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include "store/error.h"
 #include "store/transaction.h"
+#include "survey/first_start.h"
 
 namespace morvel::upkeep {
 namespace {
@@ -39,6 +40,11 @@ Reindexed reindex(survey::Session& session, const TableDef& unitRegister) {
             result.failures << error.message();
         }
     }
+    try {
+        survey::completeCatalogue(session.store());
+    } catch (const Error& error) {
+        result.failures << error.message();
+    }
     return result;
 }
 
@@ -50,6 +56,7 @@ void recreate(survey::Session& session, const survey::TableList& tables) {
         }
     }
     transaction.commit();
+    survey::completeCatalogue(session.store());
 }
 
 }  // namespace morvel::upkeep

@@ -2,7 +2,7 @@
 //
 // The tables that both menus of a kind share (comprehensive, transcription, population and other-personnel
 // tables, and the supervisor register) have no bar of their own, so they are looked after too, but only where
-// something is missing.
+// something is missing. So is the row catalogue.
 #pragma once
 
 #include "survey/session.h"

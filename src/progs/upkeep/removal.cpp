@@ -1,5 +1,6 @@
 #include "progs/upkeep/removal.h"
 
+#include "progs/exchange/ledger.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
 
@@ -19,6 +20,17 @@ Selection recordsWhoseCode(std::function<bool(std::string_view)> test) {
         return table.stored().where(
             [&](const store::RecordView& record) { return test(record.bytes(code)); });
     };
+}
+
+void addCodes(const RecordList& records, const QString& codeField, exchange::Units& codes) {
+    const store::Field& code = records.front().schema().field(codeField);
+    std::string_view last;
+    for (const store::RecordView record : records) {
+        if (record.bytes(code) != last) {
+            last = record.bytes(code);
+            codes.insert(record.text(code));
+        }
+    }
 }
 
 }  // namespace
@@ -50,6 +62,12 @@ Selection recordsOutsideArea(const QString& leadingDigits) {
 
 Removal::Removal(survey::Session& session, const survey::TableList& tables, const Selection& selection)
     : session_(session) {
+    if (!tables.empty() && (tables.size() > 1 || tables.front()->isRegister())) {
+        const survey::TableDef& first = *tables.front();
+        if (first.family == survey::Family::School || first.family == survey::Family::County) {
+            unitRegister_ = &survey::registerOf(*first.kind, first.family);
+        }
+    }
     for (const survey::TableDef* table : tables) {
         if (session.exists(*table)) {
             add(table->path, table->label(), selection);
@@ -77,7 +95,11 @@ void Removal::add(const QString& path, const QString& label, const Selection& se
 
 void Removal::commit() {
     store::Transaction transaction(session_.store());
+    exchange::Units units;
     for (const Part& part : parts_) {
+        if (unitRegister_) {
+            addCodes(part.records, unitRegister_->codeField(), units);
+        }
         if (part.wholeTable) {
             transaction.rewrite(part.path);
             continue;
@@ -86,6 +108,9 @@ void Removal::commit() {
         for (const store::RecordView record : part.records) {
             edit.remove(record);
         }
+    }
+    if (unitRegister_) {
+        exchange::forgetSenders(session_.store(), transaction, *unitRegister_, units);
     }
     // The store would otherwise have to keep the old records readable for us.
     parts_.clear();

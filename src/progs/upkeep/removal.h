@@ -45,6 +45,8 @@ private:
     void add(const QString& path, const QString& label, const Selection& selection);
 
     survey::Session& session_;
+    // Set where units go as a whole, and not just their rows of one table.
+    const survey::TableDef* unitRegister_ = nullptr;
     std::vector<Part> parts_;
     Tally tally_;
 };

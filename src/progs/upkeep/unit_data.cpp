@@ -1,5 +1,6 @@
 #include "progs/upkeep/unit_data.h"
 
+#include "progs/exchange/ledger.h"
 #include "store/gbk.h"
 
 namespace morvel::upkeep {
@@ -50,6 +51,7 @@ std::size_t deleteUnitRows(survey::Session& session, store::Transaction& transac
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
         rows += transaction.edit(table->path).removeKey(code);
     }
+    exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
     return rows;
 }
 

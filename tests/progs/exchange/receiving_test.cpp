@@ -1,4 +1,8 @@
 #include "progs/exchange/exchange_fixture.h"
+#include "progs/registers/register_entry.h"
+#include "progs/upkeep/recoding.h"
+#include "progs/upkeep/removal.h"
+#include "progs/upkeep/unit_data.h"
 #include "store/file_system.h"
 #include "support/faulty_file_system.h"
 
@@ -52,6 +56,59 @@ TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {
     sendTownship(county, {{"370102001001", 1}});
     county.receiveAll();
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=7"));
+}
+
+TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
+    Office county(Level::County);
+    const survey::TableDef& schools = survey::table("gxj11");
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
+    county.receiveAll();
+    upkeep::Recoding::ofUnit(*county, schools, "370102001001", "370102001007").commit();
+    upkeep::Removal(*county, upkeep::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001002"))
+        .commit();
+    registers::RegisterEntry(*county, survey::registerDef(schools), "370102001003").erase();
+    county.addSchool("370102001002", 8);
+    county.addSchool("370102001003", 9);
+
+    sendTownship(county, {{"370102001001", 5}});
+    EXPECT_EQ(
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back().withdrawn, 1);
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=8", "370102001003=9"));
+}
+
+TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
+    const survey::TableDef& table = survey::table("gxj2");
+    const auto layOut = [&](Office& office, const store::Field& first) {
+        std::vector<store::Field> fields = table.schema().fields();
+        *std::ranges::find(fields, "x1", &store::Field::name) = first;
+        office->store().create(table.path, store::Schema(fields));
+    };
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    sendTownship(county, {{"370102002001", 1000}});
+    layOut(county, store::Field::number("y1", 12));
+    EXPECT_THAT(county.receiveAll(), testing::Each(HasSubstr("没有字段 x1")));
+    county.append("gxj2", {{"xxdm", "370102003001"}});
+    EXPECT_THAT([&] { county.sendSchools(county.inbox()); },
+                testing::ThrowsMessage<Error>(HasSubstr("没有字段 x1")));
+
+    layOut(county, store::Field::number("x1", 3));
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("已接收"), HasSubstr("宽度")));
+
+    layOut(county, store::Field::number("x1", 12, 2));
+    county.append("gxj2", {{"xxdm", "370102003001"}, {"x1", "2.5"}});
+    EXPECT_THAT([&] { county.sendSchools(county.inbox()); },
+                testing::ThrowsMessage<Error>(HasSubstr("2.50")));
+}
+
+TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    support::append(*school, "gxj2", std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}}));
+    Office county(Level::County);
+    school.sendSchools(county.inbox());
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
 }
 
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {

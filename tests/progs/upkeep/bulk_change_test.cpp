@@ -2,11 +2,13 @@
 #include <QFile>
 
 #include "progs/upkeep/recoding.h"
+#include "progs/upkeep/reindex.h"
 #include "progs/upkeep/removal.h"
 #include "progs/upkeep/unit_data.h"
 #include "store/error.h"
 #include "support/faulty_file_system.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::upkeep {
 namespace {
@@ -83,6 +85,26 @@ TEST(Removal, ABlankCodeOrAreaPicksNothing) {
     for (const Selection& blank : {recordsOfUnit(" "), recordsOfArea(""), recordsOutsideArea(" ")}) {
         EXPECT_EQ(Removal(*test, {&table("gxj2")}, blank).tally().records(), 0);
     }
+}
+
+TEST(Reindex, GivesTheCatalogueTheRowsOfANewTableAndRestoresALostOne) {
+    support::TestSession test;
+    const QString catalogue = survey::sharedPath("bhxxj");
+    const std::size_t whole = test->store().open(catalogue).size();
+    store::Transaction olderRoot(test->store());
+    olderRoot.edit(catalogue).removeKey("gxj99");
+    olderRoot.commit();
+    QFile::remove(test->store().filePath(table("gxj99").path));
+
+    const Reindexed result = reindex(*test, table("gxj11"));
+    EXPECT_TRUE(test->catalogue().rowNames(table("gxj99")).isEmpty());
+    recreate(*test, result.missing);
+    EXPECT_EQ(test->catalogue().rowNames(table("gxj99")), table("gxj99").rows);
+    EXPECT_EQ(test->store().open(catalogue).size(), whole);
+
+    QFile::remove(test->store().filePath(catalogue));
+    reindex(*test, table("gxj11"));
+    EXPECT_EQ(test->store().open(catalogue).size(), whole);
 }
 
 TEST(BulkChange, AFailureAtAnyStepLeavesAllTablesAlike) {
