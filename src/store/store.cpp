@@ -9,6 +9,22 @@
 #include "store/transaction.h"
 
 namespace morvel::store {
+namespace {
+
+// A file copied in from a system that ignores letter case may be called PXJ31.DBF. It is given our spelling.
+bool findFile(const QString& path, FileSystem& files) {
+    if (FileStamp::of(path)) {
+        return true;
+    }
+    const QFileInfo wanted(path);
+    const QStringList spellings = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+    if (spellings.size() == 1) {
+        files.rename(wanted.dir().filePath(spellings.first()), path);
+    }
+    return spellings.size() == 1;
+}
+
+}  // namespace
 
 Store::Store(const QString& root, StoreOptions options)
     : root_(QDir(root).absolutePath()), options_(std::move(options)) {
@@ -24,7 +40,7 @@ Store::~Store() = default;
 bool Store::exists(const QString& name) {
     const std::scoped_lock lock(mutex_);
     journal_->finish();
-    return FileStamp::of(filePath(name)).has_value();
+    return findFile(filePath(name), *options_.files);
 }
 
 Table Store::open(const QString& name) {
@@ -71,6 +87,7 @@ std::shared_ptr<const Snapshot> Store::current(const QString& name) {
     const QString path = filePath(name);
     Snapshots& known = snapshots_[name];
     if (!known.current || known.current->stamp() != FileStamp::of(path)) {
+        findFile(path, *options_.files);
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
         };

@@ -197,6 +197,8 @@ TEST_F(StoreTest, MissingIndexStaysMissingUntilReindexed) {
 
 TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     EXPECT_TRUE(store.exists("DATA/pz/Pxj2.DBF"));
+    ASSERT_TRUE(QFile::rename(tablePath, folder.filePath("data/pz/PXJ2.DBF")));
+    EXPECT_TRUE(store.open(name).empty());
     EXPECT_THAT([&] { store.open("data/none"); }, failsWith("\\Morvel\\data\\none.dbf 不存在"));
     for (const char* outside : {"../x", "data/../../x", "/tmp/x", "data\\..\\..\\x", ".store/x", ""}) {
         EXPECT_THROW(store.create(outside, schoolSchema()), Error) << outside;
