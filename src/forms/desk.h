@@ -71,9 +71,7 @@ public:
     /// text.
     virtual void note(const QString& text) = 0;
 
-    /// Shows a busy picture ("cccc") with the session's progress under it; "aaaa" ends that.
-    virtual void showPicture(const QString& picture) = 0;
-    /// Runs `work` under a busy picture.
+    /// Runs `work` under a busy picture ("cccc", or none), with the session's progress under it.
     virtual void longRun(const QString& picture, const std::function<void()>& work) = 0;
 
     /// Runs `action`; should it throw, `errhand` tells the user and gives back a working form or menu.

@@ -63,6 +63,10 @@ QPushButton* Form::addMainButton(const QString& caption, Action action) {
     return button;
 }
 
+QPushButton* Form::addExitButton() {
+    return addButton("退出\\<X", [this] { leave(); });
+}
+
 void Form::bindKey(Qt::Key key, QAbstractButton* button) {
     keys_.insert(key, button);
 }

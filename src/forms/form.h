@@ -46,6 +46,8 @@ public:
     QPushButton* addButton(const QString& caption, Action action);
     /// The same, in the accent colour: for the one thing that the form is there to do.
     QPushButton* addMainButton(const QString& caption, Action action);
+    /// Adds "退出", which leaves the form and does nothing else.
+    QPushButton* addExitButton();
     /// Makes a function key give the focus to `button`, so that a value being typed is taken, and press it.
     void bindKey(Qt::Key key, QAbstractButton* button);
     /// The button that a function key, or Alt with an access key, stands for; or null.

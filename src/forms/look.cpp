@@ -23,8 +23,7 @@ QPalette palette() {
 }
 
 QLabel* label(const QString& text, const char* role) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plain(text);
     setRole(*label, role);
     return label;
 }
@@ -43,6 +42,16 @@ void apply(const QString& styleSheet) {
 
 QString withAccessKey(const QString& caption) {
     return QString(caption).replace("&", "&&").replace("\\<", "&");
+}
+
+QLabel* plain(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* title(const QString& text) {
+    return label(text, "title");
 }
 
 QLabel* heading(const QString& text) {

@@ -29,6 +29,10 @@ void apply(const QString& styleSheet);
 /// A caption as Qt wants it: "确定\\<Y" becomes "确定&Y".
 QString withAccessKey(const QString& caption);
 
+/// A label whose text is never taken for markup.
+QLabel* plain(const QString& text);
+/// The large label at the top of a form.
+QLabel* title(const QString& text);
 /// A label that opens a group of controls.
 QLabel* heading(const QString& text);
 /// A muted label that wraps.

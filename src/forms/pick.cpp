@@ -20,7 +20,7 @@ public:
         body().addWidget(look::heading(choice.prompt));
         body().addWidget(control);
         addMainButton("确定\\<Y", [this, read = std::move(read)] { take(read()); });
-        addButton("退出\\<X", [this] { leave(); });
+        addExitButton();
     }
 
     QList<int> ask() {

@@ -82,8 +82,8 @@ Summary Summary::ofCheck() {
 
 ReportForm::ReportForm(Desk& desk, const Summary& summary) : Form(desk, "报告", Size::Full) {
     survey::MessageList& messages = desk.session().messages();
-    findings_ = std::max<qint64>(0, static_cast<qint64>(messages.table().size()) - 1);
-    const QString closing = findings_ == 0 ? summary.clean : summary.findings.arg(findings_);
+    const qint64 findings = std::max<qint64>(0, static_cast<qint64>(messages.table().size()) - 1);
+    const QString closing = findings == 0 ? summary.clean : summary.findings.arg(findings);
     for (const QString& line : {QString(), QString(), closing}) {
         messages.add(line);
     }

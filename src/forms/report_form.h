@@ -21,12 +21,6 @@ struct Summary {
 class ReportForm : public Form {
 public:
     ReportForm(Desk& desk, const Summary& summary);
-
-    /// The number of lines that the run wrote under its title.
-    qint64 findings() const { return findings_; }
-
-private:
-    qint64 findings_ = 0;
 };
 
 }  // namespace morvel::forms

@@ -1,6 +1,8 @@
 #include "menus/modules.h"
 
+#include "forms/units/unit_picker.h"
 #include "store/error.h"
+#include "survey/definitions.h"
 
 namespace morvel::menus {
 
@@ -10,6 +12,12 @@ void Modules::add(const QString& name, Operation operation) {
         repeated_.append(name);
     } else {
         slot = std::move(operation);
+    }
+}
+
+void Modules::addEach(const QStringList& names, const Operation& operation) {
+    for (const QString& name : names) {
+        add(name, operation);
     }
 }
 
@@ -27,6 +35,13 @@ const Modules::Operation& Modules::find(const QString& name) const {
 
 QString Modules::bareName(const QString& name) {
     return name.mid(name.lastIndexOf('\\') + 1).trimmed().toLower();
+}
+
+Modules::Operation unitPicker(const QString& forSchools, const QString& forUnits) {
+    return [=](Desk& desk, const Args& args) {
+        const survey::TableDef& units = survey::table(args.text(0));
+        desk.open<forms::UnitPicker>(units.hasSchools() ? forSchools : forUnits, units);
+    };
 }
 
 Modules allModules() {

@@ -17,13 +17,14 @@ using forms::Desk;
 /// A layout takes one argument, "preview" or "print".
 ///
 ///     modules.add("cd" + kind.letter + "x", [&kind](Desk& desk, const Args&) {
-///         desk.open<CodeViewer>(kind);
+///         desk.open<TableViewer>(kind.title, registerOf(kind, Family::School));
 ///     });
 class Modules {
 public:
     using Operation = std::function<void(Desk&, const Args&)>;
 
     void add(const QString& name, Operation operation);
+    void addEach(const QStringList& names, const Operation& operation);
 
     bool contains(const QString& name) const;
     /// Throws Error for a name that was never added.
@@ -38,6 +39,9 @@ private:
     QHash<QString, Operation> operations_;
     QStringList repeated_;
 };
+
+/// Opens the unit picker on the register that is its argument, under the caption for schools or for units.
+Modules::Operation unitPicker(const QString& forSchools, const QString& forUnits);
 
 /// The modules of every area below.
 Modules allModules();

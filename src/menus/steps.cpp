@@ -4,6 +4,7 @@
 
 #include "forms/desk.h"
 #include "survey/session.h"
+#include "survey/system_title.h"
 
 namespace morvel::menus {
 namespace {
@@ -72,7 +73,7 @@ void runStep(forms::Desk& desk, const Step& step) {
         case Verb::Help:
             return desk.showHelp();
         case Verb::Return:
-            desk.setTitle("全国Morvel系统");
+            desk.setTitle(survey::kSystemTitle);
             session.setBusy(true);
             return desk.run("morvelhq1");
     }

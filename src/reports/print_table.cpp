@@ -71,8 +71,7 @@ void prepareFace(Session& session, const TableDef& source, const QString& code) 
 void prepareUnit(Session& session, const TableDef& source, const QString& printTable, bool withFace) {
     const QString code = session.xxflag1().text(source.codeField());
     if (code.isEmpty() || registerEntry(session, source, code).empty()) {
-        throw Refusal(QString("尚未选择要打印的%1，请先用“选择%1代码”选定！")
-                          .arg(source.hasSchools() ? "学校" : "单位"));
+        throw Refusal(QString("尚未选择要打印的%1，请先用“选择%1代码”选定！").arg(source.noun()));
     }
     fill(session, printTable, source, session.open(source).find(code));
     if (withFace) {
@@ -97,10 +96,7 @@ void prepareListing(Session& session, const TableDef& source, const QString& pri
     const ListingChoice choice = ListingChoice::load(session, source);
     const store::Table table = session.open(source);
     const Field& rowCode = table.field("bh");
-    std::vector<Field> figures;
-    for (int column = 1; column <= source.columnCount(); ++column) {
-        figures.push_back(table.field(survey::columnField(column)));
-    }
+    const std::vector<Field> figures = source.columnFields(table.schema());
     Filler filler(session, printTable, source, table.schema(), Purpose::Figures);
     for (const RecordView row : table) {
         const auto isZero = [&row](const Field& figure) { return row.number(figure) == 0; };
@@ -150,7 +146,7 @@ std::optional<Prepared> readPrepared(Session& session, const QString& printTable
 }
 
 store::RecordList registerEntry(Session& session, const TableDef& table, const QString& code) {
-    return session.open(survey::table(table.registerCode)).find(code);
+    return session.open(survey::registerOf(table)).find(code);
 }
 
 }  // namespace morvel::reports

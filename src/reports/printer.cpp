@@ -11,6 +11,7 @@
 #include "reports/searchable.h"
 #include "store/error.h"
 #include "survey/session.h"
+#include "survey/system_title.h"
 
 namespace morvel::reports {
 namespace {
@@ -93,7 +94,7 @@ void Printer::printToFile(const Document& document) {
     if (written) {
         QPdfWriter writer(&file);
         writer.setTitle(document.title());
-        writer.setCreator("全国Morvel系统");
+        writer.setCreator(survey::kSystemTitle);
         written = paintPages(document, writer, session_.progress());
     }
     if (!written || !file.commit()) {

@@ -68,8 +68,8 @@ void Import::readWorkbook(const survey::TableList& tables, const QString& path) 
 
 void Import::readTable(const WorkbookReader& book, const TableDef& table, const QList<int>& sheets) {
     store::TableEdit& edit = transaction_.edit(table.path);
-    Target target{table, edit, session_.open(survey::table(table.registerCode)),
-                  session_.catalogue().rowNames(table), store::Record(edit.schema())};
+    Target target{table, edit, session_.open(survey::registerOf(table)), session_.catalogue().rowNames(table),
+                  store::Record(edit.schema())};
     for (const int sheet : sheets) {
         readSheet(book, sheet, target);
     }
@@ -153,7 +153,7 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
         throw BadCell{column, what + "不是 12 位数字"};
     }
     if (table.isRegister()) {
-        if (table.hasSchools() == code.endsWith("000")) {
+        if (table.hasSchools() != survey::isSchoolCode(code)) {
             throw BadCell{column, what + (table.hasSchools() ? "的后三位不应全为零" : "的后三位应全为零")};
         }
     } else if (const auto added = newlyRegistered_.find(code); added != newlyRegistered_.end()) {

@@ -7,8 +7,6 @@
 
 namespace morvel::shell {
 
-inline const QString kSystemTitle = "全国Morvel系统";
-
 /// What to tell the user of a failure.
 QString describe(std::exception_ptr failure);
 

@@ -11,6 +11,7 @@
 #include "shell/runtime_files.h"
 #include "store/error.h"
 #include "survey/session.h"
+#include "survey/system_title.h"
 
 namespace morvel::shell {
 namespace {
@@ -50,8 +51,7 @@ LevelForm::LevelForm(forms::Desk& desk)
                                     3)),
       tables_(new forms::OptionGroup({"县（乡）基表\\<G", "学校基表\\<H"}, 3)) {
     const survey::Kind* kind = survey::findKind(desk.session().flag1().text("schooltype"));
-    auto* title = new QLabel(kind ? kind->title : kSystemTitle);
-    look::setRole(*title, "title");
+    QLabel* title = look::title(kind ? kind->title : survey::kSystemTitle);
     title->setMinimumWidth(500);
     body().addWidget(title);
     addGroup("请选择使用单位级别:", level_, "level1");
@@ -143,8 +143,8 @@ void LevelForm::enter() {
     session.setBusy(false);
 
     const bool county = !isSchool && tables_->chosen() == kCountyTables;
-    desk().setTitle(
-        QString("%1  [%2 %3]   ").arg(kSystemTitle, kind->title, county ? "县（乡）基表" : "学校基表"));
+    const QString tables = survey::familyName(county ? survey::Family::County : survey::Family::School);
+    desk().setTitle(QString("%1  [%2 %3]   ").arg(survey::kSystemTitle, kind->title, tables));
     desk().loadMenu(kind->folder + (county ? "nschoo" : "school"));
 }
 

@@ -21,6 +21,7 @@
 #include "shell/start_form.h"
 #include "survey/refusal.h"
 #include "survey/session.h"
+#include "survey/system_title.h"
 
 namespace morvel::shell {
 
@@ -35,7 +36,7 @@ MainWindow::MainWindow(Application& application, survey::Session& session)
       stage_(new Stage),
       router_(*this, *stage_) {
     addOwnModules();
-    setWindowTitle(kSystemTitle);
+    setWindowTitle(survey::kSystemTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(stage_);
@@ -187,20 +188,12 @@ void MainWindow::note(const QString& text) {
     text.isEmpty() ? stage_->hideNote() : stage_->showNote(text);
 }
 
-void MainWindow::showPicture(const QString& picture) {
-    if (forms::look::picturePath(picture) == forms::look::picturePath(stage_->name())) {
-        stage_->hideBusy();
-    } else {
-        stage_->showBusy(picture);
-    }
-}
-
 void MainWindow::longRun(const QString& picture, const std::function<void()>& work) {
     const auto end = qScopeGuard([this] {
         session_.progress().setPart(0, 1);
         stage_->hideBusy();
     });
-    showPicture(picture);
+    stage_->showBusy(picture);
     work();
 }
 

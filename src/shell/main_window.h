@@ -47,7 +47,6 @@ public:
     void informAfterwards(const QString& text, const QString& item) override;
     void note(const QString& text) override;
 
-    void showPicture(const QString& picture) override;
     void longRun(const QString& picture, const std::function<void()>& work) override;
     void guard(const std::function<void()>& action) override;
 

@@ -8,6 +8,7 @@
 #include "shell/application.h"
 #include "shell/picture.h"
 #include "survey/session.h"
+#include "survey/system_title.h"
 
 namespace morvel::shell {
 namespace {
@@ -23,12 +24,6 @@ constexpr int kButtonsInRow = 4;
 constexpr std::pair<const char*, const char*> kKindButtons[] = {
     {"小学", "x"},     {"普通中学", "p"}, {"职业初中", "z"}, {"幼儿园", "y"},
     {"特殊教育", "t"}, {"工读学校", "g"}, {"成人基础", "c"}};
-
-QLabel* titleLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    look::setRole(*label, "title");
-    return label;
-}
 
 }  // namespace
 
@@ -82,8 +77,8 @@ void StartForm::timerEvent(QTimerEvent*) {
 }
 
 void openExitForm(forms::Desk& desk) {
-    auto form = std::make_unique<forms::Form>(desk, kSystemTitle);
-    form->body().addWidget(titleLabel("退出系统吗？"));
+    auto form = std::make_unique<forms::Form>(desk, survey::kSystemTitle);
+    form->body().addWidget(look::title("退出系统吗？"));
     form->addMainButton("确定[\\<Y]", [&desk] { desk.quit(); });
     form->addButton("放弃[\\<N]", [&form = *form] { form.leave(); });
     desk.show(std::move(form));
@@ -91,7 +86,7 @@ void openExitForm(forms::Desk& desk) {
 
 void openAdultEducationForm(forms::Desk& desk) {
     auto form = std::make_unique<forms::Form>(desk, "成人基础教育");
-    form->body().addWidget(titleLabel("本系统中没有成人基础教育的报表"));
+    form->body().addWidget(look::title("本系统中没有成人基础教育的报表"));
     form->body().addWidget(look::hint("请返回封面，选择其他学校类别。"));
     form->addMainButton("返回\\<X", [&desk, &form = *form] {
         form.leave();

@@ -11,7 +11,7 @@ int significantDigits(Level level) {
 
 QString unitCode(const QString& code, Level level) {
     const int digits = significantDigits(level);
-    return code.leftJustified(digits, ' ', true).leftJustified(kCodeLength, '0');
+    return codeOfArea(code.leftJustified(digits, ' ', true));
 }
 
 Level levelOf(const QString& code) {
@@ -25,6 +25,18 @@ Level levelOf(const QString& code) {
 
 QString areaPrefix(const QString& unit) {
     return unit.left(significantDigits(levelOf(unit)));
+}
+
+QString codeOfArea(const QString& prefix) {
+    return prefix.leftJustified(kCodeLength, '0');
+}
+
+QString typedPrefix(const QString& digits) {
+    return isAreaCode(digits) ? areaPrefix(digits) : digits;
+}
+
+bool isSchoolCode(const QString& code) {
+    return !code.endsWith("000");
 }
 
 bool isAreaCode(const QString& text) {

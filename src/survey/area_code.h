@@ -23,6 +23,15 @@ Level levelOf(const QString& code);
 // The digits that all codes inside the unit begin with.
 QString areaPrefix(const QString& unit);
 
+// The code of the unit whose area has these leading digits.
+QString codeOfArea(const QString& prefix);
+
+// The leading digits that a user means: those typed, or of a whole code its areaPrefix.
+QString typedPrefix(const QString& digits);
+
+// Whether a code names a school, and not a unit: its last three digits are not all 0.
+bool isSchoolCode(const QString& code);
+
 // Whether the text is exactly twelve digits.
 bool isAreaCode(const QString& text);
 

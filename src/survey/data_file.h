@@ -30,4 +30,12 @@ bool flagOf(const toml::node& node);
 const toml::table& tableOf(const toml::node& node);
 const toml::array& arrayOf(const toml::node& node);
 
+// Reads the node into `value`, which keeps its default where the key is not given and the node is null.
+template <typename Value, typename Reader>
+void take(Value& value, const toml::node* node, Reader read) {
+    if (node) {
+        value = read(*node);
+    }
+}
+
 }  // namespace morvel::survey

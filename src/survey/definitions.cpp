@@ -51,7 +51,6 @@ private:
         table.rows = source.rows;
         table.locked = source.locked;
         table.continuesAt = source.continuesAt;
-        table.ownDesign = source.ownDesign;
         table.unchecked = source.unchecked;
         return table;
     }
@@ -166,7 +165,19 @@ TableList tablesOf(const Kind& kind, Family family) {
 }
 
 const TableDef& registerOf(const Kind& kind, Family family) {
-    return table(kind.prefix(family) + "11");
+    return registerOfPrefix(kind.prefix(family));
+}
+
+const TableDef& registerOfPrefix(const QString& prefix) {
+    return table(prefix + "11");
+}
+
+const TableDef& registerOf(const TableDef& table) {
+    return survey::table(table.registerCode);
+}
+
+const TableDef& twinOf(const TableDef& table, Family family) {
+    return survey::table(table.kind->prefix(family) + table.number);
 }
 
 TableList tablesWithRegister(const Kind& kind, Family family) {

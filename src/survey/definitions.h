@@ -27,7 +27,16 @@ TableList tablesOf(const Kind& kind, Family family);
 // The family's table 11: the school register, the unit register or the comprehensive face table.
 const TableDef& registerOf(const Kind& kind, Family family);
 
-// The same as tablesOf, with table 11 in front.
+// The same by the family's prefix, "zxj", which is how the bars name a family.
+const TableDef& registerOfPrefix(const QString& prefix);
+
+// The register that the table's units come from.
+const TableDef& registerOf(const TableDef& table);
+
+// The table of the same kind and number in another family.
+const TableDef& twinOf(const TableDef& table, Family family);
+
+// The family's statistical tables with table 11 in front.
 TableList tablesWithRegister(const Kind& kind, Family family);
 
 // The transcription tables of the family's tables, in their order.

@@ -30,7 +30,7 @@ void addCatalogue(store::TableEdit& catalogue, const std::function<bool(const Ta
 void addProvinces(store::TableEdit& supervisors) {
     store::Record record(supervisors.schema());
     for (const auto& [digits, name] : readToml("data/common/provinces.toml")) {
-        record.setText("distcode", QString::fromUtf8(digits.str()).leftJustified(kCodeLength, '0'));
+        record.setText("distcode", codeOfArea(QString::fromUtf8(digits.str())));
         record.setText("distname", textOf(name));
         record.setText("sxcode", "0000000000");
         supervisors.append(record);

@@ -6,6 +6,10 @@
 
 namespace morvel::survey {
 
+QString familyName(Family family) {
+    return family == Family::School ? "学校基表" : family == Family::County ? "县（乡）基表" : "综表";
+}
+
 QString Kind::prefix(Family family) const {
     switch (family) {
         case Family::School:

@@ -14,6 +14,9 @@ enum class Family {
     Other,          // the supervisor register, population and other-personnel tables
 };
 
+// "学校基表", "县（乡）基表" or "综表", for the three families that have a prefix.
+QString familyName(Family family);
+
 struct Kind {
     QString letter;  // "z", as flag1.schooltype holds it
     QString folder;  // "zz"

@@ -1,7 +1,7 @@
 // The message list xxerr1: a title line, then one line for each finding of a run. Lines wait in memory until
 // the list is saved, which reading it also does.
 //
-//   session.messages().start(30, "pxj2->数 据 检 测 报 告");
+//   session.messages().start(kTitleIndent, "pxj2->数 据 检 测 报 告");
 //   session.messages().add(finding);
 //   const store::Table list = session.messages().table();  // the field xx
 #pragma once
@@ -13,6 +13,9 @@
 #include "store/store.h"
 
 namespace morvel::survey {
+
+// The blanks in front of a program's own title line.
+inline constexpr int kTitleIndent = 30;
 
 class MessageList {
 public:

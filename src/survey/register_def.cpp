@@ -11,13 +11,6 @@
 namespace morvel::survey {
 namespace {
 
-template <typename Value, typename Read>
-void take(Value& value, const toml::table& table, std::string_view key, Read read) {
-    if (const toml::node* node = table.get(key)) {
-        value = read(*node);
-    }
-}
-
 // Reads a register's file over those that it is like, so that the last word on each key is its own.
 class RegisterReader {
 public:
@@ -44,12 +37,12 @@ private:
             }
             overlay(readToml(path));
         }
-        take(def_.caption, file, "caption", textOf);
-        take(def_.question, file, "question", textOf);
-        take(def_.preparer, file, "preparer", textOf);
-        take(def_.layout, file, "layout", textOf);
-        take(def_.notesDeletion, file, "notesDeletion", flagOf);
-        take(order_, file, "columns", textsOf);
+        take(def_.caption, file.get("caption"), textOf);
+        take(def_.question, file.get("question"), textOf);
+        take(def_.preparer, file.get("preparer"), textOf);
+        take(def_.layout, file.get("layout"), textOf);
+        take(def_.notesDeletion, file.get("notesDeletion"), flagOf);
+        take(order_, file.get("columns"), textsOf);
         overlayForms(section(file, "tips"), section(file, "chooser"));
         for (const auto& [key, parts] : section(file, "composed")) {
             if (const QString field = QString::fromUtf8(key.str()); def_.table->hasField(field)) {
@@ -63,29 +56,29 @@ private:
 
     void overlayForms(const toml::table& tips, const toml::table& chooser) {
         allowKeys(tips, {"calculator", "save"});
-        take(def_.calculatorTip, tips, "calculator", textOf);
-        take(def_.saveTip, tips, "save", textOf);
+        take(def_.calculatorTip, tips.get("calculator"), textOf);
+        take(def_.saveTip, tips.get("save"), textOf);
         allowKeys(chooser, {"blanks", "purges"});
-        take(def_.chooserBlanks, chooser, "blanks", textsOf);
-        take(def_.chooserPurges, chooser, "purges", flagOf);
+        take(def_.chooserBlanks, chooser.get("blanks"), textsOf);
+        take(def_.chooserPurges, chooser.get("purges"), flagOf);
     }
 
     static void overlayColumn(RegisterColumn& column, const toml::table& keys) {
         allowKeys(keys, {"header", "chooserHeader", "items", "codeLength", "accepted", "fixed", "default",
                          "unless", "least", "phone", "trimmed", "empty", "invalid", "emptyOnPrint"});
-        take(column.header, keys, "header", textOf);
-        take(column.chooserHeader, keys, "chooserHeader", textOf);
-        take(column.items, keys, "items", textsOf);
-        take(column.codeLength, keys, "codeLength", integerOf);
-        take(column.accepted, keys, "accepted", textsOf);
-        take(column.fixedCode, keys, "fixed", textOf);
-        take(column.defaultCode, keys, "default", textOf);
-        take(column.least, keys, "least", integerOf);
-        take(column.phone, keys, "phone", flagOf);
-        take(column.trimmed, keys, "trimmed", flagOf);
-        take(column.emptyMessage, keys, "empty", textOf);
-        take(column.invalidMessage, keys, "invalid", textOf);
-        take(column.emptyOnPrintMessage, keys, "emptyOnPrint", textOf);
+        take(column.header, keys.get("header"), textOf);
+        take(column.chooserHeader, keys.get("chooserHeader"), textOf);
+        take(column.items, keys.get("items"), textsOf);
+        take(column.codeLength, keys.get("codeLength"), integerOf);
+        take(column.accepted, keys.get("accepted"), textsOf);
+        take(column.fixedCode, keys.get("fixed"), textOf);
+        take(column.defaultCode, keys.get("default"), textOf);
+        take(column.least, keys.get("least"), integerOf);
+        take(column.phone, keys.get("phone"), flagOf);
+        take(column.trimmed, keys.get("trimmed"), flagOf);
+        take(column.emptyMessage, keys.get("empty"), textOf);
+        take(column.invalidMessage, keys.get("invalid"), textOf);
+        take(column.emptyOnPrintMessage, keys.get("emptyOnPrint"), textOf);
         if (const toml::node* unless = keys.get("unless")) {
             column.unlessColumn = textOf(required(tableOf(*unless), "column"));
             column.unlessCodes = textsOf(required(tableOf(*unless), "codes"));

@@ -56,6 +56,14 @@ QStringList TableDef::key() const {
     return fields;
 }
 
+std::vector<store::Field> TableDef::columnFields(const store::Schema& file) const {
+    std::vector<store::Field> fields;
+    for (int column = 1; column <= columnCount(); ++column) {
+        fields.push_back(file.field(columnField(column)));
+    }
+    return fields;
+}
+
 QString rowCode(int row) {
     return QString::number(row).rightJustified(2, '0');
 }

@@ -87,7 +87,6 @@ struct TableDef {
     QStringList rows;
     std::vector<LockedCells> locked;
     int continuesAt = 0;  // the first column of its second report layout; 0 where it has only one
-    bool ownDesign = false;
     bool population = false;
     bool unchecked = false;
     FormOptions form;
@@ -99,6 +98,8 @@ struct TableDef {
     bool hasSchools() const { return codeField() == "xxdm"; }
     const QString& codeField() const { return textFields[0].name; }  // xxdm or distcode
     const QString& nameField() const { return textFields[1].name; }  // xxmc or distname
+    // What messages and labels call one of its units.
+    QString noun() const { return hasSchools() ? "学校" : "单位"; }
     bool hasField(const QString& name) const;
     const TextField& textField(const QString& name) const;  // one that the table has
 
@@ -115,6 +116,8 @@ struct TableDef {
     // The fields of a new file, ordered by unit code and row code.
     store::Schema schema() const;
     QStringList key() const;
+    // The fields of the data columns in a file of this table; an Error if it lacks one.
+    std::vector<store::Field> columnFields(const store::Schema& file) const;
 };
 
 // "07" for row 7.

@@ -32,14 +32,6 @@ Choice choiceOf(const toml::node& node, const QStringList& words) {
     return static_cast<Choice>(index);
 }
 
-// Leaves the default in place when the key is not given.
-template <typename Target, typename Reader>
-void take(Target& target, const toml::node* node, Reader read) {
-    if (node) {
-        target = read(*node);
-    }
-}
-
 ChooserOptions chooserOf(const toml::node& node) {
     const toml::table& keys = tableOf(node);
     allowKeys(keys, {"exitCaption", "exitTip", "nextCaption", "f9", "headers", "frozenWidth", "codeWidth",
@@ -90,7 +82,6 @@ void TableReader::read(TableDef& table) {
     const bool titled = own.contains("title") || !find(table.code, "caption");
     table.caption = titled ? usualLabel(table) + "  " + textOf(need(table.code, "title"))
                            : textOf(need(table.code, "caption"));
-    take(table.ownDesign, find(table.code, "ownDesign"), flagOf);
     take(table.unchecked, find(table.code, "unchecked"), flagOf);
     take(table.population, find(table.code, "population"), flagOf);
     take(table.continuesAt, find(table.code, "continuesAt"), integerOf);

@@ -1,6 +1,5 @@
 #include "driver/driver.h"
 #include "sample/sample.h"
-#include "store/transaction.h"
 #include "support/test_session.h"
 
 namespace morvel::test {
@@ -29,13 +28,7 @@ protected:
 
     // Changes the table's first record, and returns its school.
     QString spoil(const QString& code, const QString& field, const QString& value) {
-        const store::Table table = driver.session().open(survey::table(code));
-        store::Record record(table.ordered().front());
-        record.setText(field, value);
-        store::Transaction transaction(driver.session().store());
-        transaction.edit(survey::table(code).path).update(table.ordered().front(), record);
-        transaction.commit();
-        return record.text("xxdm");
+        return support::changeFirst(driver.session(), code, field, value).text("xxdm");
     }
 
     Driver driver;

@@ -11,6 +11,7 @@
 #include "progs/sum/choices.h"
 #include "sample/sample.h"
 #include "sheets/calc.h"
+#include "support/fake_programs.h"
 #include "support/test_session.h"
 
 namespace morvel {
@@ -20,28 +21,17 @@ namespace {
 class QuietDesktop {
 public:
     QuietDesktop() {
-        add("xdg-open", "true");
-        add(sheets::kCalcProgram, QString("case \"$*\" in *--headless*) exec %1 \"$@\";; esac")
-                                      .arg(QStandardPaths::findExecutable(sheets::kCalcProgram)));
-        qputenv("PATH", QFile::encodeName(folder_.path()) + ":" + searchPath_);
+        programs_.keepRealOnes();
+        const QByteArray calc = QFile::encodeName(QStandardPaths::findExecutable(sheets::kCalcProgram));
+        programs_.add("xdg-open", "true");
+        programs_.add(sheets::kCalcProgram, "case \"$*\" in *--headless*) exec " + calc + " \"$@\";; esac");
         qputenv("MORVEL_DRIVE_A", QFile::encodeName(driveA_.path()));
     }
-    ~QuietDesktop() {
-        qputenv("PATH", searchPath_);
-        qunsetenv("MORVEL_DRIVE_A");
-    }
+    ~QuietDesktop() { qunsetenv("MORVEL_DRIVE_A"); }
 
 private:
-    void add(const QString& name, const QString& script) {
-        QFile file(folder_.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
-        file.setPermissions(file.permissions() | QFile::ExeOwner);
-    }
-
-    QTemporaryDir folder_;
+    support::FakePrograms programs_;
     QTemporaryDir driveA_;
-    QByteArray searchPath_ = qgetenv("PATH");
 };
 
 // What the clerk types into the empty boxes of a form, by the bar's prompt.

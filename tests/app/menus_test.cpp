@@ -5,6 +5,7 @@
 #include "menus/menu.h"
 #include "menus/modules.h"
 #include "store/error.h"
+#include "support/fails_with.h"
 #include "support/test_session.h"
 
 namespace morvel::menus {
@@ -13,7 +14,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::ThrowsMessage;
 
 std::vector<Bar> barsFrom(const QString& text) {
     Modules modules;
@@ -72,8 +72,7 @@ TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {
     for (const char* mistake :
          {"    nosuchform", "    preview nosuchlayout", "    open {unset}", "    use nothing", "    title 30",
           "    yes: open", "    ask \"?\": open", "   open", "    open \"a"}) {
-        EXPECT_THAT([&] { barsFrom(QString("\"甲\"\n") + mistake); },
-                    ThrowsMessage<Error>(HasSubstr("own.menu:2: ")))
+        EXPECT_THAT([&] { barsFrom(QString("\"甲\"\n") + mistake); }, support::failsWith("own.menu:2: "))
             << mistake;
     }
 }

@@ -1,5 +1,4 @@
 #include <QDir>
-#include <QScopeGuard>
 
 #include "driver/driver.h"
 #include "reports/printer.h"
@@ -7,6 +6,7 @@
 #include "sheets/calc.h"
 #include "sheets/workbook_reader.h"
 #include "store/transaction.h"
+#include "support/fake_programs.h"
 #include "support/test_session.h"
 
 namespace morvel::test {
@@ -123,8 +123,7 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
 }
 
 TEST_F(SheetBars, WithoutTheSpreadsheetProgramABoxSaysSo) {
-    const auto restore = qScopeGuard([searchPath = qgetenv("PATH")] { qputenv("PATH", searchPath); });
-    qputenv("PATH", QFile::encodeName(path("temp")));
+    const support::FakePrograms none;
     EXPECT_EQ(driver.menu({"数据管理", "启动EXCEL"}).box,
               "启动Excel失败！\n\n请检查你的系统是否正确安装EXCEL软件！");
     EXPECT_FALSE(driver.click("确定").busy);

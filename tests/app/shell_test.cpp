@@ -11,6 +11,7 @@
 #include "forms/pick.h"
 #include "shell/picture.h"
 #include "store/error.h"
+#include "support/fake_programs.h"
 #include "support/pdf.h"
 #include "support/test_session.h"
 
@@ -165,21 +166,12 @@ TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {
 }
 
 TEST(Help, F1OpensTheManualThroughTheDesktopEvenOverABox) {
-    const QTemporaryDir tools;
-    QFile opener(tools.filePath("xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nln -s \"$1\" \"$0.got\"\n");
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-
+    support::FakePrograms desktop;
+    desktop.addRecorder("xdg-open");
     Driver driver;
     within(driver, [](forms::Desk& desk) { desk.inform("提示"); });
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", tools.path().toUtf8() + ":" + path);
     driver.key("F1");
-    qputenv("PATH", path);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tools.filePath("xdg-open.got")); }, 20000));
-    EXPECT_EQ(QFile::symLinkTarget(tools.filePath("xdg-open.got")), driver.folder() + "/help/zunda.html");
+    EXPECT_EQ(desktop.takeArguments("xdg-open"), driver.folder() + "/help/zunda.html");
 }
 
 TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {

@@ -1,10 +1,10 @@
 // Clearing, deletion, replacement, views and tools, through the menus.
 #include <QFile>
-#include <QThread>
 
 #include "driver/driver.h"
 #include "reports/layouts.h"
 #include "reports/print_table.h"
+#include "support/fake_programs.h"
 #include "support/test_session.h"
 
 namespace morvel {
@@ -329,42 +329,14 @@ TEST_F(Upkeep, ReindexingRestoresItsOwnIndexesAndOffersLostTables) {
     EXPECT_THAT(codes("zxj7"), IsEmpty());
 }
 
-// Puts in the desktop's place a program that writes down what it is asked to open.
-class Desktop {
-public:
-    Desktop() { qputenv("PATH", folder_.path().toLocal8Bit()); }
-    ~Desktop() { qputenv("PATH", path_); }
-
-    void install() {
-        QFile script(folder_.filePath("xdg-open"));
-        ASSERT_TRUE(script.open(QFile::WriteOnly));
-        script.write("#!/bin/sh\necho \"$@\" > \"$0.opened\"\n");
-        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    }
-
-    QString takeOpened() {
-        QFile opened(folder_.filePath("xdg-open.opened"));
-        for (int waited = 0; opened.size() == 0 && waited < 2000; ++waited) {
-            QThread::msleep(5);
-        }
-        const QString target = opened.open(QFile::ReadOnly) ? opened.readAll().trimmed() : QString();
-        opened.remove();
-        return target;
-    }
-
-private:
-    QByteArray path_ = qgetenv("PATH");
-    QTemporaryDir folder_;
-};
-
 TEST_F(Upkeep, TheDesktopIsGivenOnlyTheRootAndWellFormedAddresses) {
-    Desktop desktop;
+    support::FakePrograms desktop;
     enter();
     EXPECT_THAT(driver.menu({"数据管理", "资源管理器"}), says("无法启动资源管理器"));
     agree();
-    desktop.install();
+    desktop.addRecorder("xdg-open");
     EXPECT_FALSE(driver.menu({"数据管理", "资源管理器"}).busy);
-    EXPECT_EQ(desktop.takeOpened(), driver.folder());
+    EXPECT_EQ(desktop.takeArguments("xdg-open"), driver.folder());
 
     const struct {
         QString bar, refused, address, opened;
@@ -381,11 +353,11 @@ TEST_F(Upkeep, TheDesktopIsGivenOnlyTheRootAndWellFormedAddresses) {
         driver.key("Ctrl+A");
         driver.type(each.address);
         driver.click("打开");
-        EXPECT_EQ(desktop.takeOpened(), each.opened);
+        EXPECT_EQ(desktop.takeArguments("xdg-open"), each.opened);
         driver.click("退出");
 
         driver.menu({"数据管理", each.bar});
-        EXPECT_EQ(desktop.takeOpened(), each.opened);
+        EXPECT_EQ(desktop.takeArguments("xdg-open"), each.opened);
         EXPECT_FALSE(driver.click("退出").busy);
     }
 

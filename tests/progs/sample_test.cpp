@@ -29,14 +29,7 @@ protected:
 
     // Changes a figure of the table's first record, and returns what it was.
     Decimal exchange(const TableDef& table, const QString& field, Decimal figure) {
-        const store::Table stored = session_->open(table);
-        store::Record record(*stored.first());
-        const Decimal before = record.number(field);
-        record.setNumber(field, figure);
-        store::Transaction transaction(session_->store());
-        transaction.edit(table.path).update(*stored.first(), record);
-        transaction.commit();
-        return before;
+        return support::changeFirst(*session_, table.code, field, figure.toString()).number(field);
     }
 
     support::TestSession session_;

@@ -5,6 +5,8 @@
 #include "sheets/situation_workbook.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
+#include "support/fake_programs.h"
+#include "support/files.h"
 
 namespace morvel::sheets {
 namespace {
@@ -92,10 +94,10 @@ TEST_F(Situation, TheDeliveredTemplatesAgreeWithTheDeclarations) {
 
 TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoTheTrash) {
     writeLines(temp + "/jbqkzz.xlsx", "表", {"'本县自己的表头"});
-    const QByteArray ownTemplate = contentsOf(savedByCalc(temp + "/jbqkzz.xlsx", "xls", temp));
-    writeFile(workbook.templatePath(), ownTemplate);
+    const QByteArray ownTemplate = support::readFile(savedByCalc(temp + "/jbqkzz.xlsx", "xls", temp));
+    support::writeFile(workbook.templatePath(), ownTemplate);
     const QString output = test->root().path("xls/职业初中学校基本情况一览表.xls");
-    writeFile(output, "previous");
+    support::writeFile(output, "previous");
     generated(sum::Grouping::Location);
     workbook.copyList();
     workbook.write();
@@ -106,26 +108,24 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     EXPECT_EQ(lines[0], "1: '本县自己的表头");
     EXPECT_EQ(lines[1], "10: '城市合计" + QString(52, ' ') + "|1|4|1|" + QString("0|").repeated(39) + "1.5");
     EXPECT_TRUE(lines[4].startsWith("13: '=二中 "));
-    EXPECT_EQ(contentsOf(workbook.templatePath()), ownTemplate);
-    EXPECT_EQ(contentsOf(temp + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
+    EXPECT_EQ(support::readFile(workbook.templatePath()), ownTemplate);
+    EXPECT_EQ(support::readFile(temp + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
 }
 
 TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
-    writeFile(workbook.templatePath(), "no workbook");
-    writeFile(workbook.path(), "previous");
+    support::writeFile(workbook.templatePath(), "no workbook");
+    support::writeFile(workbook.path(), "previous");
     workbook.copyList();
     EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr("无法处理 jbqkzz.xls"));
-    EXPECT_EQ(contentsOf(workbook.path()), "previous");
+    EXPECT_EQ(support::readFile(workbook.path()), "previous");
 }
 
 TEST_F(Situation, AProgramThatHangsIsEnded) {
-    writeFile(temp + "/" + kCalcProgram, "#!/bin/sh\nsleep 1000\n");
-    QFile::setPermissions(temp + "/" + kCalcProgram, QFile::ReadOwner | QFile::ExeOwner);
-    const QByteArray searchPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(temp) + ":" + searchPath);
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    programs.add(kCalcProgram, "sleep 1000");
     EXPECT_THAT(failureOf([&] { CalcJob(temp, std::chrono::seconds(1)).toXlsx(workbook.templatePath()); }),
                 HasSubstr("1 秒内没有处理完"));
-    qputenv("PATH", searchPath);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sheets/import.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
+#include "support/files.h"
 
 namespace morvel::sheets {
 namespace {
@@ -89,13 +90,13 @@ TEST_F(Sheets, CodesAreTextFiguresAreNumbersAndNothingIsAFormula) {
 }
 
 TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {
-    writeFile(path, "previous");
+    support::writeFile(path, "previous");
     QFile::remove(test->store().filePath(table("zxj31").path));
     EXPECT_THAT(failureOf([&] {
                     exportTables(*test, {&table("zxj2"), &table("zxj31")}, path, Heading::Captions);
                 }),
                 HasSubstr("zxj31"));
-    EXPECT_EQ(contentsOf(path), "previous");
+    EXPECT_EQ(support::readFile(path), "previous");
     EXPECT_THAT(
         QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         ElementsAre("book.xlsx"));
@@ -144,7 +145,7 @@ TEST_F(Sheets, WhatCalcHasSavedComesBackToo) {
     ASSERT_TRUE(isXls(xls));
     expectRoundTrip(tables, xls);
 
-    writeFile(path, contentsOf(xls).left(3000));
+    support::writeFile(path, support::readFile(xls).left(3000));
     EXPECT_THAT(importFailure(), HasSubstr("已损坏"));
 }
 
@@ -260,16 +261,16 @@ TEST_F(Sheets, DamagedAndSwollenWorkbooksAreRefused) {
 
     registerSchools();
     writeLines(path, "zxj2", {kHeading, "'370102001002||'01|41"});
-    const QByteArray whole = contentsOf(path);
+    const QByteArray whole = support::readFile(path);
     for (int at = 0; at < whole.size(); at += 23) {
         QByteArray bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
-        writeFile(path, bytes);
+        support::writeFile(path, bytes);
         if (importFailure() == "no failure") {
             EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("41")) << at;
         }
     }
-    writeFile(path, whole.left(whole.size() / 2));
+    support::writeFile(path, whole.left(whole.size() / 2));
     EXPECT_THAT(importFailure(), HasSubstr("文件已损坏"));
 }
 

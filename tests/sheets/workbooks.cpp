@@ -49,17 +49,6 @@ QString savedByCalc(const QString& file, const QString& extension, const QString
     return folder + "/" + QFileInfo(file).completeBaseName() + "." + extension;
 }
 
-QByteArray contentsOf(const QString& file) {
-    QFile source(file);
-    return source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-}
-
-void writeFile(const QString& file, const QByteArray& contents) {
-    QFile target(file);
-    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
-    target.write(contents);
-}
-
 std::string failureOf(const std::function<void()>& action) {
     try {
         action();

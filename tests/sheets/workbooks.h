@@ -18,9 +18,6 @@ void writeLines(const QString& xlsx, const QString& sheetName, const Lines& line
 // Has Calc open a file and save it in `folder` as a user would, and returns the new file.
 QString savedByCalc(const QString& file, const QString& extension, const QString& folder);
 
-QByteArray contentsOf(const QString& file);
-void writeFile(const QString& file, const QByteArray& contents);
-
 // The message of the Error that `action` throws.
 std::string failureOf(const std::function<void()>& action);
 

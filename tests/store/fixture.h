@@ -10,10 +10,16 @@
 
 #include "store/error.h"
 #include "store/transaction.h"
+#include "support/fails_with.h"
+#include "support/files.h"
 
 namespace morvel::store {
 
 using Lines = std::vector<std::string>;
+
+using support::failsWith;
+using support::readFile;
+using support::writeFile;
 
 inline Schema schoolSchema() {
     return Schema({Field::text("xxdm", 6), Field::text("xxmc", 200), Field::number("x1", 8)}, {"xxdm"});
@@ -41,21 +47,6 @@ Lines lines(const Records& records) {
         result.push_back((record.text("xxdm") + '=' + record.number("x1").toString()).toStdString());
     }
     return result;
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-inline auto failsWith(const std::string& text) {
-    return testing::ThrowsMessage<Error>(testing::HasSubstr(text));
 }
 
 class CountingFileSystem : public FileSystem {

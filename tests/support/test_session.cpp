@@ -17,6 +17,17 @@ void append(survey::Session& session, const QString& table, const std::vector<Va
     transaction.commit();
 }
 
+store::Record changeFirst(survey::Session& session, const QString& table, const QString& field,
+                          const QString& value) {
+    const store::RecordList records = session.open(survey::table(table)).ordered();
+    store::Record changed(records.front());
+    changed.setText(field, value);
+    store::Transaction transaction(session.store());
+    transaction.edit(survey::table(table).path).update(records.front(), changed);
+    transaction.commit();
+    return store::Record(records.front());
+}
+
 QStringList column(survey::Session& session, const QString& table, const QString& field) {
     const store::Table records = session.open(survey::table(table));
     QStringList texts;

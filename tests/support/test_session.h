@@ -24,6 +24,10 @@ using Values = survey::SharedRecord::Values;
 // Appends one record for each set of values to the table of that code.
 void append(survey::Session& session, const QString& table, const std::vector<Values>& records);
 
+// Sets a field of the table's first record in key order, and returns that record as it was.
+store::Record changeFirst(survey::Session& session, const QString& table, const QString& field,
+                          const QString& value);
+
 // One field of every record, in stored order.
 QStringList column(survey::Session& session, const QString& table, const QString& field);
 

@@ -4,6 +4,7 @@
 
 #include "store/error.h"
 #include "store/gbk.h"
+#include "support/fails_with.h"
 #include "support/test_session.h"
 #include "survey/built_in.h"
 #include "survey/data_file.h"
@@ -13,7 +14,6 @@ namespace morvel::survey {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::ThrowsMessage;
 
 TEST(Definitions, EveryTableFileIsListedByItsKind) {
     for (const QString& path : builtInFiles("data").filter("/tables/")) {
@@ -70,7 +70,7 @@ TEST(Definitions, AMistakeNamesItsFileAndLine) {
         [&] {
             allowKeys(file, {"rows", "columns"});
         },
-        ThrowsMessage<Error>(HasSubstr("data/pz/tables/new.toml:2: ")));
+        support::failsWith("data/pz/tables/new.toml:2: "));
     for (const char* set : {"", "0", "3-2", "1-2-3", "1,,2", "9", "x"}) {
         EXPECT_FALSE(NumberSet::parse(set, 8)) << set;
     }

@@ -63,22 +63,19 @@ ModelSchool readModel(const Kind& kind, const QString& path) {
     if (const toml::node* like = file.get("like")) {
         model = readModel(kind, path.section('/', 0, -2) + "/" + textOf(*like) + ".toml");
     }
-    const auto take = [&](const char* key, auto& value, const auto& read) {
-        if (const toml::node* node = file.get(key)) {
-            value = read(*node);
-        }
-    };
-    take("name", model.name, textOf);
-    take("categories", model.categories, textsOf);
-    take("sponsors", model.sponsors, textOf);
-    take("locations", model.locations, textOf);
-    take("years", model.years, textOf);
-    take("entry-age", model.entryAge, textOf);
-    take("organisation", model.organisation, textOf);
-    take("share", model.share, integerOf);
-    take("largest", model.largest, integerOf);
-    take("unscaled", model.unscaled, textsOf);
-    take("population", model.population, [&](const toml::node& node) { return readPopulation(kind, node); });
+
+    take(model.name, file.get("name"), textOf);
+    take(model.categories, file.get("categories"), textsOf);
+    take(model.sponsors, file.get("sponsors"), textOf);
+    take(model.locations, file.get("locations"), textOf);
+    take(model.years, file.get("years"), textOf);
+    take(model.entryAge, file.get("entry-age"), textOf);
+    take(model.organisation, file.get("organisation"), textOf);
+    take(model.share, file.get("share"), integerOf);
+    take(model.largest, file.get("largest"), integerOf);
+    take(model.unscaled, file.get("unscaled"), textsOf);
+    take(model.population, file.get("population"),
+         [&](const toml::node& node) { return readPopulation(kind, node); });
     if (const toml::node* tables = file.get("tables")) {
         for (const auto& [key, node] : tableOf(*tables)) {
             const QString code = QString::fromUtf8(key.str());

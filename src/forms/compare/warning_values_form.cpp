@@ -31,7 +31,7 @@ WarningValuesForm::WarningValuesForm(Desk& desk, const survey::Kind& kind)
     body().addWidget(look::hint("增减幅度超过此值即警示；不填则不警示该项。"));
 
     addMainButton("确定\\<Y", [this] { save(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 void WarningValuesForm::save() {

@@ -107,10 +107,7 @@ bool EntryForm::save() {
 
 void EntryForm::goOn(Button button) {
     if (button == Button::Browse) {
-        auto& viewer = desk().open<TableViewer>(table_.form.browseTitle, table_);
-        viewer.setObjectName("browse");
-        viewer.showUnit(rows_.unitCode());
-        viewer.onClosed([&desk = desk(), form = table_.code + "b"] { desk.run(form); });
+        browseFromForm(desk(), table_.form.browseTitle, table_, rows_.unitCode());
     } else if (button == Button::NextUnit) {
         desk().run(table_.code + "a");
     } else if (button == Button::Previous) {
@@ -125,7 +122,7 @@ void EntryForm::goOn(Button button) {
 }
 
 void EntryForm::check() {
-    entry::CurrentUnit(desk().session(), survey::table(table_.registerCode))
+    entry::CurrentUnit(desk().session(), survey::registerOf(table_))
         .handToCheck(rows_.unitCode(), table_.code + "b");
     desk().run("bchk" + table_.code,
                table_.population ? Args{store::Store::displayName(table_.path)} : Args{true, false});

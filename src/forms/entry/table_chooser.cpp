@@ -23,9 +23,7 @@ QString either(const QString& own, const QString& usual) {
 }  // namespace
 
 TableChooser::TableChooser(Desk& desk, const survey::TableDef& table)
-    : TableForm(desk, table),
-      register_(survey::table(table.registerCode)),
-      combo_(new UnitCombo(*this, register_)) {
+    : TableForm(desk, table), register_(survey::registerOf(table)), combo_(new UnitCombo(*this, register_)) {
     combo_->setColumnWidths(table.form.chooser.codeWidth.value_or(0),
                             table.form.chooser.nameWidth.value_or(0));
     addHeader(combo_);

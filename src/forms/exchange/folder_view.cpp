@@ -36,7 +36,7 @@ FolderView::FolderView(Desk& desk, const QString& caption, const QString& folder
 
     buttonRow().insertWidget(0, new QLabel(QString("共 %1 个文件").arg(paths_.size())));
     addMainButton("查看\\<V", [this] { view(); })->setEnabled(!paths_.isEmpty());
-    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+    bindKey(Qt::Key_Escape, addExitButton());
 }
 
 void FolderView::opened() {

@@ -64,7 +64,7 @@ ReceiveForm::ReceiveForm(Desk& desk, const QString& caption, const exchange::Int
     buttonRow().insertWidget(1, addButton("全不选\\<N", [this] { grid_->tickAll(false); }));
     buttonRow().insertWidget(2, count_);
     addMainButton("接收\\<R", [this] { receive(); });
-    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+    bindKey(Qt::Key_Escape, addExitButton());
     list();
 }
 

@@ -16,12 +16,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kMostRowsShown = 9;
 
-QLabel* plain(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 }  // namespace
 
 SendForm::SendForm(Desk& desk, const QString& caption, const std::function<exchange::Sending()>& gather)
@@ -30,19 +24,19 @@ SendForm::SendForm(Desk& desk, const QString& caption, const std::function<excha
         sending_ = gather();
         describe();
     } catch (const Error& error) {
-        body().addWidget(plain(error.message()));
+        body().addWidget(look::plain(error.message()));
     }
     addMainButton("上报\\<S", [this] { send(); })->setEnabled(sending_.has_value());
-    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+    bindKey(Qt::Key_Escape, addExitButton());
 }
 
 void SendForm::describe() {
     const exchange::Manifest& manifest = sending_->manifest();
     place_ = new PlaceOptions(desk(), "上报");
     auto* facts = new QFormLayout;
-    facts->addRow("上报单位：", plain((manifest.sender + "  " + manifest.senderName).trimmed()));
-    facts->addRow("调查年度：", plain(manifest.year));
-    facts->addRow("文件名称：", plain(sending_->fileName()));
+    facts->addRow("上报单位：", look::plain((manifest.sender + "  " + manifest.senderName).trimmed()));
+    facts->addRow("调查年度：", look::plain(manifest.year));
+    facts->addRow("文件名称：", look::plain(sending_->fileName()));
     facts->addRow("存放位置：", place_);
     body().addLayout(facts);
 

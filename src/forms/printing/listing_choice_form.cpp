@@ -38,7 +38,7 @@ ListingChoiceForm::ListingChoiceForm(Desk& desk, const survey::TableList& listin
         ListingChoice{rowCode->currentData().toString(), zeros->chosen() == 0}.save(desk.session(), any);
         leave();
     });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 }  // namespace morvel::forms

@@ -76,7 +76,7 @@ PreviewForm::PreviewForm(Desk& desk, const reports::Document& document)
     addButton("缩小\\<S", [this] { view_->zoom(-1); });
     addButton("放大\\<B", [this] { view_->zoom(1); });
     addMainButton("打印\\<P", [this] { print(this->desk(), document_); });
-    bindKey(Qt::Key_Escape, addButton("退出\\<X", [this] { leave(); }));
+    bindKey(Qt::Key_Escape, addExitButton());
     turnTo(0);
 }
 

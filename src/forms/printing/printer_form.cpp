@@ -40,7 +40,7 @@ PrinterForm::PrinterForm(Desk& desk)
     row->addWidget(addButton("浏览\\<B", [this] { browse(); }));
 
     addMainButton("确定\\<Y", [this] { accept(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 bool PrinterForm::toFiles() const {

@@ -32,7 +32,7 @@ RegisterChooser::RegisterChooser(Desk& desk, const survey::RegisterDef& def) : R
 }
 
 void RegisterChooser::addHeader() {
-    const QString noun = registers::nounOf(register_);
+    const QString noun = register_.noun();
     auto* header = new FieldRow;
     body().addWidget(header);
     const auto place = [&](QPushButton* button, const QString& tip) {
@@ -56,7 +56,7 @@ void RegisterChooser::addHeader() {
 }
 
 void RegisterChooser::editPicked() {
-    const QString noun = registers::nounOf(register_);
+    const QString noun = register_.noun();
     const QString code = combo_->code().trimmed();
     if (code.isEmpty()) {
         desk().inform(QString("%1代码为空，请重新选择或按《添加%1》按钮后输入%1代码！").arg(noun));

@@ -142,10 +142,7 @@ void RegisterEditor::browse() {
     def_.hasTables() ? leave() : leaveAndPurge();
     setSaveState(true);
     const QString title = "浏览" + (register_.hasSchools() ? register_.label() : register_.code);
-    auto& viewer = desk().open<TableViewer>(title, register_);
-    viewer.setObjectName("browse");
-    viewer.showUnit(entry_.code());
-    viewer.onClosed([&desk = desk(), form = register_.code + "b"] { desk.run(form); });
+    browseFromForm(desk(), title, register_, entry_.code());
 }
 
 void RegisterEditor::backToChooser() {

@@ -30,9 +30,7 @@ void carryOut(Desk& desk, const ExportForm::Job& job) {
 ExportForm::ExportForm(Desk& desk, const Job& job) : Form(desk, job.what + "传送到EXCEL") {
     const QString path = pathOf(desk, job);
     body().addWidget(look::heading("将生成工作簿："));
-    auto* name = new QLabel(desk.session().root().shown(path));
-    name->setTextFormat(Qt::PlainText);
-    body().addWidget(name);
+    body().addWidget(look::plain(desk.session().root().shown(path)));
     if (QFile::exists(path)) {
         body().addWidget(look::hint("该文件已经存在，将被替换。"));
     }
@@ -43,7 +41,7 @@ ExportForm::ExportForm(Desk& desk, const Job& job) : Form(desk, job.what + "传�
         leave();
         carryOut(this->desk(), job);
     });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 }  // namespace morvel::forms

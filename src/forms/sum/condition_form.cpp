@@ -41,13 +41,11 @@ ConditionForm::ConditionForm(Desk& desk) : Form(desk, "选择汇总条件"), are
     }
 
     addMainButton("确定\\<Y", [this] { save(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 void ConditionForm::save() {
-    // A whole unit code stands for its area.
-    const QString digits = area_->text();
-    sum::UnitCondition condition{survey::isAreaCode(digits) ? survey::areaPrefix(digits) : digits, {}};
+    sum::UnitCondition condition{survey::typedPrefix(area_->text()), {}};
     for (const QComboBox* answer : flags_) {
         condition.attributes += kAnswerCodes[answer->currentIndex()];
     }

@@ -7,17 +7,15 @@
 #include "forms/units/leave_watch.h"
 #include "forms/units/unit_combo.h"
 #include "progs/entry/current_unit.h"
-#include "progs/registers/new_code.h"
 
 namespace morvel::forms {
 
-UnitPicker::UnitPicker(Desk& desk, const QString& caption, const survey::TableDef& unitRegister,
-                       Picked picked)
-    : Form(desk, caption), register_(unitRegister), picked_(std::move(picked)) {
+UnitPicker::UnitPicker(Desk& desk, const QString& caption, const survey::TableDef& unitRegister)
+    : Form(desk, caption), register_(unitRegister) {
     desk.session().xxflag1().set("deltab", store::Store::displayName(unitRegister.path));
 
     combo_ = new UnitCombo(*this, unitRegister);
-    body().addWidget(new QLabel(QString("请选择%1代码").arg(registers::nounOf(unitRegister))));
+    body().addWidget(new QLabel(QString("请选择%1代码").arg(unitRegister.noun())));
     body().addWidget(combo_);
     done_ = addMainButton("确定\\<Y", [this] {
         watch_->settle();
@@ -43,9 +41,6 @@ void UnitPicker::lookUp() {
     desk().session().xxflag2().set("distcode", code);
     current.pick(code);
     leave();
-    if (picked_) {
-        picked_(code);
-    }
 }
 
 QString notRegistered(const survey::TableDef& unitRegister) {

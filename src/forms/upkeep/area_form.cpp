@@ -46,7 +46,7 @@ AreaForm::AreaForm(Desk& desk) : Form(desk, "省地县乡删除选择"), digits_
     body().addWidget(digits_);
     body().addWidget(look::hint("省 2 位，地市 4 位，县 6 位，乡 9 位。这里只是选择，并不删除。"));
     addMainButton("确定\\<Y", [this] { save(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 
     digits_->setText(areaToDelete(desk.session()));
     list->setCurrentRow(static_cast<int>(areas.indexOf(digits_->text())));
@@ -58,9 +58,7 @@ AreaForm::AreaForm(Desk& desk) : Form(desk, "省地县乡删除选择"), digits_
 }
 
 void AreaForm::save() {
-    // A whole unit code stands for its area.
-    const QString typed = digits_->text();
-    const QString area = survey::isAreaCode(typed) ? survey::areaPrefix(typed) : typed;
+    const QString area = survey::typedPrefix(digits_->text());
     if (!isArea(area)) {
         desk().inform("请选择一个地区，或者输入它的 2、4、6 或 9 位代码！");
         return;

@@ -8,7 +8,6 @@
 #include "forms/look.h"
 #include "forms/units/unit_combo.h"
 #include "forms/upkeep/agreement.h"
-#include "progs/registers/new_code.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/unit_data.h"
 
@@ -18,7 +17,7 @@ CodeReplacementForm::CodeReplacementForm(Desk& desk, const QString& caption,
                                          const survey::TableDef& unitRegister, Old old)
     : Form(desk, caption), register_(unitRegister), old_(old) {
     const int digits = old == Old::Prefix ? survey::kCodeLength - 1 : survey::kCodeLength;
-    const QString what = old == Old::Prefix ? "前几位" : registers::nounOf(unitRegister) + "代码";
+    const QString what = old == Old::Prefix ? "前几位" : unitRegister.noun() + "代码";
     auto* rows = new QFormLayout;
     rows->setSpacing(look::kGap);
     body().addLayout(rows);
@@ -29,7 +28,7 @@ CodeReplacementForm::CodeReplacementForm(Desk& desk, const QString& caption,
                                                    : "代码表和各表中的数据一同置换。"));
 
     addMainButton("置换\\<Y", [this] { replace(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 }
 
 QWidget* CodeReplacementForm::makeOldControl(int digits) {
@@ -49,7 +48,7 @@ void CodeReplacementForm::replace() {
     survey::Session& session = desk().session();
     const QString from = oldCode_();
     const QString to = newCode_->text();
-    const QString noun = registers::nounOf(register_);
+    const QString noun = register_.noun();
     Recoding recoding = old_ == Old::Prefix ? Recoding::ofPrefix(session, register_, from, to)
                                             : Recoding::ofUnit(session, register_, from, to);
     const QString object =

@@ -70,12 +70,11 @@ ContactForm::ContactForm(Desk& desk, Way way)
         const QString packages = root.path("上报");
         QLabel* where = look::hint(QString("请把 %1\\ 中的上报文件添加为附件。该文件夹位于：\n%2")
                                        .arg(root.shown(packages), packages));
-        where->setTextFormat(Qt::PlainText);
         where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         body().addWidget(where);
     }
     addMainButton("保存并打开\\<Y", [this] { saveAndOpen(); });
-    exit_ = addButton("退出\\<X", [this] { leave(); });
+    exit_ = addExitButton();
 }
 
 QLineEdit* ContactForm::addSetting(QFormLayout& rows, const QString& label, const QString& setting) {

@@ -6,7 +6,6 @@
 #include "forms/registers/record_grid.h"
 #include "forms/units/unit_combo.h"
 #include "forms/upkeep/agreement.h"
-#include "progs/registers/new_code.h"
 #include "progs/upkeep/tally.h"
 #include "progs/upkeep/unit_data.h"
 
@@ -31,12 +30,12 @@ NameReplacementForm::NameReplacementForm(Desk& desk, const QString& caption,
       combo_(new UnitCombo(*this, unitRegister)),
       grid_(new RecordGrid(def_, &survey::RegisterColumn::header)) {
     auto* header = new FieldRow;
-    header->add(QString("请选择%1代码").arg(registers::nounOf(unitRegister)), combo_);
+    header->add(QString("请选择%1代码").arg(unitRegister.noun()), combo_);
     header->add({}, new QWidget, true);
     body().addWidget(header);
     body().addWidget(grid_);
     addMainButton("置换\\<Y", [this] { replace(); });
-    addButton("退出\\<X", [this] { leave(); });
+    addExitButton();
 
     load();
     connect(combo_, &QComboBox::currentIndexChanged, this, guarded([this] { load(); }));
@@ -51,7 +50,7 @@ void NameReplacementForm::load() {
 }
 
 void NameReplacementForm::replace() {
-    const QString noun = registers::nounOf(*def_.table);
+    const QString noun = def_.table->noun();
     const QString refusal = entry_->code().isEmpty() ? QString("请先选择%1代码！").arg(noun)
                             : entry_->isMarked() ? "名称不能以“dele”开头；删除请用代码编辑或数据删除。"
                                                  : entry_->validate();

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
+#include "forms/digit_box.h"
 #include "forms/look.h"
 #include "survey/session.h"
 
@@ -12,9 +12,9 @@ namespace morvel::forms {
 namespace {
 
 QLineEdit* yearBox(survey::Session& session, const QString& field) {
-    auto* box = new QLineEdit(session.year1().text(field).trimmed());
+    QLineEdit* box = digitBox(4);
+    box->setText(session.year1().text(field).trimmed());
     box->setObjectName(field);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), box));
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(72);
     return box;
@@ -26,9 +26,7 @@ YearForm::YearForm(Desk& desk)
     : Form(desk, "调查年度设定"),
       year_(yearBox(desk.session(), "year1")),
       following_(yearBox(desk.session(), "year2")) {
-    auto* title = new QLabel(caption());
-    look::setRole(*title, "title");
-    body().addWidget(title);
+    body().addWidget(look::title(caption()));
 
     auto* row = new QHBoxLayout;
     body().addLayout(row);

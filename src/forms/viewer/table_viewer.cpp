@@ -124,4 +124,11 @@ void TableViewer::fitColumns() {
     }
 }
 
+void browseFromForm(Desk& desk, const QString& title, const survey::TableDef& table, const QString& unit) {
+    auto& viewer = desk.open<TableViewer>(title, table);
+    viewer.setObjectName("browse");
+    viewer.showUnit(unit);
+    viewer.onClosed([&desk, &table] { desk.run(table.code + "b"); });
+}
+
 }  // namespace morvel::forms

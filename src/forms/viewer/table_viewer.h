@@ -40,4 +40,8 @@ private:
     Action closed_ = [] {};
 };
 
+/// "浏览" of an entry form or register editor: the whole table from the unit on, and then the form `<table>b`
+/// again.
+void browseFromForm(Desk& desk, const QString& title, const survey::TableDef& table, const QString& unit);
+
 }  // namespace morvel::forms

@@ -14,11 +14,9 @@ bool isTypedIn(const survey::TableDef& table) {
 }  // namespace
 
 void addEntryModules(Modules& modules) {
-    for (const char* name : {"combtemp", "combtem1"}) {
-        modules.add(name, [](Desk& desk, const Args& args) {
-            entry::rebuildPickList(desk.session(), survey::table(args.text(0)));
-        });
-    }
+    modules.addEach({"combtemp", "combtem1"}, [](Desk& desk, const Args& args) {
+        entry::rebuildPickList(desk.session(), survey::table(args.text(0)));
+    });
     for (const survey::TableDef& table : survey::allTables()) {
         if (isTypedIn(table)) {
             modules.add(table.code + "a",

@@ -15,11 +15,7 @@ using forms::ReceiveForm;
 using forms::SendForm;
 using survey::Family;
 using survey::Kind;
-
-// A family prefix such as "zxj" names its kind and family; the register stands for both.
-const survey::TableDef& familyOf(const Args& args) {
-    return survey::table(args.text(0) + "11");
-}
+using survey::registerOfPrefix;
 
 // Shows the findings of the check before a sending, and leads on to `sendingForm`.
 void showFindings(Desk& desk, const QString& sendingForm, const Args& args) {
@@ -28,18 +24,17 @@ void showFindings(Desk& desk, const QString& sendingForm, const Args& args) {
         report.leave();
         desk.run(sendingForm, args);
     });
-    report.addButton("退出\\<X", [&report] { report.leave(); });
+    report.addExitButton();
 }
 
 void addSendingForms(Modules& modules) {
     const auto sendFamily = [](Desk& desk, const Args& args) {
-        const survey::TableDef& first = familyOf(args);
+        const survey::TableDef& first = registerOfPrefix(args.text(0));
         const QString tables = first.family == Family::Comprehensive ? "综表" : args.text(2);
         desk.open<SendForm>(args.text(1) + " 全部" + tables + "数据上报",
                             [&] { return Sending::whole(desk.session(), *first.kind, first.family); });
     };
-    modules.add("sendxxj", sendFamily);
-    modules.add("sendxfz", sendFamily);
+    modules.addEach({"sendxxj", "sendxfz"}, sendFamily);
     modules.add("sendtabn", [](Desk& desk, const Args& args) {
         desk.open<SendForm>(args.text(1) + " 数据上报",
                             [&] { return Sending::single(desk.session(), survey::table(args.text(0))); });
@@ -49,8 +44,9 @@ void addSendingForms(Modules& modules) {
                             [&] { return Sending::single(desk.session(), survey::supervisorRegister()); });
     });
     modules.add("convxfz", [](Desk& desk, const Args& args) {
-        desk.open<SendForm>(args.text(1) + " 综表转换为县(乡)基表并上报",
-                            [&] { return Sending::converted(desk.session(), *familyOf(args).kind); });
+        desk.open<SendForm>(args.text(1) + " 综表转换为县(乡)基表并上报", [&] {
+            return Sending::converted(desk.session(), *registerOfPrefix(args.text(0)).kind);
+        });
     });
     modules.add("sendjyjf", [](Desk& desk, const Args&) {
         desk.open<SendForm>("其他人员情况 数据上报", [&] { return Sending::otherPersonnel(desk.session()); });
@@ -66,8 +62,7 @@ QString sendingName(const Kind& kind) {
 
 void addFormsOfKind(Modules& modules, const Kind& kind) {
     for (const Family family : {Family::School, Family::County}) {
-        const Args args{kind.prefix(family), sendingName(kind),
-                        QString(family == Family::School ? "学校基表" : "县（乡）基表"),
+        const Args args{kind.prefix(family), sendingName(kind), survey::familyName(family),
                         QString("%1\\%1data\\").arg(kind.folder)};
         modules.add("sderr" + kind.prefix(family),
                     [args](Desk& desk, const Args&) { showFindings(desk, "sendxxj", args); });
@@ -84,18 +79,19 @@ void addFormsOfKind(Modules& modules, const Kind& kind) {
 
 void addReceivingForms(Modules& modules) {
     modules.add("recexxj", [](Desk& desk, const Args& args) {
+        const survey::TableDef& first = registerOfPrefix(args.text(0));
         desk.open<ReceiveForm>(args.text(1) + " 全部" + args.text(2) + "数据接收",
-                               Intake::whole(*familyOf(args).kind, familyOf(args).family));
+                               Intake::whole(*first.kind, first.family));
     });
     modules.add("recewtj", [](Desk& desk, const Args& args) {
+        const survey::TableDef& first = registerOfPrefix(args.text(0));
         desk.open<ReceiveForm>(args.text(1) + " 无条件接收全部" + args.text(2),
-                               Intake::unconditional(*familyOf(args).kind, familyOf(args).family));
+                               Intake::unconditional(*first.kind, first.family));
     });
     const auto receiveTable = [](Desk& desk, const Args& args) {
         desk.open<ReceiveForm>(args.text(1) + " 数据接收", Intake::single(survey::table(args.text(0))));
     };
-    modules.add("recetabn", receiveTable);
-    modules.add("rececd", receiveTable);
+    modules.addEach({"recetabn", "rececd"}, receiveTable);
     modules.add("recejyjf", [](Desk& desk, const Args&) {
         desk.open<ReceiveForm>("其他人员情况 数据接收", Intake::otherPersonnel());
     });

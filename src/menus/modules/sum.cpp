@@ -1,5 +1,6 @@
 // Aggregation, transcription, superposition and graded aggregation.
 #include "forms/pick.h"
+#include "forms/pick_table.h"
 #include "forms/sum/condition_form.h"
 #include "menus/modules.h"
 #include "progs/sum/county_sums.h"
@@ -32,7 +33,7 @@ const Job kGrading{"分 级 汇 总 报 告", "qqqq", "xxerr5"};
 // A program whose first argument is true starts the message list itself.
 survey::Session& titled(Desk& desk, const Args& args, const QString& code, const Job& job) {
     if (args.flag(0)) {
-        desk.session().messages().start(30, code + "->" + job.title);
+        desk.session().messages().start(survey::kTitleIndent, code + "->" + job.title);
     }
     return desk.session();
 }
@@ -61,7 +62,7 @@ void addGenerators(Modules& modules, const Kind& kind) {
         modules.add("ggl" + table->code, [table](Desk& desk, const Args& args) {
             const Job& job = args.flag(1) ? kTranscription : kGrading;
             const QString target =
-                args.flag(1) ? "gl" + table->code : table->kind->prefix(Family::County) + table->number;
+                args.flag(1) ? "gl" + table->code : survey::twinOf(*table, Family::County).code;
             transcribeOrGrade(titled(desk, args, target.toUpper(), job), {table}, args.flag(1));
         });
     }
@@ -95,8 +96,7 @@ void addTablePrograms(Modules& modules) {
         sum::sumUnits(session, source, target);
     });
     modules.add("genxfzal11", program(kAggregation, sum::copyOwnUnit));
-    modules.add("genxfzal", sumAll);
-    modules.add("genjyjf", sumAll);
+    modules.addEach({"genxfzal", "genjyjf"}, sumAll);
     modules.add("genxfzsl", program(kAggregation, [](auto& session, auto& source, auto& target) {
                     sum::sumUnits(session, source, target, Choices(session).condition());
                 }));
@@ -115,8 +115,7 @@ void addTablePrograms(Modules& modules) {
                     sum::groupSchools(session, source, target, Choices(session).grouping(), listing);
                 })(desk, args);
     };
-    modules.add("gglxxjal", groupSchools);
-    modules.add("gglxxjaly", groupSchools);
+    modules.addEach({"gglxxjal", "gglxxjaly"}, groupSchools);
 }
 
 // The options stand for the values from the province on.
@@ -153,16 +152,12 @@ using TableRun = std::function<void(Desk&, const TableDef&)>;
 Modules::Operation tableForm(const QString& caption, const TableList& tables, const Job& job,
                              const TableRun& run) {
     return [=, &job](Desk& desk, const Args&) {
-        QStringList captions;
-        for (const TableDef* table : tables) {
-            captions << table->caption;
-        }
-        const auto picked = forms::pickOne(desk, {caption, "请选择表：", captions});
+        const TableDef* picked = forms::pickTable(desk, caption, "请选择表：", tables);
         if (!picked || (&job == &kGrading &&
                         !desk.ask("生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"))) {
             return;
         }
-        desk.longRun(job.picture, [&] { run(desk, *tables[*picked]); });
+        desk.longRun(job.picture, [&] { run(desk, *picked); });
         desk.run(job.viewer);
     };
 }
@@ -173,7 +168,7 @@ void addSchoolTableForms(Modules& modules, const Kind& kind) {
         desk.run("ggl" + table.code, {true, true});
     };
     const auto grade = [](Desk& desk, const TableDef& table) {
-        desk.run("ggl" + table.kind->prefix(Family::Comprehensive) + table.number, {true, false});
+        desk.run("ggl" + survey::twinOf(table, Family::Comprehensive).code, {true, false});
     };
     const auto group = [](bool withSchools) {
         return [withSchools](Desk& desk, const TableDef& table) {
@@ -195,7 +190,7 @@ void addSchoolTableForms(Modules& modules, const Kind& kind) {
 void addCountyTableForms(Modules& modules, const Kind& kind) {
     const auto runOn = [](const QString& program, const QString& targetPrefix) {
         return [=](Desk& desk, const TableDef& table) {
-            const QString source = table.kind->prefix(Family::County) + table.number;
+            const QString source = survey::twinOf(table, Family::County).code;
             desk.run(table.isRegister() ? "genxfzal11" : program, {true, source, targetPrefix + table.code});
         };
     };

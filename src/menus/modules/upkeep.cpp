@@ -1,13 +1,14 @@
 // Views of the tables, replacements, re-indexing, the survey year, and the ways out to the desktop.
-#include "forms/pick.h"
 #include "forms/upkeep/code_replacement_form.h"
 #include "forms/upkeep/contact_form.h"
 #include "forms/upkeep/name_replacement_form.h"
+#include "forms/upkeep/reindexing.h"
 #include "forms/upkeep/year_form.h"
 #include "forms/viewer/table_viewer.h"
+#include "forms/viewer/view_tables.h"
 #include "menus/modules.h"
 #include "progs/compare/rates.h"
-#include "progs/upkeep/reindex.h"
+#include "survey/session.h"
 
 namespace morvel::menus {
 namespace {
@@ -20,25 +21,8 @@ using survey::TableDef;
 using survey::TableList;
 using Old = CodeReplacementForm::Old;
 
-constexpr int kMostReported = 10;
-
-// Comes back to the list after each table, until the user leaves the list.
-void viewTables(Desk& desk, const QString& caption, const TableList& tables) {
-    forms::Choice choice{caption, "请选择要查看的表：", {}};
-    for (const TableDef* table : tables) {
-        choice.entries << table->caption;
-    }
-    while (const auto picked = forms::pickOne(desk, choice)) {
-        choice.preset = *picked;
-        desk.guard([&] {
-            forms::TableViewer viewer(desk, choice.entries[*picked], *tables[*picked]);
-            desk.showAndWait(viewer);
-        });
-    }
-}
-
 Modules::Operation tableView(const QString& caption, const TableList& tables) {
-    return [=](Desk& desk, const Args&) { viewTables(desk, caption, tables); };
+    return [=](Desk& desk, const Args&) { forms::viewTables(desk, caption, tables); };
 }
 
 // The rates that have been worked out for the kind come first, where the user was told to look for them.
@@ -46,7 +30,7 @@ void viewSums(Desk& desk, const Kind& kind) {
     TableList tables = compare::rateTables(desk.session());
     std::erase_if(tables, [&kind](const TableDef* rate) { return rate->kind != &kind; });
     std::ranges::copy(survey::tablesWithRegister(kind, Family::Comprehensive), std::back_inserter(tables));
-    viewTables(desk, "查看" + kind.title + "综表", tables);
+    forms::viewTables(desk, "查看" + kind.title + "综表", tables);
 }
 
 void addViews(Modules& modules, const Kind& kind) {
@@ -69,7 +53,7 @@ Modules::Operation codeReplacement(const QString& caption, const TableDef& unitR
 void addCodeTools(Modules& modules, const TableDef& codes) {
     const QString& t = codes.kind->letter;
     const QString family = codes.hasSchools() ? "x" : "f";
-    const QString noun = codes.hasSchools() ? "学校" : "单位";
+    const QString noun = codes.noun();
     modules.add("cd" + t + family,
                 [&codes](Desk& desk, const Args&) { desk.open<forms::TableViewer>(codes.caption, codes); });
     modules.add("rep" + family + "12" + t, codeReplacement("12位" + noun + "代码置换", codes, Old::Picked));
@@ -79,41 +63,6 @@ void addCodeTools(Modules& modules, const TableDef& codes) {
         desk.open<forms::NameReplacementForm>(codes.hasSchools() ? "学校名称性质置换" : "单位名称属性置换",
                                               codes);
     });
-}
-
-QString firstOf(const QStringList& lines) {
-    const QString rest = QString("\n……共 %1 张表").arg(lines.size());
-    return lines.mid(0, kMostReported).join('\n') + (lines.size() > kMostReported ? rest : QString());
-}
-
-void reindex(Desk& desk, const Args& args) {
-    survey::Session& session = desk.session();
-    upkeep::Reindexed result;
-    desk.longRun("cccc", [&] { result = upkeep::reindex(session, survey::table(args.text(0) + "11")); });
-
-    QStringList missing;
-    for (const TableDef* table : result.missing) {
-        missing << store::Store::displayName(table->path) + ".dbf";
-    }
-    const QString offer =
-        "找不到下列数据表：\n%1\n\n如果有备份，请按[取消]后从备份中恢复。要把它们重建为空表吗？";
-    if (!missing.isEmpty() && desk.confirm(offer.arg(firstOf(missing)))) {
-        upkeep::recreate(session, result.missing);
-        result.tables += static_cast<int>(missing.size());
-        missing.clear();
-    }
-    QStringList faults = result.failures;
-    for (const QString& file : missing) {
-        faults << "找不到 " + file;
-    }
-    if (faults.isEmpty()) {
-        desk.inform(QString("%1重新索引完成，共 %2 张表。").arg(args.text(1)).arg(result.tables));
-    } else {
-        desk.warn(QString("%1已有 %2 张表重新索引，下列各表未能完成：\n%3")
-                      .arg(args.text(1))
-                      .arg(result.tables)
-                      .arg(firstOf(faults)));
-    }
 }
 
 void explore(Desk& desk, const Args&) {
@@ -135,7 +84,9 @@ void addUpkeepModules(Modules& modules) {
     otherPersonnel.push_back(&survey::table("gljyjf"));
     modules.add("dabrwjy", tableView("查看其他人员情况", otherPersonnel));
     modules.add("repxxjdm", codeReplacement("12位主管代码置换", survey::supervisorRegister(), Old::Typed));
-    modules.add("reindex1", reindex);
+    modules.add("reindex1", [](Desk& desk, const Args& args) {
+        forms::reindex(desk, survey::registerOfPrefix(args.text(0)), args.text(1));
+    });
     modules.add("year1", [](Desk& desk, const Args& args) {
         desk.session().xxflag1().set("sendbs", args.text(0));
         desk.open<forms::YearForm>();

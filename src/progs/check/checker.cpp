@@ -15,7 +15,7 @@ Checker::Checker(const Program& program, TableWalks& walks)
       figures_(layout_.slotCount()),
       texts_(layout_.textFields().size()) {
     if (table_.hasSchools() && !table_.isRegister()) {
-        register_ = open(survey::table(table_.registerCode));
+        register_ = open(survey::registerOf(table_));
         if (!register_) {
             return;
         }

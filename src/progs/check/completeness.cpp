@@ -60,7 +60,8 @@ void compare(survey::MessageList& messages, const TableDef& definition, const st
 
 void checkCompleteness(survey::Session& session, const survey::Kind& kind, survey::Family family) {
     survey::MessageList& messages = session.messages();
-    messages.start(kTitleIndent, "[" + familyTitle(kind, family) + "数据完整性检测报告]");
+    messages.start(survey::kTitleIndent,
+                   "[" + kind.title + survey::familyName(family) + "数据完整性检测报告]");
     const survey::TableList tables = checkedTables(kind, family);
     const CheckedFile unitRegister(session, *tables[0]);
     if (!unitRegister.table) {

@@ -69,7 +69,7 @@ void run(Session& session, const Program& program, Units units, Title title) {
     if (title == Title::Own) {
         std::string line;
         program.title.print({}, line);
-        session.messages().start(kTitleIndent, gbk::decode(line));
+        session.messages().start(survey::kTitleIndent, gbk::decode(line));
     }
     runTogether(session, {&program, 1}, units);
 }
@@ -88,10 +88,6 @@ survey::TableList checkedTables(const survey::Kind& kind, survey::Family family)
     survey::TableList tables = survey::tablesWithRegister(kind, family);
     std::erase_if(tables, [](const TableDef* table) { return table->unchecked; });
     return tables;
-}
-
-QString familyTitle(const survey::Kind& kind, survey::Family family) {
-    return kind.title + (family == survey::Family::School ? "学校基表" : "县（乡）基表");
 }
 
 }  // namespace morvel::check

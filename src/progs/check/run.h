@@ -10,8 +10,6 @@
 
 namespace morvel::check {
 
-inline constexpr int kTitleIndent = 30;
-
 enum class Units {
     All,
     HandedOver,  // the one in xxdm1.chkxxdm or xxdm1.chkdist
@@ -30,8 +28,5 @@ void run(survey::Session& session, const survey::TableList& tables, Units units,
 
 // The tables of a full check, the register first.
 survey::TableList checkedTables(const survey::Kind& kind, survey::Family family);
-
-// "普通中学学校基表", for the title of a report on a whole family.
-QString familyTitle(const survey::Kind& kind, survey::Family family);
 
 }  // namespace morvel::check

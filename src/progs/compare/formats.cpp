@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "progs/check/run.h"
 #include "progs/compare/comparison.h"
 #include "progs/compare/totals.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
+#include "survey/session.h"
 
 namespace morvel::compare {
 namespace {
@@ -19,7 +19,7 @@ using Standing = ComparedUnit::Standing;
 TableDef describeComparison(const Kind& kind, Family family) {
     TableDef table{.code = "sndz" + kind.prefix(family), .kind = &kind};
     table.path = kind.localFolder() + "/" + table.code;
-    table.caption = check::familyTitle(kind, family) + "与上年数据对照";
+    table.caption = kind.title + survey::familyName(family) + "与上年数据对照";
     const std::vector<survey::TextField>& unit = survey::registerOf(kind, family).textFields;
     table.textFields = {unit[0], unit[1], {"zb", "指标", 20}, {"sm", "说明", 254}};
     table.columns = {{"本年"}, {"上年"}, {"增减"}, {"增长率(%)", 2}};
@@ -103,7 +103,7 @@ void tabulate(survey::Session& session, const Kind& kind, Family family) {
 
 void reportGrowth(survey::Session& session, const Kind& kind, Family family) {
     survey::MessageList& messages = session.messages();
-    messages.start(check::kTitleIndent, "[" + comparisonTable(kind, family).caption + "报告]");
+    messages.start(survey::kTitleIndent, "[" + comparisonTable(kind, family).caption + "报告]");
     const WarningValues values = warningValues(session, kind);
     const Comparison comparison = compareYears(session, kind, family);
 
@@ -117,7 +117,7 @@ void reportGrowth(survey::Session& session, const Kind& kind, Family family) {
     }
 
     for (const ComparedUnit& unit : comparison.units) {
-        const QString head = (family == Family::School ? "学校(" : "单位(") + unit.code + ")" + unit.name;
+        const QString head = survey::registerOf(kind, family).noun() + "(" + unit.code + ")" + unit.name;
         if (unit.standing != Standing::Continuing) {
             messages.add(head + "==>" + remarkOn(unit.standing));
             continue;

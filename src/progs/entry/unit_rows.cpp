@@ -33,9 +33,7 @@ UnitRows::UnitRows(survey::Session& session, const survey::TableDef& table)
     : session_(session), table_(table), header_(session.open(table).schema()) {
     upkeep::stampRow(header_, table, session.xxflag1().read());
     code_ = header_.text(table.codeField());
-    for (int column = 1; column <= table.columnCount(); ++column) {
-        columns_.push_back(header_.schema().field(survey::columnField(column)));
-    }
+    columns_ = table.columnFields(header_.schema());
     const store::RecordList stored = session.open(table).find(code_);
     for (const store::RecordView& row : inStoredOrder(stored)) {
         if (store::dbase::isMarked(row.data())) {

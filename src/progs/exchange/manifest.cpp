@@ -105,11 +105,9 @@ QString Manifest::contents() const {
     const QString head = kind().title + (isComplete() ? "全部" : "");
     switch (family()) {
         case Family::School:
-            return head + "学校基表";
         case Family::County:
-            return head + "县（乡）基表";
         case Family::Comprehensive:
-            return head + "综表";
+            return head + survey::familyName(family());
         case Family::Transcription:
             return head + (last.hasSchools() ? "基表过录表" : "综表过录表");
         case Family::Other:

@@ -67,7 +67,7 @@ public:
     Tally finish() {
         commit();
         Tally tally;
-        session_.messages().start(30, "[数 据 接 收 报 告]");
+        session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
         for (const Result& result : results_) {
             const bool taken = result.state == State::Taken;
             ++(taken ? tally.taken : tally.refused);

@@ -107,8 +107,7 @@ store::RecordList registered(survey::Session& session, const survey::TableList& 
 QString ownSupervisor(survey::Session& session) {
     const store::RecordList all = session.open(survey::supervisorRegister()).stored();
     const QString area = session.userArea();
-    return area.isEmpty() && !all.empty() ? all.back().text("distcode")
-                                          : area.leftJustified(survey::kCodeLength, '0');
+    return area.isEmpty() && !all.empty() ? all.back().text("distcode") : survey::codeOfArea(area);
 }
 
 std::set<QString> codesIn(survey::Session& session, const survey::TableList& tables) {
@@ -163,7 +162,7 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
     const survey::TableList targets = survey::tablesOf(kind, Family::County);
     survey::TableList sources;
     for (const TableDef* target : targets) {
-        sources.push_back(&survey::table(kind.prefix(Family::Comprehensive) + target->number));
+        sources.push_back(&survey::twinOf(*target, Family::Comprehensive));
     }
     const std::set<QString> stamps = codesIn(session, sources);
     if (stamps.empty()) {

@@ -27,23 +27,19 @@ QString outsideArea(survey::Session& session, const survey::TableDef& unitRegist
         return {};
     }
     return QString("%1代码前%2位与您选择的%3级码不一致,请重新输入！")
-        .arg(nounOf(unitRegister))
+        .arg(unitRegister.noun())
         .arg(digits)
         .arg(QString("省地县")[choice - 1]);
 }
 
 }  // namespace
 
-QString nounOf(const survey::TableDef& unitRegister) {
-    return unitRegister.hasSchools() ? "学校" : "单位";
-}
-
 QString incompleteCode(const survey::TableDef& unitRegister, const QString& code) {
     if (code.trimmed().isEmpty()) {
-        return QString("%1代码为空，请输入%1代码！").arg(nounOf(unitRegister));
+        return QString("%1代码为空，请输入%1代码！").arg(unitRegister.noun());
     }
     if (code.trimmed().size() < survey::kCodeLength) {
-        return QString("%1代码输入不完整，请补充！").arg(nounOf(unitRegister));
+        return QString("%1代码输入不完整，请补充！").arg(unitRegister.noun());
     }
     return {};
 }
@@ -53,7 +49,7 @@ QString refusalOfNewCode(survey::Session& session, const survey::TableDef& unitR
     if (const QString refusal = incompleteCode(unitRegister, code); !refusal.isEmpty()) {
         return refusal;
     }
-    if (unitRegister.hasSchools() == code.endsWith("000")) {
+    if (unitRegister.hasSchools() != survey::isSchoolCode(code)) {
         return unitRegister.hasSchools() ? "学校代码输入错误，后三位不应全为零！"
                                          : "单位代码输入错误，后3位不全为0，请重新输入！";
     }

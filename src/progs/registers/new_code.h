@@ -4,9 +4,6 @@
 
 namespace morvel::registers {
 
-// "学校" or "单位": what messages and labels call a record of the register.
-QString nounOf(const survey::TableDef& unitRegister);
-
 // Why the code is not twelve characters long; empty if it is.
 QString incompleteCode(const survey::TableDef& unitRegister, const QString& code);
 

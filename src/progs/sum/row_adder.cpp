@@ -7,11 +7,10 @@
 namespace morvel::sum {
 
 RowAdder::RowAdder(Run& run, const survey::TableDef& definition, const store::Table& table)
-    : run_(run), definition_(definition), row_(table.field("bh")) {
-    for (int column = 1; column <= definition.columnCount(); ++column) {
-        columns_.push_back(table.field(survey::columnField(column)));
-    }
-}
+    : run_(run),
+      definition_(definition),
+      row_(table.field("bh")),
+      columns_(definition.columnFields(table.schema())) {}
 
 bool RowAdder::isLeftover(const store::RecordView& record) const {
     return gbk::trimmed(record.bytes(row_)).empty();

@@ -50,7 +50,7 @@ std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table&
 
 Stamp headOf(Run& run, const store::Table& schools, const GroupCode& code, const QString& group) {
     if (code.registerField.isEmpty()) {
-        return run.areaUnit(group.leftJustified(survey::kCodeLength, '0'));
+        return run.areaUnit(survey::codeOfArea(group));
     }
     for (const RecordView school : schools) {
         const QString picked = school.text(code.registerField);
@@ -77,7 +77,7 @@ void groupSchools(survey::Session& session, const TableDef& source, const TableD
     Run::once(session, target, [&](Run& run) {
         const RowNames names = run.rowNames(source);
         const store::Table table = run.open(source);
-        const store::Table schools = run.open(survey::table(source.registerCode));
+        const store::Table schools = run.open(survey::registerOf(source));
         run.need(survey::supervisorRegister());
         store::TableEdit& result = run.rewrite(target);
         if (table.empty()) {

@@ -103,7 +103,7 @@ store::Schema SituationList::schema() const {
 }
 
 void SituationList::generate(survey::Session& session) const {
-    session.messages().start(30, "[" + title_ + "生成报告]");
+    session.messages().start(survey::kTitleIndent, "[" + title_ + "生成报告]");
     const TableDef& schoolRegister = survey::registerOf(kind_, survey::Family::School);
     Run::once(session, schoolRegister, [&](Run& run) {
         const store::Table schools = run.open(schoolRegister);

@@ -37,7 +37,7 @@ std::set<std::string> codesOf(const store::RecordList& records, const store::Fie
 
 Recoding Recoding::ofUnit(survey::Session& session, const TableDef& unitRegister, const QString& from,
                           const QString& to) {
-    const QString noun = registers::nounOf(unitRegister);
+    const QString noun = unitRegister.noun();
     if (from.trimmed().isEmpty()) {
         throw Refusal(QString("请先指定原%1代码！").arg(noun));
     }
@@ -103,8 +103,8 @@ std::string Recoding::recoded(std::string_view code) const {
 void Recoding::testCode(const std::string& code) const {
     const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
     if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
-        throw Refusal(QString("置换后的代码 %1 不是%2代码，不能置换！")
-                          .arg(gbk::decode(code), registers::nounOf(register_)));
+        throw Refusal(
+            QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), register_.noun()));
     }
 }
 

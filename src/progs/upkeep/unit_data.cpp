@@ -30,29 +30,24 @@ QString describeUnit(survey::Session& session, const survey::TableDef& unitRegis
         code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
 }
 
-std::size_t pushUnit(survey::Session& session, store::Transaction& transaction,
-                     const survey::TableDef& unitRegister, const store::RecordView& unit) {
+void pushUnit(survey::Session& session, store::Transaction& transaction, const survey::TableDef& unitRegister,
+              const store::RecordView& unit) {
     const QString code = unit.text(unitRegister.codeField());
-    std::size_t rows = 0;
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
         for (const store::RecordView old : session.open(*table).find(code)) {
             store::Record row(old);
             stampRow(row, *table, unit);
             transaction.edit(table->path).update(old, row);
-            ++rows;
         }
     }
-    return rows;
 }
 
-std::size_t deleteUnitRows(survey::Session& session, store::Transaction& transaction,
-                           const survey::TableDef& unitRegister, const QString& code) {
-    std::size_t rows = 0;
+void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
+                    const survey::TableDef& unitRegister, const QString& code) {
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
-        rows += transaction.edit(table->path).removeKey(code);
+        transaction.edit(table->path).removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
-    return rows;
 }
 
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit) {

@@ -20,14 +20,13 @@ survey::TableList registerAndTables(survey::Session& session, const survey::Tabl
 // The code and the registered name, in brackets, as a question names a unit.
 QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code);
 
-// Writes the name and attributes of `unit`, a record of the register, into all its rows. Returns their
-// number.
-std::size_t pushUnit(survey::Session& session, store::Transaction& transaction,
-                     const survey::TableDef& unitRegister, const store::RecordView& unit);
+// Writes the name and attributes of `unit`, a record of the register, into all its rows.
+void pushUnit(survey::Session& session, store::Transaction& transaction, const survey::TableDef& unitRegister,
+              const store::RecordView& unit);
 
-// Removes the unit's rows, but not its record in the register. Returns their number.
-std::size_t deleteUnitRows(survey::Session& session, store::Transaction& transaction,
-                           const survey::TableDef& unitRegister, const QString& code);
+// Removes the unit's rows, but not its record in the register.
+void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
+                    const survey::TableDef& unitRegister, const QString& code);
 
 // Copies into `row` those header fields that `table` keeps of `unit`: trimmed, and pick-list items cut to
 // their codes.

@@ -4,13 +4,12 @@
 
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/package.h"
+#include "support/fails_with.h"
 
 namespace morvel::exchange {
 namespace {
 
-auto failsWith(const std::string& text) {
-    return testing::ThrowsMessage<Error>(HasSubstr(text));
-}
+using support::failsWith;
 
 TEST(Sending, ConversionPutsTheSumsIntoThePackageOnly) {
     Office county(Level::County);

@@ -3,6 +3,7 @@
 
 #include "progs/sum/map_library.h"
 #include "store/error.h"
+#include "support/fails_with.h"
 #include "support/test_session.h"
 
 namespace morvel::sum {
@@ -73,7 +74,7 @@ TEST(SumMaps, AMistakeNamesItsFileAndLine) {
     };
     for (const auto& [body, message] : cases) {
         const MapLibrary library(QMap<QString, QString>{{"pz/a.sum", QString("map pfz41\n") + body}});
-        EXPECT_THAT([&] { library.map("pfz41"); }, testing::ThrowsMessage<Error>(HasSubstr(message)));
+        EXPECT_THAT([&] { library.map("pfz41"); }, support::failsWith(message));
     }
 }
 

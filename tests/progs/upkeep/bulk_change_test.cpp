@@ -6,6 +6,7 @@
 #include "progs/upkeep/removal.h"
 #include "progs/upkeep/unit_data.h"
 #include "store/error.h"
+#include "support/fails_with.h"
 #include "support/faulty_file_system.h"
 #include "support/test_session.h"
 #include "survey/shared_tables.h"
@@ -16,7 +17,6 @@ namespace {
 using survey::table;
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::ThrowsMessage;
 
 void addSchools(survey::Session& session) {
     for (const char* code : {"gxj11", "gxj2", "gxj99"}) {
@@ -49,7 +49,7 @@ TEST(Recoding, RefusesMalformedCodesAndCodesInUse) {
     };
     for (const auto& each : cases) {
         EXPECT_THAT([&] { each.make(*test, table("gxj11"), each.from, each.to); },
-                    ThrowsMessage<Error>(HasSubstr(each.message)))
+                    support::failsWith(each.message))
             << each.from << " -> " << each.to;
     }
 
