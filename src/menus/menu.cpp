@@ -23,6 +23,7 @@ constexpr Syntax kSyntax[] = {
     {"note", Verb::Note, 1, false},  {"hand-over", Verb::HandOver, 2, false},
     {"ask", Verb::Ask, 1, true},     {"ask-or-cancel", Verb::AskOrCancel, 1, true},
     {"yes", Verb::Yes, 0, true},     {"no", Verb::No, 0, true},
+    {"idle", Verb::Idle, 0, true},
     {"help", Verb::Help, 0, false},  {"return", Verb::Return, 0, false},
 };
 
@@ -54,6 +55,10 @@ std::vector<Step> stepsOf(const Outline& lines, const Modules& modules, bool ans
         } else {
             const bool asks = syntax->verb == Verb::Ask || syntax->verb == Verb::AskOrCancel;
             steps.push_back({syntax->verb, line.words.mid(1), stepsOf(line.children, modules, asks)});
+            const auto isProgram = [](const Step& step) { return step.verb == Verb::Run; };
+            if (syntax->verb == Verb::Idle && !std::ranges::all_of(steps.back().steps, isProgram)) {
+                line.fail("idle 之下只能是程序");
+            }
         }
         if (answers != (steps.back().verb == Verb::Yes || steps.back().verb == Verb::No)) {
             line.fail("问题之下是、也只能是 yes 和 no");

@@ -12,7 +12,7 @@ namespace morvel::menus {
 class Modules;
 
 struct Step {
-    enum class Verb { Run, Under, Title, Note, HandOver, Ask, AskOrCancel, Yes, No, Help, Return };
+    enum class Verb { Run, Idle, Under, Title, Note, HandOver, Ask, AskOrCancel, Yes, No, Help, Return };
 
     Verb verb;
     QStringList words;  // behind the verb; for Run, the module and its arguments

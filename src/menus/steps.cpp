@@ -54,6 +54,11 @@ void runStep(forms::Desk& desk, const Step& step) {
         case Verb::Run:
             session.setBusy(true);
             return desk.run(step.words[0], argumentsOf(step));
+        case Verb::Idle:
+            for (const Step& program : step.steps) {
+                desk.run(program.words[0], argumentsOf(program));
+            }
+            return;
         case Verb::Under:
             session.setBusy(true);
             return runUnderPicture(desk, step);

@@ -13,6 +13,7 @@
 
 #include "forms/form.h"
 #include "forms/look.h"
+#include "menus/menu.h"
 #include "shell/application.h"
 #include "shell/box.h"
 #include "shell/level_form.h"
@@ -81,6 +82,9 @@ void MainWindow::addOwnModules() {
     });
     modules_.add("exit", [](Desk& desk, const Args&) { openExitForm(desk); });
     modules_.add("crvodu1", [](Desk& desk, const Args&) { openAdultEducationForm(desk); });
+    for (const QString& menu : menus::menuNames()) {
+        modules_.add(menu, [menu](Desk& desk, const Args&) { desk.loadMenu(menu); });
+    }
 }
 
 void MainWindow::startUp() {

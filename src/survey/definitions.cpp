@@ -1,6 +1,7 @@
 #include "survey/definitions.h"
 
 #include <QHash>
+#include <algorithm>
 
 #include "store/error.h"
 #include "survey/table_reader.h"
@@ -111,7 +112,10 @@ private:
             add(transcriptionOf(add(comprehensiveOf(*table))));
         }
         for (const TableDef* table : school) {
-            add(transcriptionOf(*table));
+            // Answers do not add up.
+            if (std::ranges::none_of(table->columns, &Column::answer)) {
+                add(transcriptionOf(*table));
+            }
             if (table->number == "99") {
                 add(comprehensiveOf(*table));
             }

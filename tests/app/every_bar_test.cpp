@@ -56,8 +56,8 @@ protected:
         sample::fill(driver.session(), kind, 4);
         driver.run("genall", {kind.folder});
         driver.run("gglall", {kind.folder, true});
-        for (const survey::TableDef* table : survey::tablesOf(kind, survey::Family::School)) {
-            driver.run("gglxxjal", {false, table->code, "gl" + table->code, true});
+        for (const survey::TableDef* table : survey::transcriptionsOf(kind, survey::Family::School)) {
+            driver.run("gglxxjal", {false, table->sourceCode, table->code, true});
         }
         sum::Choices(driver.session()).setGradingLevel(survey::Level::County);
         driver.run("gglall", {kind.folder, false});

@@ -71,7 +71,7 @@ TEST(Menus, AKindsOwnWordsWinAndLoopsFollowItsTables) {
 TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {
     for (const char* mistake :
          {"    nosuchform", "    preview nosuchlayout", "    open {unset}", "    use nothing", "    title 30",
-          "    yes: open", "    ask \"?\": open", "   open", "    open \"a"}) {
+          "    yes: open", "    idle: help", "    ask \"?\": open", "   open", "    open \"a"}) {
         EXPECT_THAT([&] { barsFrom(QString("\"甲\"\n") + mistake); }, support::failsWith("own.menu:2: "))
             << mistake;
     }

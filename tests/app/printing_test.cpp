@@ -152,6 +152,20 @@ TEST_F(Printing, ATranscriptionPrintKeepsToTheChosenRowAndDropsZeros) {
                 AllOf(HasSubstr("01 101"), HasSubstr("01 201"), Not(HasSubstr("02 —"))));
 }
 
+TEST_F(Printing, TheCountyMenusPrintASingleTranscriptionWithoutPreview) {
+    const std::tuple<QString, QString, QStringList> bars[] = {
+        {"gdnschoo", "glgfz2", {kPad, "工综2表过录表打印"}},
+        {"xxnschoo", "gljyjf", {"其他人员情况", kPad, "过录表打印", "过录表打印"}},
+    };
+    for (const auto& [menu, table, bar] : bars) {
+        support::append(driver.session(), table, {{{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4711"}}});
+        driver.open(menu);
+        driver.menu(bar);
+        EXPECT_THAT(box(), HasSubstr("已打印"));
+        EXPECT_THAT(take("*"), ElementsAre(HasSubstr("01 4711")));
+    }
+}
+
 TEST_F(Printing, TheFolderIsRememberedNoFileIsOverwrittenAndAFailureIsTold) {
     const QTemporaryDir outside;
     const QDir chosen(outside.filePath("报表"));

@@ -126,6 +126,7 @@ TEST_F(SheetBars, WithoutTheSpreadsheetProgramABoxSaysSo) {
     const support::FakePrograms none;
     EXPECT_EQ(driver.menu({"数据管理", "启动EXCEL"}).box,
               "启动Excel失败！\n\n请检查你的系统是否正确安装EXCEL软件！");
+    EXPECT_FALSE(driver.state().busy);
     EXPECT_FALSE(driver.click("确定").busy);
     EXPECT_EQ(driver.menu(kSituationExport).box,
               "启动后台Excel失败！\n\n请检查你的系统是否正确安装EXCEL软件！");

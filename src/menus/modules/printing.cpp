@@ -46,8 +46,11 @@ void addPreparers(Modules& modules) {
             desk.run(args.text(2), {how});
         };
     };
-    modules.add("glprglqb", listing("print"));
-    modules.addEach({"glprglal", "glprglgd", "glprgljy"}, listing("preview"));
+    modules.addEach({"glprglqb", "glprgljy"}, listing("print"));
+    modules.add("glprglal", listing("preview"));
+    modules.add("glprglgd", [listing](Desk& desk, const Args& args) {
+        listing(args.flag(4) ? "preview" : "print")(desk, args);
+    });
 }
 
 void addChoiceForms(Modules& modules, const Kind& kind) {

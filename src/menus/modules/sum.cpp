@@ -178,7 +178,8 @@ void addSchoolTableForms(Modules& modules, const Kind& kind) {
     const QString& t = kind.letter;
     const TableList comprehensive = survey::tablesWithRegister(kind, Family::Comprehensive);
     const TableList county = survey::tablesWithRegister(kind, Family::County);
-    const TableList school = survey::tablesOf(kind, Family::School);
+    TableList school = survey::tablesOf(kind, Family::School);
+    std::erase_if(school, [](const TableDef* table) { return !survey::findTable("gl" + table->code); });
     modules.add("genz1" + t + "x", tableForm("综表单表生成", comprehensive, kAggregation, generate));
     modules.add("glz1" + t + "x",
                 tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription, transcribe));

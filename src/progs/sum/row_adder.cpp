@@ -24,9 +24,7 @@ void RowAdder::add(const store::RecordView& record, Grid& sums) const {
         return;
     }
     for (int column = 1; column <= sums.columns(); ++column) {
-        const Decimal figure = record.number(columns_[column - 1]);
-        sums.at(row, column) +=
-            definition_.columns[column - 1].answer ? Decimal(figure == 1 ? 1 : 0) : figure;
+        sums.at(row, column) += record.number(columns_[column - 1]);
     }
 }
 

@@ -13,8 +13,7 @@ public:
     // A record without a row code, which an entry form has left behind and which is no part of the table.
     bool isLeftover(const store::RecordView& record) const;
 
-    // Of a column of yes/no codes, the yeses are counted. A row code that the table does not have gets a
-    // line.
+    // A row code that the table does not have gets a line.
     void add(const store::RecordView& record, Grid& sums) const;
 
 private:

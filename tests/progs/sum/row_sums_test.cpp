@@ -55,20 +55,20 @@ TEST_F(CountySums, ATranscriptionIsByDefaultAtTheLevelBelowTheUsers) {
 
 using SchoolGroups = SumFixture;
 
-TEST_F(SchoolGroups, EachGroupsSumLeadsItsSchoolsAndCountsTheYeses) {
+TEST_F(SchoolGroups, EachGroupsSumLeadsItsSchools) {
     test.append("pxj11", {{"xxdm", "370102001001"}, {"cx", "3农村"}});
-    addSchoolRow("pxj62", "370103001001", "2313", "01", 1);
-    addSchoolRow("pxj62", "370102001002", "2311", "01", 2);
-    addSchoolRow("pxj62", "370102001001", "2313", "01", 1);
+    addSchoolRow("pxj2", "370103001001", "2313", "01", 1);
+    addSchoolRow("pxj2", "370102001002", "2311", "01", 2);
+    addSchoolRow("pxj2", "370102001001", "2313", "01", 1);
     const auto grouped = [&](Grouping grouping, Listing listing) {
-        groupSchools(*test, table("pxj62"), table("glpxj62"), grouping, listing);
-        return rows("glpxj62", "01", {"xxdm", "xxmc", "x1"});
+        groupSchools(*test, table("pxj2"), table("glpxj2"), grouping, listing);
+        return rows("glpxj2", "01", {"xxdm", "xxmc", "x1"});
     };
     EXPECT_THAT(grouped(Grouping::County, Listing::SumsAndSchools),
-                ElementsAre("370102000000 东山县合计 1", "370102001001  1", "370102001002  2",
+                ElementsAre("370102000000 东山县合计 3", "370102001001  1", "370102001002  2",
                             "370103000000 西河县合计 1", "370103001001  1"));
     EXPECT_THAT(grouped(Grouping::Location, Listing::SumsOnly),
-                ElementsAre("1 城乡[1]合计 0", "3 农村合计 2"));
+                ElementsAre("1 城乡[1]合计 2", "3 农村合计 2"));
 }
 
 }  // namespace
