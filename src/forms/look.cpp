@@ -1,9 +1,11 @@
 #include "forms/look.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
+#include <QTableView>
 
 namespace morvel::forms::look {
 namespace {
@@ -62,6 +64,19 @@ QLabel* hint(const QString& text) {
     QLabel* hint = label(text, "hint");
     hint->setWordWrap(true);
     return hint;
+}
+
+void dressList(QTableView& grid) {
+    setRole(grid, "list");
+    grid.horizontalHeader()->setHighlightSections(false);
+    grid.verticalHeader()->hide();
+    grid.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid.setTabKeyNavigation(false);
+    grid.setWordWrap(false);
 }
 
 void setRole(QWidget& widget, const char* role) {

@@ -5,6 +5,7 @@
 
 class QIcon;
 class QLabel;
+class QTableView;
 class QWidget;
 
 /// The one palette and type scale. Plain Qt widgets get the look from the style sheet `graphics/morvel.qss`;
@@ -15,9 +16,8 @@ inline constexpr QColor kInk{0x1f, 0x2d, 0x3d};
 inline constexpr QColor kMutedInk{0x62, 0x71, 0x83};
 inline constexpr QColor kAccent{0x1d, 0x5f, 0xa8};
 inline constexpr QColor kAccentTint{0xe3, 0xee, 0xfa};  ///< the current row
-inline constexpr QColor kLine{0xd3, 0xdb, 0xe5};
-inline constexpr QColor kHeader{0xf1, 0xf5, 0xf9};  ///< headers and label columns
-inline constexpr QColor kLocked{0xdd, 0xe1, 0xe7};  ///< cells that take no input
+inline constexpr QColor kHeader{0xf1, 0xf5, 0xf9};      ///< headers and label columns
+inline constexpr QColor kLocked{0xdd, 0xe1, 0xe7};      ///< cells that take no input
 inline constexpr QColor kAlert{0xb4, 0x3a, 0x2e};
 
 inline constexpr int kGap = 12;        ///< between controls
@@ -37,6 +37,9 @@ QLabel* title(const QString& text);
 QLabel* heading(const QString& text);
 /// A muted label that wraps.
 QLabel* hint(const QString& text);
+/// Makes a grid a read-only list of rows, one of which is current.
+void dressList(QTableView& grid);
+
 /// Gives a widget a `role` that the style sheet knows.
 void setRole(QWidget& widget, const char* role);
 

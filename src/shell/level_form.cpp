@@ -7,7 +7,6 @@
 
 #include "forms/look.h"
 #include "forms/option_group.h"
-#include "shell/application.h"
 #include "shell/runtime_files.h"
 #include "store/error.h"
 #include "survey/session.h"

@@ -1,14 +1,11 @@
 #include "shell/start_form.h"
 
 #include <QBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 #include "forms/look.h"
-#include "shell/application.h"
 #include "shell/picture.h"
 #include "survey/session.h"
-#include "survey/system_title.h"
 
 namespace morvel::shell {
 namespace {
@@ -74,25 +71,6 @@ void StartForm::timerEvent(QTimerEvent*) {
     const bool sliding = emblem_->x() > kEmblemStop;
     emblem_->move(sliding ? emblem_->x() - kEmblemStep : kEmblemStop + 1, emblem_->y());
     emblem_->setName(sliding ? "Corvane标" : "e标");
-}
-
-void openExitForm(forms::Desk& desk) {
-    auto form = std::make_unique<forms::Form>(desk, survey::kSystemTitle);
-    form->body().addWidget(look::title("退出系统吗？"));
-    form->addMainButton("确定[\\<Y]", [&desk] { desk.quit(); });
-    form->addButton("放弃[\\<N]", [&form = *form] { form.leave(); });
-    desk.show(std::move(form));
-}
-
-void openAdultEducationForm(forms::Desk& desk) {
-    auto form = std::make_unique<forms::Form>(desk, "成人基础教育");
-    form->body().addWidget(look::title("本系统中没有成人基础教育的报表"));
-    form->body().addWidget(look::hint("请返回封面，选择其他学校类别。"));
-    form->addMainButton("返回\\<X", [&desk, &form = *form] {
-        form.leave();
-        desk.run("morvelhq");
-    });
-    desk.show(std::move(form));
 }
 
 }  // namespace morvel::shell

@@ -21,10 +21,4 @@ private:
     Picture* emblem_;
 };
 
-/// The exit form `exit`.
-void openExitForm(forms::Desk& desk);
-
-/// The form `crvodu1` of adult basic education.
-void openAdultEducationForm(forms::Desk& desk);
-
 }  // namespace morvel::shell

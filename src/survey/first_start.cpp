@@ -75,13 +75,6 @@ void layOutTables(store::Store& store) {
     transaction.commit();
 }
 
-store::Table openShared(store::Store& store, const QString& path) {
-    if (!store.exists(path)) {
-        store.create(path, sharedSchema(path.section('/', -1)));
-    }
-    return store.open(path);
-}
-
 void completeCatalogue(store::Store& store) {
     const QString path = sharedPath("bhxxj");
     store::Transaction transaction(store);

@@ -5,15 +5,11 @@
 
 namespace morvel::survey {
 
-// True until layOutTables has run on the root. A table that is lost later is not made again unasked.
+// True until layOutTables has run on the root. A survey table that is lost later is not made again unasked.
 bool isFirstStart(store::Store& store);
 
 // One transaction. A table that is there already is left as it is.
 void layOutTables(store::Store& store);
-
-// Opens a shared table of choices or working notes. A lost one is made anew: it holds none of the survey's
-// figures, and without it the user could not reach a menu.
-store::Table openShared(store::Store& store, const QString& path);
 
 // Gives the row catalogue, made anew if it is lost, the rows of each stored table of which it has none.
 void completeCatalogue(store::Store& store);

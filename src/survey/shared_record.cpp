@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "store/transaction.h"
-#include "survey/first_start.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::survey {

@@ -64,4 +64,11 @@ QString sharedPath(const QString& name) {
     return "data/xx/xxlocal/" + name;
 }
 
+store::Table openShared(store::Store& store, const QString& path) {
+    if (!store.exists(path)) {
+        store.create(path, sharedSchema(path.section('/', -1)));
+    }
+    return store.open(path);
+}
+
 }  // namespace morvel::survey

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "store/schema.h"
+#include "store/store.h"
 
 namespace morvel::survey {
 
@@ -20,5 +20,9 @@ const store::Schema& sharedSchema(const QString& name);
 
 // "data/xx/xxlocal/flag1" for "flag1".
 QString sharedPath(const QString& name);
+
+// Opens a shared table of choices or working notes. A lost one is made anew: it holds none of the survey's
+// figures, and without it the user could not reach a menu.
+store::Table openShared(store::Store& store, const QString& path);
 
 }  // namespace morvel::survey

@@ -3,6 +3,7 @@
 #include "forms/pick.h"
 #include "forms/pick_table.h"
 #include "progs/check/run.h"
+#include "progs/entry/current_unit.h"
 
 namespace morvel::forms {
 
@@ -24,7 +25,7 @@ void checkChosenTables(Desk& desk, const survey::Kind& kind, survey::Family fami
 
 void checkOneTable(Desk& desk, const survey::Kind& kind, survey::Family family) {
     const survey::TableDef& units = survey::registerOf(kind, family);
-    const QString code = desk.session().xxdm1().text(units.hasSchools() ? "chkxxdm" : "chkdist");
+    const QString code = entry::CurrentUnit(desk.session(), units).toCheck();
     const QString prompt = QString("%1[%2]，请选择要校验的表：").arg(units.noun(), code);
     if (const auto* table = pickTable(desk, "基表单表校验", prompt, check::checkedTables(kind, family))) {
         check::run(desk.session(), check::compile(*table), check::Units::HandedOver, check::Title::Own);

@@ -29,20 +29,11 @@ protected:
 }  // namespace
 
 ListGrid::ListGrid(const QStringList& headers) : QTableWidget(0, static_cast<int>(headers.size())) {
-    look::setRole(*this, "list");
+    look::dressList(*this);
     setItemDelegate(new ListCell(this));
     setHorizontalHeaderLabels(headers);
-    horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(look::kRowHeight);
-    setEditTriggers(NoEditTriggers);
-    setSelectionMode(SingleSelection);
-    setSelectionBehavior(SelectRows);
-    setHorizontalScrollMode(ScrollPerPixel);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
 }
 
 void ListGrid::addRow(const QStringList& cells, Look look) {

@@ -3,6 +3,7 @@
 #include "forms/upkeep/agreement.h"
 #include "forms/upkeep/area_form.h"
 #include "forms/viewer/table_viewer.h"
+#include "progs/entry/current_unit.h"
 #include "progs/upkeep/removal.h"
 #include "progs/upkeep/surplus.h"
 #include "progs/upkeep/unit_data.h"
@@ -60,7 +61,7 @@ void clearOtherPersonnel(Desk& desk) {
 void deleteUnit(Desk& desk, const TableDef& unitRegister, const TableList& tables, const QString& where) {
     survey::Session& session = desk.session();
     const QString noun = unitRegister.noun();
-    const QString code = session.xxdm1().text(unitRegister.hasSchools() ? "delxxdm" : "deldist");
+    const QString code = entry::CurrentUnit(session, unitRegister).toDelete();
     if (code.isEmpty()) {
         desk.inform(QString("尚未选择要删除的%1，请先用“选择%1代码”选定！").arg(noun));
         return;

@@ -68,17 +68,8 @@ TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDe
 TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table,
                          store::RecordList rows)
     : Form(desk, title, Size::Full), table_(table), rows_(std::move(rows)), grid_(new QTableView) {
-    look::setRole(*grid_, "list");
-    grid_->verticalHeader()->hide();
-    grid_->verticalHeader()->setDefaultSectionSize(look::kRowHeight);
-    grid_->horizontalHeader()->setHighlightSections(false);
+    look::dressList(*grid_);
     grid_->setModel(new RecordsModel(table, rows_, this));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid_->setTabKeyNavigation(false);
-    grid_->setWordWrap(false);
     grid_->setCurrentIndex(grid_->model()->index(0, 0));
     body().addWidget(grid_);
 

@@ -46,19 +46,13 @@ void transcribeOrGrade(survey::Session& session, const TableList& tables, bool t
     }
 }
 
-TableList gradedTables(const Kind& kind) {
-    TableList tables = sum::transcribedTables(kind);
-    tables.insert(tables.begin(), &survey::registerOf(kind, Family::Comprehensive));
-    return tables;
-}
-
 void addGenerators(Modules& modules, const Kind& kind) {
     for (const TableDef* table : survey::tablesWithRegister(kind, Family::Comprehensive)) {
         modules.add("gen" + table->code, [table](Desk& desk, const Args& args) {
             sum::generate(titled(desk, args, sum::titleCode(*table), kAggregation), {table});
         });
     }
-    for (const TableDef* table : gradedTables(kind)) {
+    for (const TableDef* table : sum::gradedTables(kind)) {
         modules.add("ggl" + table->code, [table](Desk& desk, const Args& args) {
             const Job& job = args.flag(1) ? kTranscription : kGrading;
             const QString target =
@@ -78,7 +72,7 @@ void addFullRuns(Modules& modules) {
     modules.add("gglall", [](Desk& desk, const Args& args) {
         const Kind& kind = survey::kind(args.text(0));
         const bool transcribe = args.flag(1);
-        transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : gradedTables(kind),
+        transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : sum::gradedTables(kind),
                           transcribe);
     });
 }
@@ -196,7 +190,7 @@ void addCountyTableForms(Modules& modules, const Kind& kind) {
         };
     };
     const QString& t = kind.letter;
-    const TableList tables = gradedTables(kind);
+    const TableList tables = sum::gradedTables(kind);
     modules.add("genz1" + t + "f", tableForm("综表单表生成", tables, kAggregation, runOn("genxfzal", "")));
     modules.add("genz1" + t + (t == "t" ? "f1" : "f2"),
                 tableForm("综表单表生成（条件汇总）", tables, kAggregation, runOn("genxfzsl", "")));

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "store/transaction.h"
-#include "survey/first_start.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::entry {
@@ -58,6 +57,14 @@ QString CurrentUnit::code() const {
 
 QString CurrentUnit::lastPick() const {
     return session_.xxflag1().text(field("comb"));
+}
+
+QString CurrentUnit::toCheck() const {
+    return session_.xxdm1().text(field("chk"));
+}
+
+QString CurrentUnit::toDelete() const {
+    return session_.xxdm1().text(field("del"));
 }
 
 void CurrentUnit::set(const QString& code, const QStringList& blanks) {

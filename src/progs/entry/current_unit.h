@@ -25,6 +25,9 @@ public:
 
     QString code() const;
     QString lastPick() const;
+    // The units that were handed over for a single-unit check and for a deletion.
+    QString toCheck() const;
+    QString toDelete() const;
 
     // Makes the unit current, with what the register holds of it. The fields `blanks` are emptied instead.
     void set(const QString& code, const QStringList& blanks = {});

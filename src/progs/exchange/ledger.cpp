@@ -1,6 +1,5 @@
 #include "progs/exchange/ledger.h"
 
-#include "survey/first_start.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::exchange {

@@ -71,6 +71,12 @@ survey::TableList transcribedTables(const survey::Kind& kind) {
     return tables;
 }
 
+survey::TableList gradedTables(const survey::Kind& kind) {
+    survey::TableList tables = transcribedTables(kind);
+    tables.insert(tables.begin(), &survey::registerOf(kind, survey::Family::Comprehensive));
+    return tables;
+}
+
 QString titleCode(const TableDef& table) {
     return MapLibrary::builtIn().map(table.code).titleCode;
 }

@@ -28,6 +28,9 @@ void grade(survey::Session& session, const survey::TableList& tables, survey::Le
 // The kind's comprehensive tables that have a county table, without the face table.
 survey::TableList transcribedTables(const survey::Kind& kind);
 
+// The same with the face table in front.
+survey::TableList gradedTables(const survey::Kind& kind);
+
 // How the title line of a single generator spells its table.
 QString titleCode(const survey::TableDef& table);
 

@@ -10,7 +10,7 @@ namespace {
 using store::RecordList;
 using store::Table;
 
-Selection unlessBlank(const QString& code, Selection selection) {
+Selection unlessBlank(const QString& code, const Selection& selection) {
     return code.trimmed().isEmpty() ? [](const Table&) { return RecordList(); } : selection;
 }
 

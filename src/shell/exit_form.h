@@ -1,0 +1,10 @@
+#pragma once
+
+#include "forms/desk.h"
+
+namespace morvel::shell {
+
+// The exit form `exit`.
+void openExitForm(forms::Desk& desk);
+
+}  // namespace morvel::shell
