@@ -53,11 +53,15 @@ struct Entries {
 };
 
 template <typename Visit>
-void merge(const Entries& a, const Entries& b, Visit visit) {
+[[gnu::always_inline]] inline void merge(const Entries& a, const Entries& b, Visit visit) {
     const std::size_t sizeA = a.size();
     const std::size_t sizeB = b.size();
-    for (std::size_t i = 0, j = 0; i < sizeA || j < sizeB;) {
-        visit(j == sizeB || (i < sizeA && a[i] < b[j]) ? a[i++] : b[j++]);
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < sizeB;) {
+        visit(i < sizeA && a[i] < b[j] ? a[i++] : b[j++]);
+    }
+    for (; i < sizeA; ++i) {
+        visit(a[i]);
     }
 }
 
@@ -178,14 +182,14 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
     const Entries tail{tail_, entrySize_};
     const auto [tailFirst, tailLast] = tail.range(prefix);
 
-    std::vector<std::uint32_t> numbers;
-    numbers.reserve(last - first + tailLast - tailFirst);
-    bool inRange = true;
+    std::vector<std::uint32_t> numbers(last - first + tailLast - tailFirst);
+    std::uint32_t* next = numbers.data();
+    std::uint32_t highest = 0;
     merge(sorted.slice(first, last), tail.slice(tailFirst, tailLast), [&](std::string_view entry) {
-        numbers.push_back(qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize));
-        inRange = inRange && numbers.back() < table.count();
+        *next = qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize);
+        highest = std::max(highest, *next++);
     });
-    return inRange ? std::optional(std::move(numbers)) : std::nullopt;
+    return numbers.empty() || highest < table.count() ? std::optional(std::move(numbers)) : std::nullopt;
 }
 
 bool Index::mayHaveStrays(const Snapshot& table) const {

@@ -17,20 +17,30 @@ RecordReader::RecordReader(RecordList records)
 
 void RecordReader::read(std::size_t first, std::size_t end) {
     const std::vector<std::uint32_t>& numbers = records_.numbers_;
+    const std::size_t size = records_.recordSize_;
+    buffer_.resize(std::max(buffer_.size(), Snapshot::kSlack + (end - first) * size));
+    const std::size_t start = records_.snapshot_->placeIn(buffer_, numbers[first]);
+    // What is here already stays, so that a pass reads the file straight on.
+    const std::size_t kept = first >= first_ && first < end_ ? std::min(end, end_) - first : 0;
+    if (kept > 0) {
+        std::memmove(buffer_.data() + start, (*this)[first].data(), kept * size);
+    }
+    start_ = start;
     first_ = first;
-    buffer_.resize(std::max(buffer_.size(), kLead + (end - first) * records_.recordSize_));
-    for (std::size_t from = first, to = first; from < end; from = to) {
+    end_ = end;
+    for (std::size_t from = first + kept, to = from; from < end; from = to) {
         do {
             ++to;
         } while (to < end && numbers[to] == numbers[to - 1] + 1);
-        copy(numbers[from], to - from, buffer_.data() + kLead + (from - first) * records_.recordSize_);
+        copy(numbers[from], to - from, buffer_.data() + start + (from - first) * size);
     }
 }
 
 void RecordReader::copy(std::uint32_t number, std::size_t count, char* to) {
     const Snapshot& table = *records_.snapshot_;
     const std::size_t size = count * records_.recordSize_;
-    const bool wasRead = file_ && size >= kLeastRead && file_->seek(table.offsetOf(number)) &&
+    const qint64 offset = table.offsetOf(number);
+    const bool wasRead = file_ && size >= kLeastRead && (file_->pos() == offset || file_->seek(offset)) &&
                          file_->read(to, size) == static_cast<qint64>(size);
     if (!wasRead) {
         std::memcpy(to, table.record(number), size);

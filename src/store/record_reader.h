@@ -21,21 +21,21 @@ public:
 
     std::size_t size() const { return records_.size(); }
 
-    // Makes the records at these positions, and no others, available.
+    // Makes the records at these positions, and no others, available. At least one.
     void read(std::size_t first, std::size_t end);
     RecordView operator[](std::size_t position) const {
-        return {*records_.schema_, buffer_.data() + kLead + (position - first_) * records_.recordSize_};
+        return {*records_.schema_, buffer_.data() + start_ + (position - first_) * records_.recordSize_};
     }
 
 private:
-    static constexpr std::size_t kLead = 8;  // what a record view may read in front of its record
-
     void copy(std::uint32_t number, std::size_t count, char* to);
 
     RecordList records_;
     std::unique_ptr<QFile> file_;  // null if only the mapping has this state of the table
     std::vector<char> buffer_;
+    std::size_t start_ = 0;  // of the first record in the buffer
     std::size_t first_ = 0;
+    std::size_t end_ = 0;
 };
 
 }  // namespace morvel::store

@@ -38,15 +38,14 @@ std::unique_ptr<QFile> Snapshot::openUnchanged() const {
 }
 
 void Snapshot::stream(const std::function<void(const char*, const char*)>& visit) const {
-    constexpr std::uint64_t kBufferSize = 1 << 17;  // stays in the processor's cache
-    constexpr std::uint64_t kLead = 8;              // what a record view may read in front of its record
+    constexpr std::uint64_t kBufferSize = 1 << 18;  // stays in the processor's cache
     std::uint32_t done = 0;
     if (const std::unique_ptr<QFile> file = openUnchanged(); file && file->seek(offsetOf(0))) {
         const std::uint32_t atOnce = kBufferSize / recordSize_ + 1;
-        std::vector<char> buffer(kLead + atOnce * recordSize_);
-        char* const first = buffer.data() + kLead;
+        std::vector<char> buffer(kSlack + atOnce * recordSize_);
         while (done < count()) {
             const std::uint32_t records = std::min(atOnce, count() - done);
+            char* const first = buffer.data() + placeIn(buffer, done);
             const qint64 size = records * recordSize_;
             if (file->read(first, size) != size) {
                 break;

@@ -46,6 +46,12 @@ public:
 
     // The file for reading; null once it has changed, when only the mapping has this state of it.
     std::unique_ptr<QFile> openUnchanged() const;
+    // Where in a buffer, with kSlack to spare, record `number` should go: a view may read in front of it, and
+    // the system copies faster to where the bytes lie in their cache lines as they do in the file.
+    static constexpr std::size_t kSlack = 8 + 64;
+    std::size_t placeIn(const std::vector<char>& buffer, std::uint32_t number) const {
+        return 8 + (offsetOf(number) - reinterpret_cast<std::uintptr_t>(buffer.data() + 8)) % 64;
+    }
     // Hands over all records, some at a time.
     void stream(const std::function<void(const char* first, const char* end)>& visit) const;
 

@@ -109,7 +109,7 @@ void Checker::checkRecord(const TableWalk::Row& row, const std::int64_t* figures
     if (textsChanged) {
         readTexts();
     }
-    const int count = table_.columnCount();
+    const int count = layout_.rowStride();
     std::int64_t* const columns = figures_.data() + Layout::kFirstColumnSlot;
     std::copy_n(figures, count, columns);
     figures_[Layout::kRowSlot] = Decimal(row.number).hundredths();
@@ -120,10 +120,7 @@ void Checker::checkRecord(const TableWalk::Row& row, const std::int64_t* figures
         write(program_.outOfRange);
         return;
     }
-    std::int64_t* const cells = columns + row.number * count;
-    for (int column = 0; column < count; ++column) {
-        cells[column] += figures[column];
-    }
+    store::addFigures(figures, count, columns + row.number * count);
 }
 
 void Checker::readOther(TableWalk& walk, const Layout::OtherTable& wanted) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "progs/check/same_bytes.h"
+#include "store/same_bytes.h"
 #include "store/gbk.h"
 
 namespace morvel::check {
@@ -44,7 +44,7 @@ std::size_t bytesOf(std::string_view text, int characters) {
     return std::min(end, text.size());
 }
 
-Fraction numberOf(const Value& value, const Facts& facts) {
+[[gnu::always_inline]] inline Fraction numberOf(const Value& value, const Facts& facts) {
     if (value.type == Value::Type::Length) {
         return {static_cast<std::int64_t>(withoutBlanks(value.text.of(facts)).size()), 1};
     }
@@ -94,12 +94,13 @@ bool hasTerms(const Value& value) {
 
 }  // namespace
 
-std::int64_t Sum::of(const Facts& facts) const {
-    std::int64_t total = constant;
-    for (const Term& term : terms) {
-        total += term.sign * facts.figures[term.slot];
+Sum Sum::less(const Sum& other) const {
+    Sum difference{terms, constant - other.constant};
+    for (Term term : other.terms) {
+        term.sign = -term.sign;
+        difference.terms.push_back(term);
     }
-    return total;
+    return difference;
 }
 
 std::string_view Text::of(const Facts& facts) const {

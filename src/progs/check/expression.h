@@ -37,7 +37,14 @@ struct Term {
 };
 
 struct Sum {
-    std::int64_t of(const Facts& facts) const;
+    std::int64_t of(const Facts& facts) const {
+        std::int64_t total = constant;
+        for (const Term& term : terms) {
+            total += term.sign * facts.figures[term.slot];
+        }
+        return total;
+    }
+    Sum less(const Sum& other) const;
 
     std::vector<Term> terms;
     std::int64_t constant = 0;

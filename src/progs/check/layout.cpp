@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/error.h"
+#include "store/figure_reader.h"
 #include "survey/definitions.h"
 
 namespace morvel::check {
@@ -25,7 +26,7 @@ void requireColumn(const TableDef& table, int column) {
 }  // namespace
 
 Layout::Layout(const TableDef& table)
-    : table_(&table), slotCount_(kFirstColumnSlot + (table.rowCount() + 1) * table.columnCount()) {}
+    : table_(&table), rowStride_(static_cast<int>(store::FigureReader::roomFor(table.columnCount()))), slotCount_(kFirstColumnSlot + (table.rowCount() + 1) * rowStride_) {}
 
 const TableDef* Layout::tableNamed(const QString& name) const {
     const QString family = name.mid(1, 2);
@@ -43,7 +44,7 @@ int Layout::columnSlot(int column) const {
 
 int Layout::cellSlot(int row, int column) const {
     requireRow(*table_, row);
-    return columnSlot(column) + row * table_->columnCount();
+    return columnSlot(column) + row * rowStride_;
 }
 
 int Layout::otherCellSlot(const TableDef& other, int row, int column) {

@@ -13,7 +13,7 @@ class Layout {
 public:
     static constexpr int kRowSlot = 0;
     static constexpr int kLowestSlot = 1;
-    // The columns of the record, then those of each summed row in turn.
+    // The columns of the record, then those of each summed row in turn, rowStride() apart.
     static constexpr int kFirstColumnSlot = 2;
 
     struct TextField {
@@ -45,6 +45,7 @@ public:
     int keptSlot(const QString& name);
     bool keeps(const QString& name) const { return kept_.contains(name); }
 
+    int rowStride() const { return rowStride_; }
     int slotCount() const { return slotCount_; }
     const std::vector<TextField>& textFields() const { return textFields_; }
     const std::vector<OtherTable>& otherTables() const { return otherTables_; }
@@ -56,6 +57,7 @@ private:
     OtherRow& otherRow(const survey::TableDef& other, int row);
 
     const survey::TableDef* table_;
+    int rowStride_;
     int slotCount_;
     std::map<QString, int> kept_;
     std::vector<TextField> textFields_;

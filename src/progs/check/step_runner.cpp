@@ -1,117 +1,87 @@
 #include "progs/check/step_runner.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace morvel::check {
 
 StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener)
-    : steps_(steps), listener_(std::move(listener)) {
-    std::vector<const Condition*> comparisons;
+    : steps_(steps), listener_(std::move(listener)), textHolds_(steps.size()) {
     std::vector<int> kept;
     std::size_t guardedUntil = 0;
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const Step& step = steps[at];
-        skipped_.push_back(
-            !std::ranges::all_of(step.tables, [&usable](std::size_t table) { return usable[table]; }));
-        if (step.message.isEmpty() || skipped_[at]) {
+        const bool skipped =
+            !std::ranges::all_of(step.tables, [&usable](std::size_t table) { return usable[table]; });
+        const Task& task = all_.emplace_back(taskOf(step, at, skipped));
+        if (task.isGuard || skipped) {
             guardedUntil = std::max(guardedUntil, step.blockEnd);
         }
         if (step.keptIn) {
             kept.push_back(*step.keptIn);
         }
-        all_.push_back(at);
-        if (at >= guardedUntil && isDifference(step.condition, kept)) {
-            comparisons.push_back(&step.condition);
-        } else if (at >= guardedUntil && !step.condition.readsFigures()) {
-            textTests_.push_back(&step.condition);
+        // A figure that an earlier step keeps is not yet there when the rules are screened.
+        const std::vector<Term>& terms = task.difference.terms;
+        const bool readsKept = std::ranges::find_first_of(terms, kept, {}, &Term::slot) != terms.end();
+        bool screened = at >= guardedUntil && !readsKept;
+        if (task.kind == Task::Kind::Texts) {
+            textTests_.push_back({at, screened});
         } else {
-            unscreened_.push_back(at);
+            screened = screened && task.kind == Task::Kind::Comparison && screen_.add(task.difference, task.accepted);
+        }
+        if (!screened) {
+            unscreened_.push_back(task);
         }
     }
-    // Rules of one shape side by side let the processor foresee the loops.
-    std::ranges::sort(comparisons, {}, [](const Condition* comparison) {
-        return std::tuple(comparison->left.sum.terms.size(), comparison->right.sum.terms.size(),
-                          comparison->accepted);
-    });
-    for (const Condition* comparison : comparisons) {
-        addDifference(*comparison);
+}
+
+StepRunner::Task StepRunner::taskOf(const Step& step, std::size_t at, bool skipped) {
+    const Condition& condition = step.condition;
+    Task task{Task::Kind::Other, condition.accepted, static_cast<std::uint32_t>(at),
+              static_cast<std::uint32_t>(step.blockEnd), step.message.isEmpty()};
+    if (skipped) {
+        task.kind = Task::Kind::Skipped;
+    } else if (step.keptIn) {
+        task.kind = Task::Kind::Keep;
+    } else if (condition.comparesSums()) {
+        task.kind = Task::Kind::Comparison;
+        task.difference = condition.left.sum.less(condition.right.sum);
+    } else if (!condition.readsFigures()) {
+        task.kind = Task::Kind::Texts;
+    }
+    return task;
+}
+
+void StepRunner::testTexts(std::span<const std::string_view> texts) {
+    screenedTextsHold_ = true;
+    for (const auto& [step, screened] : textTests_) {
+        textHolds_[step] = steps_[step].condition.holds({{}, texts});
+        screenedTextsHold_ = screenedTextsHold_ && (textHolds_[step] || !screened);
     }
 }
 
-// A figure that an earlier step keeps is not yet there when the rules are screened.
-bool StepRunner::isDifference(const Condition& condition, const std::vector<int>& kept) {
-    const auto readsKept = [&kept](const Sum& sum) {
-        return std::ranges::find_first_of(sum.terms, kept, {}, &Term::slot) != sum.terms.end();
-    };
-    return condition.comparesSums() && !readsKept(condition.left.sum) && !readsKept(condition.right.sum) &&
-           condition.accepted != (kLess | kGreater);
-}
-
-void StepRunner::addDifference(const Condition& condition) {
-    const bool turned = condition.accepted & kLess;
-    const Sum& greater = turned ? condition.right.sum : condition.left.sum;
-    const Sum& lesser = turned ? condition.left.sum : condition.right.sum;
-    const auto addSlots = [&](int sign) {
-        const std::size_t before = slots_.size();
-        for (const auto& [sum, side] : {std::pair{&greater, 1}, {&lesser, -1}}) {
-            for (const Term& term : sum->terms) {
-                if (term.sign * side == sign) {
-                    slots_.push_back(term.slot);
-                }
-            }
-        }
-        return static_cast<std::uint32_t>(slots_.size() - before);
-    };
-    const std::int64_t margin = condition.accepted & kEqual ? 0 : 1;
-    differences_.push_back({addSlots(1), addSlots(-1), greater.constant - lesser.constant - margin,
-                            condition.accepted == kEqual ? -1 : std::numeric_limits<std::int64_t>::min()});
-}
-
-bool StepRunner::differencesHold(const std::int64_t* figures) const {
-    const std::uint32_t* slot = slots_.data();
-    std::int64_t failed = 0;
-    for (const Difference& difference : differences_) {
-        std::int64_t result = difference.constant;
-        for (const std::uint32_t* end = slot + difference.added; slot != end; ++slot) {
-            result += figures[*slot];
-        }
-        for (const std::uint32_t* end = slot + difference.subtracted; slot != end; ++slot) {
-            result -= figures[*slot];
-        }
-        failed |= result & difference.failing;
+inline bool StepRunner::holds(const Task& task, const Facts& facts) const {
+    if (task.kind == Task::Kind::Comparison) {
+        return outcomeOf(task.difference.of(facts)) & task.accepted;
     }
-    return failed == 0;
+    return task.kind == Task::Kind::Texts ? textHolds_[task.step] != 0 : steps_[task.step].condition.holds(facts);
 }
 
-void StepRunner::run(std::span<std::int64_t> figures, std::span<const std::string_view> texts,
-                     bool textsChanged) {
+void StepRunner::runTasks(const std::vector<Task>& tasks, std::span<std::int64_t> figures,
+                          std::span<const std::string_view> texts) {
     const Facts facts{figures, texts};
-    if (textsChanged) {
-        textTestsHold_ =
-            std::ranges::all_of(textTests_, [&facts](const Condition* test) { return test->holds(facts); });
-    }
-    const std::vector<std::size_t>& chosen =
-        textTestsHold_ && differencesHold(figures.data()) ? unscreened_ : all_;
-    if (!chosen.empty()) {
-        runSteps(chosen, figures, facts);
-    }
-}
-
-void StepRunner::runSteps(const std::vector<std::size_t>& chosen, std::span<std::int64_t> figures,
-                          const Facts& facts) {
     std::size_t resumeAt = 0;
-    for (const std::size_t at : chosen) {
-        if (at < resumeAt) {
+    for (const Task& task : tasks) {
+        if (task.step < resumeAt) {
             continue;
         }
-        const Step& step = steps_[at];
-        if (step.keptIn && !skipped_[at]) {
+        const bool skipped = task.kind == Task::Kind::Skipped;
+        if (task.kind == Task::Kind::Keep) {
+            const Step& step = steps_[task.step];
             figures[*step.keptIn] = step.condition.left.sum.of(facts);
-        } else if (skipped_[at] || !step.condition.holds(facts)) {
-            resumeAt = step.blockEnd;
-            if (skipped_[at] || !step.message.isEmpty()) {
-                listener_(step, skipped_[at]);
+        } else if (skipped || !holds(task, facts)) {
+            resumeAt = task.blockEnd;
+            if (skipped || !task.isGuard) {
+                listener_(steps_[task.step], skipped);
             }
         }
     }

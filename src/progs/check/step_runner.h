@@ -1,8 +1,8 @@
 // Runs a list of steps over and over, which is where a check spends its time.
 //
 // Nearly all figures are sound, and then the order of the rules is of no account. So the rules that no `when`
-// guards are first screened in bulk: comparisons of sums in one tight loop, and tests of texts only when the
-// texts have changed. If all of those hold, only the other steps are run; if not, all are, one by one.
+// guards are first screened in bulk. If all of those hold, only the other steps are run; if not, all are, one
+// by one. Either way, texts are tested only when they have changed.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "progs/check/program.h"
+#include "progs/check/screen.h"
 
 namespace morvel::check {
 
@@ -23,33 +24,49 @@ public:
     // `usable` says which of the layout's other tables could be opened.
     StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener);
 
-    void run(std::span<std::int64_t> figures, std::span<const std::string_view> texts, bool textsChanged);
+    void run(std::span<std::int64_t> figures, std::span<const std::string_view> texts, bool textsChanged) {
+        if (textsChanged) {
+            testTexts(texts);
+        }
+        const std::vector<Task>& chosen =
+            screenedTextsHold_ && screen_.passes(figures.data()) ? unscreened_ : all_;
+        if (!chosen.empty()) {
+            runTasks(chosen, figures, texts);
+        }
+    }
 
 private:
-    // A comparison with all terms on one side, which must come to 0, or to 0 or more.
-    struct Difference {
-        std::uint32_t added;
-        std::uint32_t subtracted;
-        std::int64_t constant;
-        std::int64_t failing;  // the bits that the result must not have
+    // What is needed of a step while it holds; a Step itself is too large to be fetched that often.
+    struct Task {
+        enum class Kind : std::uint8_t { Skipped, Keep, Texts, Comparison, Other };
+
+        Kind kind;
+        unsigned accepted;
+        std::uint32_t step;
+        std::uint32_t blockEnd;
+        bool isGuard;
+        Sum difference;  // of a comparison: left less right
     };
 
-    static bool isDifference(const Condition& condition, const std::vector<int>& kept);
-    void addDifference(const Condition& condition);
-    bool differencesHold(const std::int64_t* figures) const;
-    void runSteps(const std::vector<std::size_t>& chosen, std::span<std::int64_t> figures,
-                  const Facts& facts);
+    struct TextTest {
+        std::size_t step;
+        bool screened;
+    };
+
+    static Task taskOf(const Step& step, std::size_t at, bool skipped);
+    void testTexts(std::span<const std::string_view> texts);
+    void runTasks(const std::vector<Task>& tasks, std::span<std::int64_t> figures,
+                  std::span<const std::string_view> texts);
+    bool holds(const Task& task, const Facts& facts) const;
 
     const std::vector<Step>& steps_;
     Listener listener_;
-    std::vector<bool> skipped_;
-    std::vector<std::size_t> all_;
-    std::vector<std::size_t> unscreened_;
-
-    std::vector<Difference> differences_;
-    std::vector<std::uint32_t> slots_;  // of each difference in turn, the added ones first
-    std::vector<const Condition*> textTests_;
-    bool textTestsHold_ = false;
+    std::vector<Task> all_;
+    std::vector<Task> unscreened_;
+    Screen screen_;
+    std::vector<TextTest> textTests_;
+    std::vector<char> textHolds_;  // by step, for the texts in hand
+    bool screenedTextsHold_ = true;
 };
 
 }  // namespace morvel::check

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "progs/check/unit_cursor.h"
+#include "store/figure_reader.h"
 #include "survey/session.h"
 
 namespace morvel::check {
@@ -20,7 +21,7 @@ public:
     struct Row {
         const char* data;
         int number;           // 0 for a row code that is not two digits
-        std::int64_t lowest;  // of its figures
+        std::int64_t lowest;  // of its figures and 0
     };
 
     // Over all units, or those whose code begins with `handedOver`.
@@ -38,18 +39,24 @@ public:
     void reach(std::string_view code);
 
     // The records of the unit in hand, and the figures of each in hundredths.
-    std::span<const Row> rows();
-    const std::int64_t* figures(std::size_t row) const { return figures_.data() + row * columns_.size(); }
+    std::span<const Row> rows() {
+ if (!parsed_) {
+ parse();
+ }
+ return rows_;
+ }
+    const std::int64_t* figures(std::size_t row) const { return figures_.data() + row * reader_.room(); }
 
 private:
-    std::int64_t parse(store::RecordView record, std::int64_t* figures) const;
+    void next();
+    void parse();
 
     store::Schema schema_;
     UnitCursor units_;
     store::Field rowCode_;
-    std::vector<store::Field> columns_;
-    bool usualColumns_ = true;
-    std::vector<Row> rows_;  // empty until they are asked for
+    store::FigureReader reader_;
+    bool parsed_ = false;
+    std::vector<Row> rows_;
     std::vector<std::int64_t> figures_;
 };
 
@@ -74,6 +81,7 @@ private:
     survey::Session& session_;
     std::optional<std::string> handedOver_;
     std::map<const survey::TableDef*, Entry> entries_;
+    std::vector<TableWalk*> walks_;
 };
 
 }  // namespace morvel::check

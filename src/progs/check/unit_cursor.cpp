@@ -6,7 +6,7 @@ namespace morvel::check {
 namespace {
 
 // Records at a time: few enough that those of all a family's tables stay in the processor's cache.
-constexpr std::size_t kWindow = 192;
+constexpr std::size_t kWindow = 384;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "progs/check/same_bytes.h"
+#include "store/same_bytes.h"
 #include "store/gbk.h"
 #include "store/record_reader.h"
 

@@ -5,6 +5,7 @@
 #include "progs/sum/grid.h"
 #include "store/error.h"
 #include "store/gbk.h"
+#include "store/same_bytes.h"
 
 namespace morvel::sum {
 namespace {
@@ -12,8 +13,10 @@ namespace {
 using store::Field;
 using store::RecordView;
 
-// A line with no more records than this is not worth a tally of digits.
-constexpr int kFewRecords = 8;
+constexpr std::int64_t kOne = Decimal(1).hundredths();
+constexpr std::size_t kLinesPerPage = 256;
+// By township there is nearly a line for each record. A forgotten line only gets a twin.
+constexpr std::size_t kMostRemembered = 1 << 16;
 
 // Where in a record the characters of its codes lie: the nature code, seat, years, entry age and row code.
 // A character that the table lacks is read from the deletion mark, which is no digit.
@@ -57,7 +60,7 @@ Digest::Digest(SourceRecords records, int areaDigits, std::vector<Figure> counte
       areaDigits_(areaDigits),
       counted_(std::move(counted)),
       school_(records_.schema().field("xxdm")),
-      columns_(dataColumns(records_.schema())),
+      reader_(dataColumns(records_.schema())),
       codeOffsets_(codeOffsets(records_.schema())) {
     for (const Figure& figure : counted_) {
         placeInSums(figure);
@@ -65,32 +68,28 @@ Digest::Digest(SourceRecords records, int areaDigits, std::vector<Figure> counte
     scan();
 }
 
-// A line holds the count of records, then the sum of each column, then each counted test.
+// A line holds the sum of each column, what the reader leaves behind them, the count of records, and each
+// counted test.
 int Digest::placeInSums(const Figure& figure) const {
-    if (figure.number > std::ssize(columns_)) {
+    if (figure.number > std::ssize(reader_.columns())) {
         throw Error(
             QString("数据表 %1 缺少字段 x%2，无法汇总。").arg(records_.schema().label()).arg(figure.number));
     }
-    if (!figure.counted) {
-        return figure.number;
+    if (figure.counted) {
+        return static_cast<int>(reader_.room() + 1 + (std::ranges::find(counted_, figure) - counted_.begin()));
     }
-    return static_cast<int>(1 + std::ssize(columns_) +
-                            (std::ranges::find(counted_, figure) - counted_.begin()));
+    return figure.number == Figure::kRecords ? static_cast<int>(reader_.room()) : figure.number - 1;
 }
 
 void Digest::scan() {
-    struct OpenLine {
-        Key key;
-        DigitAdder::Tally tally;
-    };
-    const DigitAdder adder(columns_);
-    std::vector<OpenLine> open;
     std::unordered_map<Key, std::size_t, KeyHash> lineNumbers;
+    std::vector<std::int64_t> figures(reader_.room());
     std::string school;
     Key key;
     std::size_t line = 0;
     records_.forEach([&](const RecordView& record) {
-        if (record.bytes(school_) != school) {
+        reader_.read(record, figures.data());
+        if (!sameBytes(record.bytes(school_), school)) {
             const bool sameArea =
                 !school.empty() && record.bytes(school_).starts_with(school.substr(0, areaDigits_));
             school = record.bytes(school_);
@@ -98,35 +97,27 @@ void Digest::scan() {
         }
         readCodes(record, key);
         // A school's rows mostly come in the order in which their lines were made.
-        if (++line >= open.size() || open[line].key != key) {
-            line = lineNumbers.try_emplace(key, open.size()).first->second;
+        if (++line >= lines_.size() || lines_[line].key != key) {
+            if (lineNumbers.size() == kMostRemembered) {
+ lineNumbers.clear();
+ }
+            line = lineNumbers.try_emplace(key, lines_.size()).first->second;
+            if (line == lines_.size()) {
+                addLine(record, key);
+            }
         }
-        if (line == open.size()) {
-            addLine(record, key);
-            open.push_back({key, {}});
-        }
-        add(record, adder, open[line].tally, lines_[line].sums.data());
+        add(figures.data(), lines_[line].hundredths);
     });
-    for (line = 0; line < open.size(); ++line) {
-        adder.carry(open[line].tally, lines_[line].sums.data() + 1);
-    }
     lastSchool_ = gbk::decode(gbk::trimmed(school));
 }
 
-inline void Digest::add(const RecordView& record, const DigitAdder& adder, DigitAdder::Tally& tally,
-                        Decimal* sums) const {
-    sums[0] += 1;
-    if (sums[0] <= kFewRecords || !adder.add(record, tally)) {
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            sums[1 + i] += record.number(columns_[i]);
-        }
-    } else if (tally.isFull()) {
-        adder.carry(tally, sums + 1);
-    }
-    Decimal* count = sums + 1 + columns_.size();
+inline void Digest::add(const std::int64_t* figures, std::int64_t* sums) const {
+    store::addFigures(figures, reader_.room(), sums);
+    std::int64_t* count = sums + reader_.room();
+    *count += kOne;
     for (const Figure& figure : counted_) {
-        const Decimal value = record.number(columns_[figure.number - 1]);
-        *count++ += related(value, figure.counted->relation, figure.counted->value) ? 1 : 0;
+        const Decimal value = Decimal::fromHundredths(figures[figure.number - 1]);
+        *++count += related(value, figure.counted->relation, figure.counted->value) ? kOne : 0;
     }
 }
 
@@ -153,8 +144,12 @@ void Digest::addLine(const RecordView& record, const Key& key) {
     if (isNew) {
         profiles_.push_back(factsOf(record, codeOffsets_));
     }
-    lines_.push_back({static_cast<int>(key.area), profile->second,
-                      std::vector<Decimal>(1 + columns_.size() + counted_.size())});
+    const std::size_t width = reader_.room() + 1 + counted_.size();
+    const std::size_t place = lines_.size() % kLinesPerPage;
+    if (place == 0) {
+        pages_.push_back(std::make_unique<std::int64_t[]>(kLinesPerPage * width));
+    }
+    lines_.push_back({key, profile->second, pages_.back().get() + place * width});
 }
 
 void Digest::forEachRecord(const std::function<void(int, std::string_view)>& visit) const {

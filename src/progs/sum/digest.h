@@ -1,31 +1,38 @@
-// A source read once and boiled down to one line of sums for each area and each combination of codes that
+// A source read once and boiled down to (as a rule) one line of sums for each area and each combination of codes that
 // occurs. Maps ask about nothing else, so any number of them run on one digest without another pass.
 //
 //     const Digest digest(SourceRecords(table), 6, {});  // by county
 //     for (const Digest::Line& line : digest.lines())
-//         use(digest.areas()[line.area], digest.profiles()[line.profile], line.sums);
+//         use(digest.areas()[line.key.area], digest.profiles()[line.profile], line.hundredths);
 #pragma once
 
 #include <QHashFunctions>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "progs/sum/digit_adder.h"
 #include "progs/sum/map.h"
 #include "progs/sum/source_records.h"
-#include "store/decimal.h"
+#include "store/figure_reader.h"
 
 namespace morvel::sum {
 
 class Digest {
 public:
+    // The characters of a record's codes, and the number of its area.
+    struct Key {
+        std::uint64_t codes = 0;
+        std::uint32_t row = 0;
+        std::uint32_t area = 0;
+        bool operator==(const Key&) const = default;
+    };
     struct Line {
-        int area;
+        Key key;
         int profile;
-        std::vector<Decimal> sums;
+        std::int64_t* hundredths;  // see placeInSums
     };
 
     // Schools whose codes share the first `areaDigits` make an area. `counted` are the tests to count.
@@ -44,21 +51,14 @@ public:
     void forEachRecord(const std::function<void(int profile, std::string_view school)>& visit) const;
 
 private:
-    struct Key {
-        std::uint64_t codes = 0;
-        std::uint64_t row = 0;
-        std::uint64_t area = 0;
-        bool operator==(const Key&) const = default;
-    };
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept {
-            return key.codes ^ (key.row + (key.area << 16)) * 0x9E3779B97F4A7C15;
+            return key.codes ^ (key.row + (std::uint64_t{key.area} << 16)) * 0x9E3779B97F4A7C15;
         }
     };
 
     void scan();
-    void add(const store::RecordView& record, const DigitAdder& adder, DigitAdder::Tally& tally,
-             Decimal* sums) const;
+    void add(const std::int64_t* figures, std::int64_t* sums) const;
     int areaOf(std::string_view school);
     void readCodes(const store::RecordView& record, Key& key) const;
     void addLine(const store::RecordView& record, const Key& key);
@@ -67,7 +67,7 @@ private:
     int areaDigits_;
     std::vector<Figure> counted_;
     store::Field school_;
-    std::vector<store::Field> columns_;
+    store::FigureReader reader_;
     std::array<int, 10> codeOffsets_;
 
     QStringList areas_;
@@ -75,6 +75,7 @@ private:
     std::vector<Facts> profiles_;
     std::unordered_map<Key, int, KeyHash> profileNumbers_;
     std::vector<Line> lines_;
+    std::vector<std::unique_ptr<std::int64_t[]>> pages_;  // the sums of many lines each
     QString lastSchool_;
 };
 

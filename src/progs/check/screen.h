@@ -1,0 +1,31 @@
+// Tells quickly whether all of many comparisons hold, but not which one fails.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "progs/check/expression.h"
+
+namespace morvel::check {
+
+class Screen {
+public:
+    // Takes on the comparison of `difference` with 0. False if it is one for inequality, which it cannot test.
+    bool add(const Sum& difference, unsigned accepted);
+
+    bool passes(const std::int64_t* figures) const;
+
+private:
+    // Comparisons of one shape. Each, with its terms on one side, must come to 0, or to 0 or more.
+    struct Batch {
+        std::size_t added;
+        std::size_t subtracted;
+        std::int64_t constant;
+        std::int64_t failing;              // the bits that a result must not have
+        std::vector<std::uint32_t> terms;  // the slots of each comparison in turn, the added ones first
+    };
+
+    std::vector<Batch> batches_;
+};
+
+}  // namespace morvel::check

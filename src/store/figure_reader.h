@@ -1,0 +1,63 @@
+// Reads all the figures of a record, four at a time where they are written in the usual way. The results, and
+// the errors, are those of RecordView::number.
+//
+//     const FigureReader reader(columns);
+//     std::vector<std::int64_t> hundredths(reader.room());
+//     for (RecordView record : table) reader.read(record, hundredths.data());
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "store/record.h"
+
+namespace morvel::store {
+
+class FigureReader {
+public:
+    static constexpr std::size_t kAtOnce = 4;
+
+    explicit FigureReader(std::vector<Field> columns);
+
+    const std::vector<Field>& columns() const { return columns_; }
+    // How many places a read may write to: one for each column, then up to three that mean nothing.
+    std::size_t room() const { return room_; }
+    static constexpr std::size_t roomFor(std::size_t columns) { return (columns + kAtOnce - 1) / kAtOnce * kAtOnce; }
+
+    // Gives the lowest figure, or 0 if none is negative.
+    std::int64_t read(RecordView record, std::int64_t* hundredths) const;
+
+    // The whole parts of four columns. Each is read as the sixteen bytes up to its end.
+    struct Group {
+        std::array<std::ptrdiff_t, kAtOnce> starts;
+        std::array<std::uint64_t, kAtOnce> heads;  // those of the first eight that belong to the field
+    };
+
+private:
+    struct Fraction {
+        int point;
+        std::size_t column;
+    };
+
+    // False unless each is a point and two digits.
+    bool addFractions(const char* record, std::int64_t* hundredths) const;
+    std::int64_t readSingly(RecordView record, std::int64_t* hundredths) const;
+
+    std::vector<Field> columns_;
+    std::size_t room_;
+    std::vector<Group> groups_;  // none if a column does not suit
+    std::vector<Fraction> fractions_;
+};
+
+// Adds what a reader has read. The compiler makes vector code of the inner loop.
+inline void addFigures(const std::int64_t* __restrict figures, std::size_t room, std::int64_t* __restrict sums) {
+    for (std::size_t group = 0; group < room; group += FigureReader::kAtOnce) {
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < FigureReader::kAtOnce; ++i) {
+            sums[group + i] += figures[group + i];
+        }
+    }
+}
+
+}  // namespace morvel::store
