@@ -36,7 +36,8 @@ TwoWords load(const char* bytes) {
 }
 
 // False unless each is blanks and then up to eight digits.
-MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& groups, const char* record, std::int64_t* hundredths) {
+MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& groups, const char* record,
+                                    std::int64_t* hundredths) {
     Words tooLong{};
     Words tooHigh{};
     Words misplaced{};
@@ -54,9 +55,11 @@ MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& grou
         misplaced |= ~text & ((text + kEachByte * 15) | text << 8);
 
         // Each step joins neighbours. The last also makes hundredths, by 25 and then by 4 lest it overflow.
-        const QuarterWords twos = reinterpret_cast<QuarterWords>(text & kEachByte * 15) * (1 + (10 << 8)) >> 8;
+        const QuarterWords twos =
+            reinterpret_cast<QuarterWords>(text & kEachByte * 15) * (1 + (10 << 8)) >> 8;
         const HalfWords fours = reinterpret_cast<HalfWords>(twos) * (1 + (100 << 16)) >> 16;
-        const auto halves = reinterpret_cast<Words>(fours * HalfWords{250000, 25, 250000, 25, 250000, 25, 250000, 25});
+        const auto halves =
+            reinterpret_cast<Words>(fours * HalfWords{250000, 25, 250000, 25, 250000, 25, 250000, 25});
         const Words figures = ((halves & UINT32_MAX) + (halves >> 32)) * 4;
         std::memcpy(hundredths, &figures, sizeof figures);
         hundredths += FigureReader::kAtOnce;
@@ -67,7 +70,8 @@ MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& grou
 
 }  // namespace
 
-FigureReader::FigureReader(std::vector<Field> columns) : columns_(std::move(columns)), room_(roomFor(columns_.size())) {
+FigureReader::FigureReader(std::vector<Field> columns)
+    : columns_(std::move(columns)), room_(roomFor(columns_.size())) {
     if (!std::ranges::all_of(columns_, suits)) {
         return;
     }

@@ -23,7 +23,9 @@ public:
     const std::vector<Field>& columns() const { return columns_; }
     // How many places a read may write to: one for each column, then up to three that mean nothing.
     std::size_t room() const { return room_; }
-    static constexpr std::size_t roomFor(std::size_t columns) { return (columns + kAtOnce - 1) / kAtOnce * kAtOnce; }
+    static constexpr std::size_t roomFor(std::size_t columns) {
+        return (columns + kAtOnce - 1) / kAtOnce * kAtOnce;
+    }
 
     // Gives the lowest figure, or 0 if none is negative.
     std::int64_t read(RecordView record, std::int64_t* hundredths) const;
@@ -51,7 +53,8 @@ private:
 };
 
 // Adds what a reader has read. The compiler makes vector code of the inner loop.
-inline void addFigures(const std::int64_t* __restrict figures, std::size_t room, std::int64_t* __restrict sums) {
+inline void addFigures(const std::int64_t* __restrict figures, std::size_t room,
+                       std::int64_t* __restrict sums) {
     for (std::size_t group = 0; group < room; group += FigureReader::kAtOnce) {
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < FigureReader::kAtOnce; ++i) {

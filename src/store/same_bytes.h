@@ -9,7 +9,8 @@ namespace morvel {
 // The first and the last `length` bytes, which may overlap, of texts of one size.
 [[gnu::always_inline]] inline bool sameEnds(std::string_view a, std::string_view b, std::size_t length) {
     const std::size_t last = a.size() - length;
-    return std::memcmp(a.data(), b.data(), length) == 0 && std::memcmp(a.data() + last, b.data() + last, length) == 0;
+    return std::memcmp(a.data(), b.data(), length) == 0 &&
+           std::memcmp(a.data() + last, b.data() + last, length) == 0;
 }
 
 [[gnu::always_inline]] inline bool sameBytes(std::string_view a, std::string_view b) {

@@ -16,14 +16,16 @@ Schema randomSchema(std::mt19937& random) {
     for (unsigned count = 1 + random() % 9; fields.size() < count;) {
         const int decimals = random() % 3 == 0 ? 2 : 0;
         const int wholeWidth = random() % 20 == 0 ? 7 : 8 + random() % 9;
-        fields.push_back(Field::number(QString("x%1").arg(fields.size()), wholeWidth + decimals * 3 / 2, decimals));
+        fields.push_back(
+            Field::number(QString("x%1").arg(fields.size()), wholeWidth + decimals * 3 / 2, decimals));
     }
     return Schema(fields);
 }
 
 std::string randomFigure(const Field& field, std::mt19937& random) {
     std::string text(field.width, ' ');
-    const int length = std::min<int>(field.width, field.decimals * 3 / 2 + random() % (random() % 10 ? 9 : 12));
+    const int length =
+        std::min<int>(field.width, field.decimals * 3 / 2 + random() % (random() % 10 ? 9 : 12));
     std::generate(text.end() - length, text.end(), [&] { return random() % 2 ? '9' : '0' + random() % 10; });
     if (field.decimals > 0) {
         text[field.width - 3] = '.';
@@ -56,7 +58,8 @@ TEST(FigureReader, AgreesWithReadingEachNumberWhateverByteIsSpoilt) {
                 bytes += randomFigure(field, random);
             }
             if (round % 3 != 0) {
-                bytes[9 + random() % (bytes.size() - 9)] = round % 3 == 1 ? " -.7"[random() % 4] : random() % 256;
+                bytes[9 + random() % (bytes.size() - 9)] =
+                    round % 3 == 1 ? " -.7"[random() % 4] : random() % 256;
             }
             const RecordView record(schema, bytes.data() + 8);
             const auto singly = [&](std::int64_t* figures) {

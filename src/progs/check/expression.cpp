@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/same_bytes.h"
 #include "store/gbk.h"
+#include "store/same_bytes.h"
 
 namespace morvel::check {
 namespace {

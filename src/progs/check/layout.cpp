@@ -26,7 +26,9 @@ void requireColumn(const TableDef& table, int column) {
 }  // namespace
 
 Layout::Layout(const TableDef& table)
-    : table_(&table), rowStride_(static_cast<int>(store::FigureReader::roomFor(table.columnCount()))), slotCount_(kFirstColumnSlot + (table.rowCount() + 1) * rowStride_) {}
+    : table_(&table),
+      rowStride_(static_cast<int>(store::FigureReader::roomFor(table.columnCount()))),
+      slotCount_(kFirstColumnSlot + (table.rowCount() + 1) * rowStride_) {}
 
 const TableDef* Layout::tableNamed(const QString& name) const {
     const QString family = name.mid(1, 2);

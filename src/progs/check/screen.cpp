@@ -15,7 +15,9 @@ bool Screen::add(const Sum& difference, unsigned accepted) {
     const Batch shape{added, difference.terms.size() - added,
                       side * difference.constant - (accepted & kEqual ? 0 : 1),
                       accepted == kEqual ? -1 : std::numeric_limits<std::int64_t>::min()};
-    const auto keyOf = [](const Batch& of) { return std::tuple(of.added, of.subtracted, of.constant, of.failing); };
+    const auto keyOf = [](const Batch& of) {
+        return std::tuple(of.added, of.subtracted, of.constant, of.failing);
+    };
     const auto found = std::ranges::find(batches_, keyOf(shape), keyOf);
     Batch& batch = found != batches_.end() ? *found : batches_.emplace_back(shape);
     for (const int sign : {side, -side}) {

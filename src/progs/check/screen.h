@@ -10,7 +10,8 @@ namespace morvel::check {
 
 class Screen {
 public:
-    // Takes on the comparison of `difference` with 0. False if it is one for inequality, which it cannot test.
+    // Takes on the comparison of `difference` with 0. False if it is one for inequality, which it cannot
+    // test.
     bool add(const Sum& difference, unsigned accepted);
 
     bool passes(const std::int64_t* figures) const;

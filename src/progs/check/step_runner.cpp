@@ -26,7 +26,8 @@ StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& 
         if (task.kind == Task::Kind::Texts) {
             textTests_.push_back({at, screened});
         } else {
-            screened = screened && task.kind == Task::Kind::Comparison && screen_.add(task.difference, task.accepted);
+            screened = screened && task.kind == Task::Kind::Comparison &&
+                       screen_.add(task.difference, task.accepted);
         }
         if (!screened) {
             unscreened_.push_back(task);
@@ -63,7 +64,8 @@ inline bool StepRunner::holds(const Task& task, const Facts& facts) const {
     if (task.kind == Task::Kind::Comparison) {
         return outcomeOf(task.difference.of(facts)) & task.accepted;
     }
-    return task.kind == Task::Kind::Texts ? textHolds_[task.step] != 0 : steps_[task.step].condition.holds(facts);
+    return task.kind == Task::Kind::Texts ? textHolds_[task.step] != 0
+                                          : steps_[task.step].condition.holds(facts);
 }
 
 void StepRunner::runTasks(const std::vector<Task>& tasks, std::span<std::int64_t> figures,

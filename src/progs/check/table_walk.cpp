@@ -25,7 +25,7 @@ TableWalk::TableWalk(const store::Table& table, const survey::TableDef& definiti
     : schema_(table.schema()),
       units_(recordsOf(table, table.field(definition.codeField()), handedOver),
              table.field(definition.codeField())),
- reader_(columnsOf(table, definition)) {
+      reader_(columnsOf(table, definition)) {
     if (!definition.isRegister()) {
         rowCode_ = schema_.field("bh");
     }
@@ -67,8 +67,8 @@ const TableWalks::Entry& TableWalks::open(const survey::TableDef& table) {
             file.table ? std::make_unique<TableWalk>(*file.table, table, handedOver_) : nullptr,
             file.complaint};
         if (file.table) {
- walks_.push_back(entries_[&table].walk.get());
- }
+            walks_.push_back(entries_[&table].walk.get());
+        }
     }
     return entries_[&table];
 }

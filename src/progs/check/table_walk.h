@@ -40,11 +40,11 @@ public:
 
     // The records of the unit in hand, and the figures of each in hundredths.
     std::span<const Row> rows() {
- if (!parsed_) {
- parse();
- }
- return rows_;
- }
+        if (!parsed_) {
+            parse();
+        }
+        return rows_;
+    }
     const std::int64_t* figures(std::size_t row) const { return figures_.data() + row * reader_.room(); }
 
 private:

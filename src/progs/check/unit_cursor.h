@@ -7,9 +7,9 @@
 
 #include <string_view>
 
-#include "store/same_bytes.h"
 #include "store/gbk.h"
 #include "store/record_reader.h"
+#include "store/same_bytes.h"
 
 namespace morvel::check {
 

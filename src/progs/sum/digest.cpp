@@ -76,7 +76,8 @@ int Digest::placeInSums(const Figure& figure) const {
             QString("数据表 %1 缺少字段 x%2，无法汇总。").arg(records_.schema().label()).arg(figure.number));
     }
     if (figure.counted) {
-        return static_cast<int>(reader_.room() + 1 + (std::ranges::find(counted_, figure) - counted_.begin()));
+        return static_cast<int>(reader_.room() + 1 +
+                                (std::ranges::find(counted_, figure) - counted_.begin()));
     }
     return figure.number == Figure::kRecords ? static_cast<int>(reader_.room()) : figure.number - 1;
 }
@@ -99,8 +100,8 @@ void Digest::scan() {
         // A school's rows mostly come in the order in which their lines were made.
         if (++line >= lines_.size() || lines_[line].key != key) {
             if (lineNumbers.size() == kMostRemembered) {
- lineNumbers.clear();
- }
+                lineNumbers.clear();
+            }
             line = lineNumbers.try_emplace(key, lines_.size()).first->second;
             if (line == lines_.size()) {
                 addLine(record, key);

@@ -1,5 +1,6 @@
-// A source read once and boiled down to (as a rule) one line of sums for each area and each combination of codes that
-// occurs. Maps ask about nothing else, so any number of them run on one digest without another pass.
+// A source read once and boiled down to lines of sums, as a rule one for each area and each combination of
+// codes that occurs. Maps ask about nothing else, so any number of them run on one digest without another
+// pass.
 //
 //     const Digest digest(SourceRecords(table), 6, {});  // by county
 //     for (const Digest::Line& line : digest.lines())

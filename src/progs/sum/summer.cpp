@@ -44,7 +44,8 @@ void addPart(const Part& part, const Digest& digest, const std::vector<Grid*>& g
     for (const Digest::Line& line : digest.lines()) {
         const Route& route = routes[line.profile];
         for (const Feed* column : route.columns) {
-            const Decimal figure = Decimal::fromHundredths(line.hundredths[digest.placeInSums(column->figure)]);
+            const Decimal figure =
+                Decimal::fromHundredths(line.hundredths[digest.placeInSums(column->figure)]);
             for (const Feed* row : route.rows) {
                 grids[line.key.area]->at(row->target, column->target) +=
                     row->sign == column->sign ? figure : -figure;
