@@ -8,7 +8,7 @@
 
 namespace morvel::shell {
 
-QString describe(std::exception_ptr failure) {
+QString describe(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const Error& error) {

@@ -8,7 +8,7 @@
 namespace morvel::shell {
 
 /// What to tell the user of a failure.
-QString describe(std::exception_ptr failure);
+QString describe(const std::exception_ptr& failure);
 
 /// Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
 class Application : public QApplication {

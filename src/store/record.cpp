@@ -89,6 +89,9 @@ Record::Record(const Schema& schema, const RecordView& source) : Record(schema) 
 }
 
 Record& Record::operator=(const Record& other) {
+    if (this == &other) {
+        return *this;
+    }
     ownSchema_ = other.ownSchema_;
     buffer_ = other.buffer_;
     pairing_ = other.pairing_;

@@ -63,7 +63,7 @@ PreviewForm::PreviewForm(Desk& desk, const reports::Document& document)
     view_->setAutoFillBackground(false);
     body().addWidget(scroller_);
 
-    const auto addTurn = [this](const QString& caption, Qt::Key key, std::function<int()> target) {
+    const auto addTurn = [this](const QString& caption, Qt::Key key, const std::function<int()>& target) {
         QPushButton* button = addButton(caption, [this, target] { turnTo(target()); });
         bindKey(key, button);
         return button;

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <QFile>
+#include <tuple>
 
 #include "store/error.h"
 
@@ -40,7 +41,7 @@ void Archive::write(const QString& path, const std::vector<Source>& sources) {
                 zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, kCompression) == 0);
     }
     require(zip_close(archive.get()) == 0);
-    archive.release();  // closing has freed it
+    std::ignore = archive.release();  // closing has freed it
 }
 
 Archive::Archive(const QString& path)
