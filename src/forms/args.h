@@ -7,11 +7,11 @@
 
 namespace morvel::forms {
 
-/// The arguments of a form or program: texts and logicals, counted from 0. One that was not passed reads as
-/// empty or false; one of the other type is an Error.
-///
-///     desk.run("bchkpxj2", {true, false});
-///     const bool allUnits = args.flag(1);
+// The arguments of a form or program: texts and logicals, counted from 0. One that was not passed reads as
+// empty or false; one of the other type is an Error.
+//
+//     desk.run("bchkpxj2", {true, false});
+//     const bool allUnits = args.flag(1);
 class Args {
 public:
     using Value = std::variant<QString, bool>;

@@ -6,7 +6,7 @@ namespace morvel::forms {
 
 class Form;
 
-/// Adds the picture button that starts the desktop's calculator.
+// Adds the picture button that starts the desktop's calculator.
 QPushButton* addCalculatorButton(Form& form);
 
 }  // namespace morvel::forms

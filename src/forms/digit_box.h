@@ -4,7 +4,7 @@ class QLineEdit;
 
 namespace morvel::forms {
 
-/// A box that takes up to `digits` digits and nothing else.
+// A box that takes up to `digits` digits and nothing else.
 QLineEdit* digitBox(int digits);
 
 }  // namespace morvel::forms

@@ -12,7 +12,7 @@
 namespace morvel::forms {
 namespace {
 
-/// A prompt, a control, and "确定", which refuses to close the form while nothing is picked.
+// A prompt, a control, and "确定", which refuses to close the form while nothing is picked.
 class PickForm : public Form {
 public:
     PickForm(Desk& desk, const Choice& choice, QWidget* control, std::function<QList<int>()> read)

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kFontSize = 14;
 
-/// The message list, read line by line as it is shown.
+// The message list, read line by line as it is shown.
 class MessageModel : public QAbstractListModel {
 public:
     MessageModel(const store::Table& list, QObject* parent)
@@ -31,7 +31,7 @@ public:
         return role == Qt::DisplayRole ? lines_[index.row()].text(text_) : QVariant();
     }
 
-    /// The length of the longest line, in bytes.
+    // The length of the longest line, in bytes.
     int longestLine() const {
         std::size_t longest = 0;
         for (const store::RecordView line : lines_) {

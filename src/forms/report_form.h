@@ -4,8 +4,8 @@
 
 namespace morvel::forms {
 
-/// The summary line of a report: `clean` after a run without findings, otherwise `findings` with the count
-/// in place of %1. Both bring their own leading blanks.
+// The summary line of a report: `clean` after a run without findings, otherwise `findings` with the count
+// in place of %1. Both bring their own leading blanks.
 struct Summary {
     QString clean;
     QString findings;
@@ -13,11 +13,11 @@ struct Summary {
     static Summary ofCheck();
 };
 
-/// The viewer "报告": closes the message list with two blank lines and a summary, and shows it. It comes with
-/// "打印"; whoever opens it adds the ways out.
-///
-///     auto& report = desk.open<ReportForm>(Summary::ofCheck());
-///     report.addMainButton("退出\\<X", [&report] { report.leave(); });
+// The viewer "报告": closes the message list with two blank lines and a summary, and shows it. It comes with
+// "打印"; whoever opens it adds the ways out.
+//
+//     auto& report = desk.open<ReportForm>(Summary::ofCheck());
+//     report.addMainButton("退出\\<X", [&report] { report.leave(); });
 class ReportForm : public Form {
 public:
     ReportForm(Desk& desk, const Summary& summary);

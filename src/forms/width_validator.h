@@ -6,7 +6,7 @@
 
 namespace morvel::forms {
 
-/// Cuts what is typed to the width of its field, in GBK bytes, so that a box shows what will be stored.
+// Cuts what is typed to the width of its field, in GBK bytes, so that a box shows what will be stored.
 class WidthValidator : public QValidator {
 public:
     WidthValidator(int width, QObject* parent) : QValidator(parent), width_(width) {}

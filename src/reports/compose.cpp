@@ -74,7 +74,7 @@ void addFace(Session& session, Sheet& sheet, const TableDef& unitRegister, const
     }
 }
 
-/// Gathers a sheet's columns from the fields of a print table.
+// Gathers a sheet's columns from the fields of a print table.
 class Grid {
 public:
     explicit Grid(Prepared prepared) : prepared_(std::move(prepared)) {}
@@ -124,7 +124,7 @@ public:
 private:
     struct Source {
         Field field;
-        int number = 0;  ///< of a data column
+        int number = 0;  // of a data column
     };
 
     bool isEmptyForm() const { return prepared_.purpose == Purpose::EmptyForm; }

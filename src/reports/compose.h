@@ -11,8 +11,8 @@ class Session;
 
 namespace morvel::reports {
 
-/// What a layout makes of its print table; nothing when that holds no rows. Every figure has been read by
-/// then, so a damaged one is an Error here and not half way down a page.
+// What a layout makes of its print table; nothing when that holds no rows. Every figure has been read by
+// then, so a damaged one is an Error here and not half way down a page.
 std::optional<Sheet> composeSheet(survey::Session& session, const Layout& layout);
 
 }  // namespace morvel::reports

@@ -10,20 +10,20 @@ namespace morvel::reports {
 
 inline constexpr double kCellPadding = 2.5 * kPoint;
 
-/// The columns that stand side by side on one page, the repeated ones included, stretched to its width.
+// The columns that stand side by side on one page, the repeated ones included, stretched to its width.
 struct Strip {
     std::vector<int> columns;
     std::vector<double> widths;
 };
 
-/// How a sheet's columns are shared out over pages.
+// How a sheet's columns are shared out over pages.
 struct GridPlan {
     QSizeF pageSize;
-    std::vector<Strip> strips;  ///< at least one
+    std::vector<Strip> strips;  // at least one
 };
 
-/// Upright if all columns have room to spare that way; else on its side, in as few strips as will do, of
-/// about equal length.
+// Upright if all columns have room to spare that way; else on its side, in as few strips as will do, of
+// about equal length.
 GridPlan planGrid(const Sheet& sheet, const Ruler& ruler);
 
 }  // namespace morvel::reports

@@ -6,8 +6,8 @@
 
 namespace morvel::reports {
 
-/// Plain lines, such as the message list, one under the other. A line too long for the page goes on in the
-/// next.
+// Plain lines, such as the message list, one under the other. A line too long for the page goes on in the
+// next.
 class Listing : public Document {
 public:
     Listing(QString title, const QStringList& lines);

@@ -9,13 +9,13 @@ struct TableDef;
 
 namespace morvel::reports {
 
-/// Which rows of a transcription table are printed. It is kept for each kind, and apart for the
-/// transcriptions of its school tables, of its comprehensive tables and of the other personnel.
+// Which rows of a transcription table are printed. It is kept for each kind, and apart for the
+// transcriptions of its school tables, of its comprehensive tables and of the other personnel.
 struct ListingChoice {
-    QString rowCode;  ///< empty for all rows
+    QString rowCode;  // empty for all rows
     bool zeroRows = true;
 
-    /// `listing` is any transcription table of the set in question.
+    // `listing` is any transcription table of the set in question.
     static ListingChoice load(survey::Session& session, const survey::TableDef& listing);
     void save(survey::Session& session, const survey::TableDef& listing) const;
 };

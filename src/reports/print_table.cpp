@@ -18,7 +18,7 @@ using survey::Family;
 using survey::Session;
 using survey::TableDef;
 
-/// Writes a print table anew.
+// Writes a print table anew.
 class Filler {
 public:
     Filler(Session& session, const QString& printTable, const TableDef& source, const store::Schema& fields,

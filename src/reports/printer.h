@@ -10,29 +10,29 @@ class Session;
 
 namespace morvel::reports {
 
-/// Where pages go: the printer that the user chose, else the system's default one, else PDF files in a
-/// folder. The choice is kept between runs.
-///
-///     Printer printer(session);
-///     printer.print(document);
-///     if (printer.name().isEmpty()) tell(printer.folder());
+// Where pages go: the printer that the user chose, else the system's default one, else PDF files in a
+// folder. The choice is kept between runs.
+//
+//     Printer printer(session);
+//     printer.print(document);
+//     if (printer.name().isEmpty()) tell(printer.folder());
 class Printer {
 public:
     explicit Printer(survey::Session& session) : session_(session) {}
 
-    /// The printers that the system knows.
+    // The printers that the system knows.
     static QStringList available();
 
-    /// The printer in use; empty for PDF files, also when the chosen printer is gone.
+    // The printer in use; empty for PDF files, also when the chosen printer is gone.
     QString name() const;
-    /// The real path of the folder for PDF files.
+    // The real path of the folder for PDF files.
     QString folder() const;
-    /// The real path of a folder as the user writes it: a full path, or one in the install root.
+    // The real path of a folder as the user writes it: a full path, or one in the install root.
     QString folderNamed(const QString& text) const;
-    /// An empty name chooses PDF files.
+    // An empty name chooses PDF files.
     void choose(const QString& name, const QString& folder);
 
-    /// Never overwrites a file, and leaves none behind when it fails, which is an Error.
+    // Never overwrites a file, and leaves none behind when it fails, which is an Error.
     void print(const Document& document);
 
 private:

@@ -9,8 +9,8 @@ class QRectF;
 
 namespace morvel::reports {
 
-/// Measures, folds and writes text in one font. What it has folded to a width it writes within that width, so
-/// nothing is ever clipped; and it measures by table, quickly enough for a million cells.
+// Measures, folds and writes text in one font. What it has folded to a width it writes within that width, so
+// nothing is ever clipped; and it measures by table, quickly enough for a million cells.
 class Ruler {
 public:
     explicit Ruler(const QFont& font);
@@ -19,11 +19,11 @@ public:
     double em() const { return font_.pixelSize(); }
     double leading() const { return 1.3 * em(); }
 
-    /// At least one line. Punctuation stays with its letter, and a last letter is not left alone on its line.
+    // At least one line. Punctuation stays with its letter, and a last letter is not left alone on its line.
     QStringList fold(const QString& text, double room) const;
     double height(const QString& text, double room) const;
 
-    /// Writes the text, folded, in the vertical middle of `box`.
+    // Writes the text, folded, in the vertical middle of `box`.
     void write(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment alignment) const;
 
 private:
@@ -33,8 +33,8 @@ private:
     std::array<double, 128> asciiAdvances_{};
 };
 
-/// A row name as it is shown: the pairs of blanks that mark its depth are too narrow to be seen in most
-/// fonts.
+// A row name as it is shown: the pairs of blanks that mark its depth are too narrow to be seen in most
+// fonts.
 QString indented(QString rowName);
 
 }  // namespace morvel::reports

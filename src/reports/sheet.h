@@ -6,21 +6,21 @@
 
 namespace morvel::reports {
 
-/// What a printed table says, apart from where on the pages it goes. Cells are fetched as they are needed.
+// What a printed table says, apart from where on the pages it goes. Cells are fetched as they are needed.
 struct Sheet {
     struct Column {
         enum class Type {
-            Name,    ///< text, to the left
-            Code,    ///< text, centred
-            Figure,  ///< to the right, never folded
+            Name,    // text, to the left
+            Code,    // text, centred
+            Figure,  // to the right, never folded
         };
 
         QString header;
-        QString mark;  ///< "甲", "乙", "1", "2", ... in the line under the headers
+        QString mark;  // "甲", "乙", "1", "2", ... in the line under the headers
         Type type = Type::Name;
-        QString widest;         ///< of a figure column: a text as wide as its widest figure
-        bool repeated = false;  ///< stands on every page across, like the row names
-        bool grouped = false;   ///< written once for a run of rows that agree in the first column
+        QString widest;         // of a figure column: a text as wide as its widest figure
+        bool repeated = false;  // stands on every page across, like the row names
+        bool grouped = false;   // written once for a run of rows that agree in the first column
     };
 
     struct Cell {
@@ -33,19 +33,19 @@ struct Sheet {
         QString value;
     };
 
-    QString label;  ///< "中基31"
+    QString label;  // "中基31"
     QString title;
-    QString period;    ///< the survey year, as it stands under the title
-    QString unitLine;  ///< who reports
-    QString unitName;  ///< sets the name of the job or file apart
+    QString period;    // the survey year, as it stands under the title
+    QString unitLine;  // who reports
+    QString unitName;  // sets the name of the job or file apart
 
-    std::vector<Detail> face;  ///< the unit's particulars, in a box above the grid of the first page
+    std::vector<Detail> face;  // the unit's particulars, in a box above the grid of the first page
 
-    std::vector<Column> columns;  ///< the repeated ones come first
+    std::vector<Column> columns;  // the repeated ones come first
     int rowCount = 0;
     std::function<Cell(int row, int column)> cell;
 
-    std::vector<Detail> signatures;  ///< the line under the grid
+    std::vector<Detail> signatures;  // the line under the grid
 };
 
 }  // namespace morvel::reports

@@ -6,11 +6,11 @@
 
 namespace morvel::reports {
 
-/// A sheet as an official return: title, table number and reporting unit, a ruled grid, a line to sign on. A
-/// grid too wide or too long goes on over pages, across first, with its row names and headers repeated.
-///
-///     const TableReport report(sheet);
-///     Printer(session).print(report);
+// A sheet as an official return: title, table number and reporting unit, a ruled grid, a line to sign on. A
+// grid too wide or too long goes on over pages, across first, with its row names and headers repeated.
+//
+//     const TableReport report(sheet);
+//     Printer(session).print(report);
 class TableReport : public Document {
 public:
     explicit TableReport(Sheet sheet);
@@ -41,9 +41,9 @@ private:
     Ruler lineType_;
     Ruler cellType_;
     GridPlan plan_;
-    std::vector<double> narrowest_;  ///< each column's least width on any page
+    std::vector<double> narrowest_;  // each column's least width on any page
     double leastRowHeight_ = 0;
-    std::vector<int> firstRows_;  ///< of each page down, and then the number of rows
+    std::vector<int> firstRows_;  // of each page down, and then the number of rows
 };
 
 }  // namespace morvel::reports

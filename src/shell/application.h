@@ -7,13 +7,13 @@
 
 namespace morvel::shell {
 
-/// What to tell the user of a failure.
+// What to tell the user of a failure.
 QString describe(const std::exception_ptr& failure);
 
-/// Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
+// Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
 class Application : public QApplication {
 public:
-    /// Gets the failure's text, and whether it arose in painting and would so arise again.
+    // Gets the failure's text, and whether it arose in painting and would so arise again.
     using Handler = std::function<void(const QString& text, bool inPainting)>;
 
     Application(int& argc, char** argv);

@@ -11,8 +11,8 @@ struct Area {
     QString name;
 };
 
-/// A drop-down list of areas that is made anew, and drops open, whenever it gets the focus. Its value stays
-/// until the user picks another, even when the list no longer holds it.
+// A drop-down list of areas that is made anew, and drops open, whenever it gets the focus. Its value stays
+// until the user picks another, even when the list no longer holds it.
 class AreaCombo : public QComboBox {
 public:
     using Lister = std::function<std::vector<Area>()>;

@@ -6,14 +6,14 @@ namespace morvel::shell {
 
 struct Box {
     QString text;
-    QString picture = "information";  ///< or "question", "warning"
+    QString picture = "information";  // or "question", "warning"
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton preset = QMessageBox::Ok;
     QString title = "信息窗口";
-    QString name = {};  ///< its object name
+    QString name = {};  // its object name
 };
 
-/// Shows a message box and returns the button that closed it; NoButton if the program ends meanwhile.
+// Shows a message box and returns the button that closed it; NoButton if the program ends meanwhile.
 QMessageBox::StandardButton showBox(QWidget* parent, const Box& box);
 
 }  // namespace morvel::shell

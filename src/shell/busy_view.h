@@ -9,14 +9,14 @@ namespace morvel::shell {
 
 class Picture;
 
-/// The panel of a long run: its busy picture, the table in hand and how far the run is.
+// The panel of a long run: its busy picture, the table in hand and how far the run is.
 class BusyView : public QFrame {
 public:
     explicit BusyView(QWidget* parent);
 
-    /// Starts over under a picture, or under none when the name is empty.
+    // Starts over under a picture, or under none when the name is empty.
     void start(const QString& picture);
-    /// `done` runs from 0 to 1.
+    // `done` runs from 0 to 1.
     void setProgress(const QString& table, double done);
     bool hasPicture() const;
 

@@ -13,8 +13,8 @@ namespace morvel::shell {
 
 class Stage;
 
-/// Sees every key and click before any control does: F1 is help everywhere, the form on top gets its function
-/// and access keys whatever has the focus, and a right click shows its edit menu.
+// Sees every key and click before any control does: F1 is help everywhere, the form on top gets its function
+// and access keys whatever has the focus, and a right click shows its edit menu.
 class InputRouter : public QObject {
 public:
     InputRouter(forms::Desk& desk, Stage& stage);

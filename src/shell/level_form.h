@@ -14,8 +14,8 @@ class OptionGroup;
 
 namespace morvel::shell {
 
-/// The level form `morvelhq1`: user level, table kind and own area, each written to `flag1` as it is chosen.
-/// "确定" loads the menu that they stand for.
+// The level form `morvelhq1`: user level, table kind and own area, each written to `flag1` as it is chosen.
+// "确定" loads the menu that they stand for.
 class LevelForm : public forms::Form {
 public:
     explicit LevelForm(forms::Desk& desk);
@@ -27,7 +27,7 @@ private:
     void keepOptionsApart();
     void enter();
 
-    std::vector<Area> areas_;  ///< the supervisor register, in stored order
+    std::vector<Area> areas_;  // the supervisor register, in stored order
     forms::OptionGroup* level_;
     forms::OptionGroup* tables_;
 };

@@ -18,11 +18,11 @@ class Application;
 class Stage;
 struct Box;
 
-/// The one window of the program, and the desk on which its forms and bars work.
-///
-///     survey::Session session(survey::Root::usualFolder());
-///     MainWindow window(application, session);
-///     application.exec();  // begins with the start form
+// The one window of the program, and the desk on which its forms and bars work.
+//
+//     survey::Session session(survey::Root::usualFolder());
+//     MainWindow window(application, session);
+//     application.exec();  // begins with the start form
 class MainWindow : public QMainWindow, public forms::Desk {
 public:
     MainWindow(Application& application, survey::Session& session);
@@ -30,7 +30,7 @@ public:
 
     Stage& stage() const { return *stage_; }
     const menus::Modules& modules() const { return modules_; }
-    /// Sets the busy flag and runs a module under guard, as a bar does.
+    // Sets the busy flag and runs a module under guard, as a bar does.
     void runAsBar(const QString& module, const forms::Args& args);
 
     survey::Session& session() override { return session_; }
@@ -76,12 +76,12 @@ private:
     Stage* stage_;
     InputRouter router_;
 
-    std::vector<std::unique_ptr<forms::Form>> forms_;  ///< those left since the last rest() are still here
+    std::vector<std::unique_ptr<forms::Form>> forms_;  // those left since the last rest() are still here
     QHash<const forms::Form*, QEventLoop*> waiting_;
-    QString running_;    ///< the innermost module that is running
-    QString lastShown_;  ///< names a form that another one opens
+    QString running_;    // the innermost module that is running
+    QString lastShown_;  // names a form that another one opens
     QMap<QString, QStringList> afterwards_;
-    bool inMenu_ = false;  ///< whether the user falls back on a menu when the last form closes
+    bool inMenu_ = false;  // whether the user falls back on a menu when the last form closes
     bool stranded_ = false;
 };
 

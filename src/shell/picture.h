@@ -5,7 +5,7 @@
 
 namespace morvel::shell {
 
-/// One of our drawings, sharp at any size: it covers the widget, keeping its proportions and its lower edge.
+// One of our drawings, sharp at any size: it covers the widget, keeping its proportions and its lower edge.
 class Picture : public QWidget {
 public:
     explicit Picture(const QString& name, QWidget* parent = nullptr);

@@ -16,25 +16,25 @@ namespace morvel::shell {
 
 class BusyView;
 
-/// The inside of the main window: the background, the open forms one on top of the other, the panel of a long
-/// run and the wait window. Only the form on top takes input. Forms are shown here, not owned.
+// The inside of the main window: the background, the open forms one on top of the other, the panel of a long
+// run and the wait window. Only the form on top takes input. Forms are shown here, not owned.
 class Stage : public Picture {
 public:
     Stage();
 
     void push(forms::Form& form);
     void remove(forms::Form& form);
-    /// Null when no form is open.
+    // Null when no form is open.
     forms::Form* top() const;
 
-    /// Paints the panel of a long run at once.
+    // Paints the panel of a long run at once.
     void showBusy(const QString& picture);
-    /// Paints a few times a second at most; a run without a picture gets its panel only if it lasts.
+    // Paints a few times a second at most; a run without a picture gets its panel only if it lasts.
     void showProgress(const QString& table, double done);
     void hideBusy();
     bool hasBusyPicture() const;
 
-    /// Paints the wait window at once.
+    // Paints the wait window at once.
     void showNote(const QString& text);
     void hideNote();
     QString note() const;
@@ -46,7 +46,7 @@ protected:
 private:
     struct Layer {
         forms::Form* form;
-        QPointer<QWidget> focus;  ///< where the focus was when another form covered this one
+        QPointer<QWidget> focus;  // where the focus was when another form covered this one
     };
 
     void arrange();

@@ -6,7 +6,7 @@ namespace morvel::shell {
 
 class Picture;
 
-/// The start form `morvelhq`: the cover with one picture button for each kind of school, and the way out.
+// The start form `morvelhq`: the cover with one picture button for each kind of school, and the way out.
 class StartForm : public forms::Form {
 public:
     explicit StartForm(forms::Desk& desk);

@@ -1,5 +1,5 @@
 // The seam under the store: every change to a file goes through a FileSystem, so that a test can stop or
-// fail any of them. This is also the only place that calls the operating system directly.
+// fail any of them. This is also the store's only place that calls the operating system directly.
 #pragma once
 
 #include <QString>

@@ -22,62 +22,62 @@ namespace morvel::test {
 
 class Program;
 
-/// A command that could not be carried out, such as a click on a button that is not there.
+// A command that could not be carried out, such as a click on a button that is not there.
 struct DriverError : std::runtime_error {
     explicit DriverError(const QString& why) : std::runtime_error(why.toStdString()) {}
 };
 
-/// Runs the whole program and works its windows with real key and mouse events. Every command returns the
-/// screen once the program waits for the user again, be it inside a message box or a preview. In between the
-/// program stands still, and a test may read its widgets and tables.
-///
-///     Driver driver;
-///     driver.enter("普通中学", "县级", "学校基表");
-///     driver.menu({"数据管理", "调查年度设定"});
-///     EXPECT_EQ(driver.click("确定").form, "");
+// Runs the whole program and works its windows with real key and mouse events. Every command returns the
+// screen once the program waits for the user again, be it inside a message box or a preview. In between the
+// program stands still, and a test may read its widgets and tables.
+//
+//     Driver driver;
+//     driver.enter("普通中学", "县级", "学校基表");
+//     driver.menu({"数据管理", "调查年度设定"});
+//     EXPECT_EQ(driver.click("确定").form, "");
 class Driver {
 public:
-    /// Starts on a fresh install root of its own.
+    // Starts on a fresh install root of its own.
     Driver();
-    /// Starts on the install root in `folder`.
+    // Starts on the install root in `folder`.
     explicit Driver(const QString& folder);
     ~Driver();
 
     Screen state();
-    /// Presses the button or option whose caption, picture name or object name contains `text`. Failing
-    /// that, clicks into the field of that object name, label or header and selects its text, or the bar of
-    /// an open popup.
+    // Presses the button or option whose caption, picture name or object name contains `text`. Failing
+    // that, clicks into the field of that object name, label or header and selects its text, or the bar of
+    // an open popup.
     Screen click(const QString& text);
-    /// "F7", "Enter", "Tab", "Alt+Y", "Down".
+    // "F7", "Enter", "Tab", "Alt+Y", "Down".
     Screen key(const QString& name);
     Screen type(const QString& text);
-    /// Chooses an entry of the focused combo or list; in a list of ticks, turns its tick.
+    // Chooses an entry of the focused combo or list; in a list of ticks, turns its tick.
     Screen pick(const QString& value);
-    /// Chooses a bar by its prompts, the pad's without its access key.
+    // Chooses a bar by its prompts, the pad's without its access key.
     Screen menu(const QStringList& prompts);
-    /// Closes what is open without saving, and opens a form as a bar would: with its register in the pick
-    /// list, unless the caller has filled that itself.
+    // Closes what is open without saving, and opens a form as a bar would: with its register in the pick
+    // list, unless the caller has filled that itself.
     Screen open(const QString& form, const forms::Args& args = {});
     Screen run(const QString& program, const forms::Args& args = {});
-    /// The prompts that lead to each leaf bar of a menu, the help and return pads included.
+    // The prompts that lead to each leaf bar of a menu, the help and return pads included.
     QList<QStringList> tree(const QString& menu);
-    /// Saves a PNG of the screen.
+    // Saves a PNG of the screen.
     Screen shot(const QString& file);
 
-    /// From the start form to a menu: clicks the kind, the user level, the table kind and "确定".
+    // From the start form to a menu: clicks the kind, the user level, the table kind and "确定".
     Screen enter(const QString& kind, const QString& level, const QString& tables);
-    /// Clicks the middle of a widget.
+    // Clicks the middle of a widget.
     Screen clickOn(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 
-    /// Lets the program deal with timers that are due.
+    // Lets the program deal with timers that are due.
     void idle();
 
     survey::Session& session();
-    /// The real folder of the install root.
+    // The real folder of the install root.
     QString folder() const;
-    /// The message box, dialog or form that has the user's attention; else the main window.
+    // The message box, dialog or form that has the user's attention; else the main window.
     QWidget& top();
-    /// Whether the program has ended.
+    // Whether the program has ended.
     bool ended() const;
 
 private:
@@ -91,8 +91,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> ownFolder_;
     std::unique_ptr<Program> program_;
-    /// The register from which the caller last filled the pick list: null if a bar or open() has done so
-    /// since, and none while the list is as it was found.
+    // The register from which the caller last filled the pick list: null if a bar or open() has done so
+    // since, and none while the list is as it was found.
     std::optional<const survey::TableDef*> listedByCaller_;
 };
 

@@ -7,15 +7,15 @@
 
 namespace morvel::test {
 
-/// A function with a stack of its own, which takes turns with its caller on the same thread. It lets a test
-/// go on while the program is deep inside a message box's event loop.
+// A function with a stack of its own, which takes turns with its caller on the same thread. It lets a test
+// go on while the program is deep inside a message box's event loop.
 class Fiber {
 public:
     explicit Fiber(std::function<void()> body);
 
-    /// Runs the body until it suspends or ends.
+    // Runs the body until it suspends or ends.
     void resume();
-    /// Called from inside the body: returns to the caller of resume().
+    // Called from inside the body: returns to the caller of resume().
     void suspend();
     bool ended() const { return ended_; }
 

@@ -8,8 +8,8 @@ class QAction;
 class QModelIndex;
 class QWidget;
 
-/// Finding on the screen what a command names. An exact match goes before a partial one; what is not there,
-/// or is disabled, is a DriverError.
+// Finding on the screen what a command names. An exact match goes before a partial one; what is not there,
+// or is disabled, is a DriverError.
 namespace morvel::test {
 
 QWidget& findControl(QWidget& within, const QString& text);

@@ -9,15 +9,15 @@
 
 namespace morvel::test {
 
-/// The whole program, which runs only inside perform() and otherwise stands still where it waits for the
-/// user.
+// The whole program, which runs only inside perform() and otherwise stands still where it waits for the
+// user.
 class Program {
 public:
     Program(const QString& rootFolder, std::shared_ptr<store::FileSystem> files);
     ~Program();
 
-    /// Has the event loop carry out `action`, and returns when the program waits for the user again. The
-    /// action itself may not be over by then, so it must own all that it uses.
+    // Has the event loop carry out `action`, and returns when the program waits for the user again. The
+    // action itself may not be over by then, so it must own all that it uses.
     void perform(std::function<void()> action);
 
     bool ended() const { return fiber_.ended(); }

@@ -13,24 +13,24 @@ class MainWindow;
 
 namespace morvel::test {
 
-/// What the user sees.
+// What the user sees.
 struct Screen {
     QString title;
     bool busy = false;
-    QString form;  ///< name of the form on top; empty when none is open
+    QString form;  // name of the form on top; empty when none is open
     QString caption;
-    std::optional<QString> box;  ///< text of the message box
-    QString note;                ///< text of the wait window
+    std::optional<QString> box;  // text of the message box
+    QString note;                // text of the wait window
 
     bool hasGrid = false;
     QStringList headers;
-    QList<QStringList> rows;  ///< the first 200, as shown
+    QList<QStringList> rows;  // the first 200, as shown
     QList<std::pair<QString, int>> locked;
 };
 
 Screen readScreen(shell::MainWindow& window);
 
-/// The main window with the boxes and popups that lie over it.
+// The main window with the boxes and popups that lie over it.
 QImage photograph(shell::MainWindow& window);
 
 }  // namespace morvel::test

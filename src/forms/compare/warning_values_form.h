@@ -12,7 +12,7 @@ struct Kind;
 
 namespace morvel::forms {
 
-/// Takes, for each main total of a kind, the growth against last year at which a unit is reported.
+// Takes, for each main total of a kind, the growth against last year at which a unit is reported.
 class WarningValuesForm : public Form {
 public:
     WarningValuesForm(Desk& desk, const survey::Kind& kind);

@@ -7,7 +7,7 @@ namespace morvel::forms {
 
 class FigureGrid;
 
-/// The form `<table>b`, in which the current unit's figures of one table are typed in.
+// The form `<table>b`, in which the current unit's figures of one table are typed in.
 class EntryForm : public TableForm {
 public:
     EntryForm(Desk& desk, const survey::TableDef& table);

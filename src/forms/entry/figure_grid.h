@@ -11,20 +11,20 @@ namespace morvel::forms {
 class Desk;
 class FigureModel;
 
-/// The grid into which figures are keyed. Typing replaces the cell, Backspace or a double click corrects it,
-/// and Enter, Tab and the arrows take the figure and move on. A figure that its cell cannot hold is refused
-/// with a message, never cut or rounded.
+// The grid into which figures are keyed. Typing replaces the cell, Backspace or a double click corrects it,
+// and Enter, Tab and the arrows take the figure and move on. A figure that its cell cannot hold is refused
+// with a message, never cut or rounded.
 class FigureGrid : public FrozenGrid {
 public:
     FigureGrid(Desk& desk, FigureModel& model, int paneWidth);
 
-    /// Takes the figure that is being typed. False if it was refused.
+    // Takes the figure that is being typed. False if it was refused.
     bool finishTyping();
 
-    /// Puts the cursor on the first cell that can have it.
+    // Puts the cursor on the first cell that can have it.
     void goHome();
 
-    /// Called with the cell that has the focus, or with none when the focus leaves the grid.
+    // Called with the cell that has the focus, or with none when the focus leaves the grid.
     void onCellFocused(std::function<void(const QModelIndex&)> action) { cellFocused_ = std::move(action); }
 
 protected:
@@ -53,7 +53,7 @@ private:
     FigureModel& model_;
     QLineEdit* editor_ = nullptr;
     bool typing_ = false;
-    bool correcting_ = false;  ///< the side arrows move within the figure
+    bool correcting_ = false;  // the side arrows move within the figure
     std::function<void(const QModelIndex&)> cellFocused_ = [](const QModelIndex&) {};
 };
 

@@ -6,14 +6,14 @@
 
 namespace morvel::forms {
 
-/// The columns of a grid that come before the figures: row name and row code.
+// The columns of a grid that come before the figures: row name and row code.
 inline constexpr int kLabelColumns = 2;
 
-/// The headers of a table's grid.
+// The headers of a table's grid.
 QStringList gridHeaders(const survey::TableDef& table);
 
-/// A unit's rows as a grid has them. Label columns and computed ones are disabled, so that the cursor passes
-/// over them; a locked cell can be stood on but not edited.
+// A unit's rows as a grid has them. Label columns and computed ones are disabled, so that the cursor passes
+// over them; a locked cell can be stood on but not edited.
 class FigureModel : public QAbstractTableModel {
 public:
     explicit FigureModel(entry::UnitRows& rows);
@@ -25,7 +25,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
-    /// Brings up to date the totals whose last term is the cell.
+    // Brings up to date the totals whose last term is the cell.
     void addUp(const QModelIndex& index);
     void save();
 

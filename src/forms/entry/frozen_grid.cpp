@@ -21,7 +21,7 @@ constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
 
-/// Breaks a header that is too wide for its column: after its number if the name then stays whole.
+// Breaks a header that is too wide for its column: after its number if the name then stays whole.
 class FoldingHeader : public QHeaderView {
 public:
     FoldingHeader() : QHeaderView(Qt::Horizontal) {}

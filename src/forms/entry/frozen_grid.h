@@ -5,11 +5,11 @@
 
 namespace morvel::forms {
 
-/// The look of a table's grid: row names and codes that stay in view and are readable in full, headers that
-/// wrap, figures to the right, grey locked cells and a frame round the cursor.
+// The look of a table's grid: row names and codes that stay in view and are readable in full, headers that
+// wrap, figures to the right, grey locked cells and a frame round the cursor.
 class FrozenGrid : public QTableView {
 public:
-    /// The pane of the label columns is at least `paneWidth` pixels wide.
+    // The pane of the label columns is at least `paneWidth` pixels wide.
     FrozenGrid(QAbstractItemModel& model, int paneWidth);
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -30,7 +30,7 @@ private:
     int labelsWidth() const;
 
     int paneWidth_;
-    QTableView* pane_;  ///< shows the label columns once more, on top of the grid
+    QTableView* pane_;  // shows the label columns once more, on top of the grid
 };
 
 }  // namespace morvel::forms

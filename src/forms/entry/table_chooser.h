@@ -7,8 +7,8 @@ namespace morvel::forms {
 class LeaveWatch;
 class UnitCombo;
 
-/// The form `<table>a`: the entry form, disabled, with a combo in which the user picks the unit to open it
-/// for.
+// The form `<table>a`: the entry form, disabled, with a combo in which the user picks the unit to open it
+// for.
 class TableChooser : public TableForm {
 public:
     TableChooser(Desk& desk, const survey::TableDef& table);

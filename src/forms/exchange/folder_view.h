@@ -7,7 +7,7 @@ namespace morvel::forms {
 
 class ListGrid;
 
-/// Lists the files of an exchange folder, and shows the tables in a package, or a loose table, for reading.
+// Lists the files of an exchange folder, and shows the tables in a package, or a loose table, for reading.
 class FolderView : public Form {
 public:
     FolderView(Desk& desk, const QString& caption, const QString& folder);

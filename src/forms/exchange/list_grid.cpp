@@ -9,7 +9,7 @@
 namespace morvel::forms {
 namespace {
 
-/// Keeps a cell's own colour in the current row, so that a fault is red there too.
+// Keeps a cell's own colour in the current row, so that a fault is red there too.
 class ListCell : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -4,12 +4,12 @@
 
 namespace morvel::forms {
 
-/// A few read-only rows under headers. A row may carry a tick, which a click or the space bar turns.
+// A few read-only rows under headers. A row may carry a tick, which a click or the space bar turns.
 class ListGrid : public QTableWidget {
 public:
     enum class Look { Plain, Ticked, Unticked, Faulty };
 
-    /// Headers that end in "数" stand over figures.
+    // Headers that end in "数" stand over figures.
     explicit ListGrid(const QStringList& headers);
 
     void addRow(const QStringList& cells, Look look = Look::Plain);

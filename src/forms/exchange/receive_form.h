@@ -10,7 +10,7 @@ namespace morvel::forms {
 class ListGrid;
 class PlaceOptions;
 
-/// Lists the packages in 接收 or on drive A:, takes the ticked ones after asking, and ends with a report.
+// Lists the packages in 接收 or on drive A:, takes the ticked ones after asking, and ends with a report.
 class ReceiveForm : public Form {
 public:
     ReceiveForm(Desk& desk, const QString& caption, const exchange::Intake& intake);

@@ -7,10 +7,10 @@ namespace morvel::forms {
 
 class PlaceOptions;
 
-/// Shows what a sending holds, and writes it to 上报 or drive A:.
+// Shows what a sending holds, and writes it to 上报 or drive A:.
 class SendForm : public Form {
 public:
-    /// `gather` is tried at once; if there is nothing fit to send, the form says why and cannot send.
+    // `gather` is tried at once; if there is nothing fit to send, the form says why and cannot send.
     SendForm(Desk& desk, const QString& caption, const std::function<exchange::Sending()>& gather);
 
 private:

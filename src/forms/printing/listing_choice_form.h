@@ -5,8 +5,8 @@
 
 namespace morvel::forms {
 
-/// The forms `glbh...`: which row code, and whether rows of zeros, are printed of a set of transcription
-/// tables.
+// The forms `glbh...`: which row code, and whether rows of zeros, are printed of a set of transcription
+// tables.
 class ListingChoiceForm : public Form {
 public:
     ListingChoiceForm(Desk& desk, const survey::TableList& listings);

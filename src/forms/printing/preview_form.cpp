@@ -13,7 +13,7 @@
 
 namespace morvel::forms {
 
-/// One page, white on the grey of the scroll area.
+// One page, white on the grey of the scroll area.
 class PageView : public QWidget {
 public:
     explicit PageView(const reports::Document& document) : document_(document) { zoom(0); }

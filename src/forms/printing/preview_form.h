@@ -9,7 +9,7 @@ namespace morvel::forms {
 
 class PageView;
 
-/// Shows a document page by page, and prints it on request. Only the page in view is ever painted.
+// Shows a document page by page, and prints it on request. Only the page in view is ever painted.
 class PreviewForm : public Form {
 public:
     PreviewForm(Desk& desk, const reports::Document& document);

@@ -8,7 +8,7 @@ namespace morvel::forms {
 
 class PickList;
 
-/// The form `commdlog`: one of the system's printers, or PDF files in a folder.
+// The form `commdlog`: one of the system's printers, or PDF files in a folder.
 class PrinterForm : public Form {
 public:
     explicit PrinterForm(Desk& desk);

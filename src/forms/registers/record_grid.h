@@ -15,22 +15,22 @@ class RegisterEntry;
 
 namespace morvel::forms {
 
-/// The one-row grid of a register record, with a box or combo in every cell. Its columns are broken into
-/// bands, one under the other, so that all of them are in view.
+// The one-row grid of a register record, with a box or combo in every cell. Its columns are broken into
+// bands, one under the other, so that all of them are in view.
 class RecordGrid : public QWidget {
 public:
-    /// `header` says which of a column's headers to show.
+    // `header` says which of a column's headers to show.
     RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header);
 
     QWidget& cell(int column) const { return *cells_[column]; }
     void setText(int column, const QString& text);
 
-    /// Shows the entry's texts, and disables the cells that do not apply to it.
+    // Shows the entry's texts, and disables the cells that do not apply to it.
     void showEntry(const registers::RegisterEntry& entry);
-    /// Hands a cell's new text to the entry, and empties and disables the cells that this rules out.
+    // Hands a cell's new text to the entry, and empties and disables the cells that this rules out.
     void passTo(registers::RegisterEntry& entry, int column, const QString& text);
 
-    /// Called whenever a cell's text changes.
+    // Called whenever a cell's text changes.
     void onChanged(std::function<void(int column, const QString& text)> action) {
         changed_ = std::move(action);
     }

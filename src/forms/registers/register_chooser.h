@@ -9,7 +9,7 @@ namespace morvel::forms {
 class LeaveWatch;
 class UnitCombo;
 
-/// The form `<register>a`, in which the user picks the unit to edit or types the code of a new one.
+// The form `<register>a`, in which the user picks the unit to edit or types the code of a new one.
 class RegisterChooser : public RegisterForm {
 public:
     RegisterChooser(Desk& desk, const survey::RegisterDef& def);

@@ -7,7 +7,7 @@ namespace morvel::forms {
 
 class RecordGrid;
 
-/// The form `<register>b`, in which the current unit's record is typed in, renamed or deleted.
+// The form `<register>b`, in which the current unit's record is typed in, renamed or deleted.
 class RegisterEditor : public RegisterForm {
 public:
     RegisterEditor(Desk& desk, const survey::RegisterDef& def);

@@ -7,7 +7,7 @@
 
 namespace morvel::forms {
 
-/// What a register's chooser and editor have in common: the caption and the eight buttons.
+// What a register's chooser and editor have in common: the caption and the eight buttons.
 class RegisterForm : public Form {
 protected:
     enum class Button { Calculator, Browse, Next, Check, Print, Save, Discard, Exit };
@@ -17,7 +17,7 @@ protected:
     void addButtons();
     virtual void press(Button button) = 0;
 
-    /// Closes the form and removes the records that are stored under the deletion marker.
+    // Closes the form and removes the records that are stored under the deletion marker.
     void leaveAndPurge();
 
     const survey::RegisterDef& def_;

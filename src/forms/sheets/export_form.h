@@ -4,12 +4,12 @@
 
 namespace morvel::forms {
 
-/// Says what is about to go into which workbook of the folder `xls`, and on "确定" has it written.
+// Says what is about to go into which workbook of the folder `xls`, and on "确定" has it written.
 class ExportForm : public Form {
 public:
     struct Job {
-        QString what;      ///< the form's caption
-        QString workbook;  ///< the file's name, without extension
+        QString what;      // the form's caption
+        QString workbook;  // the file's name, without extension
         std::function<void(const QString& path)> write;
         Action print = {};
     };

@@ -6,22 +6,22 @@
 
 namespace morvel::forms {
 
-/// Runs an action when the user leaves a control: by Tab, Enter or a click elsewhere in the form, even if
-/// there is nowhere for the focus to go. It does not when a list, menu or message box opens, or another
-/// window comes up.
-///
-/// The action runs after the event that caused it, so it may show a message or close the form. A click that
-/// leaves the control for a button does not also press that button.
+// Runs an action when the user leaves a control: by Tab, Enter or a click elsewhere in the form, even if
+// there is nowhere for the focus to go. It does not when a list, menu or message box opens, or another
+// window comes up.
+//
+// The action runs after the event that caused it, so it may show a message or close the form. A click that
+// leaves the control for a button does not also press that button.
 class LeaveWatch : public QObject {
 public:
-    /// The form must have all its buttons by now.
+    // The form must have all its buttons by now.
     LeaveWatch(Form& form, QWidget& control, Form::Action action);
 
-    /// Counts the control as left, as by a pick from its list.
+    // Counts the control as left, as by a pick from its list.
     void trigger();
 
-    /// For a button pressed by its key: runs the action now if it is due or the control has the focus, and
-    /// tells whether it did.
+    // For a button pressed by its key: runs the action now if it is due or the control has the focus, and
+    // tells whether it did.
     bool settle();
 
 protected:

@@ -12,24 +12,24 @@ struct TableDef;
 
 namespace morvel::forms {
 
-/// A drop-down list of the pick list's codes and names, as quick with 40,000 entries as with four. It drops
-/// whenever it takes the focus, and typing digits jumps to the code that begins with them.
+// A drop-down list of the pick list's codes and names, as quick with 40,000 entries as with four. It drops
+// whenever it takes the focus, and typing digits jumps to the code that begins with them.
 class UnitCombo : public QComboBox {
 public:
-    /// The register tells whether the pick list holds schools or units.
+    // The register tells whether the pick list holds schools or units.
     UnitCombo(Form& form, const survey::TableDef& unitRegister);
 
-    /// Empty while nothing is chosen.
+    // Empty while nothing is chosen.
     QString code() const;
-    /// A code that the list lacks chooses nothing.
+    // A code that the list lacks chooses nothing.
     void setCode(const QString& code);
 
-    /// Least widths, in pixels, of the list's two columns.
+    // Least widths, in pixels, of the list's two columns.
     void setColumnWidths(int code, int name);
 
-    /// Called when the combo takes the focus with something to offer, before the list drops.
+    // Called when the combo takes the focus with something to offer, before the list drops.
     void onEntered(Form::Action action) { entered_ = form_.guarded(std::move(action)); }
-    /// Called when the user has closed the list by a click on an entry, Enter or Tab.
+    // Called when the user has closed the list by a click on an entry, Enter or Tab.
     void onPicked(Form::Action action) { picked_ = std::move(action); }
 
     void showPopup() override;

@@ -11,10 +11,10 @@ namespace morvel::forms {
 class LeaveWatch;
 class UnitCombo;
 
-/// Lets the user pick a school or unit from the pick list. The pick becomes the current unit in xxflag1, and
-/// in xxdm1 the one to check (`chkxxdm`, `chkdist`) and to delete (`delxxdm`, `deldist`).
-///
-///     desk.open<UnitPicker>("删除一个单位", survey::table("pfj11"));
+// Lets the user pick a school or unit from the pick list. The pick becomes the current unit in xxflag1, and
+// in xxdm1 the one to check (`chkxxdm`, `chkdist`) and to delete (`delxxdm`, `deldist`).
+//
+//     desk.open<UnitPicker>("删除一个单位", survey::table("pfj11"));
 class UnitPicker : public Form {
 public:
     UnitPicker(Desk& desk, const QString& caption, const survey::TableDef& unitRegister);
@@ -28,7 +28,7 @@ private:
     LeaveWatch* watch_;
 };
 
-/// What a chooser or picker says of a code that the register lacks.
+// What a chooser or picker says of a code that the register lacks.
 QString notRegistered(const survey::TableDef& unitRegister);
 
 }  // namespace morvel::forms

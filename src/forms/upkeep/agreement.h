@@ -11,9 +11,9 @@ namespace morvel::forms {
 
 class Desk;
 
-/// The one way in which records are cleared, deleted or replaced. Tells the user what `verb` ("删除") will do
-/// to `object` and to how many records of which tables, and runs `commit` only after OK; Cancel is the
-/// default. Returns whether it has run.
+// The one way in which records are cleared, deleted or replaced. Tells the user what `verb` ("删除") will do
+// to `object` and to how many records of which tables, and runs `commit` only after OK; Cancel is the
+// default. Returns whether it has run.
 bool commitIfAgreed(Desk& desk, const QString& verb, const QString& object, const upkeep::Tally& tally,
                     const std::function<void()>& commit);
 

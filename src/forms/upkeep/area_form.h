@@ -6,10 +6,10 @@ class QLineEdit;
 
 namespace morvel::forms {
 
-/// The leading digits of the area that was last chosen for deletion, in whichever menu; empty if none was.
+// The leading digits of the area that was last chosen for deletion, in whichever menu; empty if none was.
 QString areaToDelete(survey::Session& session);
 
-/// Lets the user choose that area: one of the supervisor register, or any other by its digits.
+// Lets the user choose that area: one of the supervisor register, or any other by its digits.
 class AreaForm : public Form {
 public:
     explicit AreaForm(Desk& desk);

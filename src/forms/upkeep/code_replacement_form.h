@@ -10,11 +10,11 @@ struct TableDef;
 
 namespace morvel::forms {
 
-/// Replaces a code, or the leading digits of many, in a register and all tables under it. After a refusal or
-/// Cancel it stays open with what was typed.
+// Replaces a code, or the leading digits of many, in a register and all tables under it. After a refusal or
+// Cancel it stays open with what was typed.
 class CodeReplacementForm : public Form {
 public:
-    enum class Old { Picked, Typed, Prefix };  ///< how the user says what is to be replaced
+    enum class Old { Picked, Typed, Prefix };  // how the user says what is to be replaced
 
     CodeReplacementForm(Desk& desk, const QString& caption, const survey::TableDef& unitRegister, Old old);
 

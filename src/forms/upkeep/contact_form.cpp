@@ -36,7 +36,7 @@ struct ContactForm::Channel {
     QString setting;
     QString program;
     QString refusal;
-    QString (*target)(const QString& address);  ///< what the desktop is given; empty for a malformed address
+    QString (*target)(const QString& address);  // what the desktop is given; empty for a malformed address
 
     static const Channel& of(Way way) {
         static const Channel mail{

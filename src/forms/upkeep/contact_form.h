@@ -8,8 +8,8 @@ class QLineEdit;
 
 namespace morvel::forms {
 
-/// Hands an address of the installation's settings to the desktop's mail program or browser: at once if it is
-/// set, else when the user has typed it in. The form is also where the address is changed.
+// Hands an address of the installation's settings to the desktop's mail program or browser: at once if it is
+// set, else when the user has typed it in. The form is also where the address is changed.
 class ContactForm : public Form {
 public:
     enum class Way { Mail, Link };

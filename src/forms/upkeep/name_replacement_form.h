@@ -8,8 +8,8 @@ namespace morvel::forms {
 class RecordGrid;
 class UnitCombo;
 
-/// Changes the name and attributes of a school or unit from the pick list, in the register and in all its
-/// rows at once. With nothing changed it brings the rows into line with the register.
+// Changes the name and attributes of a school or unit from the pick list, in the register and in all its
+// rows at once. With nothing changed it brings the rows into line with the register.
 class NameReplacementForm : public Form {
 public:
     NameReplacementForm(Desk& desk, const QString& caption, const survey::TableDef& unitRegister);
@@ -18,8 +18,8 @@ private:
     void load();
     void replace();
 
-    survey::RegisterDef def_;                          ///< with only those columns that the tables copy
-    std::unique_ptr<registers::RegisterEntry> entry_;  ///< of a blank code while none is chosen
+    survey::RegisterDef def_;                          // with only those columns that the tables copy
+    std::unique_ptr<registers::RegisterEntry> entry_;  // of a blank code while none is chosen
     UnitCombo* combo_;
     RecordGrid* grid_;
 };

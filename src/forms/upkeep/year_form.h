@@ -6,8 +6,8 @@ class QLineEdit;
 
 namespace morvel::forms {
 
-/// The survey-year form, `year1` and `year2`. A year is stored, with the following one, as soon as its box is
-/// left.
+// The survey-year form, `year1` and `year2`. A year is stored, with the following one, as soon as its box is
+// left.
 class YearForm : public Form {
 public:
     explicit YearForm(Desk& desk);
