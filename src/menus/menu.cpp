@@ -19,12 +19,12 @@ struct Syntax {
 };
 
 constexpr Syntax kSyntax[] = {
-    {"under", Verb::Under, 1, true}, {"title", Verb::Title, 2, false},
-    {"note", Verb::Note, 1, false},  {"hand-over", Verb::HandOver, 2, false},
-    {"ask", Verb::Ask, 1, true},     {"ask-or-cancel", Verb::AskOrCancel, 1, true},
-    {"yes", Verb::Yes, 0, true},     {"no", Verb::No, 0, true},
-    {"idle", Verb::Idle, 0, true},
-    {"help", Verb::Help, 0, false},  {"return", Verb::Return, 0, false},
+    {"under", Verb::Under, 1, true},    {"title", Verb::Title, 2, false},
+    {"note", Verb::Note, 1, false},     {"hand-over", Verb::HandOver, 2, false},
+    {"ask", Verb::Ask, 1, true},        {"ask-or-cancel", Verb::AskOrCancel, 1, true},
+    {"yes", Verb::Yes, 0, true},        {"no", Verb::No, 0, true},
+    {"idle", Verb::Idle, 0, true},      {"help", Verb::Help, 0, false},
+    {"return", Verb::Return, 0, false},
 };
 
 Outline readOutline(const QString& path) {

@@ -158,7 +158,8 @@ TEST_F(Printing, TheCountyMenusPrintASingleTranscriptionWithoutPreview) {
         {"xxnschoo", "gljyjf", {"其他人员情况", kPad, "过录表打印", "过录表打印"}},
     };
     for (const auto& [menu, table, bar] : bars) {
-        support::append(driver.session(), table, {{{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4711"}}});
+        support::append(driver.session(), table,
+                        {{{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4711"}}});
         driver.open(menu);
         driver.menu(bar);
         EXPECT_THAT(box(), HasSubstr("已打印"));
