@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "driver/driver.h"
 #include "store/transaction.h"
@@ -191,6 +194,27 @@ TEST_F(EntryForms, AChooserActsOnAClickElsewhereButNotOnItsListOrAnotherWindow) 
 
     EXPECT_EQ(driver.clickOn(driver.top()).form, "pxj2b");
     EXPECT_EQ(driver.session().xxdm1().text("delxxdm"), kSecond);
+}
+
+TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
+    enter("pxj43");
+    driver.key("End");
+    QTableView* grid = nullptr;
+    for (QTableView* view : driver.top().findChildren<QTableView*>()) {
+        grid = qobject_cast<QTableView*>(view->parentWidget()) ? grid : view;
+    }
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->horizontalScrollBar()->value(), 0);
+    const QPoint overNames(grid->frameWidth() + 10, grid->frameWidth() + 5);
+
+    QWidget* shown = grid->childAt(overNames);
+    while (shown && !qobject_cast<QHeaderView*>(shown)) {
+        shown = shown->parentWidget();
+    }
+    ASSERT_NE(shown, nullptr);
+    const auto* header = static_cast<QHeaderView*>(shown);
+    const int section = header->logicalIndexAt(header->mapFrom(grid, overNames).x());
+    EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
 }
 
 TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {

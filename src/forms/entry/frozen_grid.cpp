@@ -106,6 +106,8 @@ FrozenGrid::FrozenGrid(QAbstractItemModel& model, int paneWidth)
     auto* cells = new CellPainter(*this);
     dress(*this, model, cells);
     dress(*pane_, model, cells);
+    // The grid's own header came after the pane and would cover the pane's.
+    pane_->raise();
     look::setRole(*pane_, "pane");
     pane_->setFocusPolicy(Qt::NoFocus);
     pane_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
