@@ -217,6 +217,31 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
     EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
 }
 
+// Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has
+// enabled it.
+TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {
+    for (const auto& [code, whileDisabled, onceEnabled] : {std::tuple{"pxj2", false, true},
+                                                           {"pxj31", false, false},
+                                                           {"zxj2", true, true},
+                                                           {"txj33", true, true},
+                                                           {"pfj12", false, false},
+                                                           {"zfj431", false, true}}) {
+        choose(code);
+        driver.key("Escape");
+        Screen screen = driver.key("F9");
+        EXPECT_EQ(screen.busy, !whileDisabled) << code;
+        if (screen.busy) {
+            EXPECT_TRUE(driver.key("Tab").box) << code;
+            driver.click("确定");
+            screen = driver.key("F9");
+            EXPECT_EQ(screen.busy, !onceEnabled) << code;
+        }
+        if (screen.busy) {
+            EXPECT_FALSE(driver.click("退出").busy) << code;
+        }
+    }
+}
+
 TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {
     choose("pxj2");
     EXPECT_EQ(driver.type("370102001009\n").box, kNoSuchSchool);
