@@ -4,6 +4,7 @@
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::sum {
 namespace {
@@ -48,6 +49,27 @@ TEST_F(Generators, TablesDifferInTheSchoolThatTheyFollow) {
     addSchoolRow("pxj33", "370102001001", "2311", "01", 1);
     generated("pfz32");
     EXPECT_THAT(test.column("pfz32", "distname"), Each(QString("东山县")));
+}
+
+TEST_F(Generators, RowNamesComeFromTheTablesOwnCatalogueRecords) {
+    store::Transaction transaction(test->store());
+    store::TableEdit& catalogue = transaction.edit(survey::sharedPath("bhxxj"));
+    for (const auto& [code, row, name] : {std::tuple{"pfj41x", "01", "别的表"},
+                                          {" pfj41", "02", "代码前有空格"},
+                                          {"pfj41", "  ", "没有编号"},
+                                          {"pfj41", "05", "后来的名字"},
+                                          {"PFJ41", "06", "大写"}}) {
+        store::Record entry(catalogue.schema());
+        entry.setText("tabcode", code);
+        entry.setText("bh", row);
+        entry.setText("bhname", name);
+        catalogue.append(entry);
+    }
+    transaction.commit();
+    generated("pfz41");
+    const QStringList usual = table("pfj41").rows;
+    EXPECT_THAT(test.column("pfz41", "bhname").mid(0, 6),
+                ElementsAre(usual[0], "代码前有空格", usual[2], usual[3], "后来的名字", usual[5]));
 }
 
 TEST_F(Generators, TheFaceTableIsTheSupervisorRecordOfTheFirstSchool) {
