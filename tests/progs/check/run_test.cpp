@@ -93,6 +93,29 @@ TEST_F(Check, DirtySchoolTable) {
     EXPECT_EQ(test_->messages().lines()[0], QString(30, u' ') + "pxj41->数 据 检 测 报 告");
 }
 
+// Codes that sort between 01 and 16 as text, or read as a number in range, are no rows all the same: each
+// gets its line and stays out of the sums, so the school's own rules see zeros and only the looked-up rows
+// are missing.
+TEST_F(Check, OnlyTwoDigitsUpToTheLastRowAreRows) {
+    registerSchool(kSchool);
+    const QStringList codes{"0A", "1A", "1 ", " 1", "+1", "00", "17", "  ", "0A", "0A"};
+    for (const QString& code : codes) {
+        add("pxj32", code, "1 0 1");
+    }
+
+    QStringList expected;
+    for (const QString code : {"  ", " 1", "+1", "00", "0A", "0A", "0A", "1 ", "17", "1A"}) {
+        if (expected.endsWith("pxj32->学校(@)->编号(" + code + ")==> 超界")) {
+            expected << "pxj32->学校(@)->编号(" + code + ")==>重复录入";
+        }
+        expected << "pxj32->学校(@)->编号(" + code + ")==> 超界";
+    }
+    for (const QString row : {"05", "06", "07"}) {
+        expected << "pxj32->学校(@)->在pxj33中编号[" + row + "]==>不存在";
+    }
+    expectLines(findings("pxj32"), expected);
+}
+
 TEST_F(Check, SchoolsComeInCodeOrderAndAnUnregisteredOneEndsTheProgram) {
     for (const QString serial : {"4", "2", "3", "1"}) {
         unit_ = "37010200100" + serial;
@@ -205,6 +228,12 @@ TEST_F(Check, SchoolRegister) {
     expectLines(findings("pxj11"), expected);
     expected.remove(1, 3);
     expectLines(findings("pxj11", Units::All, {.organisationCodes = false}), expected);
+
+    // One school: both of its records, and no other school's.
+    faulty.emplace_back("xxdm", "370102001000");
+    test_.append("pxj11", faulty);
+    test_->xxdm1().set("chkxxdm", kSchool);
+    expectLines(findings("pxj11", Units::HandedOver, {.organisationCodes = false}), expected);
 }
 
 TEST_F(Check, CountyTable) {
