@@ -1,72 +1,11 @@
-// Whole reports on dirty tables, worked out by hand. In the expected lines "@" stands for the unit's code and
-// "[#5]" for a figure in its ten places.
-#include "progs/check/run.h"
-
-#include <QFile>
-#include <QRegularExpression>
-
+// Whole reports on dirty school tables, worked out by hand.
 #include "progs/check/completeness.h"
+#include "progs/check/dirty_tables.h"
 #include "sample/sample.h"
 #include "store/transaction.h"
-#include "support/test_session.h"
 
 namespace morvel::check {
 namespace {
-
-using support::Values;
-using testing::ElementsAreArray;
-
-const QString kSchool = "370102001001";
-const QString kCounty = "370102000000";
-
-class Check : public testing::Test {
-protected:
-    void registerSchool(const QString& code, const QString& nature = "2111") {
-        test_.append("pxj11",
-                     {{"xxdm", code}, {"xxmc", "一中"}, {"xz", nature}, {"gdnz", "3年制"}, {"rxnl", "12岁"}});
-    }
-
-    // A record of the unit in hand, with its figures from x1 on; `fields` replaces what is usual.
-    void add(const QString& table, const QString& row, const QString& figures = {},
-             const Values& fields = {}) {
-        Values record = survey::table(table).hasSchools() ? Values{{"xxdm", unit_}, {"xz", "2111"}}
-                                                          : Values{{"distcode", unit_}, {"sxcode", "000"}};
-        record.emplace_back("bh", row);
-        int column = 0;
-        for (const QString& figure : figures.split(u' ', Qt::SkipEmptyParts)) {
-            record.emplace_back(survey::columnField(++column), figure);
-        }
-        record.insert(record.end(), fields.begin(), fields.end());
-        test_.append(table, record);
-    }
-
-    void removeFile(const QString& table, const QString& extension) {
-        ASSERT_TRUE(QFile::remove(test_->store().filePath(survey::table(table).path).chopped(3) + extension));
-    }
-
-    QStringList findings(const QString& table, Units units = Units::All, const CompileOptions& options = {}) {
-        run(*test_, compile(survey::table(table), options), units, Title::Own);
-        return test_->messages().lines().mid(1);
-    }
-
-    QStringList lines(QStringList expected) const {
-        static const QRegularExpression figure(R"(\[#(-?\d+)\])");
-        for (QString& line : expected) {
-            for (auto match = figure.match(line); match.hasMatch(); match = figure.match(line)) {
-                line.replace(match.captured(), "[" + match.captured(1).rightJustified(10) + "]");
-            }
-            line.replace(u'@', unit_);
-        }
-        return expected;
-    }
-
-    void expectLines(const QStringList& actual, const QStringList& expected) const {
-        EXPECT_THAT(actual, ElementsAreArray(lines(expected)));
-    }
-
-    support::TestSession test_;
-    QString unit_ = kSchool;
-};
 
 TEST_F(Check, DirtySchoolTable) {
     registerSchool(kSchool);
@@ -234,46 +173,6 @@ TEST_F(Check, SchoolRegister) {
     test_.append("pxj11", faulty);
     test_->xxdm1().set("chkxxdm", kSchool);
     expectLines(findings("pxj11", Units::HandedOver, {.organisationCodes = false}), expected);
-}
-
-TEST_F(Check, CountyTable) {
-    unit_ = "370100000000";
-    add("gfj2", "02", "99999999999 1", {{"sxcode", "1 2"}});
-    add("gfj2", "01", "99999999999 1", {{"distcode", "441900000000"}});
-
-    expectLines(
-        findings("gfj2"),
-        {"gfj2->单位(@)->单位属性码中第二位码[ ] ==> 超界", "gfj2->单位(@)->单位属性码中第三位码[2] ==> 超界",
-         "gfj2->单位(@)->县（乡）基表出现地级单位，请核实。",
-         "gfj2->代码(@)->列号[1]==>行1[#0]<行2[**********]", "gfj2->代码(@)->列号[2]==>行1[#0]<行2[#1]",
-         "gfj2->代码(@)==>行列[2,2][#1]-->应为零", "gfj2->代码(@)==>行列[2,1][**********]-->应为零"});
-    EXPECT_EQ(test_->messages().lines()[0], QString(31, u' ') + "gfj2->数 据 检 测 报 告");
-
-    add("gfz2", "01", "1");
-    expectLines(findings("gfz2"), {});
-}
-
-TEST_F(Check, AComprehensiveTableIsSplitAgainstComprehensiveTables) {
-    unit_ = kCounty;
-    for (int row = 1; row <= 16; ++row) {
-        add("pfz612", survey::rowCode(row), row <= 2 ? "4" : "");
-        if (row != 2) {
-            add("pfz613", survey::rowCode(row), row == 1 ? "1" : "");
-        }
-    }
-    add("pfz611", "01", "5");
-    add("pfz611", "02", "5");
-
-    expectLines(findings("pfz611"), {"pfz611->代码(@)->在pfz613中编号[02]==>不存在",
-                                     "pfz611->代码(@)->行列(2,1)<>pfz612+pfz613->行列(2,1)"});
-}
-
-TEST_F(Check, RepeatersNeedNoGraduatingClass) {
-    unit_ = kCounty;
-    for (const QString row : {"20", "21"}) {
-        add("pfj32", row, "0 0 1 0 0 0 0 1");
-    }
-    expectLines(findings("pfj32").filter("->编号"), {"pfj32->学校(@)->编号(20)==>列8[#1]>列9[#0]"});
 }
 
 TEST_F(Check, FieldsAreFoundByNameInAnotherProgramsFile) {
