@@ -61,19 +61,26 @@ TEST_F(Sample, FillingAgainGivesTheSameProvince) {
     EXPECT_THAT(session_.column("xfj32", "x4"), IsEmpty());
 }
 
-// Column 2 is a part of some total, or a code, in every primary table.
-TEST_F(Sample, EveryPrimaryCheckNoticesAWildFigure) {
-    const Kind& primary = kind("xx");
-    fill(primary);
-    gradeByCounty(primary);
-    TableList tables = tablesOf(primary, Family::School);
-    std::ranges::copy(tablesOf(primary, Family::County), std::back_inserter(tables));
-    tables.push_back(&table("xrk"));
-
-    for (const TableDef* table : tables) {
-        const Decimal figure = exchange(*table, "x2", 900'000);
-        EXPECT_THAT(findings(*table), Not(IsEmpty())) << qPrintable(table->code);
-        exchange(*table, "x2", figure);
+// Column 2 is a part of some total, or a code, in every table. The work-study tables have only the rules they
+// were given, which leave row 1 unbounded.
+TEST_F(Sample, EveryCheckNoticesAWildFigure) {
+    for (const Kind& kind : kinds()) {
+        if (kind.folder == "gd") {
+            continue;
+        }
+        fill(kind);
+        gradeByCounty(kind);
+        TableList tables = check::checkedTables(kind, Family::School);
+        std::ranges::copy(check::checkedTables(kind, Family::County), std::back_inserter(tables));
+        std::erase_if(tables, [](const TableDef* table) { return table->isRegister(); });
+        if (kind.folder == "xx") {
+            tables.push_back(&table("xrk"));
+        }
+        for (const TableDef* table : tables) {
+            const Decimal figure = exchange(*table, "x2", 900'000);
+            EXPECT_THAT(findings(*table), Not(IsEmpty())) << qPrintable(table->code);
+            exchange(*table, "x2", figure);
+        }
     }
 }
 
