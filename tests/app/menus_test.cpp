@@ -97,5 +97,116 @@ TEST(Menus, PadsAreSkippedWhileAFormIsOpenAndAQuestionTurnedDownLeavesNoTrace) {
     EXPECT_THROW(driver.menu({"数据管理", "调查年度设定"}), test::DriverError);
 }
 
+// What a leaf bar runs, with the steps under its busy picture: "title 30 [...]", "chkzxj2 false false".
+QStringList runsOf(const std::vector<Step>& steps) {
+    QStringList runs;
+    for (const Step& step : steps) {
+        if (step.verb == Step::Verb::Run || step.verb == Step::Verb::Title) {
+            runs << (step.verb == Step::Verb::Title ? "title " : "") + step.words.join(u' ');
+        }
+        runs << runsOf(step.steps);
+    }
+    return runs;
+}
+
+QStringList runsOf(const std::vector<Bar>& bars, QStringList path) {
+    for (const Bar& bar : bars) {
+        if (bar.prompt.startsWith(path.first())) {
+            path.removeFirst();
+            return path.isEmpty() ? runsOf(bar.steps) : runsOf(bar.bars, path);
+        }
+    }
+    return {"no bar " + path.join(u'>')};
+}
+
+TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
+    struct Run {
+        const char* menu;
+        QStringList bar;
+        const char* title;
+        const char* programs;
+        QString tables;  // each ends the program's name
+        const char* flags;
+    };
+    const QString vocationalCounty =
+        "11 12 21 22 311 312 313 314 32 34 41 421 422 423 424 431 432 433 434 44 5 611 612 "
+        "62 631 632 91 92 93 94 95";
+    const QString kindergartenCounty = "11 12 211 212 213 221 222 223 224 31 32 33 4 91 92 93";
+    const QString specialCounty = "11 12 211 212 213 214 22 31 32 33 4";
+    const QStringList oneUnit{"数据校验", "单一单位校验", "全部校验"};
+    const QStringList comprehensive{"数据校验", "全部综表数据校验"};
+    const Run runs[] = {
+        {"zzschool",
+         {"数据校验", "单一学校校验", "全部校验"},
+         "30 [职业中学学校基表数据检测报告]",
+         "chkzxj",
+         "11 2 31 33 41 42 43 44 5 611 612 62 631 632 7 91",
+         "false false"},
+        {"yeschool",
+         {"数据校验", "单一幼儿园校验", "全部校验"},
+         "32 [幼儿园（班）学校基表数据检测报告]",
+         "chkyxj",
+         "11 2 31 32 33 4",
+         "false false"},
+        {"tjschool",
+         {"数据校验", "单一学校校验", "全部校验"},
+         "25 [特殊教育学校 学校基表数据检测报告]",
+         "chktxj",
+         "11 21 22 31 32 33 4",
+         "false false"},
+        {"gdschool",
+         {"数据校验", "全部数据校验"},
+         "27 [工读学校 学校基表数据检测报告]",
+         "chkgxj",
+         "11 2",
+         "false true"},
+        {"gdschool",
+         {"数据校验", "全部数据校验(不校验机构代码)"},
+         "27 [工读学校 学校基表数据检测报告]",
+         "chkgxj",
+         "11_nj 2",
+         "false true"},
+        {"gdschool",
+         {"数据校验", "单一学校校验"},
+         "30 [工读学校 学校基表数据检测报告]",
+         "chkgxj",
+         "11 2",
+         "false false"},
+        {"zzschool", comprehensive, "27 [职业中学综表数据检测报告]", "chkzfz", vocationalCounty,
+         "false true"},
+        {"yeschool", comprehensive, "32 [幼儿园（班）综表数据检测报告]", "chkyfz", kindergartenCounty,
+         "false true"},
+        {"tjschool", comprehensive, "27 [特殊教育综表数据检测报告]", "chktfz", specialCounty, "false true"},
+        {"gdschool", comprehensive, "30 [工读学校综表数据检测报告]", "chkgfz", "11 2", "false true"},
+        {"xxnschoo", oneUnit, "30 [小学县（乡）基表数据检测报告]", "chkxfj",
+         QString(vocationalCounty).replace(" 34 ", " 33 "), "false false"},
+        {"yenschoo", oneUnit, "32 [幼儿园（班）数据检测报告]", "chkyfj", kindergartenCounty, "false false"},
+        {"tjnschoo", oneUnit, "27 [特殊教育数据检测报告]", "chktfj", specialCounty, "false false"},
+        {"gdnschoo",
+         {"数据校验", "全部数据校验"},
+         "30 [工读学校县(乡)基表数据检测报告]",
+         "chkgfj",
+         "11 2",
+         "false true"},
+        {"gdnschoo",
+         {"数据校验", "单一单位校验"},
+         "30 [工读学校县(乡)基表数据检测报告]",
+         "chkgfj",
+         "11 2",
+         "false false"},
+        {"xxnschoo", {"数据校验", "跨块校验"}, "30 [县（乡）基表数据检测报告]", "chkkk", "1", "false true"},
+    };
+    const Modules modules = allModules();
+    for (const Run& run : runs) {
+        QStringList expected{QString("title ") + run.title};
+        for (const QString& table : run.tables.split(u' ')) {
+            expected << run.programs + table + " " + run.flags;
+        }
+        expected << "xxerr1";
+        EXPECT_EQ(runsOf(loadMenu(run.menu, modules), run.bar), expected)
+            << run.menu << " " << run.bar.join(u'>').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace morvel::menus
