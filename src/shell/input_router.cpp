@@ -71,6 +71,12 @@ bool InputRouter::routeRightClick(QWidget& clicked, const QContextMenuEvent& cli
     if (!form || !form->offersEditMenu() || !form->isAncestorOf(&clicked)) {
         return false;
     }
+    // A part of the form that has no menu swallows the click, lest its controls show Qt's own.
+    for (const QWidget* part = &clicked; part != form; part = part->parentWidget()) {
+        if (part->contextMenuPolicy() == Qt::PreventContextMenu) {
+            return true;
+        }
+    }
     desk_.guard([&click] { forms::showEditMenu(click.globalPos()); });
     return true;
 }

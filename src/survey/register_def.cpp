@@ -29,7 +29,7 @@ public:
 private:
     void overlay(const toml::table& file) {
         allowKeys(file, {"like", "caption", "columns", "question", "preparer", "layout", "notesDeletion",
-                         "tips", "chooser", "composed", "column"});
+                         "gridMenu", "recordMark", "tips", "chooser", "composed", "column"});
         if (const toml::node* like = file.get("like")) {
             const QString path = "data/common/registers/" + textOf(*like) + ".toml";
             if (!isBuiltIn(path)) {
@@ -42,6 +42,8 @@ private:
         take(def_.preparer, file.get("preparer"), textOf);
         take(def_.layout, file.get("layout"), textOf);
         take(def_.notesDeletion, file.get("notesDeletion"), flagOf);
+        take(def_.gridMenu, file.get("gridMenu"), flagOf);
+        take(def_.recordMark, file.get("recordMark"), flagOf);
         take(order_, file.get("columns"), textsOf);
         overlayForms(section(file, "tips"), section(file, "chooser"));
         for (const auto& [key, parts] : section(file, "composed")) {
@@ -58,9 +60,11 @@ private:
         allowKeys(tips, {"calculator", "save"});
         take(def_.calculatorTip, tips.get("calculator"), textOf);
         take(def_.saveTip, tips.get("save"), textOf);
-        allowKeys(chooser, {"blanks", "purges"});
+        allowKeys(chooser, {"blanks", "purges", "plain", "nameWidth"});
         take(def_.chooserBlanks, chooser.get("blanks"), textsOf);
         take(def_.chooserPurges, chooser.get("purges"), flagOf);
+        take(def_.chooserPlain, chooser.get("plain"), flagOf);
+        take(def_.chooserNameWidth, chooser.get("nameWidth"), integerOf);
     }
 
     static void overlayColumn(RegisterColumn& column, const toml::table& keys) {

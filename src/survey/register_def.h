@@ -50,9 +50,13 @@ struct RegisterDef {
     QString calculatorTip;
     QString saveTip;
     bool notesDeletion = true;
+    bool gridMenu = true;     // a right click on the grid shows the edit menu
+    bool recordMark = false;  // the editor's grid marks its record at the left
 
     QStringList chooserBlanks;
     bool chooserPurges = true;
+    bool chooserPlain = false;  // the chooser's grid has plain cells, no lists, and no edit menu
+    int chooserNameWidth = 180;
 
     std::vector<RegisterColumn> columns;  // the name comes first
     QMap<QString, QStringList> composed;  // a field, and the columns whose codes it joins

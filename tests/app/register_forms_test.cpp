@@ -181,6 +181,21 @@ TEST_F(RegisterForms, AnUnconfirmedMarkerLeavesASchoolButTakesAUnitsRecord) {
     EXPECT_THAT(stored("tfj11", "distname"), IsEmpty());
 }
 
+TEST_F(RegisterForms, TheGridShowsTheEditMenuWhereItsRegisterOffersIt) {
+    const std::pair<QString, bool> cases[] = {{"pxj11b", false}, {"zxj11b", true}, {"xxjdma", false},
+                                              {"gfj11a", false}, {"gfj11b", true}, {"tfj11a", true}};
+    for (const auto& [form, offered] : cases) {
+        driver.open(form);
+        const bool schools = form.contains("xj11");
+        driver.clickOn(*driver.top().findChild<QWidget*>(schools ? "xxmc" : "distname"), Qt::RightButton);
+        EXPECT_EQ(QApplication::activePopupWidget() != nullptr, offered) << form.toStdString();
+        // The rest of the form offers it all the same.
+        driver.open(form);
+        driver.clickOn(*driver.top().findChild<QWidget*>(schools ? "xxdm" : "distcode"), Qt::RightButton);
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << form.toStdString();
+    }
+}
+
 TEST_F(RegisterForms, AUnitThatIsRenamedBeforeThePurgeStays) {
     add("xxjdm");
     rename("dele");

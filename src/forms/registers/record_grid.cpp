@@ -20,20 +20,27 @@ constexpr int kCellHeight = 34;
 constexpr int kPadding = 20;
 constexpr int kArrowWidth = 26;
 constexpr int kMostBytesShown = 44;
+constexpr int kMarkWidth = 28;
 
 }  // namespace
 
-RecordGrid::RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header)
+RecordGrid::RecordGrid(const survey::RegisterDef& def, Use use)
     : def_(def), model_(new QStandardItemModel(1, static_cast<int>(def.columns.size()), this)) {
     auto* bands = new QVBoxLayout(this);
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(look::kGap);
+    const bool chooser = use == Use::Chooser;
+    if (chooser ? def.chooserPlain || !def.gridMenu : !def.gridMenu) {
+        setContextMenuPolicy(Qt::PreventContextMenu);
+    }
+    model_->setHeaderData(0, Qt::Vertical, QString(u'▶'));
 
     std::vector<int> widths;
     for (const survey::RegisterColumn& column : def.columns) {
-        model_->setHeaderData(static_cast<int>(widths.size()), Qt::Horizontal, column.*header);
+        const int position = static_cast<int>(widths.size());
+        model_->setHeaderData(position, Qt::Horizontal, chooser ? column.chooserHeader : column.header);
         widths.push_back(wantedWidth(column));
-        addCell(column);
+        addCell(column, chooser && def.chooserPlain);
     }
     // The fewest bands that hold the columns, about equally full.
     const int total = std::accumulate(widths.begin(), widths.end(), 0);
@@ -43,7 +50,7 @@ RecordGrid::RecordGrid(const survey::RegisterDef& def, QString survey::RegisterC
         do {
             placed += widths[end++];
         } while (end < model_->columnCount() && placed + widths[end] / 2 < limit);
-        addBand(first, end, widths);
+        addBand(first, end, widths, first == 0 && !chooser && def.recordMark);
     }
 }
 
@@ -75,10 +82,10 @@ void RecordGrid::passTo(registers::RegisterEntry& entry, int column, const QStri
     }
 }
 
-void RecordGrid::addCell(const survey::RegisterColumn& column) {
+void RecordGrid::addCell(const survey::RegisterColumn& column, bool plain) {
     auto* text = new QLineEdit;
     QWidget* cell = text;
-    if (column.isList()) {
+    if (column.isList() && !plain) {
         auto* combo = new QComboBox;
         combo->setLineEdit(text);
         combo->setCompleter(nullptr);
@@ -109,7 +116,7 @@ int RecordGrid::wantedWidth(const survey::RegisterColumn& column) const {
     return std::max({contents, width(column.header), width(column.chooserHeader)}) + kPadding;
 }
 
-void RecordGrid::addBand(int first, int end, const std::vector<int>& widths) {
+void RecordGrid::addBand(int first, int end, const std::vector<int>& widths, bool marked) {
     auto* band = new QTableView;
     layout()->addWidget(band);
     band->setModel(model_);
@@ -119,7 +126,9 @@ void RecordGrid::addBand(int first, int end, const std::vector<int>& widths) {
     band->setEditTriggers(QAbstractItemView::NoEditTriggers);
     band->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     band->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    band->verticalHeader()->hide();
+    band->verticalHeader()->setVisible(marked);
+    band->verticalHeader()->setFixedWidth(kMarkWidth);
+    band->verticalHeader()->setSectionsClickable(false);
     band->verticalHeader()->setDefaultSectionSize(kCellHeight);
     band->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     band->horizontalHeader()->setSectionsClickable(false);
@@ -128,11 +137,12 @@ void RecordGrid::addBand(int first, int end, const std::vector<int>& widths) {
     band->setFixedSize(kBandWidth + 2, look::kRowHeight + kCellHeight + 1);
 
     const int wanted = std::accumulate(widths.begin() + first, widths.begin() + end, 0);
+    const int room = kBandWidth - (marked ? kMarkWidth : 0);
     for (int column = 0; column < model_->columnCount(); ++column) {
         if (column < first || column >= end) {
             band->hideColumn(column);
         } else {
-            band->setColumnWidth(column, widths[column] * kBandWidth / wanted);
+            band->setColumnWidth(column, widths[column] * room / wanted);
             band->setIndexWidget(model_->index(0, column), cells_[column]);
         }
     }

@@ -19,8 +19,9 @@ namespace morvel::forms {
 // bands, one under the other, so that all of them are in view.
 class RecordGrid : public QWidget {
 public:
-    // `header` says which of a column's headers to show.
-    RecordGrid(const survey::RegisterDef& def, QString survey::RegisterColumn::*header);
+    enum class Use { Chooser, Editor };
+
+    RecordGrid(const survey::RegisterDef& def, Use use);
 
     QWidget& cell(int column) const { return *cells_[column]; }
     void setText(int column, const QString& text);
@@ -36,9 +37,9 @@ public:
     }
 
 private:
-    void addCell(const survey::RegisterColumn& column);
+    void addCell(const survey::RegisterColumn& column, bool plain);
     int wantedWidth(const survey::RegisterColumn& column) const;
-    void addBand(int first, int end, const std::vector<int>& widths);
+    void addBand(int first, int end, const std::vector<int>& widths, bool marked);
 
     const survey::RegisterDef& def_;
     QStandardItemModel* model_;

@@ -12,10 +12,15 @@
 #include "progs/registers/new_code.h"
 
 namespace morvel::forms {
+namespace {
+
+constexpr int kCodeColumnWidth = 72;
+
+}  // namespace
 
 RegisterChooser::RegisterChooser(Desk& desk, const survey::RegisterDef& def) : RegisterForm(desk, def) {
     addHeader();
-    auto* grid = new RecordGrid(def, &survey::RegisterColumn::chooserHeader);
+    auto* grid = new RecordGrid(def, RecordGrid::Use::Chooser);
     grid->setEnabled(false);
     body().addWidget(grid);
     addButtons();
@@ -42,6 +47,7 @@ void RegisterChooser::addHeader() {
     };
 
     combo_ = new UnitCombo(*this, register_);
+    combo_->setColumnWidths(kCodeColumnWidth, def_.chooserNameWidth);
     header->add(QString("选择%1代码").arg(noun), combo_, true);
     edit_ = addMainButton("进入编辑\\<E", [this] { editPicked(); });
     place(edit_, "从组合框中选择学校后，点击此按钮");

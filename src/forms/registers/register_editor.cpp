@@ -16,7 +16,7 @@ namespace morvel::forms {
 RegisterEditor::RegisterEditor(Desk& desk, const survey::RegisterDef& def)
     : RegisterForm(desk, def),
       entry_(desk.session(), def, entry::CurrentUnit(desk.session(), register_).code()),
-      grid_(new RecordGrid(def, &survey::RegisterColumn::header)) {
+      grid_(new RecordGrid(def, RecordGrid::Use::Editor)) {
     addHeader();
     body().addWidget(grid_);
     addButtons();

@@ -28,7 +28,7 @@ NameReplacementForm::NameReplacementForm(Desk& desk, const QString& caption,
     : Form(desk, caption),
       def_(withoutContact(unitRegister)),
       combo_(new UnitCombo(*this, unitRegister)),
-      grid_(new RecordGrid(def_, &survey::RegisterColumn::header)) {
+      grid_(new RecordGrid(def_, RecordGrid::Use::Editor)) {
     auto* header = new FieldRow;
     header->add(QString("请选择%1代码").arg(unitRegister.noun()), combo_);
     header->add({}, new QWidget, true);
