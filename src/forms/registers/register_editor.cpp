@@ -87,14 +87,15 @@ bool RegisterEditor::validate(Button button) {
     return refusal.isEmpty();
 }
 
+// The record is saved either way; with the push, in the same transaction.
 void RegisterEditor::saveAndReplace() {
-    entry_.save();
     if (!desk().ask(def_.question, Answer::Yes)) {
+        entry_.save();
         enableMovingOn(true);
         return;
     }
     desk().note("正在置换,请稍候...");
-    entry_.push();
+    entry_.saveAndPush();
     setSaveState(true);
     leave();
     desk().run(register_.code + "b");

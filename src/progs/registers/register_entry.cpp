@@ -4,7 +4,6 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
-#include "store/error.h"
 #include "store/gbk.h"
 
 namespace morvel::registers {
@@ -124,8 +123,6 @@ QString RegisterEntry::composedOf(const QStringList& fields) const {
 }
 
 void RegisterEntry::save() {
-    const store::RecordList stored = session_.open(*def_.table).find(code_);
-    beforeSave_ = stored.empty() ? std::nullopt : std::optional<store::Record>(stored.front());
     store::Transaction transaction(session_.store());
     saveInto(transaction);
     transaction.commit();
@@ -158,29 +155,6 @@ store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
         transaction.edit(def_.table->path).update(stored.front(), record);
     }
     return record;
-}
-
-void RegisterEntry::push() {
-    const store::RecordList stored = session_.open(*def_.table).find(code_);
-    if (stored.empty()) {
-        return;
-    }
-    try {
-        store::Transaction transaction(session_.store());
-        upkeep::pushUnit(session_, transaction, *def_.table, stored.front());
-        transaction.commit();
-    } catch (const Error&) {
-        undoSave();
-        throw;
-    }
-}
-
-void RegisterEntry::undoSave() {
-    const store::RecordList stored = session_.open(*def_.table).find(code_);
-    store::Transaction transaction(session_.store());
-    store::TableEdit& edit = transaction.edit(def_.table->path);
-    beforeSave_ ? edit.update(stored.front(), *beforeSave_) : edit.remove(stored.front());
-    transaction.commit();
 }
 
 void RegisterEntry::erase() {

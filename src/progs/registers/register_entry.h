@@ -8,8 +8,6 @@
 //   }
 #pragma once
 
-#include <optional>
-
 #include "store/transaction.h"
 #include "survey/register_def.h"
 #include "survey/session.h"
@@ -45,17 +43,14 @@ public:
     QString validate(Purpose purpose = Purpose::Save);
 
     void save();
-    // Writes the saved name and attributes into the unit's rows in all of the kind's tables. If that fails,
-    // no table has them, and the register is as it was before the last save().
-    void push();
-    // Both, or neither.
+    // Saves, and writes the name and attributes into the unit's rows in all of the kind's tables; or, if that
+    // fails, changes nothing.
     void saveAndPush();
     // Removes the unit from the register and from all of the kind's tables, or from none.
     void erase();
 
 private:
     store::Record saveInto(store::Transaction& transaction) const;
-    void undoSave();
     QString validateColumn(int position, Purpose purpose);
     QString composedOf(const QStringList& fields) const;
 
@@ -65,7 +60,6 @@ private:
     QString organisationCode_;
     QStringList texts_;
     QList<int> widths_;
-    std::optional<store::Record> beforeSave_;  // none if the last save added the unit
 };
 
 }  // namespace morvel::registers

@@ -116,7 +116,7 @@ TEST_F(Registers, APushReachesTheUnitsRowsInEveryTableAndNoOthers) {
             continue;
         }
         addRowsToEveryTable(unitRegister, {kNeighbour, unitRegister.hasSchools() ? kSchool : kUnit});
-        saved(unitRegister.code, {{unitRegister.nameField(), " 新名"}}).push();
+        saved(unitRegister.code, {{unitRegister.nameField(), " 新名"}}).saveAndPush();
         for (const survey::TableDef* table : survey::tablesOf(*unitRegister.kind, unitRegister.family)) {
             EXPECT_THAT(test.column(table->code, table->nameField()), ElementsAre("旧名", "新名"));
         }
@@ -143,12 +143,15 @@ TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
 TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
     addRowsToEveryTable(survey::table("pxj11"), {kSchool});
     ASSERT_TRUE(QFile::remove(test->store().filePath(survey::table("pxj99").path)));
-    EXPECT_THROW(saved("pxj11").push(), Error);
+    RegisterEntry added = entry("pxj11");
+    ASSERT_EQ(added.validate(), "");
+    EXPECT_THROW(added.saveAndPush(), Error);
     EXPECT_THAT(test.column("pxj11", "xxdm"), testing::IsEmpty());
 
     saved("pxj11", {{"xxmc", "旧名"}});
-    RegisterEntry school = saved("pxj11", {{"xxmc", "新名"}});
-    EXPECT_THROW(school.push(), Error);
+    RegisterEntry school = entry("pxj11", {{"xxmc", "新名"}});
+    ASSERT_EQ(school.validate(), "");
+    EXPECT_THROW(school.saveAndPush(), Error);
     EXPECT_THROW(school.erase(), Error);
 
     EXPECT_EQ(school.text(0), "新名");
