@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QWidget>
 
@@ -194,6 +195,11 @@ TEST_F(RegisterForms, TheGridShowsTheEditMenuWhereItsRegisterOffersIt) {
         driver.clickOn(*driver.top().findChild<QWidget*>(schools ? "xxdm" : "distcode"), Qt::RightButton);
         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << form.toStdString();
     }
+    // Nor has the work-study chooser a list to drop.
+    driver.open("gfj11a");
+    EXPECT_EQ(driver.top().findChild<QComboBox*>("sx1"), nullptr);
+    driver.open("tfj11a");
+    EXPECT_NE(driver.top().findChild<QComboBox*>("sx1"), nullptr);
 }
 
 TEST_F(RegisterForms, AUnitThatIsRenamedBeforeThePurgeStays) {
