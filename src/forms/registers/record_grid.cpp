@@ -30,17 +30,18 @@ RecordGrid::RecordGrid(const survey::RegisterDef& def, Use use)
     bands->setContentsMargins(0, 0, 0, 0);
     bands->setSpacing(look::kGap);
     const bool chooser = use == Use::Chooser;
-    if (chooser ? def.chooserPlain || !def.gridMenu : !def.gridMenu) {
+    const bool plain = chooser && def.chooserPlain;
+    if (plain || !def.gridMenu) {
         setContextMenuPolicy(Qt::PreventContextMenu);
     }
-    model_->setHeaderData(0, Qt::Vertical, QString(u'▶'));
+    model_->setHeaderData(0, Qt::Vertical, QString(u'▶'));  // the record mark, where a band shows it
 
     std::vector<int> widths;
     for (const survey::RegisterColumn& column : def.columns) {
         const int position = static_cast<int>(widths.size());
         model_->setHeaderData(position, Qt::Horizontal, chooser ? column.chooserHeader : column.header);
         widths.push_back(wantedWidth(column));
-        addCell(column, chooser && def.chooserPlain);
+        addCell(column, plain);
     }
     // The fewest bands that hold the columns, about equally full.
     const int total = std::accumulate(widths.begin(), widths.end(), 0);
