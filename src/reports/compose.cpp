@@ -32,6 +32,7 @@ Sheet headed(Session& session, const TableDef& table) {
             .period = QString("（%1—%2学年初）").arg(year("year1"), year("year2"))};
 }
 
+// `entry` is the register record of the school or unit that reports `table`, or none.
 void addSignatures(Sheet& sheet, const TableDef& table, const store::RecordList& entry) {
     const auto name = [&entry](const QString& field) {
         return entry.empty() ? QString() : entry.front().text(field);
@@ -39,6 +40,20 @@ void addSignatures(Sheet& sheet, const TableDef& table, const store::RecordList&
     sheet.signatures = {{"单位负责人", name(table.hasSchools() ? "xxxz" : "dwfzr")},
                         {"填表人", name("tbr")},
                         {"填表日期", QString("%1年%2月%2日").arg(blanks(3), blanks(2))}};
+}
+
+// A table of many units is reported by the user's own unit, whose head signs it.
+void addReporter(Session& session, Sheet& sheet) {
+    const TableDef& supervisors = survey::supervisorRegister();
+    store::RecordList entry;
+    if (session.userLevel() != survey::Level::School) {
+        entry = session.open(supervisors).find(survey::codeOfArea(session.userArea()));
+    }
+    addSignatures(sheet, supervisors, entry);
+    if (!entry.empty()) {
+        sheet.unitLine = QString("填报单位：%1　%2")
+                             .arg(entry.front().text("distcode"), entry.front().text("distname").trimmed());
+    }
 }
 
 void addUnit(Session& session, Sheet& sheet, const TableDef& table, const RecordView& row) {
@@ -146,8 +161,10 @@ Sheet codeList(Session& session, const Prepared& prepared) {
     const TableDef& units = *prepared.source;
     Sheet sheet = headed(session, units);
     sheet.title = units.family == survey::Family::Other ? "主管代码表" : units.kind->title + units.title();
-    sheet.unitLine =
+    addReporter(session, sheet);
+    const QString count =
         QString("共 %1 %2").arg(prepared.rows.size()).arg(units.hasSchools() ? "所学校" : "个单位");
+    sheet.unitLine = sheet.unitLine.isEmpty() ? count : sheet.unitLine + "　　" + count;
     Grid grid(prepared);
     grid.addText(sheet, units.codeField(), {.type = Type::Code, .repeated = true});
     grid.addText(sheet, units.nameField(), {.repeated = true});
@@ -185,7 +202,7 @@ Sheet figures(Session& session, const Layout& layout, const Prepared& prepared) 
     } else {
         addLabel(table.codeField(), Type::Code, true);
         addLabel(table.nameField(), Type::Name, true);
-        addSignatures(sheet, table, {});
+        addReporter(session, sheet);
     }
     addLabel("bhname", Type::Name, false);
     addLabel("bh", Type::Code, false);

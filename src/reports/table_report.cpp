@@ -148,7 +148,9 @@ double TableReport::face(QPainter* painter, double top) const {
         const std::size_t count = std::min(across, sheet_.face.size() - first);
         double height = alone ? 1.5 * kFaceLine : kFaceLine;
         for (std::size_t at = 0; at < count; ++at) {
-            height = std::max(height, cellType_.height(sheet_.face[first + at].value, valueRoom) + kGap);
+            const Sheet::Detail& detail = sheet_.face[first + at];
+            height = std::max({height, cellType_.height(detail.value, valueRoom) + kGap,
+                               cellType_.height(detail.label, kFaceLabel - 2 * kCellPadding) + kGap});
         }
         for (std::size_t at = 0; painter && at < count; ++at) {
             const QRectF label(kMargin + at * pairWidth, bottom, kFaceLabel, height);

@@ -152,7 +152,10 @@ TEST_F(Printing, ATranscriptionPrintKeepsToTheChosenRowAndDropsZeros) {
                 AllOf(HasSubstr("01 101"), HasSubstr("01 201"), Not(HasSubstr("02 —"))));
 }
 
-TEST_F(Printing, TheCountyMenusPrintASingleTranscriptionWithoutPreview) {
+TEST_F(Printing, TheCountyMenusPrintASingleTranscriptionWithoutPreviewForTheOwnUnit) {
+    driver.session().flag1().set({{"level1", "4"}, {"dist3", "370102000000"}});
+    support::append(driver.session(), "xxjdm",
+                    {{{"distcode", "370102000000"}, {"distname", "历下区"}, {"dwfzr", "张明"}}});
     const std::tuple<QString, QString, QStringList> bars[] = {
         {"gdnschoo", "glgfz2", {kPad, "工综2表过录表打印"}},
         {"xxnschoo", "gljyjf", {"其他人员情况", kPad, "过录表打印", "过录表打印"}},
@@ -163,7 +166,9 @@ TEST_F(Printing, TheCountyMenusPrintASingleTranscriptionWithoutPreview) {
         driver.open(menu);
         driver.menu(bar);
         EXPECT_THAT(box(), HasSubstr("已打印"));
-        EXPECT_THAT(take("*"), ElementsAre(HasSubstr("01 4711")));
+        EXPECT_THAT(take("*"),
+                    ElementsAre(AllOf(HasSubstr("01 4711"), HasSubstr("填报单位：370102000000 历下区"),
+                                      HasSubstr("单位负责人：张明"))));
     }
 }
 
