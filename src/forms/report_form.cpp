@@ -73,6 +73,13 @@ QTableView* messageGrid(const store::Table& list) {
     return grid;
 }
 
+// A list that begins with its title line, such as "[普通中学学校基表数据汇总报告]", prints under that title.
+QString titleOf(const QStringList& lines) {
+    const QString first = lines.isEmpty() ? QString() : lines.front().trimmed();
+    return first.size() > 2 && first.startsWith('[') && first.endsWith(']') ? first.mid(1, first.size() - 2)
+                                                                            : "报告";
+}
+
 }  // namespace
 
 Summary Summary::ofCheck() {
@@ -91,8 +98,10 @@ ReportForm::ReportForm(Desk& desk, const Summary& summary) : Form(desk, "报告"
 
     // The end of a long list is far out of sight.
     buttonRow().insertWidget(0, look::heading(QString(closing).remove('*').trimmed()));
-    addButton("打印\\<P",
-              [&desk] { print(desk, reports::Listing("报告", desk.session().messages().lines())); });
+    addButton("打印\\<P", [&desk] {
+        const QStringList lines = desk.session().messages().lines();
+        print(desk, reports::Listing(titleOf(lines), lines));
+    });
 }
 
 }  // namespace morvel::forms

@@ -242,7 +242,7 @@ TEST(ReportViewer, ClosesTheListWithItsSummaryAndPrintsIt) {
         {"xxerr1", 70, QString(26, ' ') + "***本次校验共有[ 70 ]条警示信息***"},
     };
     for (const auto& [viewer, findings, summary] : cases) {
-        messages.start(30, "[报告]");
+        messages.start(30, "[小学县（乡）基表数据检测报告]");
         for (int line = 1; line <= findings; ++line) {
             messages.add(QString("line%1 ").arg(line) + QString(line == 1 ? 200 : 0, '=') + "end");
         }
@@ -253,7 +253,7 @@ TEST(ReportViewer, ClosesTheListWithItsSummaryAndPrintsIt) {
     }
     driver.click("打印");
     EXPECT_TRUE(driver.click("确定").busy);
-    const QStringList pages = support::pdfPages(driver.folder() + "/打印/报告.pdf");
+    const QStringList pages = support::pdfPages(driver.folder() + "/打印/小学县（乡）基表数据检测报告.pdf");
     ASSERT_EQ(pages.size(), 2);
     EXPECT_THAT(pages[0].toStdString(), HasSubstr("==end"));
     EXPECT_THAT(pages[1].toStdString(), HasSubstr("line70 end"));
