@@ -65,13 +65,15 @@ void addUnit(Session& session, Sheet& sheet, const TableDef& table, const Record
     addSignatures(sheet, table, code.isEmpty() ? store::RecordList() : registerEntry(session, table, code));
 }
 
-// The fields from `first` on, but for those that only spell out another.
+// The fields from `first` on, but for those that only spell out another. Above a grid, the line of signatures
+// under it names the signers.
 std::vector<Sheet::Detail> faceOf(const TableDef& unitRegister, const std::optional<Prepared>& entry,
-                                  int first) {
+                                  int first, bool aboveGrid) {
     static const QRegularExpression spelledOut(R"(^(sx\d+|xzxx)$)");
+    static const QRegularExpression signer(R"(^(xxxz|dwfzr|tbr)$)");
     std::vector<Sheet::Detail> details;
     for (const survey::TextField& field : std::span(unitRegister.textFields).subspan(first)) {
-        if (!field.name.contains(spelledOut)) {
+        if (!field.name.contains(spelledOut) && !(aboveGrid && field.name.contains(signer))) {
             details.push_back({field.header, entry ? entry->rows.front().text(field.name) : QString()});
         }
     }
@@ -82,10 +84,10 @@ void addFace(Session& session, Sheet& sheet, const TableDef& unitRegister, const
     constexpr int kAfterCodeAndName = 2;
     const QString& code = unitRegister.codeField();
     if (prepared.purpose == Purpose::EmptyForm) {
-        sheet.face = faceOf(unitRegister, std::nullopt, kAfterCodeAndName);
+        sheet.face = faceOf(unitRegister, std::nullopt, kAfterCodeAndName, true);
     } else if (const auto entry = readPrepared(session, printTableOf(unitRegister));
                entry && entry->rows.front().text(code) == prepared.rows.front().text(code)) {
-        sheet.face = faceOf(unitRegister, entry, kAfterCodeAndName);
+        sheet.face = faceOf(unitRegister, entry, kAfterCodeAndName, true);
     }
 }
 
@@ -152,7 +154,7 @@ Sheet faceForm(Session& session, const TableDef& schools) {
     Sheet sheet = headed(session, schools);
     sheet.title = "学校基本情况";
     sheet.unitName = "空表";
-    sheet.face = faceOf(schools, std::nullopt, 0);
+    sheet.face = faceOf(schools, std::nullopt, 0, false);
     addSignatures(sheet, schools, {});
     return sheet;
 }

@@ -85,7 +85,7 @@ TEST_F(Printing, AReturnShowsThePickedSchoolsFiguresFaceAndSigners) {
     EXPECT_THAT(take("中基2 *"),
                 ElementsAre(AllOf(HasSubstr("370102001002"), HasSubstr("2003—2004"), HasSubstr("01 98765 0"),
                                   HasSubstr("02 -43 0"), HasSubstr("250014"), HasSubstr("单位负责人：王明"),
-                                  Not(HasSubstr("11111")))));
+                                  Not(HasSubstr("学校校长")), Not(HasSubstr("11111")))));
 
     driver.menu({kPad, "基表打印", "一所学校全部基表打印"});
     EXPECT_THAT(box(),
