@@ -71,7 +71,7 @@ void breakPages(lxw_worksheet* sheet, const sum::SituationList& list) {
 }  // namespace
 
 QString SituationWorkbook::shownTemplate() const {
-    return "C:\\Morvel\\Help\\Excel表头\\" + list_.code() + ".xls";
+    return "\\Morvel\\Help\\Excel表头\\" + list_.code() + ".xls";
 }
 
 QString SituationWorkbook::templatePath() const {

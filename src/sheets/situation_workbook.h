@@ -14,7 +14,7 @@ public:
     SituationWorkbook(survey::Session& session, const sum::SituationList& list)
         : session_(session), list_(list) {}
 
-    // As users know it, "C:\Morvel\Help\...".
+    // As users know it, "\Morvel\Help\...": the install root has no drive letter here.
     QString shownTemplate() const;
     QString templatePath() const;
     QString path() const;

@@ -118,7 +118,7 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     EXPECT_EQ(driver.session().store().open("temp/jbqktemp").size(), 4);
 
     QFile::remove(path("help/Excel表头/jbqkye.xls"));
-    EXPECT_EQ(driver.menu(kSituationExport).note, "C:\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
+    EXPECT_EQ(driver.menu(kSituationExport).note, "\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
     EXPECT_TRUE(QFile::exists(path("xls/幼儿园基本情况一览表.xls")));
 }
 
