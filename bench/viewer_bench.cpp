@@ -20,5 +20,22 @@ void openLongReport(Run& run) {
 }
 const Entry openLongReportEntry("viewer: open a report of this many lines", openLongReport, {500000});
 
+// The largest table of the sample, 17 rows a school, from the list of 数据查看 to its painted rows.
+void viewLargestTable(Run& run) {
+    const ScratchRoot root("pz", run.schools());
+    test::Driver driver(root.path());
+    driver.enter("普通中学", "省级", "学校基表");
+    driver.menu({"数据管理", "数据查看", "查看数据库中的学校基表内容"});
+    bool open = false;
+    run.measure([&] { open = !driver.click("确定").rows.isEmpty(); },
+                [&] {
+                    if (open) {
+                        driver.click("退出");
+                    }
+                    driver.pick("中基43");
+                });
+}
+const Entry viewLargestTableEntry("viewer: open the largest school table", viewLargestTable);
+
 }  // namespace
 }  // namespace morvel::bench
