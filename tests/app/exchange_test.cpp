@@ -165,5 +165,18 @@ TEST_F(ExchangeTest, DriveAShowsPackagesAndLooseTables) {
     EXPECT_EQ(driver.key("Alt+V").rows.size(), 2);
 }
 
+TEST_F(ExchangeTest, TheQuestionCountsEachStoredUnitOnce) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    support::append(driver.session(), "gxj11", {{{"xxdm", "370102001001"}, {"xxmc", "工读学校"}}});
+    const QString inbox = driver.folder() + "/接收";
+    const QString sent =
+        exchange::Sending::whole(driver.session(), survey::kind("gd"), Family::School).write(inbox);
+    QFile::copy(sent, inbox + "/again.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(),
+                HasSubstr("将接收 2 个文件，替换已有的 1 个单位的数据"));
+}
+
 }  // namespace
 }  // namespace morvel

@@ -12,8 +12,8 @@
 namespace morvel::forms {
 namespace {
 
-QString withdrawal(int units) {
-    return units > 0 ? QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units) : QString();
+QString withdrawal(const exchange::Units& units) {
+    return units.empty() ? QString() : QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units.size());
 }
 
 void addOffer(ListGrid& grid, const exchange::Offer& offer) {
@@ -28,7 +28,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
         return;
     }
     cells[4] = QString::number(offer.units);
-    cells[5] = QString::number(offer.replaced);
+    cells[5] = QString::number(offer.replaced.size());
     cells[6] = withdrawal(offer.withdrawn) + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
@@ -85,13 +85,13 @@ void ReceiveForm::receive() {
     // Files that cannot be taken go along, so that the report names them.
     std::vector<exchange::Offer> chosen;
     int ticked = 0;
-    int replaced = 0;
-    int withdrawn = 0;
+    exchange::Units replaced;
+    exchange::Units withdrawn;
     for (int row = 0; row < grid_->rowCount(); ++row) {
         if (grid_->isTicked(row)) {
             ++ticked;
-            replaced += offers_[row].replaced;
-            withdrawn += offers_[row].withdrawn;
+            replaced.insert(offers_[row].replaced.begin(), offers_[row].replaced.end());
+            withdrawn.insert(offers_[row].withdrawn.begin(), offers_[row].withdrawn.end());
         }
         if (grid_->isTicked(row) || !offers_[row].refusal.isEmpty()) {
             chosen.push_back(offers_[row]);
@@ -104,7 +104,7 @@ void ReceiveForm::receive() {
     }
     const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
                                  .arg(ticked)
-                                 .arg(replaced)
+                                 .arg(replaced.size())
                                  .arg(withdrawal(withdrawn));
     if (ticked > 0 && !desk().ask(question)) {
         return;

@@ -86,7 +86,7 @@ Units Delivery::withdrawn() const {
     return units;
 }
 
-int Delivery::replaced() const {
+Units Delivery::replaced() const {
     Units stored;
     Units touched = withdrawn();
     touched.insert(units_.begin(), units_.end());
@@ -101,7 +101,7 @@ int Delivery::replaced() const {
             }
         }
     }
-    return static_cast<int>(stored.size());
+    return stored;
 }
 
 void Delivery::stage(store::Transaction& transaction) const {

@@ -29,8 +29,8 @@ public:
     const Units& units() const { return units_; }
     // Units that the sender's earlier package held and this one does not.
     Units withdrawn() const;
-    // How many units that we have stored would be replaced or withdrawn.
-    int replaced() const;
+    // The units that we have stored and that would be replaced or withdrawn.
+    Units replaced() const;
 
     // The conditions of an ordinary receive.
     void checkArea() const;

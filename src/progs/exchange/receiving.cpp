@@ -164,7 +164,7 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
             delivery.peek();
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
-            offer.withdrawn = static_cast<int>(delivery.withdrawn().size());
+            offer.withdrawn = delivery.withdrawn();
             offer.caution = caution(delivery.manifest());
             delivery.checkArea();
         } catch (const Error& error) {

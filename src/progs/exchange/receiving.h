@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "progs/exchange/intake.h"
+#include "progs/exchange/ledger.h"
 #include "survey/session.h"
 
 namespace morvel::exchange {
@@ -23,9 +24,10 @@ struct PackageFile {
 
 struct Offer : PackageFile {
     int units = 0;
-    int replaced = 0;
+    // Two packages may speak of the same units, which must not be counted twice.
+    Units replaced;   // stored units that would be replaced or deleted
+    Units withdrawn;  // units of the sender's earlier package that would be deleted
     // Tables of another family, which are taken only if the user asks for it: why.
-    int withdrawn = 0;  // units of the sender's earlier package that would be deleted
     QString caution;
 };
 

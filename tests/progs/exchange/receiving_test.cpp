@@ -37,7 +37,7 @@ TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
     const Offer correction =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
     EXPECT_EQ(correction.units, 2);
-    EXPECT_EQ(correction.replaced, 2);
+    EXPECT_EQ(correction.replaced.size(), 2U);
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"),
                 ElementsAre("370102001001=5", "370102001003=6", "370102001009=9", "370102002001=3"));
@@ -71,8 +71,10 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
     county.addSchool("370102001003", 9);
 
     sendTownship(county, {{"370102001001", 5}});
-    EXPECT_EQ(
-        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back().withdrawn, 1);
+    EXPECT_EQ(listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox())
+                  .back()
+                  .withdrawn.size(),
+              1U);
     county.receiveAll();
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=8", "370102001003=9"));
 }
