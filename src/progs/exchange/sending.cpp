@@ -170,7 +170,9 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
     }
     const QString& unit = *stamps.begin();
     if (stamps.size() > 1 || !survey::isAreaCode(unit)) {
-        throw Error("综表中没有单位代码，或各表的单位代码不一致，不能转换。请核对主管代码后重新汇总。");
+        throw Error(
+            "有的综表没有单位代码，或各表的单位代码不一致，不能转换。请按汇总报告补齐数据、核对主管代码，重新"
+            "汇总后再转换。");
     }
     const TableDef& unitRegister = survey::registerOf(kind, Family::County);
     const store::RecordList record = registered(
