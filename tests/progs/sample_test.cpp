@@ -27,9 +27,34 @@ protected:
     }
     QStringList findings(const TableDef& table) { return findings(check::compile(table)); }
 
-    // Changes a figure of the table's first record, and returns what it was.
-    Decimal exchange(const TableDef& table, const QString& field, Decimal figure) {
-        return support::changeFirst(*session_, table.code, field, figure.toString()).number(field);
+    // Changes a figure in a row of the table's first unit, and returns what it was.
+    Decimal exchange(const TableDef& table, int row, const QString& field, Decimal figure) {
+        const store::RecordList records = session_->open(table).ordered();
+        const QString unit = store::Record(records.front()).text(table.codeField());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const store::Record record(records[i]);
+            if (record.text(table.codeField()) == unit && record.text("bh").toInt() == row) {
+                store::Record changed(record);
+                changed.setText(field, figure.toString());
+                store::Transaction transaction(session_->store());
+                transaction.edit(table.path).update(records[i], changed);
+                transaction.commit();
+                return record.number(field);
+            }
+        }
+        ADD_FAILURE() << qPrintable(table.code) << " has no row " << row;
+        return {};
+    }
+
+    // The tables of both families that a full check runs, without the registers, and the population table.
+    static TableList checkedDataTables(const Kind& kind) {
+        TableList tables = check::checkedTables(kind, Family::School);
+        std::ranges::copy(check::checkedTables(kind, Family::County), std::back_inserter(tables));
+        std::erase_if(tables, [](const TableDef* table) { return table->isRegister(); });
+        if (kind.folder == "xx") {
+            tables.push_back(&table("xrk"));
+        }
+        return tables;
     }
 
     support::TestSession session_;
@@ -61,25 +86,51 @@ TEST_F(Sample, FillingAgainGivesTheSameProvince) {
     EXPECT_THAT(session_.column("xfj32", "x4"), IsEmpty());
 }
 
-// Column 2 is a part of some total, or a code, in every table. The work-study tables have only the rules they
-// were given, which leave row 1 unbounded.
+// Columns 1 and 2 hold a total, a part of one, a bounded area or a code in every table, but for the computers
+// of table 631 and the site of a county's special schools, which nothing bounds. The work-study tables have
+// only the rules they were given, which leave row 1 unbounded.
 TEST_F(Sample, EveryCheckNoticesAWildFigure) {
+    const QStringList unbounded = {"xxj631", "pxj631", "zxj631", "tfj4"};
     for (const Kind& kind : kinds()) {
         if (kind.folder == "gd") {
             continue;
         }
         fill(kind);
         gradeByCounty(kind);
-        TableList tables = check::checkedTables(kind, Family::School);
-        std::ranges::copy(check::checkedTables(kind, Family::County), std::back_inserter(tables));
-        std::erase_if(tables, [](const TableDef* table) { return table->isRegister(); });
-        if (kind.folder == "xx") {
-            tables.push_back(&table("xrk"));
+        for (const TableDef* table : checkedDataTables(kind)) {
+            for (const QString field : {"x1", "x2"}) {
+                if (field == "x1" && unbounded.contains(table->code)) {
+                    continue;
+                }
+                const Decimal figure = exchange(*table, 1, field, 900'000);
+                EXPECT_THAT(findings(*table), Not(IsEmpty())) << qPrintable(table->code + " " + field);
+                exchange(*table, 1, field, figure);
+            }
         }
-        for (const TableDef* table : tables) {
-            const Decimal figure = exchange(*table, "x2", 900'000);
-            EXPECT_THAT(findings(*table), Not(IsEmpty())) << qPrintable(table->code);
-            exchange(*table, "x2", figure);
+    }
+}
+
+// Only a received file can bring a figure into a locked cell. The first cell of every locked block is tried.
+TEST_F(Sample, EveryCheckNoticesAFigureInALockedCell) {
+    const auto first = [](const NumberSet& set, int last) {
+        int number = 1;
+        while (number < last && !set.contains(number)) {
+            ++number;
+        }
+        return number;
+    };
+    for (const Kind& kind : kinds()) {
+        fill(kind);
+        gradeByCounty(kind);
+        for (const TableDef* table : checkedDataTables(kind)) {
+            for (const LockedCells& lock : table->locked) {
+                const int row = first(lock.rows, table->rowCount());
+                const QString field = QString("x%1").arg(first(lock.columns, table->columnCount()));
+                const Decimal figure = exchange(*table, row, field, 900'000);
+                EXPECT_THAT(findings(*table), Not(IsEmpty()))
+                    << qPrintable(table->code) << " " << row << " " << qPrintable(field);
+                exchange(*table, row, field, figure);
+            }
         }
     }
 }
@@ -90,7 +141,7 @@ TEST_F(Sample, TheCrossBlockCheckNoticesSchoolsWithoutBuildings) {
     const check::Program crossBlock = check::compileWalk("kk1");
     EXPECT_THAT(findings(crossBlock), IsEmpty());
 
-    exchange(table("xfj611"), "x2", 0);
+    exchange(table("xfj611"), 1, "x2", 0);
     EXPECT_THAT(findings(crossBlock),
                 testing::ElementsAre(
                     "跨块校验->单位(370121000000)->xfj12->行列(1,1)有数据，但xfj611->行列(1,2)为零"));
