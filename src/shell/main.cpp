@@ -1,37 +1,21 @@
-#include <unistd.h>
-
-#include <csignal>
-
 #include "shell/application.h"
 #include "shell/box.h"
 #include "shell/main_window.h"
+#include "store/file_system.h"
 #include "survey/session.h"
-
-namespace {
-
-constexpr char kAfterLostFile[] = "--after-lost-file";
-
-// Tables are mapped, so reading one that has been shortened or unplugged raises SIGBUS. Nothing in this
-// process can be trusted then, but a new one can tell the user.
-void tellOfLostFile(int) {
-    execl("/proc/self/exe", "morvel", kAfterLostFile, nullptr);
-    _exit(1);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace morvel;
 
     shell::Application application(argc, argv);
-    if (application.arguments().contains(kAfterLostFile)) {
+    if (application.arguments().contains(store::kAfterLostMapping)) {
         shell::showBox(nullptr,
                        {.text = "正在使用的数据文件被别的程序改动，或所在的磁盘已断开，系统已退出。\n"
                                 "请重新启动，并核对最近输入的数据。拷贝或恢复数据文件之前，请先退出本系统。",
                         .picture = "warning"});
         return 1;
     }
-    std::signal(SIGBUS, tellOfLostFile);
+    store::restartOnLostMapping();
     QString failure;
     try {
         survey::Session session(survey::Root::usualFolder());

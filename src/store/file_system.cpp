@@ -9,6 +9,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <utility>
 
@@ -67,6 +68,11 @@ FileStamp stampOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_size),
             static_cast<std::int64_t>(static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
                                       status.st_mtim.tv_nsec)};
+}
+
+void restart(int) {
+    ::execl("/proc/self/exe", "morvel", kAfterLostMapping, nullptr);
+    ::_exit(1);
 }
 
 class UnsyncedFileSystem : public FileSystem {
@@ -164,6 +170,10 @@ void MappedFile::freeze(std::uint64_t offset, std::uint64_t size) const {
         volatile char* byte = data_ + page;
         *byte = *byte;
     }
+}
+
+void restartOnLostMapping() {
+    std::signal(SIGBUS, restart);
 }
 
 FolderLock::FolderLock(const QString& folder) {

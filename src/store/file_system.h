@@ -1,5 +1,5 @@
 // The seam under the store: every change to a file goes through a FileSystem, so that a test can stop or
-// fail any of them. This is also the store's only place that calls the operating system directly.
+// fail any of them. This is also the one place of the program that calls the operating system directly.
 #pragma once
 
 #include <QString>
@@ -66,6 +66,12 @@ private:
     char* data_ = nullptr;
     FileStamp stamp_;
 };
+
+// Reading a mapped file that another program has shortened, or whose disk has gone, raises SIGBUS, and
+// nothing in the process can be trusted after it. From then on the signal makes the process start its own
+// program afresh, with the one argument kAfterLostMapping, so that the new process can tell the user.
+inline constexpr char kAfterLostMapping[] = "--after-lost-file";
+void restartOnLostMapping();
 
 // Held by one owner at a time, and released by the system if the program dies.
 class FolderLock {
