@@ -92,14 +92,21 @@ void Run::yardstick(const std::string& name, const Action& action) {
 }
 
 void Run::plainReadYardstick(const QStringList& paths) {
-    std::vector<char> buffer(1 << 20);
+    // On a page boundary, where the bytes keep the places in their cache lines that they have in the file:
+    // the system copies several times as fast then, and a buffer wherever the heap puts it would make the
+    // yardstick a matter of luck.
+    constexpr std::size_t kSize = 1 << 20;
+    constexpr std::size_t kPage = 4096;
+    std::vector<char> room(kSize + kPage);
+    char* const buffer =
+        room.data() + (kPage - reinterpret_cast<std::uintptr_t>(room.data()) % kPage) % kPage;
     yardstick("plain read", [&] {
         for (const QString& path : paths) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                 throw Error("cannot read " + path);
             }
-            while (file.read(buffer.data(), std::ssize(buffer)) > 0) {
+            while (file.read(buffer, kSize) > 0) {
             }
         }
     });
