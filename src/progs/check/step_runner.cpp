@@ -3,6 +3,24 @@
 #include <algorithm>
 
 namespace morvel::check {
+namespace {
+
+// Enough for the distinct texts of a province's schools as a rule; more are tested afresh.
+constexpr std::size_t kMostKnownTexts = 4096;
+constexpr std::size_t kTrialLookUps = 256;
+
+void addTextSlots(const Condition& condition, std::vector<std::size_t>& read) {
+    for (const std::optional<int>& slot : {condition.left.text.slot, condition.right.text.slot}) {
+        if (slot && !std::ranges::count(read, static_cast<std::size_t>(*slot))) {
+            read.push_back(*slot);
+        }
+    }
+    for (const Condition& part : condition.parts) {
+        addTextSlots(part, read);
+    }
+}
+
+}  // namespace
 
 StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener)
     : steps_(steps), listener_(std::move(listener)), textHolds_(steps.size()) {
@@ -25,6 +43,7 @@ StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& 
         bool screened = at >= guardedUntil && !readsKept;
         if (task.kind == Task::Kind::Texts) {
             textTests_.push_back({at, screened});
+            addTextSlots(step.condition, testedTexts_);
         } else {
             screened = screened && task.kind == Task::Kind::Comparison &&
                        screen_.add(task.difference, task.accepted);
@@ -53,11 +72,43 @@ StepRunner::Task StepRunner::taskOf(const Step& step, std::size_t at, bool skipp
 }
 
 void StepRunner::testTexts(std::span<const std::string_view> texts) {
-    screenedTextsHold_ = true;
-    for (const auto& [step, screened] : textTests_) {
-        textHolds_[step] = steps_[step].condition.holds({{}, texts});
-        screenedTextsHold_ = screenedTextsHold_ && (textHolds_[step] || !screened);
+    if (textTests_.empty()) {
+        return;
     }
+    const TextOutcomes& outcomes = outcomesFor(texts);
+    for (std::size_t test = 0; test < textTests_.size(); ++test) {
+        textHolds_[textTests_[test].step] = outcomes.holds[test];
+    }
+    screenedTextsHold_ = outcomes.screenedHold;
+}
+
+const StepRunner::TextOutcomes& StepRunner::outcomesFor(std::span<const std::string_view> texts) {
+    // Texts that are new nearly every time, such as a school's name, are not worth remembering.
+    const bool remembers = missed_ < kTrialLookUps || found_ >= missed_;
+    if (remembers) {
+        textsKey_.clear();
+        for (const std::size_t slot : testedTexts_) {
+            textsKey_ += static_cast<char>(texts[slot].size());
+            textsKey_ += texts[slot];
+        }
+        if (const auto known = knownTexts_.find(textsKey_); known != knownTexts_.end()) {
+            ++found_;
+            return known->second;
+        }
+        ++missed_;
+        if (knownTexts_.size() == kMostKnownTexts) {
+            knownTexts_.clear();
+        }
+    }
+    TextOutcomes& outcomes = remembers ? knownTexts_[textsKey_] : unknownTexts_;
+    outcomes.holds.clear();
+    outcomes.screenedHold = true;
+    for (const auto& [step, screened] : textTests_) {
+        const bool holds = steps_[step].condition.holds({{}, texts});
+        outcomes.holds.push_back(holds);
+        outcomes.screenedHold = outcomes.screenedHold && (holds || !screened);
+    }
+    return outcomes;
 }
 
 inline bool StepRunner::holds(const Task& task, const Facts& facts) const {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "progs/check/program.h"
@@ -53,8 +55,16 @@ private:
         bool screened;
     };
 
+    // The outcomes of the text tests for each set of texts met so far: those change between units far less
+    // often than the units do.
+    struct TextOutcomes {
+        std::vector<char> holds;  // by text test
+        bool screenedHold;
+    };
+
     static Task taskOf(const Step& step, std::size_t at, bool skipped);
     void testTexts(std::span<const std::string_view> texts);
+    const TextOutcomes& outcomesFor(std::span<const std::string_view> texts);
     void runTasks(const std::vector<Task>& tasks, std::span<std::int64_t> figures,
                   std::span<const std::string_view> texts);
     bool holds(const Task& task, const Facts& facts) const;
@@ -65,6 +75,12 @@ private:
     std::vector<Task> unscreened_;
     Screen screen_;
     std::vector<TextTest> textTests_;
+    std::vector<std::size_t> testedTexts_;  // the texts that they read
+    std::string textsKey_;
+    std::unordered_map<std::string, TextOutcomes> knownTexts_;
+    TextOutcomes unknownTexts_;
+    std::size_t found_ = 0;
+    std::size_t missed_ = 0;
     std::vector<char> textHolds_;  // by step, for the texts in hand
     bool screenedTextsHold_ = true;
 };
