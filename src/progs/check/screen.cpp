@@ -1,10 +1,61 @@
 #include "progs/check/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace morvel::check {
+namespace {
+
+constexpr std::size_t kMostAdded = 2;
+constexpr std::size_t kMostSubtracted = 9;
+
+std::int64_t evaluateAny(std::size_t added, std::size_t subtracted, const std::int64_t* figures,
+                         const std::uint32_t* slot, const std::uint32_t* end, std::int64_t constant) {
+    std::int64_t results = 0;
+    while (slot != end) {
+        std::int64_t result = constant;
+        for (const std::uint32_t* last = slot + added; slot != last; ++slot) {
+            result += figures[*slot];
+        }
+        for (const std::uint32_t* last = slot + subtracted; slot != last; ++slot) {
+            result -= figures[*slot];
+        }
+        results |= result;
+    }
+    return results;
+}
+
+// The same with loops that the compiler unrolls.
+template <std::size_t kAdded, std::size_t kSubtracted>
+std::int64_t evaluate(const std::int64_t* figures, const std::uint32_t* slot, const std::uint32_t* end,
+                      std::int64_t constant) {
+    std::int64_t results = 0;
+    for (; slot != end; slot += kAdded + kSubtracted) {
+        std::int64_t result = constant;
+        for (std::size_t i = 0; i < kAdded; ++i) {
+            result += figures[slot[i]];
+        }
+        for (std::size_t i = kAdded; i < kAdded + kSubtracted; ++i) {
+            result -= figures[slot[i]];
+        }
+        results |= result;
+    }
+    return results;
+}
+
+template <std::size_t... kSubtracted>
+constexpr auto evaluationsFor(std::index_sequence<kSubtracted...>) {
+    return std::array{std::array{evaluate<0, kSubtracted>...}, std::array{evaluate<1, kSubtracted>...},
+                      std::array{evaluate<2, kSubtracted>...}};
+}
+
+constexpr auto kEvaluations = evaluationsFor(std::make_index_sequence<kMostSubtracted + 1>());
+static_assert(kEvaluations.size() == kMostAdded + 1);
+
+}  // namespace
 
 bool Screen::add(const Sum& difference, unsigned accepted) {
     if (accepted == (kLess | kGreater) || difference.terms.empty()) {
@@ -20,6 +71,9 @@ bool Screen::add(const Sum& difference, unsigned accepted) {
     };
     const auto found = std::ranges::find(batches_, keyOf(shape), keyOf);
     Batch& batch = found != batches_.end() ? *found : batches_.emplace_back(shape);
+    if (batch.added <= kMostAdded && batch.subtracted <= kMostSubtracted) {
+        batch.evaluation = kEvaluations[batch.added][batch.subtracted];
+    }
     for (const int sign : {side, -side}) {
         for (const Term& term : difference.terms) {
             if (term.sign == sign) {
@@ -35,22 +89,9 @@ bool Screen::passes(const std::int64_t* figures) const {
     for (const Batch& batch : batches_) {
         const std::uint32_t* slot = batch.terms.data();
         const std::uint32_t* const end = slot + batch.terms.size();
-        std::int64_t results = 0;
-        if (batch.added == 1 && batch.subtracted == 1) {  // three rules in four
-            for (; slot != end; slot += 2) {
-                results |= batch.constant + figures[slot[0]] - figures[slot[1]];
-            }
-        }
-        while (slot != end) {
-            std::int64_t result = batch.constant;
-            for (const std::uint32_t* last = slot + batch.added; slot != last; ++slot) {
-                result += figures[*slot];
-            }
-            for (const std::uint32_t* last = slot + batch.subtracted; slot != last; ++slot) {
-                result -= figures[*slot];
-            }
-            results |= result;
-        }
+        const std::int64_t results =
+            batch.evaluation ? batch.evaluation(figures, slot, end, batch.constant)
+                             : evaluateAny(batch.added, batch.subtracted, figures, slot, end, batch.constant);
         failed |= results & batch.failing;
     }
     return failed == 0;

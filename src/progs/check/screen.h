@@ -17,6 +17,10 @@ public:
     bool passes(const std::int64_t* figures) const;
 
 private:
+    // The bits of all results of a batch's comparisons, or'ed together.
+    using Evaluation = std::int64_t (*)(const std::int64_t* figures, const std::uint32_t* slot,
+                                        const std::uint32_t* end, std::int64_t constant);
+
     // Comparisons of one shape. Each, with its terms on one side, must come to 0, or to 0 or more.
     struct Batch {
         std::size_t added;
@@ -24,6 +28,7 @@ private:
         std::int64_t constant;
         std::int64_t failing;              // the bits that a result must not have
         std::vector<std::uint32_t> terms;  // the slots of each comparison in turn, the added ones first
+        Evaluation evaluation;             // made for the shape where it is a common one
     };
 
     std::vector<Batch> batches_;
