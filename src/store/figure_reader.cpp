@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // One source, compiled also for the wider registers that most processors of this family have.
 #if defined(__x86_64__)
 #define MORVEL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
@@ -36,8 +40,8 @@ TwoWords load(const char* bytes) {
 }
 
 // False unless each is blanks and then up to eight digits.
-MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& groups, const char* record,
-                                    std::int64_t* hundredths) {
+bool readWholes(const std::vector<FigureReader::Group>& groups, const char* record,
+                std::int64_t* hundredths) {
     Words tooLong{};
     Words tooHigh{};
     Words misplaced{};
@@ -68,10 +72,70 @@ MORVEL_WIDE_VECTORS bool readWholes(const std::vector<FigureReader::Group>& grou
     return (faults[0] | faults[1] | faults[2] | faults[3]) == 0;
 }
 
+#if defined(__x86_64__)
+// The same with instructions that the compiler does not find for the above: they multiply and add
+// neighbours in one step.
+__attribute__((target("avx2"))) bool readWholesWide(const std::vector<FigureReader::Group>& groups,
+                                                    const char* record, std::int64_t* hundredths) {
+    const __m256i blanks = _mm256_set1_epi64x(static_cast<std::int64_t>(kBlanks));
+    const __m256i sixes = _mm256_set1_epi64x(static_cast<std::int64_t>(kEachByte * 6));
+    const __m256i fifteens = _mm256_set1_epi64x(static_cast<std::int64_t>(kEachByte * 15));
+    const __m256i tensAndOnes = _mm256_set1_epi16(10 + (1 << 8));
+    const __m256i hundredsAndOnes = _mm256_set1_epi32(100 + (1 << 16));
+    __m256i tooLong = _mm256_setzero_si256();
+    __m256i tooHigh = _mm256_setzero_si256();
+    __m256i misplaced = _mm256_setzero_si256();
+    for (const FigureReader::Group& group : groups) {
+        const auto [a, b, c, d] = group.starts;
+        const auto load = [record](std::ptrdiff_t start) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + start));
+        };
+        const __m256i even = _mm256_set_m128i(load(c), load(a));
+        const __m256i odd = _mm256_set_m128i(load(d), load(b));
+        const __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.heads.data()));
+        tooLong = _mm256_or_si256(
+            tooLong, _mm256_and_si256(_mm256_xor_si256(_mm256_unpacklo_epi64(even, odd), blanks), heads));
+
+        const __m256i text = _mm256_xor_si256(_mm256_unpackhi_epi64(even, odd), blanks);
+        tooHigh = _mm256_or_si256(tooHigh, _mm256_or_si256(text, _mm256_add_epi64(text, sixes)));
+        misplaced = _mm256_or_si256(
+            misplaced, _mm256_andnot_si256(text, _mm256_or_si256(_mm256_add_epi64(text, fifteens),
+                                                                 _mm256_slli_epi64(text, 8))));
+
+        const __m256i twos = _mm256_maddubs_epi16(_mm256_and_si256(text, fifteens), tensAndOnes);
+        const __m256i fours = _mm256_madd_epi16(twos, hundredsAndOnes);
+        const __m256i figures =
+            _mm256_add_epi64(_mm256_mul_epu32(fours, _mm256_set1_epi64x(1000000)),
+                             _mm256_mul_epu32(_mm256_srli_epi64(fours, 32), _mm256_set1_epi64x(100)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(hundredths), figures);
+        hundredths += FigureReader::kAtOnce;
+    }
+    const __m256i faults = _mm256_or_si256(
+        tooLong, _mm256_or_si256(_mm256_and_si256(tooHigh, _mm256_set1_epi8(static_cast<char>(0xE0))),
+                                 _mm256_and_si256(misplaced, _mm256_set1_epi8(0x10))));
+    return _mm256_testz_si256(faults, faults) != 0;
+}
+
+#else
+bool readWholesWide(const std::vector<FigureReader::Group>& groups, const char* record,
+                    std::int64_t* hundredths) {
+    return readWholes(groups, record, hundredths);
+}
+#endif
+
 }  // namespace
 
-FigureReader::FigureReader(std::vector<Field> columns)
-    : columns_(std::move(columns)), room_(roomFor(columns_.size())) {
+bool FigureReader::hasWideVectors() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+FigureReader::FigureReader(std::vector<Field> columns, bool wideVectors)
+    : columns_(std::move(columns)), room_(roomFor(columns_.size())), wide_(wideVectors) {
     if (!std::ranges::all_of(columns_, suits)) {
         return;
     }
@@ -88,8 +152,21 @@ FigureReader::FigureReader(std::vector<Field> columns)
     }
 }
 
+// The compiler makes vector code of the inner loop.
+MORVEL_WIDE_VECTORS void addFigures(const std::int64_t* __restrict figures, std::size_t room,
+                                    std::int64_t* __restrict sums) {
+    for (std::size_t group = 0; group < room; group += FigureReader::kAtOnce) {
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < FigureReader::kAtOnce; ++i) {
+            sums[group + i] += figures[group + i];
+        }
+    }
+}
+
 std::int64_t FigureReader::read(RecordView record, std::int64_t* hundredths) const {
-    const bool usual = !groups_.empty() && readWholes(groups_, record.data(), hundredths) &&
+    const bool usual = !groups_.empty() &&
+                       (wide_ ? readWholesWide(groups_, record.data(), hundredths)
+                              : readWholes(groups_, record.data(), hundredths)) &&
                        addFractions(record.data(), hundredths);
     return usual ? 0 : readSingly(record, hundredths);
 }

@@ -18,7 +18,9 @@ class FigureReader {
 public:
     static constexpr std::size_t kAtOnce = 4;
 
-    explicit FigureReader(std::vector<Field> columns);
+    // `wideVectors` only where the processor has them.
+    explicit FigureReader(std::vector<Field> columns, bool wideVectors = hasWideVectors());
+    static bool hasWideVectors();
 
     const std::vector<Field>& columns() const { return columns_; }
     // How many places a read may write to: one for each column, then up to three that mean nothing.
@@ -48,19 +50,12 @@ private:
 
     std::vector<Field> columns_;
     std::size_t room_;
+    bool wide_;                  // whether the processor has the wider vector instructions
     std::vector<Group> groups_;  // none if a column does not suit
     std::vector<Fraction> fractions_;
 };
 
-// Adds what a reader has read. The compiler makes vector code of the inner loop.
-inline void addFigures(const std::int64_t* __restrict figures, std::size_t room,
-                       std::int64_t* __restrict sums) {
-    for (std::size_t group = 0; group < room; group += FigureReader::kAtOnce) {
-#pragma GCC unroll 4
-        for (std::size_t i = 0; i < FigureReader::kAtOnce; ++i) {
-            sums[group + i] += figures[group + i];
-        }
-    }
-}
+// Adds what a reader has read, `room` figures.
+void addFigures(const std::int64_t* __restrict figures, std::size_t room, std::int64_t* __restrict sums);
 
 }  // namespace morvel::store

@@ -51,7 +51,8 @@ TEST(FigureReader, AgreesWithReadingEachNumberWhateverByteIsSpoilt) {
     std::mt19937 random(1);
     for (int layout = 0; layout < 100; ++layout) {
         const Schema schema = randomSchema(random);
-        const FigureReader reader(schema.fields());
+        // Both ways of reading where the processor has both.
+        const FigureReader reader(schema.fields(), layout % 2 == 0 && FigureReader::hasWideVectors());
         for (int round = 0; round < 300; ++round) {
             std::string bytes = "99999999 ";
             for (const Field& field : schema.fields()) {
