@@ -43,11 +43,10 @@ void Checker::giveUp(std::string_view code, const QString& reason) {
 }
 
 void Checker::prepare() {
-    std::vector<bool> usable;
     for (const Layout::OtherTable& other : layout_.otherTables()) {
         const TableWalks::Entry& entry = walks_.open(*other.table);
         others_.push_back(entry.walk.get());
-        usable.push_back(entry.walk != nullptr);
+        usable_.push_back(entry.walk != nullptr);
         complaints_ << entry.complaint;
     }
     testedFrom_ = own_->schema().recordSize();
@@ -60,7 +59,7 @@ void Checker::prepare() {
             testedTo_ = std::max(testedTo_, field.offset + field.width);
         }
     }
-    const auto listener = [this](const Step& step, bool skipped) {
+    listener_ = [this](const Step& step, bool skipped) {
         if (!skipped) {
             write(step.message);
             return;
@@ -69,8 +68,22 @@ void Checker::prepare() {
             complainOnce(complaints_[table]);
         }
     };
-    rowSteps_.emplace(program_.rowSteps, usable, listener);
-    unitSteps_.emplace(program_.unitSteps, usable, listener);
+    allRows_.emplace(program_.rowSteps, usable_, listener_);
+    if (std::ranges::any_of(program_.rowSteps, &StepRunner::guardsRows)) {
+        rowSteps_.resize(kRowNumbers);
+    }
+    unitSteps_.emplace(program_.unitSteps, usable_, listener_);
+}
+
+StepRunner& Checker::rowSteps(int row) {
+    if (rowSteps_.empty()) {
+        return *allRows_;
+    }
+    std::optional<StepRunner>& steps = rowSteps_[row];
+    if (!steps) {
+        steps.emplace(*allRows_, usable_, row);
+    }
+    return *steps;
 }
 
 void Checker::checkUnit() {
@@ -95,7 +108,7 @@ void Checker::checkUnit() {
             write(program_.repeated);
         }
     }
-    unitSteps_->run(figures_, texts_, true);
+    unitSteps_->run(figures_, texts_, ++textsVersion_);
     // A missing table is named even where a guard has kept all rules away from it.
     for (QString& complaint : complaints_) {
         complainOnce(complaint);
@@ -108,13 +121,14 @@ void Checker::checkUnit() {
 void Checker::checkRecord(const TableWalk::Row& row, const std::int64_t* figures, bool textsChanged) {
     if (textsChanged) {
         readTexts();
+        ++textsVersion_;
     }
     const int count = layout_.rowStride();
     std::int64_t* const columns = figures_.data() + Layout::kFirstColumnSlot;
     std::copy_n(figures, count, columns);
     figures_[Layout::kRowSlot] = Decimal(row.number).hundredths();
     figures_[Layout::kLowestSlot] = row.lowest;
-    rowSteps_->run(figures_, texts_, textsChanged);
+    rowSteps(row.number).run(figures_, texts_, textsVersion_);
 
     if (row.number < 1 || row.number > table_.rowCount()) {
         write(program_.outOfRange);

@@ -48,8 +48,16 @@ private:
     std::vector<store::Field> textFields_;
     int testedFrom_ = 0;  // the bytes of a record that hold the texts which rules may test
     int testedTo_ = 0;
-    std::optional<StepRunner> rowSteps_;
+    // The runner for all rows, or one made for the row number where guards read it.
+    static constexpr std::size_t kRowNumbers = 100;
+    StepRunner& rowSteps(int row);
+
+    std::vector<bool> usable_;  // which of the other tables could be opened
+    StepRunner::Listener listener_;
+    std::optional<StepRunner> allRows_;
+    std::vector<std::optional<StepRunner>> rowSteps_;  // by row number; none if no guard reads it
     std::optional<StepRunner> unitSteps_;
+    std::uint64_t textsVersion_ = 0;  // counts the changes of texts_
 
     const char* record_ = nullptr;
     std::vector<std::int64_t> figures_;

@@ -1,6 +1,9 @@
 #include "progs/check/step_runner.h"
 
 #include <algorithm>
+#include <array>
+
+#include "store/decimal.h"
 
 namespace morvel::check {
 namespace {
@@ -20,14 +23,61 @@ void addTextSlots(const Condition& condition, std::vector<std::size_t>& read) {
     }
 }
 
+bool readsRowAlone(const Sum& sum) {
+    return std::ranges::all_of(sum.terms, [](const Term& term) { return term.slot == Layout::kRowSlot; });
+}
+
+bool readsRowAlone(const Condition& condition) {
+    return !condition.readsTexts() && readsRowAlone(condition.left.sum) &&
+           readsRowAlone(condition.left.divisor) && readsRowAlone(condition.right.sum) &&
+           readsRowAlone(condition.right.divisor) &&
+           std::ranges::all_of(condition.parts, [](const Condition& part) { return readsRowAlone(part); });
+}
+
 }  // namespace
 
+bool StepRunner::guardsRows(const Step& step) {
+    return step.message.isEmpty() && !step.keptIn && step.tables.empty() && step.condition.readsFigures() &&
+           readsRowAlone(step.condition);
+}
+
 StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener)
+    : StepRunner(steps, usable, std::move(listener), std::nullopt) {}
+
+StepRunner::StepRunner(StepRunner& allRows, const std::vector<bool>& usable, int row)
+    : StepRunner(allRows.steps_, usable, allRows.listener_, row) {
+    allRows_ = &allRows;
+    const auto screened = [](const std::vector<TextTest>& tests) {
+        std::vector<std::size_t> steps;
+        for (const auto& [step, isScreened] : tests) {
+            if (isScreened) {
+                steps.push_back(step);
+            }
+        }
+        return steps;
+    };
+    sameScreenedTexts_ = screened(textTests_) == screened(allRows.textTests_);
+}
+
+StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener,
+                       std::optional<int> row)
     : steps_(steps), listener_(std::move(listener)), textHolds_(steps.size()) {
     std::vector<int> kept;
     std::size_t guardedUntil = 0;
     for (std::size_t at = 0; at < steps.size(); ++at) {
         const Step& step = steps[at];
+        if (row && guardsRows(step)) {
+            const std::array<std::int64_t, Layout::kRowSlot + 1> figures{Decimal(*row).hundredths()};
+            if (!step.condition.holds({figures, {}})) {
+                // Its block never runs; what it keeps stays as an earlier record left it.
+                for (; at + 1 < step.blockEnd; ++at) {
+                    if (steps[at + 1].keptIn) {
+                        kept.push_back(*steps[at + 1].keptIn);
+                    }
+                }
+            }
+            continue;
+        }
         const bool skipped =
             !std::ranges::all_of(step.tables, [&usable](std::size_t table) { return usable[table]; });
         const Task& task = all_.emplace_back(taskOf(step, at, skipped));
@@ -82,6 +132,24 @@ void StepRunner::testTexts(std::span<const std::string_view> texts) {
     screenedTextsHold_ = outcomes.screenedHold;
 }
 
+void StepRunner::takeTexts(std::span<const std::string_view> texts, std::uint64_t textsVersion) {
+    if (textTests_.empty()) {
+        return;
+    }
+    if (allRows_->textsVersion_ != textsVersion) {
+        allRows_->testTexts(texts);
+        allRows_->textsVersion_ = textsVersion;
+    }
+    if (sameScreenedTexts_) {
+        screenedTextsHold_ = allRows_->screenedTextsHold_;
+        return;
+    }
+    screenedTextsHold_ = true;
+    for (const auto& [step, screened] : textTests_) {
+        screenedTextsHold_ = screenedTextsHold_ && (allRows_->textHolds_[step] || !screened);
+    }
+}
+
 const StepRunner::TextOutcomes& StepRunner::outcomesFor(std::span<const std::string_view> texts) {
     // Texts that are new nearly every time, such as a school's name, are not worth remembering.
     const bool remembers = missed_ < kTrialLookUps || found_ >= missed_;
@@ -115,7 +183,7 @@ inline bool StepRunner::holds(const Task& task, const Facts& facts) const {
     if (task.kind == Task::Kind::Comparison) {
         return outcomeOf(task.difference.of(facts)) & task.accepted;
     }
-    return task.kind == Task::Kind::Texts ? textHolds_[task.step] != 0
+    return task.kind == Task::Kind::Texts ? (allRows_ ? allRows_ : this)->textHolds_[task.step] != 0
                                           : steps_[task.step].condition.holds(facts);
 }
 

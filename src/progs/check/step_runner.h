@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -25,10 +26,19 @@ public:
 
     // `usable` says which of the layout's other tables could be opened.
     StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener);
+    // One for the records of this row number alone, whose guards that read nothing but it are decided at
+    // once. It takes the outcomes of its text tests from `allRows`, a runner of the same steps for all rows.
+    StepRunner(StepRunner& allRows, const std::vector<bool>& usable, int row);
 
-    void run(std::span<std::int64_t> figures, std::span<const std::string_view> texts, bool textsChanged) {
-        if (textsChanged) {
-            testTexts(texts);
+    // Whether the step is a `when` that reads nothing but the row number.
+    static bool guardsRows(const Step& step);
+
+    // `texts` are tested again when their version differs from that of the last run.
+    void run(std::span<std::int64_t> figures, std::span<const std::string_view> texts,
+             std::uint64_t textsVersion) {
+        if (textsVersion != textsVersion_) {
+            allRows_ ? takeTexts(texts, textsVersion) : testTexts(texts);
+            textsVersion_ = textsVersion;
         }
         const std::vector<Task>& chosen =
             screenedTextsHold_ && screen_.passes(figures.data()) ? unscreened_ : all_;
@@ -62,7 +72,11 @@ private:
         bool screenedHold;
     };
 
+    StepRunner(const std::vector<Step>& steps, const std::vector<bool>& usable, Listener listener,
+               std::optional<int> row);
+
     static Task taskOf(const Step& step, std::size_t at, bool skipped);
+    void takeTexts(std::span<const std::string_view> texts, std::uint64_t textsVersion);
     void testTexts(std::span<const std::string_view> texts);
     const TextOutcomes& outcomesFor(std::span<const std::string_view> texts);
     void runTasks(const std::vector<Task>& tasks, std::span<std::int64_t> figures,
@@ -71,6 +85,8 @@ private:
 
     const std::vector<Step>& steps_;
     Listener listener_;
+    StepRunner* allRows_ = nullptr;   // which then holds the outcomes of the text tests
+    bool sameScreenedTexts_ = false;  // as those of allRows_
     std::vector<Task> all_;
     std::vector<Task> unscreened_;
     Screen screen_;
@@ -83,6 +99,7 @@ private:
     std::size_t missed_ = 0;
     std::vector<char> textHolds_;  // by step, for the texts in hand
     bool screenedTextsHold_ = true;
+    std::uint64_t textsVersion_ = ~std::uint64_t{0};
 };
 
 }  // namespace morvel::check

@@ -107,6 +107,17 @@ TEST_F(Check, CourseFieldsAreTestedFromARowOneWithPupilsOn) {
                  "pxj31->学校(@)->规定年制 []==> 超界"});
 }
 
+// The guard reads the row number alone, and what it guards is checked in the rows that it names only.
+TEST_F(Check, AGuardOnTheRowNumberKeepsItsRulesToThoseRows) {
+    registerSchool(kSchool);
+    for (const QString row : {"01", "03", "12", "13", "1A"}) {
+        add("pxj32", row, "5 0 1 1 3 2");
+    }
+    expectLines(findings("pxj32").first(3),
+                {"pxj32->学校(@)->编号(01)==>列5[#3]<>列6[#2]", "pxj32->学校(@)->编号(12)==>列5[#3]<>列6[#2]",
+                 "pxj32->学校(@)->编号(1A)==> 超界"});
+}
+
 TEST_F(Check, ClassSizesAreBoundedBeforeRounding) {
     registerSchool(kSchool);
     add("pxj31", "01", "1113 0 11 502 600 0");
