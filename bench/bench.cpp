@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "store/error.h"
+#include "survey/session.h"
 
 namespace morvel::bench {
 namespace {
@@ -110,6 +112,19 @@ void Run::plainReadYardstick(const QStringList& paths) {
             }
         }
     });
+}
+
+void measureInSession(Run& run, const QString& root, const std::function<void(survey::Session&)>& action,
+                      const std::function<void(survey::Session&)>& prepare) {
+    std::optional<survey::Session> session;
+    run.measure([&] { action(*session); },
+                [&] {
+                    session.reset();
+                    session.emplace(root);
+                    if (prepare) {
+                        prepare(*session);
+                    }
+                });
 }
 
 Entry::Entry(const std::string& name, void (*function)(Run&), const std::vector<int>& sizes) {

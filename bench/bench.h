@@ -20,6 +20,10 @@ namespace benchmark {
 class State;
 }
 
+namespace morvel::survey {
+class Session;
+}
+
 namespace morvel::bench {
 
 using Action = std::function<void()>;
@@ -41,6 +45,11 @@ public:
 private:
     benchmark::State& state_;
 };
+
+// Measures `action` in a session of the root that is opened afresh before each run, so that each run maps the
+// files anew, as the first pass after the start does. `prepare` comes before each run, uncounted.
+void measureInSession(Run& run, const QString& root, const std::function<void(survey::Session&)>& action,
+                      const std::function<void(survey::Session&)>& prepare = {});
 
 // Defining one adds the benchmark to the table, once for each size. Names read "area: what is measured".
 struct Entry {

@@ -10,7 +10,8 @@ survey::TableList schoolTables() {
     return check::checkedTables(survey::kind("pz"), survey::Family::School);
 }
 
-void compareWithReading(Run& run, survey::Session& session) {
+void compareWithReading(Run& run, const QString& root) {
+    survey::Session session(root);
     QStringList files;
     for (const survey::TableDef* table : schoolTables()) {
         files << session.store().filePath(table->path);
@@ -18,8 +19,8 @@ void compareWithReading(Run& run, survey::Session& session) {
     run.plainReadYardstick(files);
 }
 
-void measureCheck(Run& run, survey::Session& session, check::Units units) {
-    run.measure([&] {
+void measureCheck(Run& run, const QString& root, check::Units units) {
+    measureInSession(run, root, [&](survey::Session& session) {
         session.messages().start("校验");
         check::run(session, schoolTables(), units);
         session.messages().save();
@@ -27,39 +28,46 @@ void measureCheck(Run& run, survey::Session& session, check::Units units) {
 }
 
 void allSchools(Run& run) {
-    survey::Session session(sampleRoot("pz", run.schools()));
-    compareWithReading(run, session);
-    measureCheck(run, session, check::Units::All);
+    const QString root = sampleRoot("pz", run.schools());
+    compareWithReading(run, root);
+    measureCheck(run, root, check::Units::All);
 }
 
 // With a wrong seat digit in the register, every row of every table is a finding.
 void everyRowWrong(Run& run) {
     const ScratchRoot root("pz", run.schools());
-    survey::Session session(root.path());
-    const store::Table schools = session.open(survey::table("pxj11"));
-    store::Transaction transaction(session.store());
-    store::TableEdit& edit = transaction.edit(survey::table("pxj11").path);
-    for (const store::RecordView school : schools) {
-        store::Record spoilt(school);
-        spoilt.setText("xzxx", "9");
-        edit.update(school, spoilt);
+    {
+        survey::Session session(root.path());
+        const store::Table schools = session.open(survey::table("pxj11"));
+        store::Transaction transaction(session.store());
+        store::TableEdit& edit = transaction.edit(survey::table("pxj11").path);
+        for (const store::RecordView school : schools) {
+            store::Record spoilt(school);
+            spoilt.setText("xzxx", "9");
+            edit.update(school, spoilt);
+        }
+        transaction.commit();
     }
-    transaction.commit();
-    compareWithReading(run, session);
-    measureCheck(run, session, check::Units::All);
+    compareWithReading(run, root.path());
+    measureCheck(run, root.path(), check::Units::All);
 }
 
 void oneSchool(Run& run) {
-    survey::Session session(sampleRoot("pz", run.schools()));
-    const store::RecordList schools = session.open(survey::table("pxj11")).ordered();
-    session.xxdm1().set("chkxxdm", schools[schools.size() / 2].text("xxdm"));
-    measureCheck(run, session, check::Units::HandedOver);
+    const QString root = sampleRoot("pz", run.schools());
+    {
+        survey::Session session(root);
+        const store::RecordList schools = session.open(survey::table("pxj11")).ordered();
+        session.xxdm1().set("chkxxdm", schools[schools.size() / 2].text("xxdm"));
+    }
+    measureCheck(run, root, check::Units::HandedOver);
 }
 
 void completeness(Run& run) {
-    survey::Session session(sampleRoot("pz", run.schools()));
-    compareWithReading(run, session);
-    run.measure([&] { check::checkCompleteness(session, survey::kind("pz"), survey::Family::School); });
+    const QString root = sampleRoot("pz", run.schools());
+    compareWithReading(run, root);
+    measureInSession(run, root, [](survey::Session& fresh) {
+        check::checkCompleteness(fresh, survey::kind("pz"), survey::Family::School);
+    });
 }
 
 const Entry allSchoolsEntry("check: all schools", allSchools);

@@ -55,7 +55,8 @@ private:
     QStringList names_;
 };
 
-QStringList schoolTableFiles(survey::Session& session) {
+QStringList schoolTableFiles(const QString& root) {
+    survey::Session session(root);
     QStringList files;
     for (const survey::TableDef* table : survey::tablesOf(survey::kind("pz"), Family::School)) {
         files << session.store().filePath(table->path);
@@ -64,37 +65,45 @@ QStringList schoolTableFiles(survey::Session& session) {
 }
 
 // A run that has something to say has not done the work that is being measured.
-void measureClean(Run& run, survey::Session& session, const Action& action) {
-    run.measure(action, [&] { session.messages().start("title"); });
-    if (const QStringList lines = session.messages().lines(); lines.size() > 1) {
+void measureClean(Run& run, const QString& root, const std::function<void(survey::Session&)>& action) {
+    QStringList lines;
+    measureInSession(
+        run, root,
+        [&](survey::Session& session) {
+            action(session);
+            lines = session.messages().lines();
+        },
+        [](survey::Session& session) { session.messages().start("title"); });
+    if (lines.size() > 1) {
         throw Error(lines[1]);
     }
 }
 
 void oneTable(Run& run) {
-    survey::Session session(sampleRoot("pz", run.schools()));
+    const QString root = sampleRoot("pz", run.schools());
     const survey::TableDef& source = survey::table("pxj43");
-    run.plainReadYardstick({session.store().filePath(source.path)});
     {
+        survey::Session session(root);
+        run.plainReadYardstick({session.store().filePath(source.path)});
         Database database(session.open(source));
         run.yardstick("SQLite's GROUP BY", [&] { database.sumByRowCode(); });
     }
-    measureClean(run, session, [&] { sum::generate(session, {&survey::table("pfz431")}); });
+    measureClean(run, root, [](survey::Session& fresh) { sum::generate(fresh, {&survey::table("pfz431")}); });
 }
 
 void allTables(Run& run) {
-    survey::Session session(sampleRoot("pz", run.schools()));
-    run.plainReadYardstick(schoolTableFiles(session));
+    const QString root = sampleRoot("pz", run.schools());
+    run.plainReadYardstick(schoolTableFiles(root));
     const survey::TableList tables = survey::tablesWithRegister(survey::kind("pz"), Family::Comprehensive);
-    measureClean(run, session, [&] { sum::generate(session, tables); });
+    measureClean(run, root, [&](survey::Session& fresh) { sum::generate(fresh, tables); });
 }
 
 void graded(Run& run) {
     const ScratchRoot root("pz", run.schools());
-    survey::Session session(root.path());
-    run.plainReadYardstick(schoolTableFiles(session));
+    run.plainReadYardstick(schoolTableFiles(root.path()));
     const survey::TableList tables = sum::transcribedTables(survey::kind("pz"));
-    measureClean(run, session, [&] { sum::grade(session, tables, survey::Level::County); });
+    measureClean(run, root.path(),
+                 [&](survey::Session& fresh) { sum::grade(fresh, tables, survey::Level::County); });
 }
 
 const Entry oneTableEntry("sum: genpfz431", oneTable);

@@ -37,26 +37,6 @@ std::unique_ptr<QFile> Snapshot::openUnchanged() const {
     return unchanged && file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? std::move(file) : nullptr;
 }
 
-void Snapshot::stream(const std::function<void(const char*, const char*)>& visit) const {
-    constexpr std::uint64_t kBufferSize = 1 << 18;  // stays in the processor's cache
-    std::uint32_t done = 0;
-    if (const std::unique_ptr<QFile> file = openUnchanged(); file && file->seek(offsetOf(0))) {
-        const std::uint32_t atOnce = kBufferSize / recordSize_ + 1;
-        std::vector<char> buffer(kSlack + atOnce * recordSize_);
-        while (done < count()) {
-            const std::uint32_t records = std::min(atOnce, count() - done);
-            char* const first = buffer.data() + placeIn(buffer, done);
-            const qint64 size = records * recordSize_;
-            if (file->read(first, size) != size) {
-                break;
-            }
-            visit(first, first + size);
-            done += records;
-        }
-    }
-    visit(record(done), record(count()));
-}
-
 std::uint32_t Snapshot::countDeleted() const {
     const std::scoped_lock lock(mutex_);
     if (!deleted_) {

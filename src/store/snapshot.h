@@ -52,8 +52,6 @@ public:
     std::size_t placeIn(const std::vector<char>& buffer, std::uint32_t number) const {
         return 8 + (offsetOf(number) - reinterpret_cast<std::uintptr_t>(buffer.data() + 8)) % 64;
     }
-    // Hands over all records, some at a time.
-    void stream(const std::function<void(const char* first, const char* end)>& visit) const;
 
     // The live records whose key begins with `prefix`, in key order.
     std::vector<std::uint32_t> lookUp(std::string_view prefix) const;

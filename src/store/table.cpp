@@ -44,12 +44,6 @@ Table::Iterator Table::end() const {
     return {schema(), end, end};
 }
 
-void Table::streamRanges(const std::function<void(Iterator, Iterator)>& visit) const {
-    snapshot_->stream([&](const char* first, const char* end) {
-        visit({schema(), first, end}, {schema(), end, end});
-    });
-}
-
 RecordList Table::stored() const {
     const bool allLive = snapshot_->countDeleted() == 0;
     std::vector<std::uint32_t> numbers;

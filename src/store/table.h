@@ -76,15 +76,13 @@ public:
     Iterator end() const;
     RecordList stored() const;
 
-    // The same records through a small buffer, which spares a long pass the cost of mapping every page. A
-    // record is valid only during its visit, and the visit must not commit to this table.
+    // The same, for a long pass. It reads the mapped file straight: here the system maps the pages of a file
+    // in its cache faster than it copies them into a buffer. A record is valid only during its visit.
     template <typename Visit>
     void stream(Visit visit) const {
-        streamRanges([&](Iterator at, Iterator end) {
-            for (; at != end; ++at) {
-                visit(*at);
-            }
-        });
+        for (const RecordView record : *this) {
+            visit(record);
+        }
     }
 
     // In key order, equal keys in stored order. Without a key that is the stored order.
@@ -95,8 +93,6 @@ public:
     RecordList withPrefix(std::string_view prefix) const;
 
 private:
-    void streamRanges(const std::function<void(Iterator, Iterator)>& visit) const;
-
     std::shared_ptr<const Snapshot> snapshot_;
 };
 
