@@ -84,7 +84,22 @@ bool Screen::add(const Sum& difference, unsigned accepted) {
     return true;
 }
 
+bool Screen::addNeed(const Condition& need) {
+    if (need.type != Condition::Type::Needs || need.left.type != Value::Type::Sum ||
+        need.right.type != Value::Type::Sum) {
+        return false;
+    }
+    needs_.emplace_back(need.left.sum, need.right.sum);
+    return true;
+}
+
 bool Screen::passes(const std::int64_t* figures) const {
+    const Facts facts{{figures, std::numeric_limits<std::size_t>::max()}, {}};
+    for (const auto& [needing, needed] : needs_) {
+        if (needing.of(facts) != 0 && needed.of(facts) == 0) {
+            return false;
+        }
+    }
     std::int64_t failed = 0;
     for (const Batch& batch : batches_) {
         const std::uint32_t* slot = batch.terms.data();

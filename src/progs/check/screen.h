@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "progs/check/expression.h"
@@ -13,6 +14,8 @@ public:
     // Takes on the comparison of `difference` with 0. False if it is one for inequality, which it cannot
     // test.
     bool add(const Sum& difference, unsigned accepted);
+    // Takes on `a needs b`, which holds when a is 0 or b is not. False unless both are sums.
+    bool addNeed(const Condition& need);
 
     bool passes(const std::int64_t* figures) const;
 
@@ -32,6 +35,7 @@ private:
     };
 
     std::vector<Batch> batches_;
+    std::vector<std::pair<Sum, Sum>> needs_;
 };
 
 }  // namespace morvel::check

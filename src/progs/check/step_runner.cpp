@@ -88,15 +88,19 @@ StepRunner::StepRunner(const std::vector<Step>& steps, const std::vector<bool>& 
             kept.push_back(*step.keptIn);
         }
         // A figure that an earlier step keeps is not yet there when the rules are screened.
-        const std::vector<Term>& terms = task.difference.terms;
-        const bool readsKept = std::ranges::find_first_of(terms, kept, {}, &Term::slot) != terms.end();
-        bool screened = at >= guardedUntil && !readsKept;
+        const auto readsKept = [&kept](const Sum& sum) {
+            return std::ranges::find_first_of(sum.terms, kept, {}, &Term::slot) != sum.terms.end();
+        };
+        bool screened = at >= guardedUntil;
         if (task.kind == Task::Kind::Texts) {
             textTests_.push_back({at, screened});
             addTextSlots(step.condition, testedTexts_);
+        } else if (task.kind == Task::Kind::Comparison) {
+            screened = screened && !readsKept(task.difference) && screen_.add(task.difference, task.accepted);
         } else {
-            screened = screened && task.kind == Task::Kind::Comparison &&
-                       screen_.add(task.difference, task.accepted);
+            const Condition& condition = step.condition;
+            screened = screened && task.kind == Task::Kind::Other && !readsKept(condition.left.sum) &&
+                       !readsKept(condition.right.sum) && screen_.addNeed(condition);
         }
         if (!screened) {
             unscreened_.push_back(task);
