@@ -118,6 +118,15 @@ TEST_F(Check, AGuardOnTheRowNumberKeepsItsRulesToThoseRows) {
                  "pxj32->学校(@)->编号(1A)==> 超界"});
 }
 
+TEST_F(Check, AFigureThatNeedsOthersIsReportedWhenTheyAreZero) {
+    registerSchool(kSchool);
+    add("pxj43", "01", "2 0 0 0 0 2 0 0 0");
+    add("pxj43", "02", "2 0 0 0 0 2 1 0 0");
+    add("pxj43", "03", "0 0 0 0 0 0 0 0 0");
+    expectLines(findings("pxj43").first(1),
+                {"pxj43->学校(@)->编号(01)==>列6[#2]有数据，但列7+8+9[#0]为零，请核实！"});
+}
+
 TEST_F(Check, ClassSizesAreBoundedBeforeRounding) {
     registerSchool(kSchool);
     add("pxj31", "01", "1113 0 11 502 600 0");
