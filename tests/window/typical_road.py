@@ -19,7 +19,7 @@ def until(what, holds):
     deadline = time.monotonic() + PATIENCE
     while not holds():
         if time.monotonic() > deadline:
-            sys.exit(f"still waiting for {what}")
+            sys.exit(f"still waiting for {what}; the windows: {windows()}")
         time.sleep(0.1)
 
 
@@ -38,12 +38,20 @@ def title():
     return xdotool("getactivewindow", "getwindowname")
 
 
+def windows():
+    return xdotool("search", "--name", ".", "getwindowname", "%@").splitlines()
+
+
 def walk(root, program):
     def records(table):
         return list(DBF(root / "data" / f"{table}.dbf", encoding="gbk"))
 
-    until("the start form", lambda: title() == "全国Morvel系统")
+    until("the start form", lambda: "全国Morvel系统" in windows())
+    # A window manager that is still starting up maps a window without giving it the keyboard: the user clicks on it.
     time.sleep(1)
+    if title() != "全国Morvel系统":
+        xdotool("search", "--name", "^全国Morvel系统$", "windowactivate", "--sync")
+    until("the start form to have the keyboard", lambda: title() == "全国Morvel系统")
     press("Tab", "Tab", "space")
     until("the kind", lambda: records("xx/xxlocal/flag1")[0]["SCHOOLTYPE"] == "z")
     press("alt+f", "alt+y")
