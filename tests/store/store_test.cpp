@@ -3,6 +3,7 @@
 #include <random>
 
 #include "store/fixture.h"
+#include "store/record_reader.h"
 
 namespace morvel::store {
 namespace {
@@ -87,6 +88,33 @@ TEST_F(StoreTest, StreamGivesTheRecordsAsTheyWereAtOpening) {
     EXPECT_EQ(streamed(), atOpening);
     commit([](TableEdit& table) { table.replace("s01500", {school("s01500", -1)}); });
     EXPECT_EQ(streamed(), atOpening);
+}
+
+// Key order follows the file for the first 500 schools and jumps about in it for the rest. Windows that keep
+// records of the last one, and that outgrow it, come from the mapping and from the buffer.
+TEST_F(StoreTest, ReaderGivesTheRecordsOfAListWhereverTheyLie) {
+    commit([](TableEdit& table) {
+        const auto add = [&table](int from, int to, int step) {
+            for (int i = from; i < to; i += step) {
+                table.append(school(QString("s%1").arg(i, 5, 10, QChar('0')), i));
+            }
+        };
+        add(0, 500, 1);
+        add(501, 1000, 2);
+        add(500, 1000, 2);
+    });
+    const RecordList ordered = store.open(name).ordered();
+    RecordReader reader(ordered);
+    const auto bytes = [size = schoolSchema().recordSize()](RecordView record) {
+        return std::string_view(record.data(), size);
+    };
+    for (const auto& [first, end] :
+         {std::pair(0, 10), {5, 480}, {470, 520}, {515, 530}, {520, 1000}, {990, 1000}, {0, 1000}, {3, 4}}) {
+        reader.read(first, end);
+        for (int at = first; at < end; ++at) {
+            ASSERT_EQ(bytes(reader[at]), bytes(ordered[at])) << first << '-' << end << " at " << at;
+        }
+    }
 }
 
 TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
