@@ -172,16 +172,6 @@ void MappedFile::freeze(std::uint64_t offset, std::uint64_t size) const {
     }
 }
 
-void MappedFile::prepare(std::uint64_t offset, std::uint64_t size) const {
-    const auto pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t begin = offset - offset % pageSize;
-    const std::uint64_t end = std::min(offset + size, stamp_.size);
-    if (begin < end) {
-        // An older system does not know the advice, and then maps each page as it is first read.
-        ::madvise(data_ + begin, end - begin, MADV_POPULATE_READ);
-    }
-}
-
 void restartOnLostMapping() {
     std::signal(SIGBUS, restart);
 }

@@ -61,8 +61,6 @@ public:
 
     // Keeps this range as it is now, whatever is written to the file afterwards.
     void freeze(std::uint64_t offset, std::uint64_t size) const;
-    // Maps the pages of this range at once, which costs less than mapping each as it is first read.
-    void prepare(std::uint64_t offset, std::uint64_t size) const;
 
 private:
     char* data_ = nullptr;

@@ -1,11 +1,14 @@
-// Makes stretches of a list of records available. A stretch that lies side by side in the file is read where
-// the file is mapped; other stretches are copied into a buffer. The table must not be committed to meanwhile.
+// Copies stretches of a list of records into a buffer. Those that lie side by side in the file are read from
+// it, which spares a long pass in key order the cost of mapping every page. The table must not be committed
+// to meanwhile.
 //
 //     RecordReader reader(table.ordered());
 //     reader.read(0, 500);
 //     total += reader[499].number(x1);
 #pragma once
 
+#include <QFile>
+#include <memory>
 #include <vector>
 
 #include "store/table.h"
@@ -14,33 +17,25 @@ namespace morvel::store {
 
 class RecordReader {
 public:
-    explicit RecordReader(RecordList records) : records_(std::move(records)) {}
+    explicit RecordReader(RecordList records);
 
     std::size_t size() const { return records_.size(); }
 
     // Makes the records at these positions, and no others, available. At least one.
     void read(std::size_t first, std::size_t end);
     RecordView operator[](std::size_t position) const {
-        return {*records_.schema_, firstRecord_ + (position - first_) * records_.recordSize_};
-    }
-    // Has the processor fetch an available record that will be read soon.
-    void prefetch(std::size_t position) const {
-        if (position < end_) {
-            const char* const record = (*this)[position].data();
-            for (std::size_t line = 0; line < records_.recordSize_; line += 64) {
-                __builtin_prefetch(record + line);
-            }
-        }
+        return {*records_.schema_, buffer_.data() + start_ + (position - first_) * records_.recordSize_};
     }
 
 private:
+    void copy(std::uint32_t number, std::size_t count, char* to);
+
     RecordList records_;
+    std::unique_ptr<QFile> file_;  // null if only the mapping has this state of the table
     std::vector<char> buffer_;
-    const char* firstRecord_ = nullptr;
-    bool inBuffer_ = false;  // or in the mapping
+    std::size_t start_ = 0;  // of the first record in the buffer
     std::size_t first_ = 0;
     std::size_t end_ = 0;
-    std::uint64_t mappedTo_ = 0;  // the end of the bytes whose pages have been mapped
 };
 
 }  // namespace morvel::store

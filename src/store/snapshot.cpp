@@ -1,5 +1,6 @@
 #include "store/snapshot.h"
 
+#include <QFile>
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/index.h"
@@ -28,6 +29,12 @@ void Snapshot::readHeader(const QString& label, const KeyChoice& key) {
         header_.schema = Schema(schema().fields(), names, label);
     }
     recordSize_ = schema().recordSize();
+}
+
+std::unique_ptr<QFile> Snapshot::openUnchanged() const {
+    auto file = std::make_unique<QFile>(path_);
+    const bool unchanged = file_ && FileStamp::of(path_) == stamp();
+    return unchanged && file->open(QIODevice::ReadOnly | QIODevice::Unbuffered) ? std::move(file) : nullptr;
 }
 
 std::uint32_t Snapshot::countDeleted() const {

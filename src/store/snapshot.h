@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -43,12 +44,8 @@ public:
     // Whether another program has marked the record for deletion, or its last key field is blank.
     bool isStray(std::uint32_t number) const;
 
-    // Maps the pages of these bytes at once, where the table is a mapped file.
-    void prepare(std::uint64_t offset, std::uint64_t size) const {
-        if (file_) {
-            file_->prepare(offset, size);
-        }
-    }
+    // The file for reading; null once it has changed, when only the mapping has this state of it.
+    std::unique_ptr<QFile> openUnchanged() const;
     // Where in a buffer, with kSlack to spare, record `number` should go: a view may read in front of it, and
     // the system copies faster to where the bytes lie in their cache lines as they do in the file.
     static constexpr std::size_t kSlack = 8 + 64;

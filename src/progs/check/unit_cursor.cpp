@@ -7,8 +7,6 @@ namespace {
 
 // Records at a time: few enough that those of all a family's tables stay in the processor's cache.
 constexpr std::size_t kWindow = 384;
-// How far ahead records are fetched: the parse of a unit then finds them at hand.
-constexpr std::size_t kFetchedAhead = 8;
 
 }  // namespace
 
@@ -19,7 +17,6 @@ bool UnitCursor::next() {
             readEnd_ = std::min(end_ + std::max(kWindow, size()), records_.size());
             records_.read(first_, readEnd_);
         }
-        records_.prefetch(end_ + kFetchedAhead);
         if (end_ > first_ && !sameBytes(records_[end_].bytes(code_), storedCode())) {
             break;
         }
