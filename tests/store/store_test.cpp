@@ -90,8 +90,8 @@ TEST_F(StoreTest, StreamGivesTheRecordsAsTheyWereAtOpening) {
     EXPECT_EQ(streamed(), atOpening);
 }
 
-// Key order follows the file for the first 500 schools and jumps about in it for the rest, and the windows keep
-// records of the one before or outgrow it.
+// Key order follows the file for the first 500 schools and jumps about in it for the rest, and the windows
+// keep records of the one before or outgrow it.
 TEST_F(StoreTest, ReaderGivesTheRecordsOfAListWhereverTheyLie) {
     commit([](TableEdit& table) {
         const auto add = [&table](int from, int to, int step) {
