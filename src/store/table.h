@@ -76,15 +76,6 @@ public:
     Iterator end() const;
     RecordList stored() const;
 
-    // The same, for a long pass. It reads the mapped file straight: here the system maps the pages of a file
-    // in its cache faster than it copies them into a buffer. A record is valid only during its visit.
-    template <typename Visit>
-    void stream(Visit visit) const {
-        for (const RecordView record : *this) {
-            visit(record);
-        }
-    }
-
     // In key order, equal keys in stored order. Without a key that is the stored order.
     RecordList ordered() const;
     // The part of ordered() whose first key field is `value`, trailing blanks aside.

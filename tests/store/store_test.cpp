@@ -75,19 +75,13 @@ TEST_F(StoreTest, ReplaceKeepsStoredOrderAndMatchesWholeKeys) {
     EXPECT_TRUE(store.open(name).find("a     too long").empty());
 }
 
-TEST_F(StoreTest, StreamGivesTheRecordsAsTheyWereAtOpening) {
+TEST_F(StoreTest, ATableGivesTheRecordsAsTheyWereAtOpening) {
     commit([](TableEdit& table) { appendSchools(table, 2000); });
     commit([](TableEdit& table) { table.removeKey("s00700"); });
     const Table table = store.open(name);
     const Lines atOpening = lines(table);
-    const auto streamed = [&] {
-        std::vector<Record> records;
-        table.stream([&](RecordView record) { records.emplace_back(record); });
-        return lines(records);
-    };
-    EXPECT_EQ(streamed(), atOpening);
     commit([](TableEdit& table) { table.replace("s01500", {school("s01500", -1)}); });
-    EXPECT_EQ(streamed(), atOpening);
+    EXPECT_EQ(lines(table), atOpening);
 }
 
 // Key order follows the file for the first 500 schools and jumps about in it for the rest, and the windows

@@ -30,14 +30,14 @@ SourceRecords SourceRecords::schoolList(store::Store& store, const std::vector<s
         const Field& row = table.field("bh");
         store::Record school(list.schema_);
         auto next = schools.begin();  // where the next school belongs, if the table is in code order
-        table.stream([&](const RecordView& record) {
+        for (const RecordView record : table) {
             if (gbk::trimmed(record.bytes(row)) == "01") {
                 school.copyFrom(record);
                 firstRows.append(school);
                 next = std::next(schools.try_emplace(next, std::string(gbk::trimmed(record.bytes(code))),
                                                      school.data(), list.schema_.recordSize()));
             }
-        });
+        }
     }
 
     list.list_.reserve(kLead + schools.size() * list.schema_.recordSize());

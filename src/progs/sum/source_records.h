@@ -25,7 +25,9 @@ public:
     template <typename Visit>
     void forEach(Visit visit) const {
         if (table_) {
-            table_->stream(visit);
+            for (const store::RecordView record : *table_) {
+                visit(record);
+            }
         }
         for (std::size_t at = kLead; at < list_.size(); at += schema_.recordSize()) {
             visit(store::RecordView(schema_, &list_[at]));
