@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""The Debian package holds a program, its desktop entry and its icon, and the program starts on an empty root
-far from the source and build trees, with its tables, pictures and manual built in.
+"""The Debian package holds a program, its desktop entry, its icon and its manual page, passes lintian without an
+error, and the program starts on an empty root far from the source and build trees, with its tables, pictures and
+manual built in.
 
 usage: xvfb-run -a package.py BUILD-FOLDER
 """
@@ -18,6 +19,8 @@ def build_package(build, folder):
     subprocess.run(["cpack", "--config", Path(build, "CPackConfig.cmake"), "-B", folder],
                    check=True, capture_output=True)
     (package,) = Path(folder).glob("morvel_*.deb")
+    lint = subprocess.run(["lintian", "--fail-on", "error", package], capture_output=True, text=True)
+    assert lint.returncode == 0, lint.stdout + lint.stderr
     unpacked = Path(folder, "unpacked")
     subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True)
     return unpacked
@@ -32,6 +35,7 @@ def check_entry(unpacked):
     assert (unpacked / "usr/bin" / desktop["Exec"]).is_file(), desktop["Exec"]
     icon = unpacked / "usr/share/icons/hicolor/scalable/apps" / (desktop["Icon"] + ".svg")
     assert icon.read_text().startswith("<svg"), icon
+    assert (unpacked / "usr/share/man/man1/morvel.1.gz").is_file()
 
 
 def main(build):
