@@ -18,6 +18,11 @@ public:
     bool contains(int number) const { return number >= 1 && number <= kLargest && members_[number]; }
     bool empty() const { return members_.none(); }
 
+    NumberSet& operator|=(const NumberSet& other) {
+        members_ |= other.members_;
+        return *this;
+    }
+
 private:
     std::bitset<kLargest + 1> members_;
 };

@@ -86,6 +86,7 @@ struct TableDef {
     std::vector<Column> columns;
     QStringList rows;
     std::vector<LockedCells> locked;
+    NumberSet zeroRows;   // rows that the rules keep at zero in every school
     int continuesAt = 0;  // the first column of its second report layout; 0 where it has only one
     bool population = false;
     bool unchecked = false;

@@ -109,7 +109,8 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
                      "locked",      "decimals",  "answers",        "ownDesign",   "unchecked",
                      "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
                      "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
-                     "population",  "catalogue", "computed",       "chooser",     "continuesAt"});
+                     "population",  "catalogue", "computed",       "chooser",     "continuesAt",
+                     "zero"});
     return keys;
 }
 
@@ -181,6 +182,16 @@ void TableReader::readRows(TableDef& table) {
             allowKeys(cells, {"rows", "columns"});
             table.locked.push_back(
                 {setOrAll(cells, "rows", table.rowCount()), setOrAll(cells, "columns", table.columnCount())});
+        }
+    }
+    if (const toml::node* zero = find(table.code, "zero")) {
+        for (const toml::node& entry : arrayOf(*zero)) {
+            const toml::table& rows = tableOf(entry);
+            allowKeys(rows, {"rows", "why"});
+            if (textOf(required(rows, "why")).trimmed().isEmpty()) {
+                failAt(entry, "why 应说明这些行为什么总是零");
+            }
+            table.zeroRows |= setOf(required(rows, "rows"), table.rowCount());
         }
     }
 }

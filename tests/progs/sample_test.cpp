@@ -1,5 +1,7 @@
 #include "sample/sample.h"
 
+#include <set>
+
 #include "progs/check/run.h"
 #include "progs/sum/generators.h"
 #include "store/transaction.h"
@@ -72,6 +74,55 @@ TEST_F(Sample, EveryKindPassesItsFullCheck) {
     }
     EXPECT_THAT(findings(table("xrk")), IsEmpty());
     EXPECT_THAT(findings(table("prk")), IsEmpty());
+}
+
+// A rule or a map meets real figures only where some school has them: with a row or a column that no model
+// school fills, a map that swaps it for another still passes. A row that the rules keep at zero is marked so
+// in its table's definition, and must stay empty.
+TEST_F(Sample, EveryOpenRowAndColumnHoldsAFigureInSomeSchool) {
+    for (const Kind& kind : kinds()) {
+        fill(kind);
+        for (const TableDef* table : tablesOf(kind, Family::School)) {
+            if (table->isRegister()) {
+                continue;
+            }
+            std::set<int> filledRows, filledColumns, openRows, openColumns;
+            for (const store::RecordView record : session_->open(*table)) {
+                for (int column = 1; column <= table->columnCount(); ++column) {
+                    if (record.number(columnField(column)) != 0) {
+                        filledRows.insert(record.text("bh").toInt());
+                        filledColumns.insert(column);
+                    }
+                }
+            }
+            for (int row = 1; row <= table->rowCount(); ++row) {
+                for (int column = 1; column <= table->columnCount(); ++column) {
+                    if (!table->zeroRows.contains(row) && !table->isLocked(row, column)) {
+                        openRows.insert(row);
+                        openColumns.insert(column);
+                    }
+                }
+            }
+            const std::string code = table->code.toStdString();
+            if (filledRows.empty()) {
+                ADD_FAILURE() << code << " is zero in every school";
+                continue;
+            }
+            for (const int row : openRows) {
+                EXPECT_TRUE(filledRows.contains(row))
+                    << code << " row " << rowCode(row).toStdString() << " is zero in every school";
+            }
+            for (const int column : openColumns) {
+                EXPECT_TRUE(filledColumns.contains(column))
+                    << code << " column " << column << " is zero in every school";
+            }
+            for (const int row : filledRows) {
+                EXPECT_FALSE(table->zeroRows.contains(row))
+                    << code << " row " << rowCode(row).toStdString()
+                    << " holds figures, but its definition says it is always zero";
+            }
+        }
+    }
 }
 
 TEST_F(Sample, FillingAgainGivesTheSameProvince) {
