@@ -25,12 +25,13 @@ bool isValid(const RegisterColumn& column, const QString& text) {
     return column.phone ? isCompletePhone(text) : gbk::length(text.trimmed()) >= column.least;
 }
 
-// Spares decoding the many names that begin with a Chinese character.
+// Spares decoding the many names without the four letters. It asks nothing of what stands before them, so
+// that the name itself decides, as it does in the editor.
 bool hasMarkedName(const store::RecordView& record, const store::Field& name) {
+    constexpr std::string_view kLetters = "dele";
     const std::string_view bytes = record.bytes(name);
-    const std::size_t first = bytes.find_first_not_of(' ');
-    return first != bytes.npos && (bytes[first] == 'd' || bytes[first] == 'D') &&
-           isDeletionMarker(record.text(name));
+    const auto sameLetter = [](char stored, char letter) { return (stored | 0x20) == letter; };
+    return !std::ranges::search(bytes, kLetters, sameLetter).empty() && isDeletionMarker(record.text(name));
 }
 
 void removeMarked(store::TableEdit& edit, const survey::TableDef& unitRegister) {

@@ -140,6 +140,25 @@ TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
     }
 }
 
+TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
+    const QStringList names = {"　dele", "　 DELE局", "  Deleted", "de le", "Adele", "del", "教育dele"};
+    for (const QString table : {"zfj11", "xxjdm"}) {
+        for (int each = 0; each < names.size(); ++each) {
+            test.append(table,
+                        {{"distcode", QString("37010200%1000").arg(each + 1)}, {"distname", names[each]}});
+        }
+        // The editor lets a marked name through without a postcode, for the purge to take.
+        RegisterEntry marked = entry(table, {{"distname", "　dele"}, {"yzbm", ""}});
+        EXPECT_EQ(marked.validate(), "");
+        marked.save();
+
+        purgeMarked(*test, survey::table(table));
+        QStringList left = test.column(table, "distname");
+        left.removeIf([&names](const QString& name) { return !names.contains(name); });  // the delivered ones
+        EXPECT_THAT(left, ElementsAre("de le", "Adele", "del", "教育dele")) << table.toStdString();
+    }
+}
+
 TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
     addRowsToEveryTable(survey::table("pxj11"), {kSchool});
     ASSERT_TRUE(QFile::remove(test->store().filePath(survey::table("pxj99").path)));
