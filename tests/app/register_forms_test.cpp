@@ -94,6 +94,19 @@ TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
     }
 }
 
+TEST_F(RegisterForms, WhatCannotBeStoredIsRefusedBeforeTheQuestion) {
+    add("zfj11");
+    driver.click("sx4");
+    driver.key("Ctrl+A");
+    compose("是");
+    EXPECT_EQ(driver.key("Alt+S").box, "属性代码第四位[是]==> 超界！");
+    driver.click("确定");
+    rename("历下区\u2603");
+    EXPECT_EQ(driver.key("Alt+S").box, "“\u2603”不在 GBK 字符集中，无法保存，请改用别的字。");
+    driver.click("确定");
+    EXPECT_THAT(stored("zfj11", "distcode"), IsEmpty());
+}
+
 TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
     add("pxj11");
     EXPECT_THROW(driver.click("浏览"), DriverError);

@@ -4,6 +4,7 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
+#include "store/error.h"
 #include "store/gbk.h"
 
 namespace morvel::registers {
@@ -20,9 +21,23 @@ bool isCompletePhone(const QString& text) {
 
 bool isValid(const RegisterColumn& column, const QString& text) {
     if (column.isList()) {
-        return column.accepted.contains(column.codeOf(text));
+        // A code wider than its places could not be composed, as a Chinese character in a flag could not.
+        const QString code = column.codeOf(text);
+        return gbk::length(code) <= column.codeLength &&
+               (column.acceptsAny || column.accepted.contains(code));
     }
     return column.phone ? isCompletePhone(text) : gbk::length(text.trimmed()) >= column.least;
+}
+
+// The store's own message for a character that GBK lacks, so that the question before a save is not asked in
+// vain.
+QString unstorable(const QString& text) {
+    try {
+        gbk::encode(text);
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
 }
 
 // Spares decoding the many names without the four letters. It asks nothing of what stands before them, so
@@ -98,6 +113,9 @@ QString RegisterEntry::validateColumn(int position, Purpose purpose) {
     }
     if (column.isList() || column.trimmed) {
         text = text.trimmed().isEmpty() ? column.defaultCode : text.trimmed();
+    }
+    if (const QString refusal = unstorable(text); !refusal.isEmpty()) {
+        return refusal;
     }
     const bool blank = text.trimmed().isEmpty();
     if (purpose == Purpose::Print && !column.emptyOnPrintMessage.isEmpty()) {
