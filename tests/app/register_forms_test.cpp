@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "driver/driver.h"
@@ -235,6 +236,26 @@ TEST_F(RegisterForms, TheCodeBoxIsTestedWhereverTheFocusGoes) {
     driver.key("Alt+A");
     driver.type(kUnit);
     EXPECT_EQ(driver.key("Alt+X").form, "xxjdmb");
+}
+
+TEST_F(RegisterForms, ACodeRefusedAtEnterIsMendedInItsBox) {
+    for (const QString table : {"pxj11", "pfj11"}) {
+        const survey::TableDef& units = survey::table(table);
+        const QString code = units.hasSchools() ? kSchool : kUnit;
+        choose(units);
+        driver.key("Alt+A");
+        EXPECT_EQ(driver.type(code.chopped(1) + "\n").box, units.noun() + "代码输入不完整，请补充！");
+        driver.key("Enter");
+        EXPECT_EQ(driver.type(code.right(1) + "\n").form, table + "b");
+        EXPECT_EQ(driver.top().findChild<QLineEdit*>(units.codeField())->text(), code);
+        driver.key("Alt+X");
+    }
+    // The keyboard still has a way out.
+    choose(survey::table("pxj11"));
+    driver.key("Alt+A");
+    driver.type("1\t");
+    driver.key("Enter");
+    EXPECT_FALSE(driver.key("Alt+X").busy);
 }
 
 }  // namespace
