@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "driver/driver.h"
+#include "store/error.h"
+#include "store/file_system.h"
 #include "store/transaction.h"
 #include "support/test_session.h"
 #include "survey/register_def.h"
@@ -18,6 +20,38 @@ using testing::IsEmpty;
 
 const QString kSchool = "370102001001";
 const QString kUnit = "370102001000";
+
+// A disk that cannot take a byte more, or cannot sync any more, from the end of the next commit on: what was
+// committed is whole, and nothing after it can be saved.
+class FailingDisk : public store::FileSystem {
+public:
+    enum class Fault { Full, BadSync };
+
+    void failAfterTheNextCommit(Fault fault) { coming_ = fault; }
+    void heal() { fault_.reset(); }
+
+    void remove(const QString& path) override {
+        FileSystem::remove(path);
+        if (path.endsWith("/journal")) {
+            fault_ = std::exchange(coming_, std::nullopt);
+        }
+    }
+    void write(const QString& path, const std::vector<Piece>& pieces) override {
+        if (fault_ == Fault::Full) {
+            throw Error(QString("无法写入 %1：磁盘空间不足，请腾出空间后再试。").arg(path));
+        }
+        FileSystem::write(path, pieces);
+    }
+    void sync(const QStringList& paths) override {
+        if (fault_ == Fault::BadSync) {
+            throw Error(QString("无法同步 %1：系统错误 5，请检查磁盘后再试。").arg(paths.value(0)));
+        }
+    }
+
+private:
+    std::optional<Fault> coming_;
+    std::optional<Fault> fault_;
+};
 
 class RegisterForms : public testing::Test {
 protected:
@@ -65,7 +99,8 @@ protected:
         return support::column(driver.session(), table, field);
     }
 
-    Driver driver;
+    std::shared_ptr<FailingDisk> disk = std::make_shared<FailingDisk>();
+    Driver driver{disk};
 };
 
 TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
@@ -256,6 +291,35 @@ TEST_F(RegisterForms, ACodeRefusedAtEnterIsMendedInItsBox) {
     driver.type("1\t");
     driver.key("Enter");
     EXPECT_FALSE(driver.key("Alt+X").busy);
+}
+
+// The rows of a unit are pushed or deleted in one commit, and the box says so whatever fails after it.
+TEST_F(RegisterForms, WhatWasCommittedIsSaidToBeDoneThoughWhatFollowsFails) {
+    const QString table = "pfj12";
+    support::append(driver.session(), table, {{{"distcode", kUnit}, {"bh", "01"}}});
+    add("pfj11");
+    driver.key("Enter");
+    disk->failAfterTheNextCommit(FailingDisk::Fault::Full);
+    const Screen pushed = driver.key("Enter");
+    EXPECT_TRUE(pushed.box.value_or("").startsWith("置换完成!\n\n")) << pushed.box.value_or("").toStdString();
+    EXPECT_TRUE(pushed.box.value_or("").contains("请腾出空间后再试"));
+    EXPECT_THAT(stored(table, "distname"), ElementsAre("实验学校一"));
+    driver.key("Enter");
+    disk->heal();
+
+    driver.open("pfj11a");
+    driver.pick("实验学校一");
+    driver.key("Alt+E");
+    rename("dele");
+    driver.key("Alt+S");
+    disk->failAfterTheNextCommit(FailingDisk::Fault::BadSync);
+    const Screen deleted = driver.key("Enter");
+    EXPECT_TRUE(deleted.box.value_or("").startsWith("删除完成!\n\n选择列表未能刷新："))
+        << deleted.box.value_or("").toStdString();
+    EXPECT_THAT(stored(table, "distcode"), IsEmpty());
+    EXPECT_THAT(stored("pfj11", "distcode"), IsEmpty());
+    disk->heal();
+    EXPECT_FALSE(driver.key("Enter").busy);
 }
 
 }  // namespace
