@@ -32,6 +32,9 @@ bool isValid(const RegisterColumn& column, const QString& text) {
 // The store's own message for a character that GBK lacks, so that the question before a save is not asked in
 // vain.
 QString unstorable(const QString& text) {
+    if (gbk::canEncode(text)) {
+        return {};
+    }
     try {
         gbk::encode(text);
     } catch (const Error& error) {
