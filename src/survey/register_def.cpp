@@ -74,7 +74,10 @@ private:
         take(column.chooserHeader, keys.get("chooserHeader"), textOf);
         take(column.items, keys.get("items"), textsOf);
         take(column.codeLength, keys.get("codeLength"), integerOf);
-        take(column.accepted, keys.get("accepted"), textsOf);
+        if (const toml::node* accepted = keys.get("accepted")) {
+            column.accepted = textsOf(*accepted);
+            column.acceptsAny = column.accepted.isEmpty();
+        }
         take(column.fixedCode, keys.get("fixed"), textOf);
         take(column.defaultCode, keys.get("default"), textOf);
         take(column.least, keys.get("least"), integerOf);
@@ -107,7 +110,7 @@ private:
         if (!column.fixedCode.isEmpty()) {
             column.items.clear();
         }
-        if (column.accepted.isEmpty()) {
+        if (column.accepted.isEmpty() && !column.acceptsAny) {
             for (const QString& item : column.items) {
                 column.accepted << column.codeOf(item);
             }

@@ -24,6 +24,7 @@ struct RegisterColumn {
     QStringList items;  // each begins with its code
     int codeLength = 1;
     QStringList accepted;
+    bool acceptsAny = false;  // every code that fits its places passes
     QString fixedCode;
     QString defaultCode;
     QString unlessColumn;

@@ -67,9 +67,9 @@ TEST_F(Checking, TheSchoolMenu) {
 TEST_F(Checking, TheCountyMenu) {
     sample::fill(driver.session(), survey::kind("xx"), 12);
     driver.enter("小学", "省级", "县（乡）基表");
-    support::append(driver.session(), "xxjdm", {{{"distcode", "000000000001"}}});
+    support::append(driver.session(), "xxjdm", {{{"distcode", "370000000001"}}});
     EXPECT_THAT(findings(driver.menu({"代码管理", "主管代码管理", "主管代码校验"})),
-                testing::Contains("xxjdm->单位(000000000001)->单位代码 ==>非法代码"));
+                testing::Contains("xxjdm->单位(370000000001)->单位代码 ==>非法代码"));
 
     const QString unit = "379901000000";
     support::append(driver.session(), "xfj11",
@@ -88,6 +88,29 @@ TEST_F(Checking, TheCountyMenu) {
     EXPECT_THAT(
         findings(driver.menu({"其他人员情况", "数据校验", "本级所辖各县由教育经费开支工资的其他人员情况"})),
         ElementsAre("jyjf_县->代码(" + unit + ")->编号(07)==> 超界"));
+}
+
+// A county keeps its own record and those of its townships; the province and district stand there only to be
+// chosen on the level form, and the delivered records of the others are none of its business.
+TEST_F(Checking, TheSupervisorCheckKeepsToTheUsersOwnUnits) {
+    driver.enter("小学", "县级", "县（乡）基表");
+    driver.session().flag1().set({{"dist2", "370100000000"}, {"dist3", "370102000000"}});
+    const auto unit = [](const QString& code, const QString& postcode) {
+        return support::Values{{"distcode", code},
+                               {"distname", "历下区"},
+                               {"sxcode", "0000000000"},
+                               {"yzbm", postcode},
+                               {"xxdz", "济南市历下区文化东路"},
+                               {"lxdh", "0531-88886666"},
+                               {"dwfzr", "张三丰"},
+                               {"tbr", "李四光"}};
+    };
+    support::append(driver.session(), "xxjdm",
+                    {{{"distcode", "370100000000"}, {"distname", "济南市"}},
+                     unit("370102000000", "250014"),
+                     unit("370102001000", "2500")});
+    EXPECT_THAT(findings(driver.menu({"代码管理", "主管代码管理", "主管代码校验"})),
+                ElementsAre("xxjdm->单位(370102001000)->邮政编码==> 非法代码"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "driver/driver.h"
+#include "store/error.h"
+#include "store/file_system.h"
 #include "store/transaction.h"
 #include "support/test_session.h"
 #include "survey/register_def.h"
@@ -17,6 +20,38 @@ using testing::IsEmpty;
 
 const QString kSchool = "370102001001";
 const QString kUnit = "370102001000";
+
+// A disk that cannot take a byte more, or cannot sync any more, from the end of the next commit on: what was
+// committed is whole, and nothing after it can be saved.
+class FailingDisk : public store::FileSystem {
+public:
+    enum class Fault { Full, BadSync };
+
+    void failAfterTheNextCommit(Fault fault) { coming_ = fault; }
+    void heal() { fault_.reset(); }
+
+    void remove(const QString& path) override {
+        FileSystem::remove(path);
+        if (path.endsWith("/journal")) {
+            fault_ = std::exchange(coming_, std::nullopt);
+        }
+    }
+    void write(const QString& path, const std::vector<Piece>& pieces) override {
+        if (fault_ == Fault::Full) {
+            throw Error(QString("无法写入 %1：磁盘空间不足，请腾出空间后再试。").arg(path));
+        }
+        FileSystem::write(path, pieces);
+    }
+    void sync(const QStringList& paths) override {
+        if (fault_ == Fault::BadSync) {
+            throw Error(QString("无法同步 %1：系统错误 5，请检查磁盘后再试。").arg(paths.value(0)));
+        }
+    }
+
+private:
+    std::optional<Fault> coming_;
+    std::optional<Fault> fault_;
+};
 
 class RegisterForms : public testing::Test {
 protected:
@@ -64,7 +99,8 @@ protected:
         return support::column(driver.session(), table, field);
     }
 
-    Driver driver;
+    std::shared_ptr<FailingDisk> disk = std::make_shared<FailingDisk>();
+    Driver driver{disk};
 };
 
 TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
@@ -92,6 +128,19 @@ TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
         EXPECT_THAT(stored(units.code, units.codeField()), IsEmpty());
         EXPECT_FALSE(driver.key("Alt+X").busy);
     }
+}
+
+TEST_F(RegisterForms, WhatCannotBeStoredIsRefusedBeforeTheQuestion) {
+    add("zfj11");
+    driver.click("sx4");
+    driver.key("Ctrl+A");
+    compose("是");
+    EXPECT_EQ(driver.key("Alt+S").box, "属性代码第四位[是]==> 超界！");
+    driver.click("确定");
+    rename("历下区\u2603");
+    EXPECT_EQ(driver.key("Alt+S").box, "“\u2603”不在 GBK 字符集中，无法保存，请改用别的字。");
+    driver.click("确定");
+    EXPECT_THAT(stored("zfj11", "distcode"), IsEmpty());
 }
 
 TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
@@ -222,6 +271,55 @@ TEST_F(RegisterForms, TheCodeBoxIsTestedWhereverTheFocusGoes) {
     driver.key("Alt+A");
     driver.type(kUnit);
     EXPECT_EQ(driver.key("Alt+X").form, "xxjdmb");
+}
+
+TEST_F(RegisterForms, ACodeRefusedAtEnterIsMendedInItsBox) {
+    for (const QString table : {"pxj11", "pfj11"}) {
+        const survey::TableDef& units = survey::table(table);
+        const QString code = units.hasSchools() ? kSchool : kUnit;
+        choose(units);
+        driver.key("Alt+A");
+        EXPECT_EQ(driver.type(code.chopped(1) + "\n").box, units.noun() + "代码输入不完整，请补充！");
+        driver.key("Enter");
+        EXPECT_EQ(driver.type(code.right(1) + "\n").form, table + "b");
+        EXPECT_EQ(driver.top().findChild<QLineEdit*>(units.codeField())->text(), code);
+        driver.key("Alt+X");
+    }
+    // The keyboard still has a way out.
+    choose(survey::table("pxj11"));
+    driver.key("Alt+A");
+    driver.type("1\t");
+    driver.key("Enter");
+    EXPECT_FALSE(driver.key("Alt+X").busy);
+}
+
+// The rows of a unit are pushed or deleted in one commit, and the box says so whatever fails after it.
+TEST_F(RegisterForms, WhatWasCommittedIsSaidToBeDoneThoughWhatFollowsFails) {
+    const QString table = "pfj12";
+    support::append(driver.session(), table, {{{"distcode", kUnit}, {"bh", "01"}}});
+    add("pfj11");
+    driver.key("Enter");
+    disk->failAfterTheNextCommit(FailingDisk::Fault::Full);
+    const Screen pushed = driver.key("Enter");
+    EXPECT_TRUE(pushed.box.value_or("").startsWith("置换完成!\n\n")) << pushed.box.value_or("").toStdString();
+    EXPECT_TRUE(pushed.box.value_or("").contains("请腾出空间后再试"));
+    EXPECT_THAT(stored(table, "distname"), ElementsAre("实验学校一"));
+    driver.key("Enter");
+    disk->heal();
+
+    driver.open("pfj11a");
+    driver.pick("实验学校一");
+    driver.key("Alt+E");
+    rename("dele");
+    driver.key("Alt+S");
+    disk->failAfterTheNextCommit(FailingDisk::Fault::BadSync);
+    const Screen deleted = driver.key("Enter");
+    EXPECT_TRUE(deleted.box.value_or("").startsWith("删除完成!\n\n选择列表未能刷新："))
+        << deleted.box.value_or("").toStdString();
+    EXPECT_THAT(stored(table, "distcode"), IsEmpty());
+    EXPECT_THAT(stored("pfj11", "distcode"), IsEmpty());
+    disk->heal();
+    EXPECT_FALSE(driver.key("Enter").busy);
 }
 
 }  // namespace

@@ -225,6 +225,8 @@ TEST_F(Upkeep, ACodeOrAPrefixIsReplacedInTheRegisterAndEveryTable) {
     agree();
 
     driver.menu({"代码管理", "批量置换12位学校代码的前几位"});
+    EXPECT_THAT(replace("3701", "4101"), says("学校代码前2位与您选择的省级码不一致"));
+    driver.click("确定");
     EXPECT_THAT(replace("3701", "3709"), says("6 条记录"));
     agree();
     for (const char* table : {"zxj11", "zxj2", "zxj31"}) {

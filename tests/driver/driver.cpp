@@ -55,9 +55,11 @@ const survey::TableDef* registerOffered(const QString& form, const forms::Args& 
 
 }  // namespace
 
-Driver::Driver()
+Driver::Driver() : Driver(store::FileSystem::unsynced()) {}
+
+Driver::Driver(std::shared_ptr<store::FileSystem> files)
     : ownFolder_(std::make_unique<QTemporaryDir>()),
-      program_(std::make_unique<Program>(ownFolder_->filePath("Morvel"), store::FileSystem::unsynced())) {
+      program_(std::make_unique<Program>(ownFolder_->filePath("Morvel"), std::move(files))) {
     state();
 }
 

@@ -13,6 +13,10 @@ class QPoint;
 class QTemporaryDir;
 class QWidget;
 
+namespace morvel::store {
+class FileSystem;
+}
+
 namespace morvel::survey {
 class Session;
 struct TableDef;
@@ -39,6 +43,8 @@ class Driver {
 public:
     // Starts on a fresh install root of its own.
     Driver();
+    // The same, with every change to a file going through `files`.
+    explicit Driver(std::shared_ptr<store::FileSystem> files);
     // Starts on the install root in `folder`.
     explicit Driver(const QString& folder);
     ~Driver();

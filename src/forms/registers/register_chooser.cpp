@@ -95,6 +95,12 @@ void RegisterChooser::editTyped() {
     if (const QString refusal = registers::refusalOfNewCode(desk().session(), register_, code);
         !refusal.isEmpty()) {
         desk().inform(refusal);
+        // Tab and Enter went on from a code that is to be mended, so the next digits belong to the box. A
+        // click went where the user wanted, and a second one goes through.
+        if (watch_->leftByKey()) {
+            codeBox_->setFocus();
+            refused_ = code;
+        }
         return;
     }
     entry::CurrentUnit(desk().session(), register_).set(code, def_.chooserBlanks);
@@ -110,7 +116,9 @@ void RegisterChooser::openEditor() {
 }
 
 void RegisterChooser::press(Button) {
-    if (!watch_->settle()) {
+    // Nor does the exit's key have to get past the same refusal twice.
+    const bool refusedAlready = refused_ == codeBox_->text();
+    if (refusedAlready || !watch_->settle()) {
         def_.chooserPurges ? leaveAndPurge() : leave();
     }
 }

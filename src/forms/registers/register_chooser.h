@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/registers/register_form.h"
 
 class QLineEdit;
@@ -28,6 +30,7 @@ private:
     QLineEdit* codeBox_;
     QPushButton* edit_;
     LeaveWatch* watch_;
+    std::optional<QString> refused_;  // the code that was refused last after Tab or Enter
 };
 
 }  // namespace morvel::forms

@@ -10,6 +10,7 @@
 #include "forms/registers/record_grid.h"
 #include "forms/viewer/table_viewer.h"
 #include "progs/entry/current_unit.h"
+#include "store/error.h"
 
 namespace morvel::forms {
 
@@ -96,10 +97,11 @@ void RegisterEditor::saveAndReplace() {
     }
     desk().note("正在置换,请稍候...");
     entry_.saveAndPush();
-    setSaveState(true);
-    leave();
-    desk().run(register_.code + "b");
-    desk().note("置换完成!");
+    sayDone("置换完成!", true, {}, [this] {
+        setSaveState(true);
+        leave();
+        desk().run(register_.code + "b");
+    });
 }
 
 void RegisterEditor::deleteUnit() {
@@ -107,12 +109,27 @@ void RegisterEditor::deleteUnit() {
         desk().confirm(register_.hasSchools() ? "在删除此学校代码的同时删除该校的全部数据。"
                                               : "在删除此单位代码的同时删除该单位的全部数据。",
                        Answer::Yes);
-    if (confirmed) {
-        desk().note("正在删除,请稍候...");
-        entry_.erase();
-        desk().note(def_.notesDeletion ? "删除完成!" : "");
+    if (!confirmed) {
+        backToChooser();
+        return;
     }
-    backToChooser();
+    desk().note("正在删除,请稍候...");
+    entry_.erase();
+    sayDone("删除完成!", def_.notesDeletion, "选择列表未能刷新：", [this] { backToChooser(); });
+}
+
+// What has been committed is said to be done, in the wait window if `noted`, even where what was to follow it
+// fails: then a box says it, and the failure after it, over the form or menu that is left.
+void RegisterEditor::sayDone(const QString& done, bool noted, const QString& failing,
+                             const std::function<void()>& next) {
+    try {
+        next();
+    } catch (const Error& error) {
+        desk().note({});
+        desk().warn(done + "\n\n" + failing + error.message());
+        return;
+    }
+    desk().note(noted ? done : QString());
 }
 
 void RegisterEditor::goOn(Button button) {

@@ -23,6 +23,7 @@ private:
     bool validate(Button button);
     void saveAndReplace();
     void deleteUnit();
+    void sayDone(const QString& done, bool noted, const QString& failing, const std::function<void()>& next);
     void goOn(Button button);
     void browse();
     void backToChooser();

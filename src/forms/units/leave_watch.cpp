@@ -21,6 +21,14 @@ bool leaves(const QEvent& event) {
     return false;
 }
 
+bool isKeyedOn(const QEvent& event) {
+    if (event.type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+        return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
+    return event.type() == QEvent::KeyPress;
+}
+
 bool isLeftClick(const QEvent& event) {
     return event.type() == QEvent::MouseButtonPress &&
            static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
@@ -46,7 +54,8 @@ void LeaveWatch::trigger() {
 }
 
 bool LeaveWatch::settle() {
-    if (control_.hasFocus()) {
+    if (control_.hasFocus() && !due_) {
+        byKey_ = false;
         trigger();
     }
     return runIfDue();
@@ -64,6 +73,7 @@ bool LeaveWatch::runIfDue() {
 bool LeaveWatch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &control_) {
         if (leaves(*event)) {
+            byKey_ = due_ ? byKey_ : isKeyedOn(*event);
             trigger();
         }
         return false;

@@ -24,6 +24,10 @@ public:
     // tells whether it did.
     bool settle();
 
+    // Whether the action in hand is due to Tab or Enter, which move the focus on without the user choosing
+    // where to, rather than to a click or a button's key.
+    bool leftByKey() const { return byKey_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -35,6 +39,7 @@ private:
     Form::Action action_;
     bool due_ = false;
     bool running_ = false;
+    bool byKey_ = false;
 };
 
 }  // namespace morvel::forms

@@ -48,8 +48,10 @@ void addOtherPrograms(Modules& modules) {
     const auto runOn = [](Desk& desk, const QString& table, Units units, bool titled) {
         check::run(desk.session(), check::compile(survey::table(table)), units, titleOf(titled));
     };
-    modules.add("chkxxjdm",
-                [runOn](Desk& desk, const Args& args) { runOn(desk, "xxjdm", Units::All, args.flag(0)); });
+    // The register holds the supervisors too, which the user need not keep.
+    modules.add("chkxxjdm", [runOn](Desk& desk, const Args& args) {
+        runOn(desk, "xxjdm", Units::UsersArea, args.flag(0));
+    });
     modules.add("bchkxxjdm", programFor(survey::supervisorRegister()));
     modules.add("chkjyjf", [runOn](Desk& desk, const Args& args) {
         runOn(desk, args.text(0), Units::All, args.flag(1));

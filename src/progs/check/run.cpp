@@ -15,7 +15,7 @@ constexpr std::size_t kUnitsPerReport = 512;
 
 // As stored, blanks included.
 std::optional<std::string> handedOverCode(Session& session, const TableDef& table, Units units) {
-    if (units == Units::All) {
+    if (units != Units::HandedOver) {
         return std::nullopt;
     }
     const store::Table handOver = session.store().open(survey::sharedPath("xxdm1"));
@@ -39,7 +39,8 @@ const TableWalk* hindmost(const std::deque<Checker>& checkers) {
 // they read each other's tables, and a unit's records are then fetched once.
 void runTogether(Session& session, std::span<const Program> programs, Units units) {
     const TableDef& first = programs[0].layout.table();
-    TableWalks walks(session, handedOverCode(session, first, units));
+    TableWalks walks(session, handedOverCode(session, first, units),
+                     units == Units::UsersArea ? gbk::encode(session.userArea()) : std::string());
     std::deque<Checker> checkers;
     for (const Program& program : programs) {
         checkers.emplace_back(program, walks);

@@ -13,6 +13,7 @@ namespace morvel::check {
 enum class Units {
     All,
     HandedOver,  // the one in xxdm1.chkxxdm or xxdm1.chkdist
+    UsersArea,   // the user's own unit and those below it, as the level form chose them
 };
 
 enum class Title {

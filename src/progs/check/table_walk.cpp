@@ -14,16 +14,16 @@ std::vector<store::Field> columnsOf(const store::Table& table, const survey::Tab
 }
 
 store::RecordList recordsOf(const store::Table& table, const store::Field& code,
-                            const std::optional<std::string>& handedOver) {
-    return handedOver ? table.withPrefix(handedOver->substr(0, code.width)) : table.ordered();
+                            const std::optional<std::string>& prefix) {
+    return prefix ? table.withPrefix(prefix->substr(0, code.width)) : table.ordered();
 }
 
 }  // namespace
 
 TableWalk::TableWalk(const store::Table& table, const survey::TableDef& definition,
-                     const std::optional<std::string>& handedOver)
+                     const std::optional<std::string>& prefix)
     : schema_(table.schema()),
-      units_(recordsOf(table, table.field(definition.codeField()), handedOver),
+      units_(recordsOf(table, table.field(definition.codeField()), prefix),
              table.field(definition.codeField())),
       reader_(columnsOf(table, definition)) {
     if (!definition.isRegister()) {
@@ -63,9 +63,9 @@ void TableWalk::parse() {
 const TableWalks::Entry& TableWalks::open(const survey::TableDef& table) {
     if (!entries_.contains(&table)) {
         const CheckedFile file(session_, table);
-        entries_[&table] = {
-            file.table ? std::make_unique<TableWalk>(*file.table, table, handedOver_) : nullptr,
-            file.complaint};
+        const std::optional<std::string> prefix = handedOver_ || area_.empty() ? handedOver_ : area_;
+        entries_[&table] = {file.table ? std::make_unique<TableWalk>(*file.table, table, prefix) : nullptr,
+                            file.complaint};
         if (file.table) {
             walks_.push_back(entries_[&table].walk.get());
         }

@@ -24,9 +24,9 @@ public:
         std::int64_t lowest;  // of its figures and 0
     };
 
-    // Over all units, or those whose code begins with `handedOver`.
+    // Over all units, or those whose code begins with `prefix`.
     TableWalk(const store::Table& table, const survey::TableDef& definition,
-              const std::optional<std::string>& handedOver);
+              const std::optional<std::string>& prefix);
 
     const store::Schema& schema() const { return schema_; }
     const store::Field& rowCode() const { return rowCode_; }  // of no width in a register
@@ -68,8 +68,9 @@ public:
         QString complaint;  // why there is no walk
     };
 
-    TableWalks(survey::Session& session, std::optional<std::string> handedOver)
-        : session_(session), handedOver_(std::move(handedOver)) {}
+    // Over the one unit handed over, or else over the units whose codes begin with `area`.
+    TableWalks(survey::Session& session, std::optional<std::string> handedOver, std::string area = {})
+        : session_(session), handedOver_(std::move(handedOver)), area_(std::move(area)) {}
 
     const std::optional<std::string>& handedOver() const { return handedOver_; }
     const Entry& open(const survey::TableDef& table);
@@ -80,6 +81,7 @@ public:
 private:
     survey::Session& session_;
     std::optional<std::string> handedOver_;
+    std::string area_;
     std::map<const survey::TableDef*, Entry> entries_;
     std::vector<TableWalk*> walks_;
 };

@@ -19,6 +19,8 @@ int bindingChoice(const survey::SharedRecord& settings, Family family) {
     return settings.text("level2") == (family == Family::School ? "2" : "1") ? choice : 0;
 }
 
+}  // namespace
+
 QString outsideArea(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
     const survey::SharedRecord settings = session.flag1();
     const int choice = bindingChoice(settings, unitRegister.family);
@@ -31,8 +33,6 @@ QString outsideArea(survey::Session& session, const survey::TableDef& unitRegist
         .arg(digits)
         .arg(QString("省地县")[choice - 1]);
 }
-
-}  // namespace
 
 QString incompleteCode(const survey::TableDef& unitRegister, const QString& code) {
     if (code.trimmed().isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/upkeep/unit_data.h"
+#include "store/error.h"
 #include "store/gbk.h"
 
 namespace morvel::registers {
@@ -20,17 +21,35 @@ bool isCompletePhone(const QString& text) {
 
 bool isValid(const RegisterColumn& column, const QString& text) {
     if (column.isList()) {
-        return column.accepted.contains(column.codeOf(text));
+        // A code wider than its places could not be composed, as a Chinese character in a flag could not.
+        const QString code = column.codeOf(text);
+        return gbk::length(code) <= column.codeLength &&
+               (column.acceptsAny || column.accepted.contains(code));
     }
     return column.phone ? isCompletePhone(text) : gbk::length(text.trimmed()) >= column.least;
 }
 
-// Spares decoding the many names that begin with a Chinese character.
+// The store's own message for a character that GBK lacks, so that the question before a save is not asked in
+// vain.
+QString unstorable(const QString& text) {
+    if (gbk::canEncode(text)) {
+        return {};
+    }
+    try {
+        gbk::encode(text);
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return {};
+}
+
+// Spares decoding the many names without the four letters. It asks nothing of what stands before them, so
+// that the name itself decides, as it does in the editor.
 bool hasMarkedName(const store::RecordView& record, const store::Field& name) {
+    constexpr std::string_view kLetters = "dele";
     const std::string_view bytes = record.bytes(name);
-    const std::size_t first = bytes.find_first_not_of(' ');
-    return first != bytes.npos && (bytes[first] == 'd' || bytes[first] == 'D') &&
-           isDeletionMarker(record.text(name));
+    const auto sameLetter = [](char stored, char letter) { return (stored | 0x20) == letter; };
+    return !std::ranges::search(bytes, kLetters, sameLetter).empty() && isDeletionMarker(record.text(name));
 }
 
 void removeMarked(store::TableEdit& edit, const survey::TableDef& unitRegister) {
@@ -97,6 +116,9 @@ QString RegisterEntry::validateColumn(int position, Purpose purpose) {
     }
     if (column.isList() || column.trimmed) {
         text = text.trimmed().isEmpty() ? column.defaultCode : text.trimmed();
+    }
+    if (const QString refusal = unstorable(text); !refusal.isEmpty()) {
+        return refusal;
     }
     const bool blank = text.trimmed().isEmpty();
     if (purpose == Purpose::Print && !column.emptyOnPrintMessage.isEmpty()) {

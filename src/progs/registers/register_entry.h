@@ -14,7 +14,9 @@
 
 namespace morvel::registers {
 
-// A name that begins with "dele", in any letter case, asks for its record to be deleted.
+// A name that begins with "dele", in any letter case and after any blanks, the full-width one of Chinese
+// input among them, asks for its record to be deleted. The editor, the purge and every other test go by this
+// alone.
 bool isDeletionMarker(const QString& name);
 
 // Removes the records that are stored under such a name.

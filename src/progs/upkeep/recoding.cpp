@@ -99,12 +99,17 @@ std::string Recoding::recoded(std::string_view code) const {
     return to_ + std::string(code.substr(std::min(code.size(), to_.size())));
 }
 
-// A long prefix reaches into the last three digits, which tell a school from a unit.
+// A long prefix reaches into the last three digits, which tell a school from a unit. Every new code lies in
+// the user's area, as a single one must.
 void Recoding::testCode(const std::string& code) const {
     const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
     if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
         throw Refusal(
             QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), register_.noun()));
+    }
+    if (const QString refusal = registers::outsideArea(session_, register_, gbk::decode(code));
+        !refusal.isEmpty()) {
+        throw Refusal(refusal);
     }
 }
 

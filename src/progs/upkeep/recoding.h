@@ -22,7 +22,8 @@ public:
     static Recoding ofUnit(survey::Session& session, const survey::TableDef& unitRegister,
                            const QString& from, const QString& to);
 
-    // All codes that begin with `from`. They may leave the user's area, as they do when it gets a new code.
+    // All codes that begin with `from`. Like a single new code, every new one must lie in the user's area: a
+    // county that gets a new code is chosen on the level form first.
     static Recoding ofPrefix(survey::Session& session, const survey::TableDef& unitRegister,
                              const QString& from, const QString& to);
 

@@ -79,6 +79,12 @@ TEST_F(Registers, TheFirstFailingTestGivesItsMessage) {
         {"txj11", {{"cx", "2镇"}}, ""},
         {"pfj11", {{"sx2", " 5"}}, "属性代码第二位[5]==> 超界！"},
         {"pfj11", {{"sx3", ""}}, "属性代码第三位为空，请选择属性代码第三位！"},
+        {"zfj11", {{"sx4", "是"}}, "属性代码第四位[是]==> 超界！"},
+        {"zfj11", {{"sx10", " １"}}, "属性代码第十位[１]==> 超界！"},
+        {"zfj11", {{"sx5", "2"}, {"sx6", "x是"}}, ""},
+        {"zfj11", {{"distname", "历下区\u2603"}}, "“\u2603”不在 GBK 字符集中，无法保存，请改用别的字。"},
+        {"zfj11", {{"distname", "dele\u2603"}}, "“\u2603”不在 GBK 字符集中，无法保存，请改用别的字。"},
+        {"pxj11", {{"xxdz", "文化东路\u2603号"}}, "“\u2603”不在 GBK 字符集中，无法保存，请改用别的字。"},
         {"xxjdm", {{"dwfzr", ""}}, "单位负责人为空，请输入！"},
     };
     for (const auto& each : cases) {
@@ -105,8 +111,8 @@ TEST_F(Registers, CodesAreComposedOfWhatWasTested) {
     saved("gxj11", {{"cx", "2县镇"}});
     EXPECT_THAT(test.column("gxj11", "xz"), ElementsAre("81-2"));
 
-    saved("zfj11", {{"sx2", " 0"}, {"sx4", ""}, {"sx5", "是"}, {"sx6", "7"}});
-    EXPECT_THAT(test.column("zfj11", "sxcode"), ElementsAre("1010 71111"));
+    saved("zfj11", {{"sx2", " 0"}, {"sx4", ""}, {"sx5", "2否"}, {"sx6", "7"}});
+    EXPECT_THAT(test.column("zfj11", "sxcode"), ElementsAre("1010271111"));
 }
 
 TEST_F(Registers, APushReachesTheUnitsRowsInEveryTableAndNoOthers) {
@@ -137,6 +143,25 @@ TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
     EXPECT_THAT(test.column("yxj11", "xxdm"), ElementsAre(kNeighbour));
     for (const survey::TableDef* table : survey::tablesOf(survey::kind("ye"), survey::Family::School)) {
         EXPECT_THAT(test.column(table->code, "xxdm"), ElementsAre(kNeighbour));
+    }
+}
+
+TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
+    const QStringList names = {"　dele", "　 DELE局", "  Deleted", "de le", "Adele", "del", "教育dele"};
+    for (const QString table : {"zfj11", "xxjdm"}) {
+        for (int each = 0; each < names.size(); ++each) {
+            test.append(table,
+                        {{"distcode", QString("37010200%1000").arg(each + 1)}, {"distname", names[each]}});
+        }
+        // The editor lets a marked name through without a postcode, for the purge to take.
+        RegisterEntry marked = entry(table, {{"distname", "　dele"}, {"yzbm", ""}});
+        EXPECT_EQ(marked.validate(), "");
+        marked.save();
+
+        purgeMarked(*test, survey::table(table));
+        QStringList left = test.column(table, "distname");
+        left.removeIf([&names](const QString& name) { return !names.contains(name); });  // the delivered ones
+        EXPECT_THAT(left, ElementsAre("de le", "Adele", "del", "教育dele")) << table.toStdString();
     }
 }
 

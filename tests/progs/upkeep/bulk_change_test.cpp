@@ -61,6 +61,33 @@ TEST(Recoding, RefusesMalformedCodesAndCodesInUse) {
     EXPECT_THROW(Recoding::ofPrefix(*test, table("gxj11"), "37", "38"), Error);
 }
 
+TEST(Recoding, EveryNewCodeLiesInTheCountyOfACountyUser) {
+    support::TestSession test;
+    addSchools(*test);
+    test.append("gfj11", {{"distcode", "370102001000"}});
+    test->flag1().set({{"level1", "4"}, {"dist3", "370102000000"}});
+    const struct {
+        QString table, tableKind, from, to;
+    } refused[] = {
+        {"gxj11", "2", "370102", "370105"},
+        {"gxj11", "2", "3701", "3702"},
+        {"gxj11", "2", "370102001010", "370105001010"},
+        {"gfj11", "1", "37010", "37011"},
+    };
+    for (const auto& each : refused) {
+        test->flag1().set({{"level2", each.tableKind}});
+        const auto make = each.from.size() == survey::kCodeLength ? Recoding::ofUnit : Recoding::ofPrefix;
+        EXPECT_THAT([&] { make(*test, table(each.table), each.from, each.to); },
+                    support::failsWith("代码前6位与您选择的县级码不一致"))
+            << each.from.toStdString() << " -> " << each.to.toStdString();
+    }
+
+    // Schools of another county may come in.
+    test->flag1().set({{"level2", "2"}});
+    Recoding::ofPrefix(*test, table("gxj11"), "370103", "370102").commit();
+    EXPECT_THAT(test.column("gxj2", "xxdm"), ElementsAre("370102001010", "370102001001"));
+}
+
 TEST(Recoding, ALargeTableKeepsItsOrderAndFiguresAndIsFoundByTheNewCodes) {
     support::TestSession test;
     std::vector<support::Values> rows;
