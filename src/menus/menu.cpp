@@ -4,6 +4,7 @@
 
 #include "menus/expander.h"
 #include "menus/modules.h"
+#include "store/error.h"
 #include "survey/built_in.h"
 
 namespace morvel::menus {
@@ -39,6 +40,11 @@ Step moduleStep(const OutlineLine& line, const Modules& modules) {
     }
     if (line.isPrompt || !line.children.empty() || !modules.contains(step.words.first())) {
         line.fail("没有这个程序、表单或报表：" + step.words.first());
+    }
+    try {
+        modules.resolve(step.words);
+    } catch (const Error& error) {
+        line.fail(error.message());
     }
     return step;
 }

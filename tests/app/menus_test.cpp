@@ -1,4 +1,6 @@
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "driver/driver.h"
 #include "menus/expander.h"
@@ -74,6 +76,30 @@ TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {
           "    yes: open", "    idle: help", "    ask \"?\": open", "   open", "    open \"a"}) {
         EXPECT_THAT([&] { barsFrom(QString("\"甲\"\n") + mistake); }, support::failsWith("own.menu:2: "))
             << mistake;
+    }
+}
+
+// A slip in a name that a bar passes on fails when the menu loads, with its file and line, where it once
+// failed only when the bar was clicked.
+TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
+    const Modules modules = allModules();
+    const auto load = [&](const QString& step) {
+        barsOf(parseOutline("\"甲\"\n    " + step, "own.menu"), modules);
+    };
+    const QString local = "\\Morvel\\data\\gd\\gdlocal\\";
+    for (const auto& [sound, slip, why] : std::vector<std::tuple<QString, QString, QString>>{
+             {"sendtabn gxj2 工读", "sendtabn gqj2 工读", "没有这张表：gqj2"},
+             {"del1all gxj 工读", "del1all gqj 工读", "没有这张表：gqj11"},
+             {"gglall gd true", "gglall dg true", "没有这一类学校：dg"},
+             {"empty " + local + "pgxj11", "empty " + local + "pgxj12", "不是打印用表"},
+             {"glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj2gl gfj2 false",
+              "glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj9gl gfj2 false",
+              "系统中没有名为 epgfj9gl"},
+         }) {
+        EXPECT_NO_THROW(load(sound)) << sound.toStdString();
+        EXPECT_THAT([&] { load(slip); }, testing::ThrowsMessage<Error>(testing::AllOf(
+                                             HasSubstr("own.menu:2: "), HasSubstr(why.toStdString()))))
+            << slip.toStdString();
     }
 }
 

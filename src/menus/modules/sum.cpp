@@ -65,11 +65,11 @@ void addGenerators(Modules& modules, const Kind& kind) {
 // Each stands for all generators of a kind in turn, with the same lines; but they share their passes over the
 // school tables, and one transaction.
 void addFullRuns(Modules& modules) {
-    modules.add("genall", [](Desk& desk, const Args& args) {
+    modules.add("genall", {Arg::Kind}, [](Desk& desk, const Args& args) {
         sum::generate(desk.session(),
                       survey::tablesWithRegister(survey::kind(args.text(0)), Family::Comprehensive));
     });
-    modules.add("gglall", [](Desk& desk, const Args& args) {
+    modules.add("gglall", {Arg::Kind}, [](Desk& desk, const Args& args) {
         const Kind& kind = survey::kind(args.text(0));
         const bool transcribe = args.flag(1);
         transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : sum::gradedTables(kind),
@@ -89,16 +89,17 @@ void addTablePrograms(Modules& modules) {
     const auto sumAll = program(kAggregation, [](auto& session, auto& source, auto& target) {
         sum::sumUnits(session, source, target);
     });
-    modules.add("genxfzal11", program(kAggregation, sum::copyOwnUnit));
-    modules.addEach({"genxfzal", "genjyjf"}, sumAll);
-    modules.add("genxfzsl", program(kAggregation, [](auto& session, auto& source, auto& target) {
+    const Signature fromTo{Arg::Free, Arg::Table, Arg::Table};
+    modules.add("genxfzal11", fromTo, program(kAggregation, sum::copyOwnUnit));
+    modules.addEach({"genxfzal", "genjyjf"}, fromTo, sumAll);
+    modules.add("genxfzsl", fromTo, program(kAggregation, [](auto& session, auto& source, auto& target) {
                     sum::sumUnits(session, source, target, Choices(session).condition());
                 }));
-    modules.add("gglxfzal", program(kTranscription, [](auto& session, auto& source, auto& target) {
+    modules.add("gglxfzal", fromTo, program(kTranscription, [](auto& session, auto& source, auto& target) {
                     sum::transcribeUnits(session, source, target, Choices(session).transcriptionLevel());
                 }));
     // Each of these tables holds the units of one level already, so every unit is listed by itself.
-    modules.add("ggljyjf", program(kTranscription, [](auto& session, auto& source, auto& target) {
+    modules.add("ggljyjf", fromTo, program(kTranscription, [](auto& session, auto& source, auto& target) {
                     sum::transcribeUnits(session, source, target, Level::Township);
                 }));
 
@@ -109,7 +110,7 @@ void addTablePrograms(Modules& modules) {
                     sum::groupSchools(session, source, target, Choices(session).grouping(), listing);
                 })(desk, args);
     };
-    modules.addEach({"gglxxjal", "gglxxjaly"}, groupSchools);
+    modules.addEach({"gglxxjal", "gglxxjaly"}, fromTo, groupSchools);
 }
 
 // The options stand for the values from the province on.
