@@ -1,6 +1,9 @@
 #include "menus/expander.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace morvel::menus {
 
@@ -53,11 +56,11 @@ void Expander::expandLine(const OutlineLine& line, const Words& locals, Outline&
         addBars(line, locals, out);
     } else if (verb == "for") {
         for (const TableDef* table : tables(line, resolved(line, line.words.mid(1), locals))) {
-            expand(line.children, withTable(locals, *table), out);
+            std::ranges::move(expandedFor(line.children, locals, *table), std::back_inserter(out));
         }
     } else {
         out.push_back({resolved(line, line.words, locals), line.isPrompt, expanded(line.children, locals),
-                       line.origin});
+                       line.origin, loopTable_});
     }
 }
 
@@ -95,8 +98,9 @@ void Expander::addBars(const OutlineLine& line, const Words& locals, Outline& ou
         (group.isEmpty() ? out : out.back().children)
             .push_back({{text.isEmpty() ? table->label() + " " + table->title() : text},
                         true,
-                        expanded(line.children, withTable(locals, *table)),
-                        line.origin});
+                        expandedFor(line.children, locals, *table),
+                        line.origin,
+                        table});
     }
 }
 
@@ -163,6 +167,13 @@ Expander::Words Expander::withTable(Words locals, const TableDef& table) const {
                    {"first", logical(tablesOf(kind_, table.family).front() == &table)},
                    {"continued", logical(table.continuesAt > 0)}});
     return locals;
+}
+
+Outline Expander::expandedFor(const Outline& lines, const Words& locals, const TableDef& table) {
+    const TableDef* outer = std::exchange(loopTable_, &table);
+    Outline out = expanded(lines, withTable(locals, table));
+    loopTable_ = outer;
+    return out;
 }
 
 QString Expander::prompt(const QString& number, const QString& place) const {

@@ -113,9 +113,9 @@ std::vector<Bar> barsOf(const Outline& lines, const Modules& modules) {
         } else if (!line.isPrompt || line.words.size() != 1 || line.children.empty()) {
             line.fail("应为带引号的菜单项，其下是菜单项或步骤");
         } else if (line.children.front().isPrompt) {
-            bars.push_back({line.head(), barsOf(line.children, modules), {}});
+            bars.push_back({line.head(), barsOf(line.children, modules), {}, line.table});
         } else {
-            bars.push_back({line.head(), {}, stepsOf(line.children, modules)});
+            bars.push_back({line.head(), {}, stepsOf(line.children, modules), line.table});
         }
     }
     return bars;

@@ -7,6 +7,10 @@
 
 #include "menus/outline.h"
 
+namespace morvel::survey {
+struct TableDef;
+}
+
 namespace morvel::menus {
 
 class Modules;
@@ -24,6 +28,7 @@ struct Bar {
     QString prompt;
     std::vector<Bar> bars;
     std::vector<Step> steps;
+    const survey::TableDef* table = nullptr;  // the table that a loop of the menu made the bar for, if any
 };
 
 // "zzschool", "xxnschoo", ...

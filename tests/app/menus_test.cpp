@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -25,20 +26,63 @@ std::vector<Bar> barsFrom(const QString& text) {
     return barsOf(Expander(survey::kind("gd"), shared, {}).expand(parseOutline(text, "own.menu")), modules);
 }
 
+// How many leaf bars a menu has that stand for no table, and how many for each table of its family.
+struct BarCount {
+    int others;
+    int eachTable;
+    std::map<QString, int> exceptions;  // tables with a count of their own
+};
+
+void countLeaves(const std::vector<Bar>& bars, const survey::TableDef* table,
+                 std::map<const survey::TableDef*, int>& leaves) {
+    for (const Bar& bar : bars) {
+        const survey::TableDef* own = bar.table ? bar.table : table;
+        leaves[own] += bar.steps.empty() ? 0 : 1;
+        countLeaves(bar.bars, own, leaves);
+    }
+}
+
+// No bar is lost or added by accident, and a new table of a family gets the bars of its sisters with no edit
+// here. The two last pads are 系统帮助 and 返回.
 TEST(Menus, AllTwelveLoadWithTheirBars) {
-    const std::map<QString, int> bars{
-        {"xxschool", 261}, {"pzschool", 261}, {"zzschool", 251}, {"yeschool", 163},
-        {"tjschool", 172}, {"gdschool", 113}, {"xxnschoo", 334}, {"pznschoo", 342},
-        {"zznschoo", 293}, {"yenschoo", 195}, {"tjnschoo", 160}, {"gdnschoo", 79},
+    const std::map<QString, BarCount> expected{
+        {"xxschool", {107, 9, {{"xxj11", 5}, {"xxj62", 7}}}},
+        {"pzschool", {107, 9, {{"pxj11", 5}, {"pxj62", 7}}}},
+        {"zzschool", {106, 9, {{"zxj11", 5}, {"zxj62", 7}}}},
+        {"yeschool", {106, 9, {{"yxj11", 5}}}},
+        {"tjschool", {106, 9, {{"txj11", 5}}}},
+        {"gdschool", {86, 12, {{"gxj11", 5}}}},
+        {"xxnschoo", {121, 7, {{"xfj11", 5}}}},
+        {"pznschoo", {80, 7, {{"pfj11", 5}}}},
+        {"zznschoo", {80, 7, {{"zfj11", 5}}}},
+        {"yenschoo", {80, 7, {{"yfj11", 5}}}},
+        {"tjnschoo", {80, 7, {{"tfj11", 5}}}},
+        {"gdnschoo", {70, 6, {{"gfj11", 5}}}},
     };
     const Modules modules = allModules();
     EXPECT_THAT(modules.repeated(), ElementsAre());
     for (const QString& menu : menuNames()) {
-        const QList<QStringList> leaves = leafBars(loadMenu(menu, modules));
-        EXPECT_EQ(leaves.size() - 2, bars.at(menu)) << menu.toStdString();
+        const std::vector<Bar> pads = loadMenu(menu, modules);
+        const QList<QStringList> leaves = leafBars(pads);
         EXPECT_THAT(leaves.last(2), ElementsAre(ElementsAre("系统帮助"), ElementsAre("返    回")));
         EXPECT_EQ(std::set(leaves.begin(), leaves.end()).size(), std::size_t(leaves.size()))
             << "two bars alike";
+
+        std::map<const survey::TableDef*, int> counts;
+        countLeaves(pads, nullptr, counts);
+        const BarCount& count = expected.at(menu);
+        EXPECT_EQ(counts[nullptr], count.others) << menu.toStdString();
+        const survey::Family family =
+            menu.endsWith("school") ? survey::Family::School : survey::Family::County;
+        for (const survey::TableDef* table : survey::tablesWithRegister(survey::kind(menu.left(2)), family)) {
+            const auto exception = count.exceptions.find(table->code);
+            EXPECT_EQ(counts[table],
+                      exception == count.exceptions.end() ? count.eachTable : exception->second)
+                << menu.toStdString() << " " << table->code.toStdString();
+            counts.erase(table);
+        }
+        counts.erase(nullptr);
+        EXPECT_TRUE(counts.empty()) << menu.toStdString() << ": bars for a table of another family";
     }
 }
 
