@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "menus/modules.h"
+
 namespace morvel::menus {
 
 using survey::Family;
@@ -12,7 +14,10 @@ using survey::TableDef;
 
 Expander::Expander(const survey::Kind& kind, const Outline& shared, Words words)
     : kind_(kind), words_(std::move(words)) {
-    words_.insert({{"t", {kind.letter}}, {"kf", {kind.folder}}, {"sign", {kind.sign}}});
+    words_.insert({{"t", {kind.letter}},
+                   {"kf", {kind.folder}},
+                   {"sign", {kind.sign}},
+                   {"conditionForm", {conditionFormOf(kind)}}});
     for (const OutlineLine& block : shared) {
         if (block.head() != "define" || block.words.size() != 2 || blocks_.contains(block.words[1])) {
             block.fail("应为 define 和一个未用过的名称");

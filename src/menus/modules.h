@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/desk.h"
+#include "survey/kind.h"
 
 namespace morvel::menus {
 
@@ -60,6 +61,10 @@ private:
 // Opens the unit picker on the register that is its argument, under the caption for schools or for units.
 Modules::Operation unitPicker(const QString& forSchools, const QString& forUnits);
 inline const Signature kUnitPicker{Arg::Table};
+
+// The form for aggregating one table under the condition in a kind's county menu: "genz1xf2", but "genz1tf1"
+// for special education. The menus know it as {conditionForm}.
+QString conditionFormOf(const survey::Kind& kind);
 
 // The modules of every area below.
 Modules allModules();

@@ -278,5 +278,13 @@ TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
     }
 }
 
+TEST(Menus, TheConditionalSumOfOneTableOpensTheKindsOwnForm) {
+    const Modules modules = allModules();
+    for (const auto& [menu, form] :
+         {std::pair{"xxnschoo", "genz1xf2"}, {"yenschoo", "genz1yf2"}, {"tjnschoo", "genz1tf1"}}) {
+        EXPECT_THAT(runsOf(loadMenu(menu, modules), {"条件汇总", "综表单表生成"}), ElementsAre(form)) << menu;
+    }
+}
+
 }  // namespace
 }  // namespace morvel::menus

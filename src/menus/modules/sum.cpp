@@ -193,13 +193,17 @@ void addCountyTableForms(Modules& modules, const Kind& kind) {
     const QString& t = kind.letter;
     const TableList tables = sum::gradedTables(kind);
     modules.add("genz1" + t + "f", tableForm("综表单表生成", tables, kAggregation, runOn("genxfzal", "")));
-    modules.add("genz1" + t + (t == "t" ? "f1" : "f2"),
+    modules.add(conditionFormOf(kind),
                 tableForm("综表单表生成（条件汇总）", tables, kAggregation, runOn("genxfzsl", "")));
     modules.add("glz1" + t + "f", tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription,
                                             runOn("gglxfzal", "gl")));
 }
 
 }  // namespace
+
+QString conditionFormOf(const Kind& kind) {
+    return "genz1" + kind.letter + (kind.letter == "t" ? "f1" : "f2");
+}
 
 void addSumModules(Modules& modules) {
     for (const Kind& kind : survey::kinds()) {
