@@ -23,12 +23,14 @@ struct Job {
     QString title;
     QString picture;
     QString viewer;
+    QString question = {};  // asked before the run, when it overwrites what a user typed
 };
 
 const Job kAggregation{"数 据 汇 总 报 告", "kkkk", "xxerr2"};
 const Job kTranscription{"过 录 表 生 成 报 告", "gggg", "xxerr3"};
 const Job kSuperposition{"迭 加 表 生 成 报 告", "dddd", "xxerr6"};
-const Job kGrading{"分 级 汇 总 报 告", "qqqq", "xxerr5"};
+const Job kGrading{"分 级 汇 总 报 告", "qqqq", "xxerr5",
+                   "生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"};
 
 // A program whose first argument is true starts the message list itself.
 survey::Session& titled(Desk& desk, const Args& args, const QString& code, const Job& job) {
@@ -148,8 +150,7 @@ Modules::Operation tableForm(const QString& caption, const TableList& tables, co
                              const TableRun& run) {
     return [=, &job](Desk& desk, const Args&) {
         const TableDef* picked = forms::pickTable(desk, caption, "请选择表：", tables);
-        if (!picked || (&job == &kGrading &&
-                        !desk.ask("生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"))) {
+        if (!picked || (!job.question.isEmpty() && !desk.ask(job.question))) {
             return;
         }
         desk.longRun(job.picture, [&] { run(desk, *picked); });
