@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
+#include <memory>
 #include <vector>
 
 #include "forms/desk.h"

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "driver/fiber.h"
 #include "shell/main_window.h"

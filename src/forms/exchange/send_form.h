@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/form.h"
 #include "progs/exchange/sending.h"
 

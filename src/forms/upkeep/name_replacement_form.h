@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "forms/form.h"
 #include "progs/registers/register_entry.h"
 

@@ -6,6 +6,7 @@
 //     item      = range | "(" list ")" | "sum(" list ")" | "count" | "count(" range relation number ")"
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "progs/sum/condition_parser.h"
