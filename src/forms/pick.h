@@ -12,6 +12,8 @@ namespace morvel::forms {
 
 class Desk;
 
+// What a pick form shows: its caption, the prompt over the list, the entries and the one that is chosen at
+// first.
 struct Choice {
     // As the preset of pickMany: every entry is ticked at first.
     static constexpr int kAll = -1;

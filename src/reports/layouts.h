@@ -11,6 +11,7 @@ struct TableDef;
 // show, and the rest follows from the definition of the table that was put there.
 namespace morvel::reports {
 
+// One layout: its name among the modules, the print table it puts out, and which part of that table.
 struct Layout {
     enum class Part { Whole, Leading, Remaining, Face, CodeList };
 

@@ -6,6 +6,7 @@
 
 namespace morvel::shell {
 
+// An area as the supervisor register names it.
 struct Area {
     QString code;
     QString name;
