@@ -1,3 +1,4 @@
+// The pick forms: one entry of a list, several, or one of a few options.
 #pragma once
 
 #include <QStringList>

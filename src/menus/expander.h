@@ -19,6 +19,7 @@ public:
     Outline expand(const Outline& lines) { return expanded(lines, {}); }
 
 private:
+    // What a `prompt` line says: the text for a table number, and where it applies.
     struct Prompt {
         QString number;
         QString text;

@@ -15,6 +15,7 @@ namespace morvel::menus {
 
 class Modules;
 
+// One thing that a bar does, with the steps that it governs, if any.
 struct Step {
     enum class Verb { Run, Idle, Under, Title, Note, HandOver, Ask, AskOrCancel, Yes, No, Help, Return };
 

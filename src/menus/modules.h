@@ -1,3 +1,4 @@
+// The modules that the menus run, by name, and what their arguments name.
 #pragma once
 
 #include <QHash>
@@ -50,6 +51,7 @@ public:
     static QString bareName(const QString& name);
 
 private:
+    // A module: what it does, and what its arguments name.
     struct Entry {
         Operation operation;
         Signature signature;

@@ -1,3 +1,4 @@
+// The report layouts and their print tables.
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The print tables: what is put into them for a layout, and how it is read back.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// A drop-down list of areas, as the level form has it.
 #pragma once
 
 #include <QComboBox>

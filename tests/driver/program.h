@@ -1,3 +1,4 @@
+// The program as the driver runs it.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The form of a report-up.
 #pragma once
 
 #include <optional>

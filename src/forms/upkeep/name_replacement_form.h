@@ -1,3 +1,4 @@
+// The form that replaces the name of a school or unit.
 #pragma once
 
 #include <memory>

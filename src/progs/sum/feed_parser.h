@@ -23,6 +23,7 @@ public:
     std::vector<Feed> feeds();
 
 private:
+    // A figure that a sum takes, with its sign.
     struct Term {
         Figure figure;
         int sign = 1;

@@ -17,6 +17,7 @@ using ::testing::ElementsAreArray;
 const QString kSchool = "370102001001";
 const QString kCounty = "370102000000";
 
+// A fresh root in which a test writes one unit's records and runs a table's checks on them.
 class Check : public ::testing::Test {
 protected:
     void registerSchool(const QString& code, const QString& nature = "2111") {
