@@ -1,6 +1,5 @@
 // Dirty tables for the checks, and the lines they give. In the expected lines "@" stands for the unit's code
-// and
-// "[#5]" for a figure in its ten places.
+// and "[#5]" for a figure in its ten places.
 #pragma once
 
 #include <QFile>
