@@ -1,3 +1,4 @@
+// The arguments that a form or program is given.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The calculator button of a form.
 #pragma once
 
 class QPushButton;

@@ -1,3 +1,4 @@
+// The desk: the program as its forms and bars see it.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// A box for digits alone.
 #pragma once
 
 class QLineEdit;

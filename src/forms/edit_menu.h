@@ -1,3 +1,4 @@
+// The edit menu of the forms.
 #pragma once
 
 class QPoint;

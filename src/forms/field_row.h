@@ -1,3 +1,4 @@
+// A row of labelled fields.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The base of every form.
 #pragma once
 
 #include <QFrame>

@@ -1,3 +1,4 @@
+// The data role by which a grid's model marks locked cells.
 #pragma once
 
 #include <Qt>

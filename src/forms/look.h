@@ -1,3 +1,4 @@
+// How the forms look: colours, spacing, fonts, labels and pictures.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// A group of option buttons.
 #pragma once
 
 #include <QStringList>

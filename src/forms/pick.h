@@ -1,3 +1,4 @@
+// The pick forms: one entry of a list, several, or one of a few options.
 #pragma once
 
 #include <QStringList>
@@ -12,6 +13,8 @@ namespace morvel::forms {
 
 class Desk;
 
+// What a pick form shows: its caption, the prompt over the list, the entries and the one that is chosen at
+// first.
 struct Choice {
     // As the preset of pickMany: every entry is ticked at first.
     static constexpr int kAll = -1;

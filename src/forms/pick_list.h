@@ -1,3 +1,4 @@
+// A list to pick from.
 #pragma once
 
 #include <QListWidget>

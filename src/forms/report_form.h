@@ -1,3 +1,4 @@
+// The report that ends a run, and the line that sums it up.
 #pragma once
 
 #include "forms/form.h"

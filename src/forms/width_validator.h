@@ -1,3 +1,4 @@
+// A validator that keeps a text to the width of its field.
 #pragma once
 
 #include <QValidator>

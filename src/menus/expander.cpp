@@ -1,6 +1,11 @@
 #include "menus/expander.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+#include "menus/modules.h"
 
 namespace morvel::menus {
 
@@ -9,7 +14,10 @@ using survey::TableDef;
 
 Expander::Expander(const survey::Kind& kind, const Outline& shared, Words words)
     : kind_(kind), words_(std::move(words)) {
-    words_.insert({{"t", {kind.letter}}, {"kf", {kind.folder}}, {"sign", {kind.sign}}});
+    words_.insert({{"t", {kind.letter}},
+                   {"kf", {kind.folder}},
+                   {"sign", {kind.sign}},
+                   {"conditionForm", {conditionFormOf(kind)}}});
     for (const OutlineLine& block : shared) {
         if (block.head() != "define" || block.words.size() != 2 || blocks_.contains(block.words[1])) {
             block.fail("应为 define 和一个未用过的名称");
@@ -53,11 +61,11 @@ void Expander::expandLine(const OutlineLine& line, const Words& locals, Outline&
         addBars(line, locals, out);
     } else if (verb == "for") {
         for (const TableDef* table : tables(line, resolved(line, line.words.mid(1), locals))) {
-            expand(line.children, withTable(locals, *table), out);
+            std::ranges::move(expandedFor(line.children, locals, *table), std::back_inserter(out));
         }
     } else {
         out.push_back({resolved(line, line.words, locals), line.isPrompt, expanded(line.children, locals),
-                       line.origin});
+                       line.origin, loopTable_});
     }
 }
 
@@ -95,8 +103,9 @@ void Expander::addBars(const OutlineLine& line, const Words& locals, Outline& ou
         (group.isEmpty() ? out : out.back().children)
             .push_back({{text.isEmpty() ? table->label() + " " + table->title() : text},
                         true,
-                        expanded(line.children, withTable(locals, *table)),
-                        line.origin});
+                        expandedFor(line.children, locals, *table),
+                        line.origin,
+                        table});
     }
 }
 
@@ -163,6 +172,13 @@ Expander::Words Expander::withTable(Words locals, const TableDef& table) const {
                    {"first", logical(tablesOf(kind_, table.family).front() == &table)},
                    {"continued", logical(table.continuesAt > 0)}});
     return locals;
+}
+
+Outline Expander::expandedFor(const Outline& lines, const Words& locals, const TableDef& table) {
+    const TableDef* outer = std::exchange(loopTable_, &table);
+    Outline out = expanded(lines, withTable(locals, table));
+    loopTable_ = outer;
+    return out;
 }
 
 QString Expander::prompt(const QString& number, const QString& place) const {

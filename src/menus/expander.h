@@ -19,6 +19,7 @@ public:
     Outline expand(const Outline& lines) { return expanded(lines, {}); }
 
 private:
+    // What a `prompt` line says: the text for a table number, and where it applies.
     struct Prompt {
         QString number;
         QString text;
@@ -36,12 +37,15 @@ private:
     QStringList resolved(const OutlineLine& line, const QStringList& words, const Words& locals) const;
     survey::TableList tables(const OutlineLine& line, const QStringList& words) const;
     Words withTable(Words locals, const survey::TableDef& table) const;
+    // Expands `lines` for `table`, whose loop then made the lines that come of them.
+    Outline expandedFor(const Outline& lines, const Words& locals, const survey::TableDef& table);
     QString prompt(const QString& number, const QString& place) const;
 
     const survey::Kind& kind_;
     QHash<QString, const Outline*> blocks_;
     Words words_;
     std::vector<Prompt> prompts_;
+    const survey::TableDef* loopTable_ = nullptr;
 };
 
 }  // namespace morvel::menus

@@ -4,6 +4,7 @@
 
 #include "menus/expander.h"
 #include "menus/modules.h"
+#include "store/error.h"
 #include "survey/built_in.h"
 
 namespace morvel::menus {
@@ -39,6 +40,11 @@ Step moduleStep(const OutlineLine& line, const Modules& modules) {
     }
     if (line.isPrompt || !line.children.empty() || !modules.contains(step.words.first())) {
         line.fail("没有这个程序、表单或报表：" + step.words.first());
+    }
+    try {
+        modules.resolve(step.words);
+    } catch (const Error& error) {
+        line.fail(error.message());
     }
     return step;
 }
@@ -107,9 +113,9 @@ std::vector<Bar> barsOf(const Outline& lines, const Modules& modules) {
         } else if (!line.isPrompt || line.words.size() != 1 || line.children.empty()) {
             line.fail("应为带引号的菜单项，其下是菜单项或步骤");
         } else if (line.children.front().isPrompt) {
-            bars.push_back({line.head(), barsOf(line.children, modules), {}});
+            bars.push_back({line.head(), barsOf(line.children, modules), {}, line.table});
         } else {
-            bars.push_back({line.head(), {}, stepsOf(line.children, modules)});
+            bars.push_back({line.head(), {}, stepsOf(line.children, modules), line.table});
         }
     }
     return bars;

@@ -7,10 +7,15 @@
 
 #include "menus/outline.h"
 
+namespace morvel::survey {
+struct TableDef;
+}
+
 namespace morvel::menus {
 
 class Modules;
 
+// One thing that a bar does, with the steps that it governs, if any.
 struct Step {
     enum class Verb { Run, Idle, Under, Title, Note, HandOver, Ask, AskOrCancel, Yes, No, Help, Return };
 
@@ -24,6 +29,7 @@ struct Bar {
     QString prompt;
     std::vector<Bar> bars;
     std::vector<Step> steps;
+    const survey::TableDef* table = nullptr;  // the table that a loop of the menu made the bar for, if any
 };
 
 // "zzschool", "xxnschoo", ...

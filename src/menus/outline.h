@@ -5,13 +5,18 @@
 #include <QStringList>
 #include <vector>
 
+namespace morvel::survey {
+struct TableDef;
+}
+
 namespace morvel::menus {
 
 struct OutlineLine {
     QStringList words;
     bool isPrompt = false;  // the first word stood in quotes
     std::vector<OutlineLine> children;
-    QString origin;  // "file:line"
+    QString origin;                           // "file:line"
+    const survey::TableDef* table = nullptr;  // the table of the loop that made the line, if any
 
     const QString& head() const { return words.first(); }
     [[noreturn]] void fail(const QString& what) const;

@@ -1,3 +1,4 @@
+// From a print table to the sheet of its layout.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// What is printed: pages of A4, and their measures.
 #pragma once
 
 #include <QSizeF>

@@ -1,3 +1,4 @@
+// How a sheet's grid is spread over pages.
 #pragma once
 
 #include <vector>

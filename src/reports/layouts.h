@@ -1,3 +1,4 @@
+// The report layouts and their print tables.
 #pragma once
 
 #include <QStringList>
@@ -11,6 +12,7 @@ struct TableDef;
 // show, and the rest follows from the definition of the table that was put there.
 namespace morvel::reports {
 
+// One layout: its name among the modules, the print table it puts out, and which part of that table.
 struct Layout {
     enum class Part { Whole, Leading, Remaining, Face, CodeList };
 

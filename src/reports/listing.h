@@ -1,3 +1,4 @@
+// A document of plain lines.
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The rows that a listing prints, as the user has chosen them.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The print tables: what is put into them for a layout, and how it is read back.
 #pragma once
 
 #include <optional>
@@ -41,8 +42,10 @@ void prepareEmptyForm(survey::Session& session, const survey::TableDef& table, c
 // A register, in code order.
 void prepareCodeList(survey::Session& session, const survey::TableDef& unitRegister);
 
+// Leaves a print table with no rows.
 void emptyPrintTable(survey::Session& session, const QString& printTable);
 
+// What a print table holds: the table its rows were taken from, what they were prepared for, and the rows.
 struct Prepared {
     const survey::TableDef* source;
     Purpose purpose;

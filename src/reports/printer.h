@@ -1,3 +1,4 @@
+// Where printed pages go.
 #pragma once
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// Measuring and folding the text of printed pages.
 #pragma once
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// Making the PDF files that Qt writes searchable.
 #pragma once
 
 class QString;

@@ -1,3 +1,4 @@
+// The content of a printed table.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@ namespace morvel::reports {
 
 // What a printed table says, apart from where on the pages it goes. Cells are fetched as they are needed.
 struct Sheet {
+    // A column of the grid.
     struct Column {
         enum class Type {
             Name,    // text, to the left
@@ -23,11 +25,13 @@ struct Sheet {
         bool grouped = false;   // written once for a run of rows that agree in the first column
     };
 
+    // The text of a cell, and whether the cell is locked.
     struct Cell {
         QString text;
         bool locked = false;
     };
 
+    // A label and its value, as the face and the signature line have them.
     struct Detail {
         QString label;
         QString value;

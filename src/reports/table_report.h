@@ -1,3 +1,4 @@
+// A table printed as a return.
 #pragma once
 
 #include "reports/document.h"

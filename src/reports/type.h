@@ -1,3 +1,4 @@
+// The fonts of printed pages, and their page numbers.
 #pragma once
 
 #include <QFont>

@@ -25,6 +25,7 @@ struct Row;
 
 class Import {
 public:
+    // A table that the workbook has rows of: how many, and how many stored rows they replace.
     struct Found {
         const survey::TableDef* table;
         std::size_t rows = 0;

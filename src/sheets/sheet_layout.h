@@ -32,6 +32,7 @@ public:
     void read(const Row& row, store::Record& record, bool keepTexts) const;
 
 private:
+    // A field, and the column of the sheet that holds it.
     struct Column {
         int position;
         store::Field field;

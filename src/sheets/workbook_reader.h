@@ -15,6 +15,7 @@ namespace morvel::sheets {
 
 class XmlPart;
 
+// A cell's value, as the file has it.
 struct Cell {
     enum class Type {
         Blank,
@@ -27,6 +28,7 @@ struct Cell {
     QString text;  // of a number, as the file writes it
 };
 
+// A row of a sheet, with its cells from column A on.
 struct Row {
     // Columns count from 0.
     const Cell& cell(int column) const;

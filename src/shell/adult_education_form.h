@@ -1,3 +1,4 @@
+// The form of adult basic education.
 #pragma once
 
 #include "forms/desk.h"

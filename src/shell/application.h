@@ -1,3 +1,4 @@
+// The application object, and what the user is told of a failure.
 #pragma once
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// A drop-down list of areas, as the level form has it.
 #pragma once
 
 #include <QComboBox>
@@ -6,6 +7,7 @@
 
 namespace morvel::shell {
 
+// An area as the supervisor register names it.
 struct Area {
     QString code;
     QString name;

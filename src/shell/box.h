@@ -1,9 +1,11 @@
+// The program's message boxes, titled "信息窗口" unless they say otherwise.
 #pragma once
 
 #include <QMessageBox>
 
 namespace morvel::shell {
 
+// What a message box says, with which picture and buttons, and which button Enter presses.
 struct Box {
     QString text;
     QString picture = "information";  // or "question", "warning"

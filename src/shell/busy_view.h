@@ -1,3 +1,4 @@
+// What the user sees while a long run works.
 #pragma once
 
 #include <QFrame>

@@ -1,3 +1,4 @@
+// The form that ends the program.
 #pragma once
 
 #include "forms/desk.h"

@@ -1,3 +1,4 @@
+// How keys and clicks reach the form on top.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The form that leads from the start form to a menu.
 #pragma once
 
 #include <vector>

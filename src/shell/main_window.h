@@ -1,8 +1,10 @@
+// The main window.
 #pragma once
 
 #include <QHash>
 #include <QMainWindow>
 #include <QMap>
+#include <memory>
 #include <vector>
 
 #include "forms/desk.h"

@@ -1,3 +1,4 @@
+// A widget that shows one of the program's drawings.
 #pragma once
 
 #include <QPixmap>

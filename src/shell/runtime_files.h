@@ -1,3 +1,4 @@
+// Restoring the files that the program needs at run time.
 #pragma once
 
 // The two files that the program takes from the install root at run time, its style sheet and its icon. Each

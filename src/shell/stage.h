@@ -1,3 +1,4 @@
+// Where the main window shows its forms.
 #pragma once
 
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // An open form.
     struct Layer {
         forms::Form* form;
         QPointer<QWidget> focus;  // where the focus was when another form covered this one

@@ -1,3 +1,4 @@
+// The form that the program opens with.
 #pragma once
 
 #include "forms/form.h"

@@ -14,6 +14,7 @@
 
 namespace morvel::survey {
 
+// A cell of a table, as a figure names it.
 struct Cell {
     const TableDef* table;
     int row;
@@ -28,6 +29,7 @@ Figure figureOf(const toml::node& node);
 // The values of some figures for each unit, gathered table by table.
 class UnitFigures {
 public:
+    // A unit's name, and its value of each figure.
     struct Unit {
         QString name;                 // from the first of its records that was read
         std::vector<Decimal> values;  // in the order of the figures; 0 where the unit has no such row

@@ -1,3 +1,4 @@
+// The error that is a refusal, not a failure.
 #pragma once
 
 #include "store/error.h"

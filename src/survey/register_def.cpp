@@ -104,6 +104,9 @@ private:
         RegisterColumn column = columns_.at(field);
         column.field = field;
         column.width = def_.table->textField(field).width;
+        if (column.header.isEmpty()) {
+            column.header = def_.table->textField(field).header;
+        }
         if (column.chooserHeader.isEmpty()) {
             column.chooserHeader = column.header;
         }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "store/store.h"
 #include "survey/area_code.h"

@@ -1,3 +1,4 @@
+// The title of the main window when no kind is chosen, and the start of it when one is.
 #pragma once
 
 #include <QString>

@@ -16,6 +16,7 @@ namespace morvel::survey {
 
 inline constexpr int kSchoolFigureWidth = 12;
 
+// A text field, and the header that the forms give it.
 struct TextField {
     QString name;
     QString header;
@@ -29,11 +30,13 @@ struct Column {
     bool answer = false;  // holds a code, 1 yes or 2 no, that is never added up
 };
 
+// Cells that take no input: where these rows meet these columns.
 struct LockedCells {
     NumberSet rows;
     NumberSet columns;
 };
 
+// A column that an entry form adds up from other columns of the row.
 struct ComputedColumn {
     int column;
     NumberSet terms;

@@ -115,7 +115,9 @@ protected:
             const QString place = screen.form + screen.caption;
             if (screen.box) {
                 EXPECT_NE(driver.top().objectName(), "errhand") << screen.box->toStdString();
-                driver.clickOn(*button({"是", "确定"}));
+                QPushButton* answer = button({"是", "确定"});
+                ASSERT_NE(answer, nullptr) << "a box that cannot be answered: " << screen.box->toStdString();
+                driver.clickOn(*answer);
             } else if (!seen.contains(place)) {
                 seen << place;
                 goOn(wordsFor(bar.last()));

@@ -1,4 +1,7 @@
+#include <map>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "driver/driver.h"
 #include "menus/expander.h"
@@ -23,20 +26,63 @@ std::vector<Bar> barsFrom(const QString& text) {
     return barsOf(Expander(survey::kind("gd"), shared, {}).expand(parseOutline(text, "own.menu")), modules);
 }
 
+// How many leaf bars a menu has that stand for no table, and how many for each table of its family.
+struct BarCount {
+    int others;
+    int eachTable;
+    std::map<QString, int> exceptions;  // tables with a count of their own
+};
+
+void countLeaves(const std::vector<Bar>& bars, const survey::TableDef* table,
+                 std::map<const survey::TableDef*, int>& leaves) {
+    for (const Bar& bar : bars) {
+        const survey::TableDef* own = bar.table ? bar.table : table;
+        leaves[own] += bar.steps.empty() ? 0 : 1;
+        countLeaves(bar.bars, own, leaves);
+    }
+}
+
+// No bar is lost or added by accident, and a new table of a family gets the bars of its sisters with no edit
+// here. The two last pads are 系统帮助 and 返回.
 TEST(Menus, AllTwelveLoadWithTheirBars) {
-    const std::map<QString, int> bars{
-        {"xxschool", 261}, {"pzschool", 261}, {"zzschool", 251}, {"yeschool", 163},
-        {"tjschool", 172}, {"gdschool", 113}, {"xxnschoo", 334}, {"pznschoo", 342},
-        {"zznschoo", 293}, {"yenschoo", 195}, {"tjnschoo", 160}, {"gdnschoo", 79},
+    const std::map<QString, BarCount> expected{
+        {"xxschool", {107, 9, {{"xxj11", 5}, {"xxj62", 7}}}},
+        {"pzschool", {107, 9, {{"pxj11", 5}, {"pxj62", 7}}}},
+        {"zzschool", {106, 9, {{"zxj11", 5}, {"zxj62", 7}}}},
+        {"yeschool", {106, 9, {{"yxj11", 5}}}},
+        {"tjschool", {106, 9, {{"txj11", 5}}}},
+        {"gdschool", {86, 12, {{"gxj11", 5}}}},
+        {"xxnschoo", {121, 7, {{"xfj11", 5}}}},
+        {"pznschoo", {80, 7, {{"pfj11", 5}}}},
+        {"zznschoo", {80, 7, {{"zfj11", 5}}}},
+        {"yenschoo", {80, 7, {{"yfj11", 5}}}},
+        {"tjnschoo", {80, 7, {{"tfj11", 5}}}},
+        {"gdnschoo", {70, 6, {{"gfj11", 5}}}},
     };
     const Modules modules = allModules();
     EXPECT_THAT(modules.repeated(), ElementsAre());
     for (const QString& menu : menuNames()) {
-        const QList<QStringList> leaves = leafBars(loadMenu(menu, modules));
-        EXPECT_EQ(leaves.size() - 2, bars.at(menu)) << menu.toStdString();
+        const std::vector<Bar> pads = loadMenu(menu, modules);
+        const QList<QStringList> leaves = leafBars(pads);
         EXPECT_THAT(leaves.last(2), ElementsAre(ElementsAre("系统帮助"), ElementsAre("返    回")));
         EXPECT_EQ(std::set(leaves.begin(), leaves.end()).size(), std::size_t(leaves.size()))
             << "two bars alike";
+
+        std::map<const survey::TableDef*, int> counts;
+        countLeaves(pads, nullptr, counts);
+        const BarCount& count = expected.at(menu);
+        EXPECT_EQ(counts[nullptr], count.others) << menu.toStdString();
+        const survey::Family family =
+            menu.endsWith("school") ? survey::Family::School : survey::Family::County;
+        for (const survey::TableDef* table : survey::tablesWithRegister(survey::kind(menu.left(2)), family)) {
+            const auto exception = count.exceptions.find(table->code);
+            EXPECT_EQ(counts[table],
+                      exception == count.exceptions.end() ? count.eachTable : exception->second)
+                << menu.toStdString() << " " << table->code.toStdString();
+            counts.erase(table);
+        }
+        counts.erase(nullptr);
+        EXPECT_TRUE(counts.empty()) << menu.toStdString() << ": bars for a table of another family";
     }
 }
 
@@ -74,6 +120,30 @@ TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {
           "    yes: open", "    idle: help", "    ask \"?\": open", "   open", "    open \"a"}) {
         EXPECT_THAT([&] { barsFrom(QString("\"甲\"\n") + mistake); }, support::failsWith("own.menu:2: "))
             << mistake;
+    }
+}
+
+// A slip in a name that a bar passes on fails when the menu loads, with its file and line, where it once
+// failed only when the bar was clicked.
+TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
+    const Modules modules = allModules();
+    const auto load = [&](const QString& step) {
+        barsOf(parseOutline("\"甲\"\n    " + step, "own.menu"), modules);
+    };
+    const QString local = "\\Morvel\\data\\gd\\gdlocal\\";
+    for (const auto& [sound, slip, why] : std::vector<std::tuple<QString, QString, QString>>{
+             {"sendtabn gxj2 工读", "sendtabn gqj2 工读", "没有这张表：gqj2"},
+             {"del1all gxj 工读", "del1all gqj 工读", "没有这张表：gqj11"},
+             {"gglall gd true", "gglall dg true", "没有这一类学校：dg"},
+             {"empty " + local + "pgxj11", "empty " + local + "pgxj12", "不是打印用表"},
+             {"glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj2gl gfj2 false",
+              "glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj9gl gfj2 false",
+              "系统中没有名为 epgfj9gl"},
+         }) {
+        EXPECT_NO_THROW(load(sound)) << sound.toStdString();
+        EXPECT_THAT([&] { load(slip); }, testing::ThrowsMessage<Error>(testing::AllOf(
+                                             HasSubstr("own.menu:2: "), HasSubstr(why.toStdString()))))
+            << slip.toStdString();
     }
 }
 
@@ -205,6 +275,14 @@ TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
         expected << "xxerr1";
         EXPECT_EQ(runsOf(loadMenu(run.menu, modules), run.bar), expected)
             << run.menu << " " << run.bar.join(u'>').toStdString();
+    }
+}
+
+TEST(Menus, TheConditionalSumOfOneTableOpensTheKindsOwnForm) {
+    const Modules modules = allModules();
+    for (const auto& [menu, form] :
+         {std::pair{"xxnschoo", "genz1xf2"}, {"yenschoo", "genz1yf2"}, {"tjnschoo", "genz1tf1"}}) {
+        EXPECT_THAT(runsOf(loadMenu(menu, modules), {"条件汇总", "综表单表生成"}), ElementsAre(form)) << menu;
     }
 }
 

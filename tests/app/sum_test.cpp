@@ -68,6 +68,11 @@ TEST_F(Summing, GradedTablesAreSummedUnderACondition) {
     choose({pad, "选择分级汇总级别"}, "县级");
     driver.menu({pad, "全部县(乡)基表(分级汇总)"});
     leaveCleanReport(driver.click("是"), "xxerr5");
+    const Screen asked = pickTable({pad, "县(乡)基表（分级汇总）单表生成"}, "gfj2");
+    EXPECT_THAT(asked.box.value_or("").toStdString(), HasSubstr("覆盖该县（乡）基表"));
+    EXPECT_FALSE(driver.click("否").busy) << "No runs nothing";
+    pickTable({pad, "县(乡)基表（分级汇总）单表生成"}, "gfj2");
+    leaveCleanReport(driver.click("是"), "xxerr5");
 
     driver.menu({"返    回"});
     driver.click("县（乡）基表");

@@ -1,3 +1,4 @@
+// The driver, which works the whole program as a user would.
 #pragma once
 
 #include <QString>

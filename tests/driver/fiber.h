@@ -1,3 +1,4 @@
+// A second stack on the same thread.
 #pragma once
 
 #include <ucontext.h>

@@ -1,3 +1,4 @@
+// How the driver finds controls, bars and entries.
 #pragma once
 
 #include <QList>

@@ -1,7 +1,9 @@
+// The program as the driver runs it.
 #pragma once
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 #include "driver/fiber.h"
 #include "shell/main_window.h"

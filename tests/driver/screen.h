@@ -1,3 +1,4 @@
+// What the driver reads off the screen, and pictures of it.
 #pragma once
 
 #include <QList>

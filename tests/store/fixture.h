@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ Lines lines(const Records& records) {
     return result;
 }
 
+// A file system that counts the bytes written, and never syncs.
 class CountingFileSystem : public FileSystem {
 public:
     void write(const QString& path, const std::vector<Piece>& pieces) override {

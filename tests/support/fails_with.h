@@ -1,3 +1,4 @@
+// A matcher for actions that fail with an Error.
 #pragma once
 
 #include <gmock/gmock.h>

@@ -34,6 +34,7 @@ public:
     void sync(const QStringList& paths) override;
 
 private:
+    // A file or folder as it is, and as it was when it was last synced.
     struct Node {
         bool isFolder = false;
         QByteArray contents;

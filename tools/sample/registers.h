@@ -7,6 +7,7 @@
 
 namespace morvel::sample {
 
+// A sample school: the multiple of its model, and its register record.
 struct School {
     const ModelSchool* model;
     int multiple;

@@ -1,3 +1,4 @@
+// The form of the warning values of the year comparison.
 #pragma once
 
 #include <vector>

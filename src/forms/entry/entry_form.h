@@ -1,3 +1,4 @@
+// The entry form of a table.
 #pragma once
 
 #include "forms/entry/figure_model.h"

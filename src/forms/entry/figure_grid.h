@@ -1,3 +1,4 @@
+// The grid of an entry form.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// A unit's rows as the grid of an entry form shows them: its columns, headers and cells.
 #pragma once
 
 #include <QAbstractTableModel>

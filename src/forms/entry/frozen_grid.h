@@ -1,3 +1,4 @@
+// A table's grid, with its label columns held at the left.
 #pragma once
 
 #include <QTableView>

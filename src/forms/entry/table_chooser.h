@@ -1,3 +1,4 @@
+// The chooser of a table, which opens its entry form for a unit.
 #pragma once
 
 #include "forms/entry/table_form.h"

@@ -1,3 +1,4 @@
+// The base of a table's chooser and entry form.
 #pragma once
 
 #include <QMap>

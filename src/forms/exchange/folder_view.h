@@ -1,3 +1,4 @@
+// The view of an exchange folder.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// The lists of the exchange forms.
 #pragma once
 
 #include <QTableWidget>

@@ -1,3 +1,4 @@
+// Where a sending goes and a receiving comes from: an exchange folder or drive A:.
 #pragma once
 
 #include <QString>

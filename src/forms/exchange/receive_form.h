@@ -1,3 +1,4 @@
+// The form that receives packages.
 #pragma once
 
 #include "forms/form.h"

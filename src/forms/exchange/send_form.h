@@ -1,4 +1,7 @@
+// The form of a report-up.
 #pragma once
+
+#include <optional>
 
 #include "forms/form.h"
 #include "progs/exchange/sending.h"

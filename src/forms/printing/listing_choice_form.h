@@ -1,3 +1,4 @@
+// The form of a listing choice.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// The print preview.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// Printing and previewing, as the forms and bars do it.
 #pragma once
 
 #include "forms/desk.h"

@@ -1,3 +1,4 @@
+// The form that chooses where pages go.
 #pragma once
 
 #include "forms/form.h"

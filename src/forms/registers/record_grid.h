@@ -1,3 +1,4 @@
+// The grid in which a register record is shown and edited.
 #pragma once
 
 #include <QWidget>

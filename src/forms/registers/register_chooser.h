@@ -1,3 +1,4 @@
+// The chooser of a register.
 #pragma once
 
 #include <optional>

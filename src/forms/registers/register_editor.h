@@ -1,3 +1,4 @@
+// The editor of a register record.
 #pragma once
 
 #include "forms/registers/register_form.h"

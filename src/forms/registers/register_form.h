@@ -1,3 +1,4 @@
+// The base of a register's chooser and editor.
 #pragma once
 
 #include <QMap>

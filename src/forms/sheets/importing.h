@@ -1,3 +1,4 @@
+// Taking tables in from a workbook, as the forms do it.
 #pragma once
 
 #include "forms/desk.h"

@@ -1,3 +1,4 @@
+// The watch on a control that the user leaves.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The combo from which a school or unit is picked.
 #pragma once
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// The form that picks a school or unit, and what it says of a code that is not registered.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// Asking the user before records are changed.
 #pragma once
 
 #include <QString>

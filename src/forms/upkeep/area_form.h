@@ -1,3 +1,4 @@
+// The area to delete, and the form that chooses it.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// The form that replaces codes.
 #pragma once
 
 #include "forms/form.h"

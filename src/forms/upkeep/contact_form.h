@@ -1,3 +1,4 @@
+// The form that opens the mail or web address of the settings.
 #pragma once
 
 #include "forms/form.h"

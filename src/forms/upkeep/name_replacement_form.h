@@ -1,4 +1,7 @@
+// The form that replaces the name of a school or unit.
 #pragma once
+
+#include <memory>
 
 #include "forms/form.h"
 #include "progs/registers/register_entry.h"

@@ -1,3 +1,4 @@
+// Reindexing a register's family, as the forms do it.
 #pragma once
 
 #include "forms/desk.h"

@@ -1,3 +1,4 @@
+// The form of the survey year.
 #pragma once
 
 #include "forms/form.h"

@@ -1,3 +1,4 @@
+// The viewer of a table's records, and browsing from a form.
 #pragma once
 
 #include "forms/form.h"

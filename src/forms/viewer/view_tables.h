@@ -1,3 +1,4 @@
+// Viewing the tables of a list one after the other.
 #pragma once
 
 #include "forms/desk.h"

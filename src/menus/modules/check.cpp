@@ -53,10 +53,10 @@ void addOtherPrograms(Modules& modules) {
         runOn(desk, "xxjdm", Units::UsersArea, args.flag(0));
     });
     modules.add("bchkxxjdm", programFor(survey::supervisorRegister()));
-    modules.add("chkjyjf", [runOn](Desk& desk, const Args& args) {
+    modules.add("chkjyjf", {Arg::Table, Arg::Free}, [runOn](Desk& desk, const Args& args) {
         runOn(desk, args.text(0), Units::All, args.flag(1));
     });
-    modules.addEach({"bchkxrk", "bchkprk"}, [runOn](Desk& desk, const Args& args) {
+    modules.addEach({"bchkxrk", "bchkprk"}, {Arg::Table}, [runOn](Desk& desk, const Args& args) {
         runOn(desk, args.text(0), Units::HandedOver, true);
     });
     modules.add("chkkk1",
@@ -90,7 +90,8 @@ void addCheckModules(Modules& modules) {
         addForms(modules, kind, Family::County);
     }
     addOtherPrograms(modules);
-    modules.addEach({"dmcheckx", "dmchecxy", "dmcheckf"}, unitPicker("单一学校校验", "单一单位校验"));
+    modules.addEach({"dmcheckx", "dmchecxy", "dmcheckf"}, kUnitPicker,
+                    unitPicker("单一学校校验", "单一单位校验"));
 }
 
 }  // namespace morvel::menus

@@ -28,13 +28,13 @@ void clearDataAndCodes(Desk& desk, const Args& args) {
 }
 
 void addClearing(Modules& modules) {
-    modules.add("delall", clearDataAndCodes);
-    modules.add("delalli", clearData);
-    modules.add("deltabn", [](Desk& desk, const Args& args) {
+    modules.add("delall", {Arg::Family, Arg::Free}, clearDataAndCodes);
+    modules.add("delalli", {Arg::Family, Arg::Free}, clearData);
+    modules.add("deltabn", {Arg::Table, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::clear(desk, args.text(1) + "的全部记录", {&survey::table(args.text(0))});
     });
     // The school menus add the prefix of their own family, whose transcription tables then go too.
-    modules.addEach({"delzallx", "delzallf"}, [](Desk& desk, const Args& args) {
+    modules.addEach({"delzallx", "delzallf"}, {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::clearResults(desk, *survey::registerOfPrefix(args.text(0)).kind, args.text(1),
                             !args.text(3).isEmpty());
     });
@@ -42,20 +42,21 @@ void addClearing(Modules& modules) {
 }
 
 void addDeletion(Modules& modules) {
-    modules.addEach({"delxxdm", "delxxdmy", "deldist"}, unitPicker("删除一所学校", "删除一个单位"));
-    modules.add("del1all", [](Desk& desk, const Args& args) {
+    modules.addEach({"delxxdm", "delxxdmy", "deldist"}, kUnitPicker,
+                    unitPicker("删除一所学校", "删除一个单位"));
+    modules.add("del1all", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         const TableDef& units = survey::registerOfPrefix(args.text(0));
         forms::deleteUnit(desk, units, upkeep::tablesUnder(desk.session(), units), args.text(1) + "全部基表");
     });
-    modules.add("del1tabn", [](Desk& desk, const Args& args) {
+    modules.add("del1tabn", {Arg::Table, Arg::Free}, [](Desk& desk, const Args& args) {
         const TableDef& table = survey::table(args.text(0));
         forms::deleteUnit(desk, survey::registerOf(table), {&table}, args.text(1));
     });
-    modules.add("del1kall", [](Desk& desk, const Args& args) {
+    modules.add("del1kall", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::deleteUncoded(desk, survey::registerOfPrefix(args.text(0)), args.text(1));
     });
     modules.add("delsdxx", [](Desk& desk, const Args&) { desk.open<forms::AreaForm>(); });
-    modules.add("delsdxx1", [](Desk& desk, const Args& args) {
+    modules.add("delsdxx1", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::deleteArea(desk, survey::registerOfPrefix(args.text(0)), args.text(1));
     });
     modules.add("delbswzd", [](Desk& desk, const Args&) { forms::deleteOtherProvinces(desk); });

@@ -14,7 +14,7 @@ bool isTypedIn(const survey::TableDef& table) {
 }  // namespace
 
 void addEntryModules(Modules& modules) {
-    modules.addEach({"combtemp", "combtem1"}, [](Desk& desk, const Args& args) {
+    modules.addEach({"combtemp", "combtem1"}, {Arg::Table}, [](Desk& desk, const Args& args) {
         entry::rebuildPickList(desk.session(), survey::table(args.text(0)));
     });
     for (const survey::TableDef& table : survey::allTables()) {

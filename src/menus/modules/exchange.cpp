@@ -34,8 +34,8 @@ void addSendingForms(Modules& modules) {
         desk.open<SendForm>(args.text(1) + " 全部" + tables + "数据上报",
                             [&] { return Sending::whole(desk.session(), *first.kind, first.family); });
     };
-    modules.addEach({"sendxxj", "sendxfz"}, sendFamily);
-    modules.add("sendtabn", [](Desk& desk, const Args& args) {
+    modules.addEach({"sendxxj", "sendxfz"}, {Arg::Family, Arg::Free, Arg::Free}, sendFamily);
+    modules.add("sendtabn", {Arg::Table, Arg::Free}, [](Desk& desk, const Args& args) {
         desk.open<SendForm>(args.text(1) + " 数据上报",
                             [&] { return Sending::single(desk.session(), survey::table(args.text(0))); });
     });
@@ -43,7 +43,7 @@ void addSendingForms(Modules& modules) {
         desk.open<SendForm>("主管代码上报",
                             [&] { return Sending::single(desk.session(), survey::supervisorRegister()); });
     });
-    modules.add("convxfz", [](Desk& desk, const Args& args) {
+    modules.add("convxfz", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         desk.open<SendForm>(args.text(1) + " 综表转换为县(乡)基表并上报", [&] {
             return Sending::converted(desk.session(), *registerOfPrefix(args.text(0)).kind);
         });
@@ -51,7 +51,8 @@ void addSendingForms(Modules& modules) {
     modules.add("sendjyjf", [](Desk& desk, const Args&) {
         desk.open<SendForm>("其他人员情况 数据上报", [&] { return Sending::otherPersonnel(desk.session()); });
     });
-    modules.add("sderrxfz", [](Desk& desk, const Args& args) { showFindings(desk, "convxfz", args); });
+    modules.add("sderrxfz", {Arg::Family, Arg::Free},
+                [](Desk& desk, const Args& args) { showFindings(desk, "convxfz", args); });
     modules.add("sderrjy", [](Desk& desk, const Args&) { showFindings(desk, "sendjyjf", {}); });
 }
 
@@ -78,12 +79,12 @@ void addFormsOfKind(Modules& modules, const Kind& kind) {
 }
 
 void addReceivingForms(Modules& modules) {
-    modules.add("recexxj", [](Desk& desk, const Args& args) {
+    modules.add("recexxj", {Arg::Family, Arg::Free, Arg::Free}, [](Desk& desk, const Args& args) {
         const survey::TableDef& first = registerOfPrefix(args.text(0));
         desk.open<ReceiveForm>(args.text(1) + " 全部" + args.text(2) + "数据接收",
                                Intake::whole(*first.kind, first.family));
     });
-    modules.add("recewtj", [](Desk& desk, const Args& args) {
+    modules.add("recewtj", {Arg::Family, Arg::Free, Arg::Free}, [](Desk& desk, const Args& args) {
         const survey::TableDef& first = registerOfPrefix(args.text(0));
         desk.open<ReceiveForm>(args.text(1) + " 无条件接收全部" + args.text(2),
                                Intake::unconditional(*first.kind, first.family));
@@ -91,7 +92,7 @@ void addReceivingForms(Modules& modules) {
     const auto receiveTable = [](Desk& desk, const Args& args) {
         desk.open<ReceiveForm>(args.text(1) + " 数据接收", Intake::single(survey::table(args.text(0))));
     };
-    modules.addEach({"recetabn", "rececd"}, receiveTable);
+    modules.addEach({"recetabn", "rececd"}, {Arg::Table, Arg::Free}, receiveTable);
     modules.add("recejyjf", [](Desk& desk, const Args&) {
         desk.open<ReceiveForm>("其他人员情况 数据接收", Intake::otherPersonnel());
     });

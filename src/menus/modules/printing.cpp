@@ -19,24 +19,28 @@ using survey::TableDef;
 using survey::TableList;
 
 void addPreparers(Modules& modules) {
-    modules.addEach({"genprdax", "genprdatx", "genprdaf", "genprdfg"}, [](Desk& desk, const Args& args) {
-        reports::prepareUnit(desk.session(), table(args.text(0)), printTableAt(args.text(1)), args.flag(2));
-    });
-    modules.addEach({"genprdaz", "genprdagz"}, [](Desk& desk, const Args& args) {
-        const TableDef& source = table(args.text(0));
-        if (source.family == Family::Transcription) {
-            reports::prepareSuperposition(desk.session(), source, printTableAt(args.text(1)));
-        } else {
-            reports::prepareWhole(desk.session(), source, printTableAt(args.text(1)), args.flag(2));
-        }
-    });
-    modules.addEach({"genpremp", "genprjep"}, [](Desk& desk, const Args& args) {
-        reports::prepareEmptyForm(desk.session(), table(args.text(1)), printTableAt(args.text(0)));
-    });
+    modules.addEach({"genprdax", "genprdatx", "genprdaf", "genprdfg"}, {Arg::Table, Arg::PrintTable},
+                    [](Desk& desk, const Args& args) {
+                        reports::prepareUnit(desk.session(), table(args.text(0)), printTableAt(args.text(1)),
+                                             args.flag(2));
+                    });
     modules.addEach(
-        {"genprxdm", "genprydm", "genprtdm", "genpxxdm", "genprfdm", "genprxxj"},
+        {"genprdaz", "genprdagz"}, {Arg::Table, Arg::PrintTable}, [](Desk& desk, const Args& args) {
+            const TableDef& source = table(args.text(0));
+            if (source.family == Family::Transcription) {
+                reports::prepareSuperposition(desk.session(), source, printTableAt(args.text(1)));
+            } else {
+                reports::prepareWhole(desk.session(), source, printTableAt(args.text(1)), args.flag(2));
+            }
+        });
+    modules.addEach(
+        {"genpremp", "genprjep"}, {Arg::PrintTable, Arg::Table}, [](Desk& desk, const Args& args) {
+            reports::prepareEmptyForm(desk.session(), table(args.text(1)), printTableAt(args.text(0)));
+        });
+    modules.addEach(
+        {"genprxdm", "genprydm", "genprtdm", "genpxxdm", "genprfdm", "genprxxj"}, {Arg::Table},
         [](Desk& desk, const Args& args) { reports::prepareCodeList(desk.session(), table(args.text(0))); });
-    modules.add("empty", [](Desk& desk, const Args& args) {
+    modules.add("empty", {Arg::PrintTable}, [](Desk& desk, const Args& args) {
         reports::emptyPrintTable(desk.session(), printTableAt(args.text(0)));
     });
 
@@ -46,9 +50,10 @@ void addPreparers(Modules& modules) {
             desk.run(args.text(2), {how});
         };
     };
-    modules.addEach({"glprglqb", "glprgljy"}, listing("print"));
-    modules.add("glprglal", listing("preview"));
-    modules.add("glprglgd", [listing](Desk& desk, const Args& args) {
+    const Signature listed{Arg::Table, Arg::PrintTable, Arg::Module};
+    modules.addEach({"glprglqb", "glprgljy"}, listed, listing("print"));
+    modules.add("glprglal", listed, listing("preview"));
+    modules.add("glprglgd", listed, [listing](Desk& desk, const Args& args) {
         listing(args.flag(4) ? "preview" : "print")(desk, args);
     });
 }
@@ -99,7 +104,8 @@ void addPrintingModules(Modules& modules) {
         desk.open<forms::ListingChoiceForm>(TableList{&table("gljyjf")});
     });
     modules.add("commdlog", [](Desk& desk, const Args&) { desk.open<forms::PrinterForm>(); });
-    modules.addEach({"dmprdax", "dmprdaxy", "dmprdaf"}, unitPicker("选择要打印的学校", "选择要打印的单位"));
+    modules.addEach({"dmprdax", "dmprdaxy", "dmprdaf"}, kUnitPicker,
+                    unitPicker("选择要打印的学校", "选择要打印的单位"));
 }
 
 }  // namespace morvel::menus

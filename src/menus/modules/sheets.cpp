@@ -74,7 +74,7 @@ void addKindExports(Modules& modules, const Kind& kind) {
 void addPlainExports(Modules& modules) {
     const auto add = [&](const QString& name, const std::function<TableList(const Kind&, Family)>& tablesOf,
                          std::optional<Family> family) {
-        modules.add(name, [=](Desk& desk, const Args& args) {
+        modules.add(name, {Arg::Free, Arg::Family}, [=](Desk& desk, const Args& args) {
             const TableDef& named = survey::registerOfPrefix(args.text(1));
             const TableList tables = tablesOf(*named.kind, family.value_or(named.family));
             desk.open<ExportForm>(exportJob(desk, args.text(0), tables, Heading::FieldNames));
@@ -97,13 +97,13 @@ void exportMessages(Desk& desk, const Args&) {
 }
 
 void addImports(Modules& modules) {
-    modules.add("xls_dbf", [](Desk& desk, const Args& args) {
+    modules.add("xls_dbf", {Arg::Family, Arg::Free, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::importTables(desk, args.text(1) + args.text(2), tablesNamed(args.text(0)));
     });
     modules.add("xlsdbfjy", [](Desk& desk, const Args&) {
         forms::importTables(desk, "其他人员情况基表", survey::otherPersonnelTables());
     });
-    modules.addEach({"xlstodbf", "xls_dbfj"}, [](Desk& desk, const Args& args) {
+    modules.addEach({"xlstodbf", "xls_dbfj"}, {Arg::Table}, [](Desk& desk, const Args& args) {
         const TableDef& table = survey::table(args.text(0));
         forms::importTables(desk, table.caption, {&table}, table.code + ".xls");
     });
@@ -125,7 +125,7 @@ void addSheetModules(Modules& modules) {
     modules.add("exclgljy", captionedExport("其他人员情况过录表", {&survey::table("gljyjf")}));
     modules.add("excelxxerr", exportMessages);
     addImports(modules);
-    modules.add("jbqkxls", [](Desk& desk, const Args& args) {
+    modules.add("jbqkxls", {Arg::Kind}, [](Desk& desk, const Args& args) {
         forms::exportSituation(desk, survey::kind(args.text(0)));
     });
     modules.add("runexcel", [](Desk& desk, const Args&) { forms::startCalc(desk); });

@@ -23,12 +23,14 @@ struct Job {
     QString title;
     QString picture;
     QString viewer;
+    QString question = {};  // asked before the run, when it overwrites what a user typed
 };
 
 const Job kAggregation{"数 据 汇 总 报 告", "kkkk", "xxerr2"};
 const Job kTranscription{"过 录 表 生 成 报 告", "gggg", "xxerr3"};
 const Job kSuperposition{"迭 加 表 生 成 报 告", "dddd", "xxerr6"};
-const Job kGrading{"分 级 汇 总 报 告", "qqqq", "xxerr5"};
+const Job kGrading{"分 级 汇 总 报 告", "qqqq", "xxerr5",
+                   "生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"};
 
 // A program whose first argument is true starts the message list itself.
 survey::Session& titled(Desk& desk, const Args& args, const QString& code, const Job& job) {
@@ -65,11 +67,11 @@ void addGenerators(Modules& modules, const Kind& kind) {
 // Each stands for all generators of a kind in turn, with the same lines; but they share their passes over the
 // school tables, and one transaction.
 void addFullRuns(Modules& modules) {
-    modules.add("genall", [](Desk& desk, const Args& args) {
+    modules.add("genall", {Arg::Kind}, [](Desk& desk, const Args& args) {
         sum::generate(desk.session(),
                       survey::tablesWithRegister(survey::kind(args.text(0)), Family::Comprehensive));
     });
-    modules.add("gglall", [](Desk& desk, const Args& args) {
+    modules.add("gglall", {Arg::Kind}, [](Desk& desk, const Args& args) {
         const Kind& kind = survey::kind(args.text(0));
         const bool transcribe = args.flag(1);
         transcribeOrGrade(desk.session(), transcribe ? sum::transcribedTables(kind) : sum::gradedTables(kind),
@@ -89,16 +91,17 @@ void addTablePrograms(Modules& modules) {
     const auto sumAll = program(kAggregation, [](auto& session, auto& source, auto& target) {
         sum::sumUnits(session, source, target);
     });
-    modules.add("genxfzal11", program(kAggregation, sum::copyOwnUnit));
-    modules.addEach({"genxfzal", "genjyjf"}, sumAll);
-    modules.add("genxfzsl", program(kAggregation, [](auto& session, auto& source, auto& target) {
+    const Signature fromTo{Arg::Free, Arg::Table, Arg::Table};
+    modules.add("genxfzal11", fromTo, program(kAggregation, sum::copyOwnUnit));
+    modules.addEach({"genxfzal", "genjyjf"}, fromTo, sumAll);
+    modules.add("genxfzsl", fromTo, program(kAggregation, [](auto& session, auto& source, auto& target) {
                     sum::sumUnits(session, source, target, Choices(session).condition());
                 }));
-    modules.add("gglxfzal", program(kTranscription, [](auto& session, auto& source, auto& target) {
+    modules.add("gglxfzal", fromTo, program(kTranscription, [](auto& session, auto& source, auto& target) {
                     sum::transcribeUnits(session, source, target, Choices(session).transcriptionLevel());
                 }));
     // Each of these tables holds the units of one level already, so every unit is listed by itself.
-    modules.add("ggljyjf", program(kTranscription, [](auto& session, auto& source, auto& target) {
+    modules.add("ggljyjf", fromTo, program(kTranscription, [](auto& session, auto& source, auto& target) {
                     sum::transcribeUnits(session, source, target, Level::Township);
                 }));
 
@@ -109,7 +112,7 @@ void addTablePrograms(Modules& modules) {
                     sum::groupSchools(session, source, target, Choices(session).grouping(), listing);
                 })(desk, args);
     };
-    modules.addEach({"gglxxjal", "gglxxjaly"}, groupSchools);
+    modules.addEach({"gglxxjal", "gglxxjaly"}, fromTo, groupSchools);
 }
 
 // The options stand for the values from the province on.
@@ -147,8 +150,7 @@ Modules::Operation tableForm(const QString& caption, const TableList& tables, co
                              const TableRun& run) {
     return [=, &job](Desk& desk, const Args&) {
         const TableDef* picked = forms::pickTable(desk, caption, "请选择表：", tables);
-        if (!picked || (&job == &kGrading &&
-                        !desk.ask("生成的结果将覆盖该县（乡）基表中有关单位的数据。是否继续生成？"))) {
+        if (!picked || (!job.question.isEmpty() && !desk.ask(job.question))) {
             return;
         }
         desk.longRun(job.picture, [&] { run(desk, *picked); });
@@ -192,13 +194,17 @@ void addCountyTableForms(Modules& modules, const Kind& kind) {
     const QString& t = kind.letter;
     const TableList tables = sum::gradedTables(kind);
     modules.add("genz1" + t + "f", tableForm("综表单表生成", tables, kAggregation, runOn("genxfzal", "")));
-    modules.add("genz1" + t + (t == "t" ? "f1" : "f2"),
+    modules.add(conditionFormOf(kind),
                 tableForm("综表单表生成（条件汇总）", tables, kAggregation, runOn("genxfzsl", "")));
     modules.add("glz1" + t + "f", tableForm("综表单表过录", sum::transcribedTables(kind), kTranscription,
                                             runOn("gglxfzal", "gl")));
 }
 
 }  // namespace
+
+QString conditionFormOf(const Kind& kind) {
+    return "genz1" + kind.letter + (kind.letter == "t" ? "f1" : "f2");
+}
 
 void addSumModules(Modules& modules) {
     for (const Kind& kind : survey::kinds()) {

@@ -84,7 +84,7 @@ void addUpkeepModules(Modules& modules) {
     otherPersonnel.push_back(&survey::table("gljyjf"));
     modules.add("dabrwjy", tableView("查看其他人员情况", otherPersonnel));
     modules.add("repxxjdm", codeReplacement("12位主管代码置换", survey::supervisorRegister(), Old::Typed));
-    modules.add("reindex1", [](Desk& desk, const Args& args) {
+    modules.add("reindex1", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         forms::reindex(desk, survey::registerOfPrefix(args.text(0)), args.text(1));
     });
     modules.add("year1", [](Desk& desk, const Args& args) {

@@ -24,6 +24,7 @@ struct Facts {
     std::span<const std::string_view> texts;
 };
 
+// A figure that a sum reads, with its sign.
 struct Term {
     // How the rule spells it: x3, r3, [3,1], pxj42[3,1], or by a name.
     enum class Form { Column, Row, Cell, OtherCell, Named };
@@ -36,6 +37,7 @@ struct Term {
     int sign = 1;
 };
 
+// Figures added up, and a constant.
 struct Sum {
     std::int64_t of(const Facts& facts) const {
         std::int64_t total = constant;
@@ -50,6 +52,7 @@ struct Sum {
     std::int64_t constant = 0;
 };
 
+// A text that a rule reads: a field or a literal, trimmed or cut.
 struct Text {
     // Characters count from 1.
     using Cut = std::optional<Range>;

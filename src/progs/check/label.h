@@ -7,6 +7,7 @@
 
 namespace morvel::check {
 
+// How the labels of one rule are written.
 struct LabelStyle {
     // Where the rule's terms lie, which decides its usual line.
     enum class Place { Row, Column, Cells, OtherTable };

@@ -16,15 +16,18 @@ public:
     // The columns of the record, then those of each summed row in turn, rowStride() apart.
     static constexpr int kFirstColumnSlot = 2;
 
+    // A text field of the record, or of the unit's register record.
     struct TextField {
         QString name;
         bool ofRegister;
         bool operator==(const TextField&) const = default;
     };
+    // A row of another table that the rules read, and the slots of its cells.
     struct OtherRow {
         int presenceSlot = 0;                    // 0 while no rule reads the row
         std::vector<std::pair<int, int>> cells;  // column, slot
     };
+    // Another table that the rules read, and its rows.
     struct OtherTable {
         const survey::TableDef* table;
         std::vector<OtherRow> rows;  // by row number

@@ -33,6 +33,7 @@ struct Program {
     std::vector<Step> unitSteps;
 };
 
+// Which rules a compilation leaves out, and where it finds them.
 struct CompileOptions {
     bool organisationCodes = true;   // false leaves out the rules that read jgdm
     const RuleBook* book = nullptr;  // by default the built-in one

@@ -29,6 +29,7 @@ public:
     Tokens resolve(const Tokens& tokens, std::size_t first = 0) const;
 
 private:
+    // A name and the tokens that it stands for.
     struct Binding {
         QString name;
         Tokens value;

@@ -60,6 +60,7 @@ private:
         Sum difference;  // of a comparison: left less right
     };
 
+    // A step that tests texts, and whether it is screened.
     struct TextTest {
         std::size_t step;
         bool screened;

@@ -18,6 +18,7 @@ namespace morvel::check {
 
 class TableWalk {
 public:
+    // A record of the unit in hand.
     struct Row {
         const char* data;
         int number;           // 0 for a row code that is not two digits
@@ -63,6 +64,7 @@ private:
 // The tables of one run, each opened when it is first asked for.
 class TableWalks {
 public:
+    // A table of the run, or why it cannot be walked.
     struct Entry {
         std::unique_ptr<TableWalk> walk;
         QString complaint;  // why there is no walk

@@ -7,6 +7,7 @@
 
 namespace morvel::check {
 
+// A run of whole numbers, both ends included.
 struct Range {
     int first;
     int last;

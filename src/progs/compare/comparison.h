@@ -28,6 +28,7 @@ struct Change {
     std::optional<Decimal> growth() const;
 };
 
+// One unit's change in each total, and whether it reported in both years.
 struct ComparedUnit {
     enum class Standing { Continuing, New, Gone };
 
@@ -37,6 +38,7 @@ struct ComparedUnit {
     std::vector<Change> changes;  // one for each total
 };
 
+// A total over all units, and what kept any of it from being read.
 struct ComparedTotal {
     QString name;
     Change overall;

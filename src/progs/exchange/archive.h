@@ -13,12 +13,14 @@ namespace morvel::exchange {
 
 class Archive {
 public:
+    // A file in the archive, as its directory lists it.
     struct Entry {
         QString name;
         std::uint64_t size;  // unpacked
         std::uint32_t crc32;
         std::uint64_t index;
     };
+    // A file to be packed, and its name in the archive.
     struct Source {
         QString name;
         QString path;

@@ -39,6 +39,7 @@ public:
     void stage(store::Transaction& transaction) const;
 
 private:
+    // What the package holds for one of our tables: its rows, and the units they belong to.
     struct Parcel {
         const survey::TableDef* target;
         store::Table rows;

@@ -19,6 +19,7 @@ inline constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kLargestUnpacked = std::uint64_t{8} << 30;
 
 struct Manifest {
+    // One table of the package.
     struct Entry {
         QString fileName() const { return table->code + ".dbf"; }
 

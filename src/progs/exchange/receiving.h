@@ -22,6 +22,7 @@ struct PackageFile {
     QString refusal;                   // why it cannot be read, or not be taken
 };
 
+// A package as a receiving bar offers it: what taking it would do.
 struct Offer : PackageFile {
     int units = 0;
     // Two packages may speak of the same units, which must not be counted twice.
@@ -31,6 +32,7 @@ struct Offer : PackageFile {
     QString caution;
 };
 
+// How many packages a receiving took, and how many it refused.
 struct Tally {
     int taken = 0;
     int refused = 0;

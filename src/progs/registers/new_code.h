@@ -1,3 +1,4 @@
+// What speaks against a new code in a register.
 #pragma once
 
 #include "survey/session.h"

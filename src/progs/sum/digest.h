@@ -52,6 +52,7 @@ public:
     void forEachRecord(const std::function<void(int profile, std::string_view school)>& visit) const;
 
 private:
+    // Hashes a key for the hash tables of lines and profiles.
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept {
             return key.codes ^ (key.row + (std::uint64_t{key.area} << 16)) * 0x9E3779B97F4A7C15;

@@ -6,6 +6,7 @@
 //     item      = range | "(" list ")" | "sum(" list ")" | "count" | "count(" range relation number ")"
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "progs/sum/condition_parser.h"
@@ -22,6 +23,7 @@ public:
     std::vector<Feed> feeds();
 
 private:
+    // A figure that a sum takes, with its sign.
     struct Term {
         Figure figure;
         int sign = 1;

@@ -15,6 +15,7 @@ namespace morvel::sum {
 struct Figure {
     static constexpr int kRecords = 0;
 
+    // What a figure must pass to be counted.
     struct Test {
         Relation relation;
         int value;
@@ -36,6 +37,7 @@ struct Feed {
 
 // A record that meets `when` gets a line for the first test that it fails.
 struct Expectation {
+    // A condition that the record must meet, and the name of the code that it tests.
     struct Test {
         Condition holds;
         QString codeName;  // "办别码"
@@ -46,6 +48,7 @@ struct Expectation {
     QString sourceName;
 };
 
+// What a part reads: the records of a table, or the schools of several.
 struct Source {
     QStringList tables;
     bool schoolList = false;  // one row 1 for each school of the tables, in place of one table's records

@@ -25,6 +25,7 @@ public:
 private:
     friend class MapReader;
 
+    // A map file: its folder, its header and the statements after it.
     struct Text {
         QString folder;
         Statement header;

@@ -21,6 +21,7 @@ public:
               const store::Schema& target) const;
 
 private:
+    // The two figures of a unit's population.
     struct People {
         Decimal all;
         Decimal girls;

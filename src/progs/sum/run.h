@@ -27,6 +27,7 @@ struct Stamp {
     QString attributes;
 };
 
+// A row's code and name, as the row catalogue has them.
 struct RowName {
     QString code;
     QString name;

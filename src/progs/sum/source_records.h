@@ -1,6 +1,7 @@
 // The records that a part of a map reads: those of one table in stored order, or a list of schools.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "store/table.h"

@@ -13,6 +13,7 @@
 
 namespace morvel::sum {
 
+// What a map comes to.
 struct Sums {
     // The areas that have schools in the kind's own sources, and those to which another kind adds something.
     AreaSums areas;

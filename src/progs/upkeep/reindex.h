@@ -9,6 +9,7 @@
 
 namespace morvel::upkeep {
 
+// What a rebuild has done, and what it has not.
 struct Reindexed {
     int tables = 0;
     survey::TableList missing;

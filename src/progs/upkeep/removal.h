@@ -36,6 +36,7 @@ public:
     void commit();
 
 private:
+    // What goes from one table: some of its records, or all.
     struct Part {
         QString path;
         store::RecordList records;

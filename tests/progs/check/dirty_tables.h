@@ -1,6 +1,5 @@
 // Dirty tables for the checks, and the lines they give. In the expected lines "@" stands for the unit's code
-// and
-// "[#5]" for a figure in its ten places.
+// and "[#5]" for a figure in its ten places.
 #pragma once
 
 #include <QFile>
@@ -17,6 +16,7 @@ using ::testing::ElementsAreArray;
 const QString kSchool = "370102001001";
 const QString kCounty = "370102000000";
 
+// A fresh root in which a test writes one unit's records and runs a table's checks on them.
 class Check : public ::testing::Test {
 protected:
     void registerSchool(const QString& code, const QString& nature = "2111") {
