@@ -220,24 +220,26 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has
 // enabled it.
 TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {
-    for (const auto& [code, whileDisabled, onceEnabled] : {std::tuple{"pxj2", false, true},
-                                                           {"pxj31", false, false},
-                                                           {"zxj2", true, true},
-                                                           {"txj33", true, true},
-                                                           {"pfj12", false, false},
-                                                           {"zfj431", false, true}}) {
+    std::vector<std::tuple<QString, bool, bool>> cases{{"pxj2", false, true},   {"pxj31", false, false},
+                                                       {"zxj2", true, true},    {"pfj12", false, false},
+                                                       {"zfj431", false, true}, {"zxj31", false, false}};
+    for (const QString code : {"txj22", "txj31", "txj32", "txj33", "txj4", "txj99", "gxj2", "zxj33", "zxj41",
+                               "zxj42", "zxj44", "zxj5", "zxj611", "zxj62", "zxj7"}) {
+        cases.emplace_back(code, true, true);
+    }
+    for (const auto& [code, whileDisabled, onceEnabled] : cases) {
         choose(code);
         driver.key("Escape");
         Screen screen = driver.key("F9");
-        EXPECT_EQ(screen.busy, !whileDisabled) << code;
+        EXPECT_EQ(screen.busy, !whileDisabled) << code.toStdString();
         if (screen.busy) {
-            EXPECT_TRUE(driver.key("Tab").box) << code;
+            EXPECT_TRUE(driver.key("Tab").box) << code.toStdString();
             driver.click("确定");
             screen = driver.key("F9");
-            EXPECT_EQ(screen.busy, !onceEnabled) << code;
+            EXPECT_EQ(screen.busy, !onceEnabled) << code.toStdString();
         }
         if (screen.busy) {
-            EXPECT_FALSE(driver.click("退出").busy) << code;
+            EXPECT_FALSE(driver.click("退出").busy) << code.toStdString();
         }
     }
 }
