@@ -26,14 +26,17 @@ class EntryForms : public testing::Test {
 protected:
     EntryForms() { driver.enter("普通中学", "县级", "学校基表"); }
 
-    // Registers two units, and opens the table's chooser over them.
-    Screen choose(const QString& code) {
-        const survey::TableDef& units = survey::table(survey::table(code).registerCode);
+    void registerTwo(const survey::TableDef& units) {
         if (driver.session().open(units).find(kFirst).empty()) {
             support::append(driver.session(), units.code,
                             {{{units.codeField(), kFirst}, {units.nameField(), "甲"}},
                              {{units.codeField(), kSecond}, {units.nameField(), "乙"}}});
         }
+    }
+
+    // Registers two units, and opens the table's chooser over them.
+    Screen choose(const QString& code) {
+        registerTwo(survey::table(survey::table(code).registerCode));
         return driver.open(code + "a");
     }
 
@@ -182,6 +185,38 @@ TEST_F(EntryForms, PopulationTotalsFollowTheirLastTermAndEverySave) {
     EXPECT_EQ(driver.state().rows[1][2], "0");
     driver.key("F7");
     EXPECT_EQ(stored("xrk", "x1").mid(0, 3), QStringList({"60", "3", "0"}));
+}
+
+// The list comes down with the last pick in it, which neither the exit nor Escape takes.
+TEST_F(EntryForms, AUnitPickerIsLeftWithoutAPickByItsExitOrEscape) {
+    registerTwo(survey::table("pxj11"));
+    driver.menu({"数据校验", "单一学校校验", "选择学校代码"});
+    driver.pick(kFirst);
+    const auto picked = [this] {
+        const survey::SharedRecord handed = driver.session().xxdm1();
+        return QStringList{handed.text("chkxxdm"), handed.text("delxxdm")};
+    };
+    ASSERT_EQ(picked(), QStringList({kFirst, kFirst}));
+    driver.session().xxdm1().set({{"chkxxdm", ""}, {"delxxdm", ""}});
+
+    for (const QStringList& bar : {QStringList{"数据校验", "单一学校校验", "选择学校代码"},
+                                   {"预览打印报表", "基表打印", "选择学校代码"},
+                                   {"数据管理", "数据删除", "选择学校代码"}}) {
+        for (const QString way : {"Escape", "退出"}) {
+            driver.menu(bar);
+            const Screen left = way == "Escape" ? driver.key(way) : driver.click(way);
+            EXPECT_EQ(left.form, QString()) << way.toStdString() << bar.last().toStdString();
+            EXPECT_FALSE(left.busy);
+            EXPECT_EQ(left.box, std::nullopt);
+        }
+    }
+    EXPECT_EQ(picked(), QStringList({"", ""}));
+
+    driver.session().xxflag1().set("combxxdm", "");
+    const Screen picker = driver.menu({"数据管理", "数据删除", "选择学校代码"});
+    EXPECT_EQ(driver.click("确定").box, kNoSuchSchool);
+    EXPECT_EQ(driver.click("确定").form, picker.form);
+    EXPECT_FALSE(driver.key("Escape").busy);
 }
 
 TEST_F(EntryForms, AChooserActsOnAClickElsewhereButNotOnItsListOrAnotherWindow) {

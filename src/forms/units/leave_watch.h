@@ -24,6 +24,10 @@ public:
     // tells whether it did.
     bool settle();
 
+    // A way out of the form, such as its exit: going there by click or key does not count as leaving the
+    // control.
+    void exempt(QWidget& wayOut);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -33,6 +37,7 @@ private:
     Form& form_;
     QWidget& control_;
     Form::Action action_;
+    QWidget* wayOut_ = nullptr;
     bool due_ = false;
     bool running_ = false;
 };
