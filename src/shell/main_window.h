@@ -54,6 +54,7 @@ public:
     void loadMenu(const QString& menu) override;
     void showHelp() override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openOnDesktop(const QString& target) override;
     void quit() override;
 
 protected:
