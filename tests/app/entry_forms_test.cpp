@@ -108,6 +108,21 @@ TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
     EXPECT_THAT(stored("gxj2", "x6"), ElementsAre("6", "12"));
 }
 
+// The form opens in the current-row box, which takes what is typed and keeps it nowhere.
+TEST_F(EntryForms, TheCurrentRowBoxTakesTypingThatTheNextCellReplaces) {
+    for (const QString code : {"zxj41", "pfj12"}) {
+        choose(code);
+        driver.pick(kFirst);
+        driver.type("77");
+        EXPECT_EQ(box("bh"), "77") << code.toStdString();
+        driver.key("Tab");
+        EXPECT_EQ(box("bh"), "01") << code.toStdString();
+        driver.key("F7");
+        EXPECT_EQ(stored(code, "bh").first(), "01") << code.toStdString();
+        EXPECT_FALSE(driver.key("F9").busy);
+    }
+}
+
 TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
     enter("gxj2");
     driver.type("5\n");
