@@ -210,11 +210,13 @@ void MainWindow::guard(const std::function<void()>& action) {
         action();
         session_.messages().save();
     } catch (const Refusal& refusal) {
+        endRunInFailure(refusal.message());
         informAfterwards(refusal.message(), {});
     } catch (...) {
         failure = describe(std::current_exception());
     }
     if (!failure.isNull()) {
+        endRunInFailure(failure);
         errhand(failure);
     }
     if (!stage_->hasBusyPicture()) {
@@ -222,6 +224,14 @@ void MainWindow::guard(const std::function<void()>& action) {
     }
     if (!afterwards_.isEmpty()) {
         tellWhatWasKept();
+    }
+}
+
+// The box tells of the failure in any case; lines that cannot be written now wait for the next save.
+void MainWindow::endRunInFailure(const QString& failure) {
+    try {
+        session_.messages().fail(failure);
+    } catch (...) {
     }
 }
 

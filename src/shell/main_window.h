@@ -66,6 +66,7 @@ private:
     void present(forms::Form& form);
     int answerTo(const Box& box);
     void tellWhatWasKept();
+    void endRunInFailure(const QString& failure);
     void errhand(const QString& failure);
     void catchStray(const QString& failure, bool inPainting);
     void rest();
