@@ -318,7 +318,7 @@ bool MainWindow::openOnDesktop(const QString& target) {
     if (!process->waitForStarted(kWait)) {
         return false;
     }
-    if (!process->waitForFinished(kWait)) {
+    if (!process->waitForFinished(kWait) && process->state() != QProcess::NotRunning) {
         QProcess* lingering = process.release();
         connect(lingering, &QProcess::finished, lingering, &QObject::deleteLater);
         return true;
