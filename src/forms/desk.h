@@ -84,6 +84,9 @@ public:
     virtual void showHelp() = 0;
     // Starts an outside program, without a shell and without waiting. False when there is none of that name.
     virtual bool startProgram(const QString& program, const QStringList& arguments = {}) = 0;
+    // Hands a file, folder or address to the desktop, which opens it with the program that the user has for
+    // it. False when the desktop has no opener or says that it could not open it.
+    virtual bool openOnDesktop(const QString& target) = 0;
     // Ends the event loop, and with it the program.
     virtual void quit() = 0;
 };

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
 #include "forms/form.h"
 #include "forms/look.h"
@@ -209,11 +210,13 @@ void MainWindow::guard(const std::function<void()>& action) {
         action();
         session_.messages().save();
     } catch (const Refusal& refusal) {
+        endRunInFailure(refusal.message());
         informAfterwards(refusal.message(), {});
     } catch (...) {
         failure = describe(std::current_exception());
     }
     if (!failure.isNull()) {
+        endRunInFailure(failure);
         errhand(failure);
     }
     if (!stage_->hasBusyPicture()) {
@@ -221,6 +224,14 @@ void MainWindow::guard(const std::function<void()>& action) {
     }
     if (!afterwards_.isEmpty()) {
         tellWhatWasKept();
+    }
+}
+
+// The box tells of the failure in any case; lines that cannot be written now wait for the next save.
+void MainWindow::endRunInFailure(const QString& failure) {
+    try {
+        session_.messages().fail(failure);
+    } catch (...) {
     }
 }
 
@@ -271,19 +282,48 @@ void MainWindow::showHelp() {
     const QString shown = session_.root().shown(manual);
     if (!QFile::exists(manual)) {
         inform(QString("帮助文件 %1 不存在。").arg(shown));
-    } else if (!startProgram("xdg-open", {manual})) {
+    } else if (!openOnDesktop(manual)) {
         inform(QString("无法启动浏览器，请自行打开帮助文件 %1。").arg(shown));
     }
 }
 
-bool MainWindow::startProgram(const QString& program, const QStringList& arguments) {
-    QProcess process;
+namespace {
+
+void prepare(QProcess& process, const QString& program, const QStringList& arguments) {
     process.setProgram(QStandardPaths::findExecutable(program));
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+}  // namespace
+
+bool MainWindow::startProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    prepare(process, program, arguments);
     return !process.program().isEmpty() && process.startDetached();
+}
+
+// The opener hands the target on and ends at once, with a failure where the desktop has no program for it.
+// One that is still at work after the wait is taken at its word, and left to end in its own time.
+bool MainWindow::openOnDesktop(const QString& target) {
+    constexpr int kWait = 3000;  // ms
+    auto process = std::make_unique<QProcess>();
+    prepare(*process, "xdg-open", {target});
+    if (process->program().isEmpty()) {
+        return false;
+    }
+    process->start();
+    if (!process->waitForStarted(kWait)) {
+        return false;
+    }
+    if (!process->waitForFinished(kWait) && process->state() != QProcess::NotRunning) {
+        QProcess* lingering = process.release();
+        connect(lingering, &QProcess::finished, lingering, &QObject::deleteLater);
+        return true;
+    }
+    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 void MainWindow::quit() {

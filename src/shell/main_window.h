@@ -56,6 +56,7 @@ public:
     void loadMenu(const QString& menu) override;
     void showHelp() override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool openOnDesktop(const QString& target) override;
     void quit() override;
 
 protected:
@@ -67,6 +68,7 @@ private:
     void present(forms::Form& form);
     int answerTo(const Box& box);
     void tellWhatWasKept();
+    void endRunInFailure(const QString& failure);
     void errhand(const QString& failure);
     void catchStray(const QString& failure, bool inPainting);
     void rest();

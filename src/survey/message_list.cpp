@@ -49,6 +49,16 @@ void MessageList::save() {
     waiting_.clear();
 }
 
+void MessageList::fail(const QString& failure) {
+    if (waiting_.empty()) {
+        return;
+    }
+    for (const QString& line : failure.split('\n')) {
+        add(line);
+    }
+    save();
+}
+
 store::Table MessageList::table() {
     save();
     return store_.open(sharedPath(kName));

@@ -30,6 +30,9 @@ public:
     void addBytes(std::string_view gbkLine);
 
     void save();
+    // Ends a run that failed, so that no earlier run's lines stand for it: what the run wrote is kept, with
+    // the failure after it. A run that wrote nothing leaves the list alone.
+    void fail(const QString& failure);
 
     store::Table table();
     QStringList lines();

@@ -60,10 +60,11 @@ private:
         allowKeys(tips, {"calculator", "save"});
         take(def_.calculatorTip, tips.get("calculator"), textOf);
         take(def_.saveTip, tips.get("save"), textOf);
-        allowKeys(chooser, {"blanks", "purges", "plain", "nameWidth"});
+        allowKeys(chooser, {"blanks", "purges", "plain", "openLists", "nameWidth"});
         take(def_.chooserBlanks, chooser.get("blanks"), textsOf);
         take(def_.chooserPurges, chooser.get("purges"), flagOf);
         take(def_.chooserPlain, chooser.get("plain"), flagOf);
+        take(def_.chooserOpenLists, chooser.get("openLists"), flagOf);
         take(def_.chooserNameWidth, chooser.get("nameWidth"), integerOf);
     }
 

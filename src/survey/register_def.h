@@ -57,6 +57,8 @@ struct RegisterDef {
     QStringList chooserBlanks;
     bool chooserPurges = true;
     bool chooserPlain = false;  // the chooser's grid has plain cells, no lists, and no edit menu
+    // The lists of the chooser's grid open, though what they give is kept nowhere.
+    bool chooserOpenLists = false;
     int chooserNameWidth = 180;
 
     std::vector<RegisterColumn> columns;  // the name comes first

@@ -64,6 +64,19 @@ TEST_F(Checking, TheSchoolMenu) {
     EXPECT_EQ(driver.state().form, "txj4b");
 }
 
+TEST_F(Checking, EscapeLeavesAReportAsItsExitDoes) {
+    driver.enter("普通中学", "县级", "学校基表");
+    for (const QString viewer : {"xxerr1", "xxerr2", "xxerr3", "xxerr4", "xxerr5", "xxerr6"}) {
+        EXPECT_EQ(driver.open(viewer).form, viewer);
+        const Screen left = driver.key("Escape");
+        EXPECT_EQ(left.form, QString()) << viewer.toStdString();
+        EXPECT_FALSE(left.busy) << viewer.toStdString();
+    }
+    driver.session().xxdm1().set("chkform", "pxj2a");
+    driver.open("bxxerr1");
+    EXPECT_EQ(driver.key("Escape").form, "pxj2a");
+}
+
 TEST_F(Checking, TheCountyMenu) {
     sample::fill(driver.session(), survey::kind("xx"), 12);
     driver.enter("小学", "省级", "县（乡）基表");

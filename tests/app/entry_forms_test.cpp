@@ -26,14 +26,17 @@ class EntryForms : public testing::Test {
 protected:
     EntryForms() { driver.enter("普通中学", "县级", "学校基表"); }
 
-    // Registers two units, and opens the table's chooser over them.
-    Screen choose(const QString& code) {
-        const survey::TableDef& units = survey::table(survey::table(code).registerCode);
+    void registerTwo(const survey::TableDef& units) {
         if (driver.session().open(units).find(kFirst).empty()) {
             support::append(driver.session(), units.code,
                             {{{units.codeField(), kFirst}, {units.nameField(), "甲"}},
                              {{units.codeField(), kSecond}, {units.nameField(), "乙"}}});
         }
+    }
+
+    // Registers two units, and opens the table's chooser over them.
+    Screen choose(const QString& code) {
+        registerTwo(survey::table(survey::table(code).registerCode));
         return driver.open(code + "a");
     }
 
@@ -103,6 +106,21 @@ TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
     EXPECT_EQ(screen.rows[1].mid(2), QStringList({"", "8", "", "", "", "12"}));
     EXPECT_THAT(screen.locked, ElementsAre(std::pair(QString("02"), 1)));
     EXPECT_THAT(stored("gxj2", "x6"), ElementsAre("6", "12"));
+}
+
+// The form opens in the current-row box, which takes what is typed and keeps it nowhere.
+TEST_F(EntryForms, TheCurrentRowBoxTakesTypingThatTheNextCellReplaces) {
+    for (const QString code : {"zxj41", "pfj12"}) {
+        choose(code);
+        driver.pick(kFirst);
+        driver.type("77");
+        EXPECT_EQ(box("bh"), "77") << code.toStdString();
+        driver.key("Tab");
+        EXPECT_EQ(box("bh"), "01") << code.toStdString();
+        driver.key("F7");
+        EXPECT_EQ(stored(code, "bh").first(), "01") << code.toStdString();
+        EXPECT_FALSE(driver.key("F9").busy);
+    }
 }
 
 TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
@@ -184,6 +202,38 @@ TEST_F(EntryForms, PopulationTotalsFollowTheirLastTermAndEverySave) {
     EXPECT_EQ(stored("xrk", "x1").mid(0, 3), QStringList({"60", "3", "0"}));
 }
 
+// The list comes down with the last pick in it, which neither the exit nor Escape takes.
+TEST_F(EntryForms, AUnitPickerIsLeftWithoutAPickByItsExitOrEscape) {
+    registerTwo(survey::table("pxj11"));
+    driver.menu({"数据校验", "单一学校校验", "选择学校代码"});
+    driver.pick(kFirst);
+    const auto picked = [this] {
+        const survey::SharedRecord handed = driver.session().xxdm1();
+        return QStringList{handed.text("chkxxdm"), handed.text("delxxdm")};
+    };
+    ASSERT_EQ(picked(), QStringList({kFirst, kFirst}));
+    driver.session().xxdm1().set({{"chkxxdm", ""}, {"delxxdm", ""}});
+
+    for (const QStringList& bar : {QStringList{"数据校验", "单一学校校验", "选择学校代码"},
+                                   {"预览打印报表", "基表打印", "选择学校代码"},
+                                   {"数据管理", "数据删除", "选择学校代码"}}) {
+        for (const QString way : {"Escape", "退出"}) {
+            driver.menu(bar);
+            const Screen left = way == "Escape" ? driver.key(way) : driver.click(way);
+            EXPECT_EQ(left.form, QString()) << way.toStdString() << bar.last().toStdString();
+            EXPECT_FALSE(left.busy);
+            EXPECT_EQ(left.box, std::nullopt);
+        }
+    }
+    EXPECT_EQ(picked(), QStringList({"", ""}));
+
+    driver.session().xxflag1().set("combxxdm", "");
+    const Screen picker = driver.menu({"数据管理", "数据删除", "选择学校代码"});
+    EXPECT_EQ(driver.click("确定").box, kNoSuchSchool);
+    EXPECT_EQ(driver.click("确定").form, picker.form);
+    EXPECT_FALSE(driver.key("Escape").busy);
+}
+
 TEST_F(EntryForms, AChooserActsOnAClickElsewhereButNotOnItsListOrAnotherWindow) {
     choose("pxj2");
     driver.type(kSecond);
@@ -220,24 +270,26 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has
 // enabled it.
 TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {
-    for (const auto& [code, whileDisabled, onceEnabled] : {std::tuple{"pxj2", false, true},
-                                                           {"pxj31", false, false},
-                                                           {"zxj2", true, true},
-                                                           {"txj33", true, true},
-                                                           {"pfj12", false, false},
-                                                           {"zfj431", false, true}}) {
+    std::vector<std::tuple<QString, bool, bool>> cases{{"pxj2", false, true},   {"pxj31", false, false},
+                                                       {"zxj2", true, true},    {"pfj12", false, false},
+                                                       {"zfj431", false, true}, {"zxj31", false, false}};
+    for (const QString code : {"txj22", "txj31", "txj32", "txj33", "txj4", "txj99", "gxj2", "zxj33", "zxj41",
+                               "zxj42", "zxj44", "zxj5", "zxj611", "zxj62", "zxj7"}) {
+        cases.emplace_back(code, true, true);
+    }
+    for (const auto& [code, whileDisabled, onceEnabled] : cases) {
         choose(code);
         driver.key("Escape");
         Screen screen = driver.key("F9");
-        EXPECT_EQ(screen.busy, !whileDisabled) << code;
+        EXPECT_EQ(screen.busy, !whileDisabled) << code.toStdString();
         if (screen.busy) {
-            EXPECT_TRUE(driver.key("Tab").box) << code;
+            EXPECT_TRUE(driver.key("Tab").box) << code.toStdString();
             driver.click("确定");
             screen = driver.key("F9");
-            EXPECT_EQ(screen.busy, !onceEnabled) << code;
+            EXPECT_EQ(screen.busy, !onceEnabled) << code.toStdString();
         }
         if (screen.busy) {
-            EXPECT_FALSE(driver.click("退出").busy) << code;
+            EXPECT_FALSE(driver.click("退出").busy) << code.toStdString();
         }
     }
 }

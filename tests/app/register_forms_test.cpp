@@ -251,6 +251,31 @@ TEST_F(RegisterForms, TheGridShowsTheEditMenuWhereItsRegisterOffersIt) {
     EXPECT_NE(driver.top().findChild<QComboBox*>("sx1"), nullptr);
 }
 
+// A unit chooser's attribute lists open and pick, but nothing picked there is kept; a school chooser's row is
+// shut.
+TEST_F(RegisterForms, TheListsOfAUnitChooserOpenButKeepNothing) {
+    const QString attribute = "1是国家级贫困县";
+    for (const QString table : {"yfj11", "tfj11", "zfj11"}) {
+        support::append(driver.session(), table, {{{"distcode", kUnit}, {"distname", "历下区"}}});
+        choose(survey::table(table));
+        driver.key("Escape");
+        EXPECT_THROW(driver.click("distname"), DriverError) << table.toStdString();
+        driver.click("sx1");
+        driver.pick(attribute);
+        EXPECT_EQ(driver.top().findChild<QComboBox*>("sx1")->currentText(), attribute) << table.toStdString();
+
+        driver.click("选择单位代码");
+        driver.pick(kUnit);
+        EXPECT_EQ(driver.key("Alt+E").form, table + "b");
+        EXPECT_EQ(driver.top().findChild<QComboBox*>("sx1")->currentText(), "") << table.toStdString();
+        EXPECT_FALSE(driver.key("Alt+X").busy);
+        EXPECT_THAT(stored(table, "sx1"), ElementsAre("")) << table.toStdString();
+    }
+    choose(survey::table("pxj11"));
+    driver.key("Escape");
+    EXPECT_THROW(driver.click("类别"), DriverError);
+}
+
 TEST_F(RegisterForms, AUnitThatIsRenamedBeforeThePurgeStays) {
     add("xxjdm");
     rename("dele");

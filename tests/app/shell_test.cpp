@@ -174,6 +174,26 @@ TEST(Help, F1OpensTheManualThroughTheDesktopEvenOverABox) {
     EXPECT_EQ(desktop.takeArguments("xdg-open"), driver.folder() + "/help/zunda.html");
 }
 
+// An opener that fails is told of, from the key and from the pad; one that lingers is taken at its word.
+TEST(Help, SaysSoWhenTheDesktopCannotOpenTheManual) {
+    Driver driver;
+    {
+        support::FakePrograms failing;
+        failing.add("xdg-open", "exit 3");
+        const QString refusal = "无法启动浏览器，请自行打开帮助文件 \\Morvel\\help\\zunda.html。";
+        EXPECT_EQ(driver.key("F1").box, refusal);
+        driver.click("确定");
+        driver.enter("普通中学", "县级", "学校基表");
+        EXPECT_EQ(driver.menu({"系统帮助"}).box, refusal);
+        driver.click("确定");
+    }
+    support::FakePrograms lingering;
+    lingering.keepRealOnes();
+    lingering.add("xdg-open", "sleep 10; exit 3");
+    EXPECT_EQ(driver.menu({"系统帮助"}).box, std::nullopt);
+    EXPECT_FALSE(driver.state().busy);
+}
+
 TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
     struct PaintWatch : QObject {
         QStringList painted;

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 #include "sample/sample.h"
+#include "store/transaction.h"
 #include "support/test_session.h"
 
 namespace morvel::test {
@@ -8,6 +9,7 @@ namespace {
 using testing::Contains;
 using testing::Each;
 using testing::HasSubstr;
+using testing::Not;
 
 class Summing : public testing::Test {
 protected:
@@ -60,6 +62,38 @@ TEST_F(Summing, TheSchoolMenuSumsTranscribesAndSuperposes) {
     EXPECT_THAT(column("glzxj41", "xxdm"), Contains(column("zxj41", "xxdm").last()));
     leaveCleanReport(pickTable({"基表迭加", "基表单表迭加"}, "zxj41"), "xxerr6");
     EXPECT_THAT(column("glzxj41", "xxmc"), Each(testing::AnyOf("城市合计", "县镇合计", "农村合计")));
+}
+
+// A sum too wide for its field undoes the run; the list that is printed or exported then tells of that run.
+TEST_F(Summing, AFailedRunLeavesItsTitleAndItsFailureAsTheList) {
+    enter("zz", "职业初中", "学校基表");
+    const QStringList sum{"数据汇总", "全部数据汇总"};
+    const QString sumTitle = leaveCleanReport(driver.menu(sum), "xxerr2");
+    choose({"综表过录", "选择过录级别"}, "省级");
+    const QStringList transcription{"综表过录", "全部综表过录"};
+    const QString transcriptionTitle = leaveCleanReport(driver.menu(transcription), "xxerr3");
+
+    const struct {
+        QString table;
+        QStringList bar;
+        QString title;
+    } cases[] = {{"glzfz41", transcription, transcriptionTitle}, {"zfz41", sum, sumTitle}};
+    for (const auto& each : cases) {
+        const survey::TableDef& narrowed = survey::table(each.table);
+        std::vector<store::Field> fields = narrowed.schema().fields();
+        std::ranges::find(fields, "x1", &store::Field::name)->width = 2;
+        store::Transaction transaction(driver.session().store());
+        transaction.create(narrowed.path, store::Schema(fields, narrowed.key()));
+        transaction.commit();
+
+        const std::optional<QString> failure = driver.menu(each.bar).box;
+        ASSERT_THAT(failure.value_or("").toStdString(), HasSubstr("宽度")) << each.table.toStdString();
+        driver.click("确定");
+        const QStringList lines = driver.session().messages().lines();
+        EXPECT_EQ(lines.first().trimmed(), each.title);
+        EXPECT_EQ(lines.last(), *failure);
+        EXPECT_THAT(lines.join('\n').toStdString(), Not(HasSubstr("成功"))) << each.table.toStdString();
+    }
 }
 
 TEST_F(Summing, GradedTablesAreSummedUnderACondition) {

@@ -373,5 +373,27 @@ TEST_F(Upkeep, TheDesktopIsGivenOnlyTheRootAndWellFormedAddresses) {
     EXPECT_EQ(driver.menu({"数据管理", "链接到省统计处"}).form, "hyplink");
 }
 
+TEST_F(Upkeep, ADesktopThatCannotOpenIsToldOf) {
+    support::FakePrograms desktop;
+    desktop.add("xdg-open", "exit 4");
+    enter();
+    EXPECT_THAT(driver.menu({"数据管理", "资源管理器"}), says("无法启动资源管理器", driver.folder()));
+    agree();
+    const struct {
+        QString bar, address, refusal;
+    } cases[] = {
+        {"发送电子邮件", "a@example.org", "无法启动邮件程序，请自行在邮件程序中输入 a@example.org。"},
+        {"链接到Corvane信息中心数据处", "https://example.org/a",
+         "无法启动浏览器，请自行在浏览器中输入 https://example.org/a。"},
+    };
+    for (const auto& each : cases) {
+        driver.menu({"数据管理", each.bar});
+        driver.type(each.address);
+        EXPECT_EQ(driver.click("打开").box, each.refusal);
+        driver.click("确定");
+        EXPECT_FALSE(driver.click("退出").busy);
+    }
+}
+
 }  // namespace
 }  // namespace morvel

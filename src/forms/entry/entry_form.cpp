@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "forms/entry/figure_grid.h"
+#include "forms/look.h"
 #include "forms/viewer/table_viewer.h"
 #include "forms/width_validator.h"
 #include "progs/entry/current_unit.h"
@@ -42,6 +43,10 @@ void EntryForm::arrangeFocus() {
     if (table_.form.editsAttribute) {
         first->setReadOnly(false);
         first->setValidator(new WidthValidator(table_.textField("xxsx").width, this));
+    } else if (first) {
+        // It takes typing, which nothing reads and the next data cell replaces; it stays grey.
+        first->setReadOnly(false);
+        look::setRole(*first, "scratch");
     }
     if (first) {
         first->setFocusPolicy(Qt::StrongFocus);

@@ -21,7 +21,10 @@ constexpr int kCodeColumnWidth = 72;
 RegisterChooser::RegisterChooser(Desk& desk, const survey::RegisterDef& def) : RegisterForm(desk, def) {
     addHeader();
     auto* grid = new RecordGrid(def, RecordGrid::Use::Chooser);
-    grid->setEnabled(false);
+    for (int column = 0; column < std::ssize(def.columns); ++column) {
+        grid->cell(column).setEnabled(def.chooserOpenLists && !def.chooserPlain &&
+                                      def.columns[column].isList());
+    }
     body().addWidget(grid);
     addButtons();
     QPushButton* exit = buttons_[Button::Exit];

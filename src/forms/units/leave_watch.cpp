@@ -61,6 +61,11 @@ bool LeaveWatch::settle() {
     return runIfDue();
 }
 
+void LeaveWatch::exempt(QWidget& wayOut) {
+    wayOut.removeEventFilter(this);
+    wayOut_ = &wayOut;
+}
+
 bool LeaveWatch::runIfDue() {
     if (!std::exchange(due_, false) || !form_.isOpen()) {
         return false;
@@ -72,7 +77,10 @@ bool LeaveWatch::runIfDue() {
 
 bool LeaveWatch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &control_) {
-        if (leaves(*event)) {
+        // Qt hands the focus on before it tells the control that it lost it.
+        const bool goesOut =
+            event->type() == QEvent::FocusOut && wayOut_ && QApplication::focusWidget() == wayOut_;
+        if (leaves(*event) && !goesOut) {
             byKey_ = due_ ? byKey_ : isKeyedOn(*event);
             trigger();
         }

@@ -29,6 +29,10 @@ public:
     // where to, rather than to a click or a button's key.
     bool leftByKey() const { return byKey_; }
 
+    // A way out of the form, such as its exit: going there by click or key does not count as leaving the
+    // control.
+    void exempt(QWidget& wayOut);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -38,6 +42,7 @@ private:
     Form& form_;
     QWidget& control_;
     Form::Action action_;
+    QWidget* wayOut_ = nullptr;
     bool due_ = false;
     bool running_ = false;
     bool byKey_ = false;

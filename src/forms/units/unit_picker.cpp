@@ -25,6 +25,9 @@ UnitPicker::UnitPicker(Desk& desk, const QString& caption, const survey::TableDe
     });
 
     watch_ = new LeaveWatch(*this, *combo_, [this] { lookUp(); });
+    QPushButton* exit = addExitButton();
+    bindKey(Qt::Key_Escape, exit);
+    watch_->exempt(*exit);
     combo_->onEntered(
         [this] { combo_->setCode(entry::CurrentUnit(this->desk().session(), register_).lastPick()); });
     combo_->onPicked([this] { watch_->trigger(); });

@@ -13,7 +13,8 @@ class LeaveWatch;
 class UnitCombo;
 
 // Lets the user pick a school or unit from the pick list. The pick becomes the current unit in xxflag1, and
-// in xxdm1 the one to check (`chkxxdm`, `chkdist`) and to delete (`delxxdm`, `deldist`).
+// in xxdm1 the one to check (`chkxxdm`, `chkdist`) and to delete (`delxxdm`, `deldist`). Its exit, or Escape,
+// leaves without a pick.
 //
 //     desk.open<UnitPicker>("删除一个单位", survey::table("pfj11"));
 class UnitPicker : public Form {

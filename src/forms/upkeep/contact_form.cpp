@@ -107,7 +107,7 @@ void ContactForm::start() {
     if (target.isEmpty()) {
         address_->setFocus();
         desk().inform(channel_.refusal);
-    } else if (desk().startProgram("xdg-open", {target})) {
+    } else if (desk().openOnDesktop(target)) {
         status_->setText(QString("已请%1打开下面的%2").arg(channel_.program, channel_.label));
         exit_->setFocus();
     } else {

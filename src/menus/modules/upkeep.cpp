@@ -67,7 +67,7 @@ void addCodeTools(Modules& modules, const TableDef& codes) {
 
 void explore(Desk& desk, const Args&) {
     const QString folder = desk.session().root().folder();
-    if (!desk.startProgram("xdg-open", {folder})) {
+    if (!desk.openOnDesktop(folder)) {
         desk.inform(QString("无法启动资源管理器，请自行打开文件夹 %1。").arg(folder));
     }
 }

@@ -1,5 +1,6 @@
 // The report viewers and the edit menu.
 #include <QCursor>
+#include <QPushButton>
 
 #include "forms/edit_menu.h"
 #include "forms/report_form.h"
@@ -16,16 +17,21 @@ Summary summary(const QString& clean, const QString& findings) {
     return {QString(26, ' ') + "***" + clean + "***", QString(22, ' ') + "***" + findings + "***"};
 }
 
+// Escape leaves as the exit does.
+void addExit(ReportForm& report, forms::Form::Action action) {
+    report.bindKey(Qt::Key_Escape, report.addMainButton("退出\\<X", std::move(action)));
+}
+
 void addViewer(Modules& modules, const QString& name, const Summary& summary) {
     modules.add(name, [summary](Desk& desk, const Args&) {
         auto& report = desk.open<ReportForm>(summary);
-        report.addMainButton("退出\\<X", [&report] { report.leave(); });
+        addExit(report, [&report] { report.leave(); });
     });
 }
 
 void showFindingsOfForm(Desk& desk, const Args&) {
     auto& report = desk.open<ReportForm>(Summary::ofCheck());
-    report.addMainButton("退出\\<X", [&desk, &report] {
+    addExit(report, [&desk, &report] {
         report.leave();
         if (const QString form = desk.session().xxdm1().text("chkform"); !form.isEmpty()) {
             desk.run(form);
