@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QValidator>
 
 #include "store/gbk.h"
@@ -20,5 +21,12 @@ public:
 private:
     int width_;
 };
+
+// Gives the box a WidthValidator. Qt counts a text that its validator has cut as set rather than typed,
+// so the box is marked modified again: a cut text is kept and saved like any other.
+inline void cutToWidth(QLineEdit& box, int width) {
+    box.setValidator(new WidthValidator(width, &box));
+    QObject::connect(&box, &QLineEdit::textEdited, &box, [&box] { box.setModified(true); });
+}
 
 }  // namespace morvel::forms

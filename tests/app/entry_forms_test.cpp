@@ -154,6 +154,19 @@ TEST_F(EntryForms, AnAttributeCodeTypedLaterReachesAllRows) {
     EXPECT_THAT(stored("pxj31", "xxsx"), Each("重点"));
 }
 
+TEST_F(EntryForms, AnAttributeCodeOverItsWidthIsKeptCutToIt) {
+    enter("xxj31");
+    driver.key("F7");
+    driver.open("xxj31b");
+    const int width = survey::table("xxj31").textField("xxsx").width;
+    const QString typed = QString(width + 5, 'A');
+    driver.type(typed);
+    driver.key("Tab");
+    EXPECT_EQ(box("xxsx"), typed.left(width));
+    driver.key("F7");
+    EXPECT_THAT(stored("xxj31", "xxsx"), Each(typed.left(width)));
+}
+
 TEST_F(EntryForms, BrowseAndCheckLeadBackToTheSameSchool) {
     enter("gxj2");
     driver.key("F4");

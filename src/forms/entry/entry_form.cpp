@@ -41,7 +41,7 @@ void EntryForm::arrangeFocus() {
     QLineEdit* first = table_.form.editsAttribute ? boxes_["xxsx"] : rowCodeBox_;
     if (table_.form.editsAttribute) {
         first->setReadOnly(false);
-        first->setValidator(new WidthValidator(table_.textField("xxsx").width, this));
+        cutToWidth(*first, table_.textField("xxsx").width);
     }
     if (first) {
         first->setFocusPolicy(Qt::StrongFocus);
