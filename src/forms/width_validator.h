@@ -3,23 +3,29 @@
 #include <QLineEdit>
 #include <QValidator>
 
+#include "forms/digit_box.h"
 #include "store/gbk.h"
 
 namespace morvel::forms {
 
-// Cuts what is typed to the width of its field, in GBK bytes, so that a box shows what will be stored.
+// Cuts what is typed to the width of its field, in GBK bytes, so that a box shows what will be stored. In a
+// box for codes, full-width figures are made ASCII first.
 class WidthValidator : public QValidator {
 public:
-    WidthValidator(int width, QObject* parent) : QValidator(parent), width_(width) {}
+    enum class Holds { Text, Codes };
+
+    WidthValidator(int width, QObject* parent, Holds holds = Holds::Text)
+        : QValidator(parent), width_(width), holds_(holds) {}
 
     State validate(QString& text, int& cursor) const override {
-        text = gbk::cut(text, width_);
+        text = gbk::cut(holds_ == Holds::Codes ? asciiFigures(text) : text, width_);
         cursor = std::min(cursor, static_cast<int>(text.size()));
         return Acceptable;
     }
 
 private:
     int width_;
+    Holds holds_;
 };
 
 // Gives the box a WidthValidator. Qt counts a text that its validator has cut as set rather than typed,

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -103,6 +104,23 @@ TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
     EXPECT_EQ(screen.rows[1].mid(2), QStringList({"", "8", "", "", "", "12"}));
     EXPECT_THAT(screen.locked, ElementsAre(std::pair(QString("02"), 1)));
     EXPECT_THAT(stored("gxj2", "x6"), ElementsAre("6", "12"));
+}
+
+// By keys, and by an input method's commit into the grid and into the figure being typed.
+TEST_F(EntryForms, FullWidthFiguresAreTypedAsDigits) {
+    choose("gxj2");
+    driver.type(support::fullWidth(kSecond));
+    ASSERT_EQ(driver.key("Tab").form, "gxj2b");
+    EXPECT_EQ(box("xxdm"), kSecond);
+    driver.type(support::fullWidth("\t42\n") + "3０\n");
+    for (const char* committed : {"８", "９"}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+    const Screen screen = driver.key("F7");
+    EXPECT_EQ(screen.rows[0].mid(2, 3), QStringList({"42", "30", "89"}));
+    EXPECT_THAT(stored("gxj2", "x3"), ElementsAre("89", "0"));
 }
 
 TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {

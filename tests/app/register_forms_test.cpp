@@ -36,12 +36,20 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &commit);
     }
 
-    // Types a new unit in by keys alone, and leaves the editor open with nothing saved.
-    void add(const QString& table) {
+    // Types a new unit in by keys alone, and leaves the editor open with nothing saved. Its code can come
+    // from an input method in its full-width mode.
+    void add(const QString& table, bool fullWidth = false) {
         const survey::RegisterDef& def = survey::registerDef(survey::table(table));
         choose(*def.table);
         driver.key("Alt+A");
-        ASSERT_EQ(driver.type(def.table->hasSchools() ? kSchool + "\n3412345678\n" : kUnit + "\n").form,
+        const QString code = def.table->hasSchools() ? kSchool : kUnit;
+        if (fullWidth) {
+            compose(support::fullWidth(code));
+        } else {
+            driver.type(code);
+        }
+        const QString organisation = def.table->hasSchools() ? "3412345678\n" : "";
+        ASSERT_EQ(driver.type("\n" + (fullWidth ? support::fullWidth(organisation) : organisation)).form,
                   table + "b");
         for (const survey::RegisterColumn& column : def.columns) {
             if (column.isList()) {
@@ -109,6 +117,17 @@ TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
     rename("改了一半");
     EXPECT_EQ(driver.key("Alt+C").rows[0][0], "实验学校一");
     EXPECT_THROW(driver.click("浏览"), DriverError);
+}
+
+TEST_F(RegisterForms, FullWidthFiguresAreDigitsInCodeBoxesAndListCells) {
+    add("pxj11", true);
+    driver.click("bb");
+    compose("３");
+    driver.key("Alt+S");
+    driver.click("否");
+    EXPECT_THAT(stored("pxj11", "xxdm"), ElementsAre(kSchool));
+    EXPECT_THAT(stored("pxj11", "jgdm"), ElementsAre("3412345678"));
+    EXPECT_THAT(stored("pxj11", "xz"), ElementsAre("2232"));
 }
 
 TEST_F(RegisterForms, EveryRegistersCheckAndPrintFindTheirModules) {

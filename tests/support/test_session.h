@@ -31,6 +31,16 @@ store::Record changeFirst(survey::Session& session, const QString& table, const 
 // One field of every record, in stored order.
 QStringList column(survey::Session& session, const QString& table, const QString& field);
 
+// The text as a Chinese input method types it in its full-width mode: digits, signs and point full-width.
+inline QString fullWidth(QString text) {
+    for (QChar& letter : text) {
+        if (QString("0123456789+-.").contains(letter)) {
+            letter = QChar(letter.unicode() + (u'０' - u'0'));
+        }
+    }
+    return text;
+}
+
 class TestSession {
 public:
     survey::Session& operator*() { return session_; }
