@@ -139,6 +139,22 @@ TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
     EXPECT_THAT(stored("gxj2", "x1"), IsEmpty());
 }
 
+// The chooser purges its table, but F6 leads straight from the form of another.
+TEST_F(EntryForms, ARowThatAnotherProgramMarkedForDeletionIsNeverShown) {
+    const QString next = survey::table("gxj2").form.next.chopped(1);
+    for (const char* code : {"01", "02"}) {
+        support::append(driver.session(), next, {{{"xxdm", kFirst}, {"bh", code}, {"x1", "4"}}});
+    }
+    support::markForDeletion(driver.session(), next, 0);
+    enter("gxj2");
+    const Screen screen = driver.key("F6");
+    ASSERT_EQ(screen.form, next + "b");
+    ASSERT_EQ(screen.rows.size(), 1);
+    EXPECT_EQ(screen.rows[0][1], "02");
+    driver.key("F7");
+    EXPECT_THAT(stored(next, "bh"), ElementsAre("02"));
+}
+
 TEST_F(EntryForms, DiscardAndExitDropTheEdits) {
     enter("gfj2");
     driver.type("5");

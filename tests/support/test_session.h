@@ -28,6 +28,10 @@ void append(survey::Session& session, const QString& table, const std::vector<Va
 store::Record changeFirst(survey::Session& session, const QString& table, const QString& field,
                           const QString& value);
 
+// Marks the record at `position` in stored order for deletion, as another program would, and leaves it in
+// the file.
+void markForDeletion(survey::Session& session, const QString& table, int position);
+
 // One field of every record, in stored order.
 QStringList column(survey::Session& session, const QString& table, const QString& field);
 
