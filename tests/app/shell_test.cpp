@@ -146,6 +146,15 @@ TEST(StartUp, RestoresRuntimeFilesAndFoldersAndGoesOnWithoutASpare) {
                 HasSubstr("graph07.svg"));
 }
 
+TEST(MainWindow, ComesBackMaximisedWhenMinimised) {
+    Driver driver;
+    QWidget& window = *driver.top().window();
+    window.showMinimized();
+    driver.idle();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+}
+
 TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
