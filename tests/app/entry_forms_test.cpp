@@ -264,6 +264,26 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
     EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
 }
 
+// Scrolled by keys, the grid never shows a part of a column beside the pane of row names and codes.
+TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
+    enter("pfj431");
+    auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
+    ASSERT_NE(grid, nullptr);
+    const int labels = grid->columnWidth(0) + grid->columnWidth(1);
+    const auto expectWholeColumns = [&](const char* after) {
+        EXPECT_EQ(grid->columnViewportPosition(grid->columnAt(labels)), labels) << after;
+        EXPECT_LE(grid->visualRect(grid->currentIndex()).right(), grid->viewport()->width()) << after;
+    };
+    for (const char* key : {"End", "Left", "Left", "Left", "Home", "Right", "Right", "End"}) {
+        driver.key(key);
+        expectWholeColumns(key);
+    }
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+    grid->window()->resize(grid->window()->width() - 30, grid->window()->height());
+    driver.idle();
+    expectWholeColumns("a narrower window");
+}
+
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has
 // enabled it.
 TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {
