@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "driver/driver.h"
@@ -176,6 +177,19 @@ TEST_F(RegisterForms, ANameInAFieldThatAnotherProgramMadeWiderIsNotCut) {
     EXPECT_FALSE(driver.key("Alt+Y").box);
     driver.key("Alt+N");
     EXPECT_THAT(stored("pxj11", "xxmc"), ElementsAre(name));
+}
+
+// Once the cursor has gone on, a name longer than its cell shows its beginning, as the cell shows it when it
+// opens.
+TEST_F(RegisterForms, ALongNameShowsItsBeginningOnceLeft) {
+    add("pxj11");
+    rename(QString("甲乙丙丁戊己庚辛壬癸").repeated(4));
+    driver.key("Tab");
+    auto* cell = driver.top().findChild<QLineEdit*>("xxmc");
+    ASSERT_NE(cell, nullptr);
+    const QImage shown = cell->grab().toImage();
+    cell->setCursorPosition(0);
+    EXPECT_EQ(shown, cell->grab().toImage());
 }
 
 TEST_F(RegisterForms, AnUnconfirmedMarkerLeavesASchoolButTakesAUnitsRecord) {

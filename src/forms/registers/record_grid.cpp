@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -86,8 +87,21 @@ void RecordGrid::passTo(registers::RegisterEntry& entry, int column, const QStri
     }
 }
 
+// A text longer than its cell shows its beginning once the cursor has gone on, as when the cell opened,
+// rather than its end behind half a character.
+bool RecordGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecordGrid::addCell(const survey::RegisterColumn& column, bool plain) {
     auto* text = new QLineEdit;
+    text->installEventFilter(this);
     QWidget* cell = text;
     if (column.isList() && !plain) {
         auto* combo = new QComboBox;
