@@ -1,6 +1,9 @@
 #include "menus/menu_bar.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenuBar>
+#include <QStyle>
 
 #include "forms/desk.h"
 #include "forms/look.h"
@@ -10,7 +13,9 @@
 namespace morvel::menus {
 
 MenuBar::MenuBar(QMenuBar& bar, forms::Desk& desk, const Modules& modules)
-    : bar_(bar), desk_(desk), modules_(modules) {}
+    : bar_(bar), desk_(desk), modules_(modules) {
+    bar_.installEventFilter(this);
+}
 
 void MenuBar::load(const QString& menu) {
     const std::vector<Bar> pads = loadMenu(menu, modules_, desk_.session().setting("office"));
@@ -26,7 +31,35 @@ void MenuBar::load(const QString& menu) {
         }
     }
     setBusy(desk_.session().busy());
+    setCompact(false);
+    naturalWidth_ = 0;
+    for (QAction* pad : bar_.actions()) {
+        naturalWidth_ = std::max(naturalWidth_, bar_.actionGeometry(pad).right() + 1);
+    }
     bar_.show();
+    fit();
+}
+
+bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        fit();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void MenuBar::fit() {
+    setCompact(naturalWidth_ + bar_.style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar_) >
+               bar_.width());
+}
+
+void MenuBar::setCompact(bool compact) {
+    if (bar_.property("compact").toBool() != compact) {
+        bar_.setProperty("compact", compact);
+        bar_.style()->unpolish(&bar_);
+        bar_.style()->polish(&bar_);
+        QEvent changed(QEvent::StyleChange);  // the bar measures its pads anew
+        QCoreApplication::sendEvent(&bar_, &changed);
+    }
 }
 
 void MenuBar::setBusy(bool busy) {

@@ -1,5 +1,8 @@
-// Shows one of the twelve menus on the main window's bar and runs the bars that the user chooses.
+// Shows one of the twelve menus on the main window's bar and runs the bars that the user chooses. Where the
+// bar is too narrow for all pads, they move closer together, so that none hides behind an extension button.
 #pragma once
+
+#include <QObject>
 
 #include "menus/menu.h"
 
@@ -13,7 +16,7 @@ class Desk;
 
 namespace morvel::menus {
 
-class MenuBar {
+class MenuBar : public QObject {
 public:
     MenuBar(QMenuBar& bar, forms::Desk& desk, const Modules& modules);
 
@@ -23,13 +26,19 @@ public:
     // While busy, every pad but the help pad is skipped.
     void setBusy(bool busy);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* add(QWidget& parent, const Bar& bar);
+    void setCompact(bool compact);
+    void fit();
 
     QMenuBar& bar_;
     forms::Desk& desk_;
     const Modules& modules_;
     std::vector<QAction*> skipped_;
+    int naturalWidth_ = 0;  // of the pads, with the usual room around them
 };
 
 }  // namespace morvel::menus

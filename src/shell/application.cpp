@@ -22,6 +22,12 @@ QString describe(const std::exception_ptr& failure) {
     }
 }
 
+QString MissingQtTexts::translate(const char* context, const char* sourceText, const char*, int) const {
+    static const QHash<QByteArray, QString> fileTypes{
+        {"Drive", "驱动器"}, {"Folder", "文件夹"}, {"Shortcut", "快捷方式"}, {"Unknown", "未知"}};
+    return qstrcmp(context, "QAbstractFileIconProvider") == 0 ? fileTypes.value(sourceText) : QString();
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Morvel");
     setDesktopFileName("morvel");
@@ -30,6 +36,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     if (translator_.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(&translator_);
     }
+    installTranslator(&missing_);
     forms::look::apply(survey::builtInFile("graphics/morvel.qss"));
 }
 

@@ -11,6 +11,14 @@ namespace morvel::shell {
 // What to tell the user of a failure.
 QString describe(const std::exception_ptr& failure);
 
+// The few texts of Qt's own dialogs that its Chinese translations lack.
+class MissingQtTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override;
+};
+
 // Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
 class Application : public QApplication {
 public:
@@ -24,6 +32,7 @@ public:
 
 private:
     QTranslator translator_;
+    MissingQtTexts missing_;
     Handler handler_;
 };
 

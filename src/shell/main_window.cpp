@@ -337,4 +337,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();  // The way out is the exit form.
 }
 
+// The window offers no minimise button, but a window manager may draw one anyway; minimised, it would leave
+// the clerk a screen with nothing to click.
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            showMaximized();
+            activateWindow();
+        });
+    }
+}
+
 }  // namespace morvel::shell

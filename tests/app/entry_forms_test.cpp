@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
@@ -123,6 +124,23 @@ TEST_F(EntryForms, TheCurrentRowBoxTakesTypingThatTheNextCellReplaces) {
     }
 }
 
+// By keys, and by an input method's commit into the grid and into the figure being typed.
+TEST_F(EntryForms, FullWidthFiguresAreTypedAsDigits) {
+    choose("gxj2");
+    driver.type(support::fullWidth(kSecond));
+    ASSERT_EQ(driver.key("Tab").form, "gxj2b");
+    EXPECT_EQ(box("xxdm"), kSecond);
+    driver.type(support::fullWidth("\t42\n") + "3０\n");
+    for (const char* committed : {"８", "９"}) {
+        QInputMethodEvent commit;
+        commit.setCommitString(committed);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    }
+    const Screen screen = driver.key("F7");
+    EXPECT_EQ(screen.rows[0].mid(2, 3), QStringList({"42", "30", "89"}));
+    EXPECT_THAT(stored("gxj2", "x3"), ElementsAre("89", "0"));
+}
+
 TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
     enter("gxj2");
     driver.type("5\n");
@@ -137,6 +155,22 @@ TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
     EXPECT_EQ(screen.form, "gxj2b");
     EXPECT_EQ(screen.rows[0][2], "5");
     EXPECT_THAT(stored("gxj2", "x1"), IsEmpty());
+}
+
+// The chooser purges its table, but F6 leads straight from the form of another.
+TEST_F(EntryForms, ARowThatAnotherProgramMarkedForDeletionIsNeverShown) {
+    const QString next = survey::table("gxj2").form.next.chopped(1);
+    for (const char* code : {"01", "02"}) {
+        support::append(driver.session(), next, {{{"xxdm", kFirst}, {"bh", code}, {"x1", "4"}}});
+    }
+    support::markForDeletion(driver.session(), next, 0);
+    enter("gxj2");
+    const Screen screen = driver.key("F6");
+    ASSERT_EQ(screen.form, next + "b");
+    ASSERT_EQ(screen.rows.size(), 1);
+    EXPECT_EQ(screen.rows[0][1], "02");
+    driver.key("F7");
+    EXPECT_THAT(stored(next, "bh"), ElementsAre("02"));
 }
 
 TEST_F(EntryForms, DiscardAndExitDropTheEdits) {
@@ -170,6 +204,19 @@ TEST_F(EntryForms, AnAttributeCodeTypedLaterReachesAllRows) {
     driver.type("重点");
     driver.key("F7");
     EXPECT_THAT(stored("pxj31", "xxsx"), Each("重点"));
+}
+
+TEST_F(EntryForms, AnAttributeCodeOverItsWidthIsKeptCutToIt) {
+    enter("xxj31");
+    driver.key("F7");
+    driver.open("xxj31b");
+    const int width = survey::table("xxj31").textField("xxsx").width;
+    const QString typed = QString(width + 5, 'A');
+    driver.type(typed);
+    driver.key("Tab");
+    EXPECT_EQ(box("xxsx"), typed.left(width));
+    driver.key("F7");
+    EXPECT_THAT(stored("xxj31", "xxsx"), Each(typed.left(width)));
 }
 
 TEST_F(EntryForms, BrowseAndCheckLeadBackToTheSameSchool) {
@@ -265,6 +312,26 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
     const auto* header = static_cast<QHeaderView*>(shown);
     const int section = header->logicalIndexAt(header->mapFrom(grid, overNames).x());
     EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
+}
+
+// Scrolled by keys, the grid never shows a part of a column beside the pane of row names and codes.
+TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
+    enter("pfj431");
+    auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
+    ASSERT_NE(grid, nullptr);
+    const int labels = grid->columnWidth(0) + grid->columnWidth(1);
+    const auto expectWholeColumns = [&](const char* after) {
+        EXPECT_EQ(grid->columnViewportPosition(grid->columnAt(labels)), labels) << after;
+        EXPECT_LE(grid->visualRect(grid->currentIndex()).right(), grid->viewport()->width()) << after;
+    };
+    for (const char* key : {"End", "Left", "Left", "Left", "Home", "Right", "Right", "End"}) {
+        driver.key(key);
+        expectWholeColumns(key);
+    }
+    EXPECT_GT(grid->horizontalScrollBar()->value(), 0);
+    grid->window()->resize(grid->window()->width() - 30, grid->window()->height());
+    driver.idle();
+    expectWholeColumns("a narrower window");
 }
 
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has

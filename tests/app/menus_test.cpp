@@ -1,3 +1,5 @@
+#include <QMainWindow>
+#include <QMenuBar>
 #include <map>
 #include <set>
 #include <tuple>
@@ -7,6 +9,7 @@
 #include "menus/expander.h"
 #include "menus/menu.h"
 #include "menus/modules.h"
+#include "shell/main_window.h"
 #include "store/error.h"
 #include "support/fails_with.h"
 #include "support/test_session.h"
@@ -165,6 +168,33 @@ TEST(Menus, PadsAreSkippedWhileAFormIsOpenAndAQuestionTurnedDownLeavesNoTrace) {
     EXPECT_EQ(level.form, "morvelhq1");
     EXPECT_EQ(level.title, "全国Morvel系统");
     EXPECT_THROW(driver.menu({"数据管理", "调查年度设定"}), test::DriverError);
+}
+
+// Where there is room, the pads keep their usual room around them.
+TEST(Menus, EveryPadOfEveryMenuIsInViewAt1024By768) {
+    test::Driver driver;
+    auto& window = dynamic_cast<shell::MainWindow&>(*driver.top().window());
+    window.showNormal();
+    QMenuBar& bar = *window.menuBar();
+    const auto rightEnd = [&](int width) {
+        window.resize(width, 768);
+        driver.idle();
+        int right = 0;
+        for (QAction* pad : bar.actions()) {
+            right = std::max(right, bar.actionGeometry(pad).right());
+        }
+        return right;
+    };
+    for (const QString& menu : menuNames()) {
+        static_cast<forms::Desk&>(window).loadMenu(menu);
+        const int narrow = rightEnd(1024);
+        EXPECT_LT(narrow, bar.width()) << menu.toStdString();
+        EXPECT_FALSE(bar.findChild<QWidget*>("qt_menubar_ext_button")->isVisible()) << menu.toStdString();
+        if (menu == "xxschool") {
+            driver.shot("/tmp/forms-b-bar.png");
+            EXPECT_GT(rightEnd(1366), narrow);
+        }
+    }
 }
 
 // What a leaf bar runs, with the steps under its busy picture: "title 30 [...]", "chkzxj2 false false".

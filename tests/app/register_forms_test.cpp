@@ -71,12 +71,20 @@ protected:
         QApplication::sendEvent(QApplication::focusWidget(), &commit);
     }
 
-    // Types a new unit in by keys alone, and leaves the editor open with nothing saved.
-    void add(const QString& table) {
+    // Types a new unit in by keys alone, and leaves the editor open with nothing saved. Its code can come
+    // from an input method in its full-width mode.
+    void add(const QString& table, bool fullWidth = false) {
         const survey::RegisterDef& def = survey::registerDef(survey::table(table));
         choose(*def.table);
         driver.key("Alt+A");
-        ASSERT_EQ(driver.type(def.table->hasSchools() ? kSchool + "\n3412345678\n" : kUnit + "\n").form,
+        const QString code = def.table->hasSchools() ? kSchool : kUnit;
+        if (fullWidth) {
+            compose(support::fullWidth(code));
+        } else {
+            driver.type(code);
+        }
+        const QString organisation = def.table->hasSchools() ? "3412345678\n" : "";
+        ASSERT_EQ(driver.type("\n" + (fullWidth ? support::fullWidth(organisation) : organisation)).form,
                   table + "b");
         for (const survey::RegisterColumn& column : def.columns) {
             if (column.isList()) {
@@ -160,6 +168,17 @@ TEST_F(RegisterForms, MovingOnWaitsForTheFirstSave) {
     EXPECT_THROW(driver.click("浏览"), DriverError);
 }
 
+TEST_F(RegisterForms, FullWidthFiguresAreDigitsInCodeBoxesAndListCells) {
+    add("pxj11", true);
+    driver.click("bb");
+    compose("３");
+    driver.key("Alt+S");
+    driver.click("否");
+    EXPECT_THAT(stored("pxj11", "xxdm"), ElementsAre(kSchool));
+    EXPECT_THAT(stored("pxj11", "jgdm"), ElementsAre("3412345678"));
+    EXPECT_THAT(stored("pxj11", "xz"), ElementsAre("2232"));
+}
+
 TEST_F(RegisterForms, EveryRegistersCheckAndPrintFindTheirModules) {
     for (const survey::RegisterDef& def : survey::allRegisters()) {
         SCOPED_TRACE(def.table->code.toStdString());
@@ -206,6 +225,19 @@ TEST_F(RegisterForms, ANameInAFieldThatAnotherProgramMadeWiderIsNotCut) {
     EXPECT_FALSE(driver.key("Alt+Y").box);
     driver.key("Alt+N");
     EXPECT_THAT(stored("pxj11", "xxmc"), ElementsAre(name));
+}
+
+// Once the cursor has gone on, a name longer than its cell shows its beginning, as the cell shows it when it
+// opens.
+TEST_F(RegisterForms, ALongNameShowsItsBeginningOnceLeft) {
+    add("pxj11");
+    rename(QString("甲乙丙丁戊己庚辛壬癸").repeated(4));
+    driver.key("Tab");
+    auto* cell = driver.top().findChild<QLineEdit*>("xxmc");
+    ASSERT_NE(cell, nullptr);
+    const QImage shown = cell->grab().toImage();
+    cell->setCursorPosition(0);
+    EXPECT_EQ(shown, cell->grab().toImage());
 }
 
 TEST_F(RegisterForms, AnUnconfirmedMarkerLeavesASchoolButTakesAUnitsRecord) {

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "driver/driver.h"
 #include "forms/form.h"
@@ -144,6 +148,50 @@ TEST(StartUp, RestoresRuntimeFilesAndFoldersAndGoesOnWithoutASpare) {
     EXPECT_TRUE(root.exists("上年数据"));
     EXPECT_THAT(startWithout({"graph07.svg", "help/graph07.svg"}).join("|").toStdString(),
                 HasSubstr("graph07.svg"));
+}
+
+TEST(MainWindow, ComesBackMaximisedWhenMinimised) {
+    Driver driver;
+    QWidget& window = *driver.top().window();
+    window.showMinimized();
+    driver.idle();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
+}
+
+// Whatever the system's language.
+TEST(FolderPicker, SpeaksChineseAndShowsEveryColumnWhole) {
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    QTemporaryDir drive;
+    ASSERT_TRUE(QDir(drive.path()).mkdir("报表备份"));
+    driver.session().setSetting("driveA", drive.path());
+
+    driver.menu({"数据管理", "数据查看", "查看A盘上表的内容"});
+    auto* picker = qobject_cast<QFileDialog*>(&driver.top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->labelText(QFileDialog::FileName), "作为A盘的文件夹：");
+    auto* list = picker->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    QModelIndex folder;
+    for (int waited = 0; !folder.isValid() && waited < 100; ++waited) {
+        QTest::qSleep(20);  // the file list is read on a thread of its own
+        driver.idle();
+        folder = list->model()->index(0, 0, list->rootIndex());
+    }
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(folder.data().toString(), "报表备份");
+    EXPECT_EQ(folder.siblingAtColumn(2).data().toString(), "文件夹");
+    const QDateTime modified = QFileInfo(drive.path() + "/报表备份").lastModified();
+    EXPECT_EQ(folder.siblingAtColumn(3).data().toString(),
+              QLocale().toString(modified, QLocale::ShortFormat));
+    int width = 0;
+    for (int column = 0; column < list->header()->count(); ++column) {
+        width += list->header()->sectionSize(column);
+        EXPECT_GE(list->header()->sectionSize(column), list->header()->sectionSizeHint(column)) << column;
+    }
+    EXPECT_LE(width, list->viewport()->width());
+    driver.key("Escape");
 }
 
 TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {

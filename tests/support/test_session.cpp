@@ -1,5 +1,8 @@
 #include "support/test_session.h"
 
+#include <QFile>
+#include <QtEndian>
+
 #include "store/transaction.h"
 
 namespace morvel::support {
@@ -26,6 +29,19 @@ store::Record changeFirst(survey::Session& session, const QString& table, const 
     transaction.edit(survey::table(table).path).update(records.front(), changed);
     transaction.commit();
     return store::Record(records.front());
+}
+
+void markForDeletion(survey::Session& session, const QString& table, int position) {
+    QFile file(session.store().filePath(survey::table(table).path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const auto start = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    const auto size = qFromLittleEndian<quint16>(bytes.constData() + 10);
+    bytes[start + position * size] = '*';
+    // Written anew, not in place: a table that is open may still be mapped.
+    ASSERT_TRUE(file.remove() && file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 QStringList column(survey::Session& session, const QString& table, const QString& field) {

@@ -28,8 +28,22 @@ void append(survey::Session& session, const QString& table, const std::vector<Va
 store::Record changeFirst(survey::Session& session, const QString& table, const QString& field,
                           const QString& value);
 
+// Marks the record at `position` in stored order for deletion, as another program would, and leaves it in
+// the file.
+void markForDeletion(survey::Session& session, const QString& table, int position);
+
 // One field of every record, in stored order.
 QStringList column(survey::Session& session, const QString& table, const QString& field);
+
+// The text as a Chinese input method types it in its full-width mode: digits, signs and point full-width.
+inline QString fullWidth(QString text) {
+    for (QChar& letter : text) {
+        if (QString("0123456789+-.").contains(letter)) {
+            letter = QChar(letter.unicode() + (u'０' - u'0'));
+        }
+    }
+    return text;
+}
 
 class TestSession {
 public:

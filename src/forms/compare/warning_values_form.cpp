@@ -3,8 +3,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
+#include "forms/digit_box.h"
 #include "forms/look.h"
 #include "progs/compare/totals.h"
 
@@ -13,8 +13,7 @@ namespace morvel::forms {
 WarningValuesForm::WarningValuesForm(Desk& desk, const survey::Kind& kind)
     : Form(desk, "输入增长率警示值"), kind_(kind) {
     const compare::WarningValues stored = compare::warningValues(desk.session(), kind);
-    const auto* percentage =
-        new QRegularExpressionValidator(QRegularExpression(R"(([0-9]{1,4}(\.[0-9]{0,2})?)?)"), this);
+    const auto* percentage = new FigureValidator(QRegularExpression(R"(([0-9]{1,4}(\.[0-9]{0,2})?)?)"), this);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(look::kGap);
     body().addLayout(grid);

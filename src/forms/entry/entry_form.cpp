@@ -42,7 +42,7 @@ void EntryForm::arrangeFocus() {
     QLineEdit* first = table_.form.editsAttribute ? boxes_["xxsx"] : rowCodeBox_;
     if (table_.form.editsAttribute) {
         first->setReadOnly(false);
-        first->setValidator(new WidthValidator(table_.textField("xxsx").width, this));
+        cutToWidth(*first, table_.textField("xxsx").width);
     } else if (first) {
         // It takes typing, which nothing reads and the next data cell replaces; it stays grey.
         first->setReadOnly(false);

@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 #include "forms/desk.h"
+#include "forms/digit_box.h"
 #include "forms/entry/figure_model.h"
 #include "forms/look.h"
 
@@ -29,7 +29,7 @@ FigureGrid::FigureGrid(Desk& desk, FigureModel& model, int paneWidth)
     editor_ = new QLineEdit(viewport());
     look::setRole(*editor_, "figure");
     editor_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    editor_->setValidator(new QRegularExpressionValidator(figureCharacters(), editor_));
+    editor_->setValidator(new FigureValidator(figureCharacters(), editor_));
     editor_->setAttribute(Qt::WA_InputMethodEnabled, false);
     editor_->setFocusPolicy(Qt::ClickFocus);
     editor_->installEventFilter(this);
@@ -74,18 +74,34 @@ bool FigureGrid::editBy(const QKeyEvent& key) {
         key.keyCombination() == (Qt::CTRL | Qt::Key_D)) {
         put({});
     } else if (key.matches(QKeySequence::Paste)) {
-        put(QApplication::clipboard()->text().trimmed());
+        put(asciiFigures(QApplication::clipboard()->text().trimmed()));
     } else if (key.matches(QKeySequence::SelectAll)) {
         startTyping(shown, true);
         editor_->selectAll();
     } else if (key.key() == Qt::Key_Backspace) {
         startTyping(shown.left(shown.size() - 1), true);
-    } else if (!key.text().isEmpty() && figureCharacters().match(key.text()).hasMatch()) {
-        startTyping(key.text(), false);
     } else {
-        return false;
+        return typeIn(key.text());
     }
     return true;
+}
+
+bool FigureGrid::typeIn(const QString& text) {
+    const QString figure = asciiFigures(text);
+    if (figure.isEmpty() || !figureCharacters().match(figure).hasMatch()) {
+        return false;
+    }
+    startTyping(figure, false);
+    return true;
+}
+
+// What an input method commits starts a figure as keys would.
+void FigureGrid::inputMethodEvent(QInputMethodEvent* event) {
+    if (currentIndex().flags() & Qt::ItemIsEditable && typeIn(event->commitString())) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void FigureGrid::mousePressEvent(QMouseEvent* event) {

@@ -35,12 +35,14 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
 
 private:
     bool editBy(const QKeyEvent& key);
+    bool typeIn(const QString& text);
     bool endsTyping(int key) const;
     void startTyping(const QString& text, bool correcting);
     void stopTyping();

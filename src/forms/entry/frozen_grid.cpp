@@ -118,6 +118,8 @@ FrozenGrid::FrozenGrid(QAbstractItemModel& model, int paneWidth)
             &QScrollBar::setValue);
     connect(pane_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
             &QScrollBar::setValue);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int offset) { horizontalScrollBar()->setValue(snapped(offset)); });
     connect(&model, &QAbstractItemModel::modelReset, this, &FrozenGrid::fitColumns);
     connect(&model, &QAbstractItemModel::dataChanged, this, &FrozenGrid::fitColumns);
 }
@@ -128,6 +130,25 @@ void FrozenGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (index.column() >= kLabelColumns && hidden > 0) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
     }
+}
+
+// The grid scrolls by whole columns, so that a column in view never begins under the pane.
+void FrozenGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    QScrollBar& bar = *horizontalScrollBar();
+    bar.setMaximum(snapped(bar.maximum()));
+    bar.setValue(snapped(bar.value()));  // Qt may have kept it within the narrower range
+}
+
+// The least offset from `offset` on at which a figure column begins where the pane ends.
+int FrozenGrid::snapped(int offset) const {
+    for (int column = kLabelColumns; column < horizontalHeader()->count(); ++column) {
+        const int start = horizontalHeader()->sectionPosition(column) - labelsWidth();
+        if (start >= offset) {
+            return start;
+        }
+    }
+    return offset;
 }
 
 void FrozenGrid::resizeEvent(QResizeEvent* event) {

@@ -21,6 +21,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void updateGeometries() override;
     void repaintCells();
 
 private:
@@ -29,6 +30,7 @@ private:
     void fitColumns();
     void fitHeader();
     int labelsWidth() const;
+    int snapped(int offset) const;
 
     int paneWidth_;
     QTableView* pane_;  // shows the label columns once more, on top of the grid

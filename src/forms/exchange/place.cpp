@@ -1,9 +1,10 @@
 #include "forms/exchange/place.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
 
 #include "forms/desk.h"
+#include "forms/folder_picker.h"
 #include "store/gbk.h"
 #include "survey/session.h"
 
@@ -12,8 +13,8 @@ namespace morvel::forms {
 std::optional<QString> driveA(Desk& desk) {
     QString folder = qEnvironmentVariable("MORVEL_DRIVE_A");
     if (folder.isEmpty()) {
-        folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(), "请选择作为A盘的文件夹",
-                                                   desk.session().setting("driveA", QDir::homePath()));
+        folder = pickFolder(QApplication::activeWindow(), "请选择作为A盘的文件夹", "作为A盘的文件夹：",
+                            desk.session().setting("driveA", QDir::homePath()));
         if (folder.isEmpty()) {
             return std::nullopt;
         }

@@ -1,11 +1,13 @@
 #include "forms/printing/printer_form.h"
 
 #include <QBoxLayout>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "forms/folder_picker.h"
 #include "forms/look.h"
 #include "forms/pick_list.h"
 #include "reports/printer.h"
@@ -52,7 +54,7 @@ QString PrinterForm::folder() const {
 }
 
 void PrinterForm::browse() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, "选择存放PDF文件的文件夹", folder());
+    const QString chosen = pickFolder(this, "选择存放PDF文件的文件夹", "PDF文件存放在：", folder());
     if (!chosen.isEmpty()) {
         folder_->setText(desk().session().root().shown(chosen));
     }

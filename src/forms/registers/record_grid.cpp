@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -65,7 +66,10 @@ void RecordGrid::setText(int column, const QString& text) {
 void RecordGrid::showEntry(const registers::RegisterEntry& entry) {
     for (int column = 0; column < std::ssize(def_.columns); ++column) {
         delete texts_[column]->validator();
-        texts_[column]->setValidator(new WidthValidator(entry.width(column), this));
+        const survey::RegisterColumn& held = def_.columns[column];
+        const auto holds =
+            held.isList() || held.phone ? WidthValidator::Holds::Codes : WidthValidator::Holds::Text;
+        texts_[column]->setValidator(new WidthValidator(entry.width(column), this, holds));
         setText(column, entry.text(column));
         cell(column).setEnabled(entry.applies(column));
     }
@@ -83,8 +87,21 @@ void RecordGrid::passTo(registers::RegisterEntry& entry, int column, const QStri
     }
 }
 
+// A text longer than its cell shows its beginning once the cursor has gone on, as when the cell opened,
+// rather than its end behind half a character.
+bool RecordGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            static_cast<QLineEdit*>(watched)->setCursorPosition(0);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecordGrid::addCell(const survey::RegisterColumn& column, bool plain) {
     auto* text = new QLineEdit;
+    text->installEventFilter(this);
     QWidget* cell = text;
     if (column.isList() && !plain) {
         auto* combo = new QComboBox;

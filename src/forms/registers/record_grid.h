@@ -37,6 +37,9 @@ public:
         changed_ = std::move(action);
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addCell(const survey::RegisterColumn& column, bool plain);
     int wantedWidth(const survey::RegisterColumn& column) const;

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QListView>
 
+#include "forms/digit_box.h"
 #include "progs/entry/current_unit.h"
 
 namespace morvel::forms {
@@ -165,16 +166,16 @@ bool UnitCombo::handleListKey(QKeyEvent& key) {
 }
 
 bool UnitCombo::jumpBy(const QKeyEvent& key) {
-    const bool digit = key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9;
+    const QString digit = asciiFigures(key.text());
     if (key.key() == Qt::Key_Backspace) {
         typed_.chop(1);
-    } else if (!digit) {
+    } else if (digit.size() != 1 || digit.front() < u'0' || digit.front() > u'9') {
         return false;
     } else if (typed_.isEmpty() || typed_.size() == survey::kCodeLength ||
                sinceTyping_.hasExpired(kTypingPauseMs)) {
-        typed_ = key.text();
+        typed_ = digit;
     } else {
-        typed_ += key.text();
+        typed_ += digit;
     }
     sinceTyping_.start();
     // Digits that no code begins with choose nothing, lest a slip open a neighbour's figures.

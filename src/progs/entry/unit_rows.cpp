@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "progs/upkeep/unit_data.h"
-#include "store/dbase.h"
 #include "store/transaction.h"
 
 namespace morvel::entry {
@@ -34,11 +33,8 @@ UnitRows::UnitRows(survey::Session& session, const survey::TableDef& table)
     upkeep::stampRow(header_, table, session.xxflag1().read());
     code_ = header_.text(table.codeField());
     columns_ = table.columnFields(header_.schema());
-    const store::RecordList stored = session.open(table).find(code_);
+    const store::RecordList stored = upkeep::unmarked(session.open(table).find(code_));
     for (const store::RecordView& row : inStoredOrder(stored)) {
-        if (store::dbase::isMarked(row.data())) {
-            marked_.insert(size());
-        }
         rows_.emplace_back(row);
     }
     if (rows_.empty()) {
@@ -90,7 +86,6 @@ bool UnitRows::setFigure(int row, int column, const QString& text) {
         return false;
     }
     rows_[row].setNumber(columns_[column - 1], *Decimal::parse(text));
-    marked_.erase(row);
     return true;
 }
 
@@ -124,7 +119,7 @@ void UnitRows::compute(store::Record& row, const survey::ComputedColumn& total) 
 void UnitRows::save() {
     std::vector<store::Record> rows;
     for (int row = 0; row < size(); ++row) {
-        if (!text(row, "bh").isEmpty() && !marked_.contains(row)) {
+        if (!text(row, "bh").isEmpty()) {
             rows.push_back(rows_[row]);
         }
     }
@@ -137,7 +132,6 @@ void UnitRows::save() {
     transaction.edit(table_.path).replace(code_, rows);
     transaction.commit();
     rows_ = std::move(rows);
-    marked_.clear();
 }
 
 void purgeEmptyRows(survey::Session& session, const survey::TableDef& table) {

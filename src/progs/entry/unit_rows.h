@@ -1,5 +1,6 @@
 // The edit buffer of an entry form: the current unit's rows of one table, made from the row catalogue if it
-// has none. Nothing reaches the table before save(). Rows count from 0 in stored order, data columns from 1.
+// has none. Rows that another program has marked for deletion are left out, and the next save drops them.
+// Nothing reaches the table before save(). Rows count from 0 in stored order, data columns from 1.
 //
 //   UnitRows rows(session, table("pxj2"));
 //   if (rows.setFigure(0, 1, "12")) {
@@ -7,7 +8,6 @@
 //   }
 #pragma once
 
-#include <set>
 #include <vector>
 
 #include "survey/session.h"
@@ -52,7 +52,6 @@ private:
     QString code_;
     std::vector<store::Field> columns_;
     std::vector<store::Record> rows_;
-    std::set<int> marked_;  // rows that another program has marked for deletion, until they are typed into
 };
 
 // Removes the rows without a row code, of all units.

@@ -54,23 +54,36 @@ TEST_F(Entry, OddRowsStayInStoredOrderAndAreLockedByTheirOwnCode) {
     EXPECT_THAT(test.column("pxj2", "x6"), ElementsAre("0", "0", "5"));
 }
 
-TEST_F(Entry, ASaveBringsBackAMarkedRowOnlyIfItWasTypedInto) {
-    for (const char* code : {"01", "02"}) {
-        test.append("pxj2", {{"xxdm", kSchool}, {"bh", code}});
+TEST_F(Entry, RowsThatAnotherProgramMarkedForDeletionAreNeitherShownNorKept) {
+    for (const char* code : {"01", "02", "03"}) {
+        test.append("pxj2", {{"xxdm", kSchool}, {"bh", code}, {"x1", "4"}});
     }
-    QFile file(test->store().filePath(table("pxj2").path));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const QByteArray marked = file.readAll().replace(" 3701", "*3701");
-    ASSERT_TRUE(file.remove() && file.open(QIODevice::WriteOnly));
-    file.write(marked);
-    file.close();
+    support::markForDeletion(*test, "pxj2", 1);
 
     UnitRows rows(*test, table("pxj2"));
-    EXPECT_TRUE(rows.setFigure(1, 1, "5"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.text(1, "bh"), "03");
     rows.save();
-    purgeEmptyRows(*test, table("pxj2"));
+    EXPECT_THAT(test.column("pxj2", "bh"), ElementsAre("01", "03"));
 
-    EXPECT_THAT(test.column("pxj2", "bh"), ElementsAre("02"));
+    support::markForDeletion(*test, "pxj2", 0);
+    support::markForDeletion(*test, "pxj2", 1);
+    EXPECT_EQ(UnitRows(*test, table("pxj2")).figure(0, 1), "");  // anew from the catalogue
+}
+
+// The fixture's school was registered before; another program marked that record and registered it anew.
+TEST_F(Entry, ARegisterRecordThatAnotherProgramMarkedForDeletionIsNotTheUnit) {
+    support::markForDeletion(*test, "pxj11", 0);
+    CurrentUnit current(*test, table("pxj11"));
+    EXPECT_FALSE(current.isRegistered(kSchool));
+    rebuildPickList(*test, table("pxj11"));
+    EXPECT_EQ(pickList(*test).size(), 0);
+
+    test.append("pxj11", {{"xxdm", kSchool}, {"xxmc", "二中"}});
+    current.set(kSchool);
+    EXPECT_EQ(test->xxflag1().text("xxmc"), "二中");
+    rebuildPickList(*test, table("pxj11"));
+    EXPECT_EQ(pickList(*test).size(), 1);
 }
 
 TEST_F(Entry, AFigureIsTakenExactlyOrNotAtAll) {

@@ -165,6 +165,18 @@ TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
     }
 }
 
+TEST_F(Registers, ARecordThatAnotherProgramMarkedForDeletionIsNeitherShownNorSavedInto) {
+    test.append("pxj11", {{"xxdm", kSchool}, {"xxmc", "旧校"}});
+    support::markForDeletion(*test, "pxj11", 0);
+    const survey::RegisterDef& def = survey::registerDef(survey::table("pxj11"));
+    EXPECT_EQ(RegisterEntry(*test, def, kSchool).text(def.positionOf("xxmc")), "");
+
+    saved("pxj11", {{"xxmc", "新校"}});
+    purgeMarked(*test, survey::table("pxj11"));
+
+    EXPECT_THAT(test.column("pxj11", "xxmc"), ElementsAre("新校"));
+}
+
 TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
     addRowsToEveryTable(survey::table("pxj11"), {kSchool});
     ASSERT_TRUE(QFile::remove(test->store().filePath(survey::table("pxj99").path)));
