@@ -29,6 +29,13 @@ struct Column {
     bool answer = false;  // holds a code, 1 yes or 2 no, that is never added up
 };
 
+// A heading over a run of data columns, such as the location over its sponsors.
+struct ColumnGroup {
+    QString name;
+    int first;  // data columns, from 1
+    int last;
+};
+
 struct LockedCells {
     NumberSet rows;
     NumberSet columns;
@@ -86,7 +93,8 @@ struct TableDef {
     std::vector<Column> columns;
     QStringList rows;
     std::vector<LockedCells> locked;
-    int continuesAt = 0;  // the first column of its second report layout; 0 where it has only one
+    std::vector<ColumnGroup> groups;  // in column order, none overlapping
+    int continuesAt = 0;              // the first column of its second report layout; 0 where it has only one
     bool population = false;
     bool unchecked = false;
     FormOptions form;
@@ -109,6 +117,8 @@ struct TableDef {
     // Rows and columns count from 1.
     bool isLocked(int row, int column) const;
     bool isComputed(int column) const;
+    // The name of the group that the data column belongs to; empty where it stands alone.
+    QString groupOf(int column) const;
 
     // What a reader is shown above a field; the field's own name when the table has no such field.
     QString headerOf(const QString& field) const;
