@@ -217,6 +217,16 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
     EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
 }
 
+TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
+    QStringList groups(3);
+    for (const char* group : {"城市", "县镇", "农村"}) {
+        groups << group << group << group;
+    }
+    EXPECT_EQ(choose("pfj12").groups, groups);
+    EXPECT_EQ(enter("pfj12").groups, groups);
+    EXPECT_THAT(enter("pxj2").groups, Each(QString()));
+}
+
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has
 // enabled it.
 TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {

@@ -21,7 +21,8 @@ constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
 
-// Breaks a header that is too wide for its column: after its number if the name then stays whole.
+// Breaks a header that is too wide for its column: after its number if the name then stays whole. The name of
+// a group of columns stands in a band above their headers.
 class FoldingHeader : public QHeaderView {
 public:
     FoldingHeader() : QHeaderView(Qt::Horizontal) {}
@@ -37,11 +38,71 @@ public:
         return ruler.fold(header, room);
     }
 
+    QString group(int column) const {
+        return model()->headerData(column, Qt::Horizontal, kGroupRole).toString();
+    }
+
+    // The columns from `first` on that share its group.
+    int runFrom(int first) const {
+        int last = first;
+        while (last + 1 < count() && group(last + 1) == group(first)) {
+            ++last;
+        }
+        return last;
+    }
+
+    int runWidth(int first, int last) const {
+        return sectionPosition(last) + sectionSize(last) - sectionPosition(first);
+    }
+
+    QStringList groupLines(int first, int last) const {
+        return reports::Ruler(font()).fold(group(first), runWidth(first, last) - 2 * kHeaderPadding);
+    }
+
+    // Lines in the band of group names; none where no column has a group.
+    qsizetype bandLines() const {
+        qsizetype most = 0;
+        for (int first = 0; first < count(); first = runFrom(first) + 1) {
+            if (!group(first).isEmpty()) {
+                most = std::max(most, groupLines(first, runFrom(first)).size());
+            }
+        }
+        return most;
+    }
+
+    void setBandHeight(int height) { band_ = height; }
+
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int column) const override {
         QHeaderView::initStyleOptionForIndex(option, column);
         option->text = lines(column).join('\n');
     }
+
+    void paintSection(QPainter* painter, const QRect& rect, int column) const override {
+        const bool grouped = !group(column).isEmpty();
+        QHeaderView::paintSection(painter, grouped ? rect.adjusted(0, band_, 0, 0) : rect, column);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        for (int first = 0; band_ > 0 && first < count(); first = runFrom(first) + 1) {
+            const int last = runFrom(first);
+            if (group(first).isEmpty() || isSectionHidden(first)) {
+                continue;
+            }
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = {sectionViewportPosition(first), 0, runWidth(first, last), band_};
+            option.section = first;
+            option.text = groupLines(first, last).join('\n');
+            option.textAlignment = Qt::AlignCenter;
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        }
+    }
+
+private:
+    int band_ = 0;
 };
 
 class CellPainter : public QStyledItemDelegate {
@@ -202,12 +263,19 @@ void FrozenGrid::fitColumns() {
 }
 
 void FrozenGrid::fitHeader() {
-    const auto* header = static_cast<const FoldingHeader*>(horizontalHeader());
+    auto* header = static_cast<FoldingHeader*>(horizontalHeader());
     qsizetype lines = 1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         lines = std::max(lines, header->lines(column).size());
     }
-    const int height = static_cast<int>(lines) * fontMetrics().height() + kPadding + 2;
+    const auto heightOf = [&](qsizetype count) {
+        return count ? static_cast<int>(count) * fontMetrics().height() + kPadding + 2 : 0;
+    };
+    const int band = heightOf(header->bandLines());
+    const int height = band + heightOf(lines);
+    for (QHeaderView* each : {horizontalHeader(), pane_->horizontalHeader()}) {
+        static_cast<FoldingHeader*>(each)->setBandHeight(band);
+    }
     if (horizontalHeader()->maximumHeight() != height) {
         horizontalHeader()->setFixedHeight(height);
         pane_->horizontalHeader()->setFixedHeight(height);
