@@ -115,8 +115,11 @@ public:
         }
         const auto digits =
             std::max(least.toString(field.decimals).size(), most.toString(field.decimals).size());
-        sheet.columns.push_back({QString(column.header).remove(numbering), QString::number(number),
-                                 Type::Figure, isEmptyForm() ? kRoomToWrite : QString(digits, '0')});
+        sheet.columns.push_back({.header = QString(column.header).remove(numbering),
+                                 .mark = QString::number(number),
+                                 .type = Type::Figure,
+                                 .widest = isEmptyForm() ? kRoomToWrite : QString(digits, '0'),
+                                 .group = prepared_.source->groupOf(number)});
         sources_.push_back({field, number});
     }
 

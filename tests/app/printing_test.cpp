@@ -16,6 +16,7 @@ namespace morvel::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -227,6 +228,22 @@ TEST_F(Printing, ATableTooWideAndLongLosesNoFigureAndRepeatsItsNames) {
                                    .Times(1));
         }
     }
+}
+
+// A group's heading spans its columns on every page across that holds any of them, the headers below it.
+TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
+    const auto emptyForm = [&](const QString& code) {
+        const survey::TableDef& table = survey::table(code);
+        const reports::Layout layout{.printTable = reports::printTableOf(table)};
+        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
+        reports::Printer(driver.session())
+            .print(reports::TableReport(*composeSheet(driver.session(), layout)));
+        return take(table.label() + " *");
+    };
+    EXPECT_THAT(emptyForm("pfz12"),
+                ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计 教育部门和集"))));
+    const std::vector<std::string> children = emptyForm("yfj211");
+    EXPECT_THAT(children, Each(HasSubstr("入园(班)人数 在园(班)人数\n")));
 }
 
 TEST_F(Printing, EveryTablesEmptyFormFitsItsPages) {
