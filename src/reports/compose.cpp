@@ -23,13 +23,9 @@ QString blanks(int count) {
 }
 
 Sheet headed(Session& session, const TableDef& table) {
-    const auto year = [&session](const QString& field) {
-        const QString text = session.year1().text(field).trimmed();
-        return text.isEmpty() ? blanks(3) : text;
-    };
     return {.label = table.label(),
             .title = table.title().isEmpty() ? table.caption : table.title(),
-            .period = QString("（%1—%2学年初）").arg(year("year1"), year("year2"))};
+            .period = session.schoolYear()};
 }
 
 // `entry` is the register record of the school or unit that reports `table`, or none.
