@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <numeric>
@@ -21,8 +22,15 @@ constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
 
-// Breaks a header that is too wide for its column: after its number if the name then stays whole. The name of
-// a group of columns stands in a band above their headers.
+// Of "12.学前班", "12."; 0 for a header without a number.
+qsizetype numberLength(const QString& header) {
+    static const QRegularExpression number(R"(^\d+\.)");
+    return number.match(header).capturedLength();
+}
+
+// Breaks a header that is too wide for its column after its number, and folds the name only if it is still
+// too wide, so that all headers of a grid break in one way. The name of a group of columns stands in a band
+// above their headers.
 class FoldingHeader : public QHeaderView {
 public:
     FoldingHeader() : QHeaderView(Qt::Horizontal) {}
@@ -31,11 +39,11 @@ public:
         const QString header = model()->headerData(column, Qt::Horizontal).toString();
         const int room = sectionSize(column) - 2 * kHeaderPadding;
         const reports::Ruler ruler(font());
-        const qsizetype name = header.indexOf('.') + 1;
-        if (ruler.width(header) > room && ruler.width(header.mid(name)) <= room) {
-            return {header.left(name), header.mid(name)};
+        const qsizetype name = numberLength(header);
+        if (ruler.width(header) <= room || name == 0) {
+            return ruler.fold(header, room);
         }
-        return ruler.fold(header, room);
+        return QStringList{header.left(name)} + ruler.fold(header.mid(name), room);
     }
 
     QString group(int column) const {
@@ -191,6 +199,10 @@ void FrozenGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
+QStringList FrozenGrid::headerLines(int column) const {
+    return static_cast<const FoldingHeader*>(horizontalHeader())->lines(column);
+}
+
 void FrozenGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
@@ -231,23 +243,28 @@ int FrozenGrid::widestText(int column) const {
     return width + 2 * kPadding + 2;
 }
 
+// With more than one line, the number of a header has the first to itself.
 std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
     std::vector<int> widths{std::max(widestText(0), paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
     // Lines break between characters, so the longer one may take a character more than its share.
-    const int slack = headerLines > 1 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
+    const int slack = headerLines > 2 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
     for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
         const QString header = model()->headerData(column, Qt::Horizontal).toString();
-        const int line = fontMetrics().horizontalAdvance(header) / headerLines + slack;
+        const qsizetype number = headerLines > 1 ? numberLength(header) : 0;
+        const int nameLines = number > 0 ? headerLines - 1 : headerLines;
+        const int name = fontMetrics().horizontalAdvance(header.mid(number)) / nameLines;
+        const int line = std::max(fontMetrics().horizontalAdvance(header.left(number)), name) + slack;
         widths.push_back(std::max({kLeastColumnWidth, line, widestText(column)}));
     }
     return widths;
 }
 
-// Headers wrap only if the table is too wide without that. What is left over goes to the narrowest columns.
+// Headers wrap only if the table is too wide without that: first after their numbers, then within their names
+// too. What is left over goes to the narrowest columns.
 void FrozenGrid::fitColumns() {
     std::vector<int> widths = leastWidths(1);
-    if (sum(widths) > viewport()->width()) {
-        widths = leastWidths(2);
+    for (int lines = 2; lines <= 3 && sum(widths) > viewport()->width(); ++lines) {
+        widths = leastWidths(lines);
     }
     int spare = viewport()->width() - sum(widths);
     for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
