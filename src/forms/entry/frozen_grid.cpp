@@ -259,12 +259,17 @@ std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
     return widths;
 }
 
-// Headers wrap only if the table is too wide without that: first after their numbers, then within their names
-// too. What is left over goes to the narrowest columns.
+// Headers wrap only if the table is too wide without that: after their numbers, and within their names too
+// where that makes the table fit; a table that will not fit anyway keeps the lower header and the rows in
+// view. What is left over goes to the narrowest columns.
 void FrozenGrid::fitColumns() {
     std::vector<int> widths = leastWidths(1);
-    for (int lines = 2; lines <= 3 && sum(widths) > viewport()->width(); ++lines) {
-        widths = leastWidths(lines);
+    if (sum(widths) > viewport()->width()) {
+        widths = leastWidths(2);
+    }
+    if (std::vector<int> narrower = leastWidths(3);
+        sum(widths) > viewport()->width() && sum(narrower) <= viewport()->width()) {
+        widths = std::move(narrower);
     }
     int spare = viewport()->width() - sum(widths);
     for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
