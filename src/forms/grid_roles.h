@@ -9,4 +9,8 @@ namespace morvel::forms {
 // number of the data column, such as {"08", 6}. For every other cell it answers nothing.
 inline constexpr int kLockedRole = Qt::UserRole + 100;
 
+// What a grid's model answers for a column's header: the name of the group of columns that it belongs to, or
+// nothing.
+inline constexpr int kGroupRole = Qt::UserRole + 101;
+
 }  // namespace morvel::forms

@@ -17,19 +17,16 @@ using survey::Session;
 using survey::TableDef;
 
 constexpr char kRoomToWrite[] = "0000";
+constexpr char kFaceTitle[] = "学校基本情况";
 
 QString blanks(int count) {
     return QString(count, u'　');
 }
 
 Sheet headed(Session& session, const TableDef& table) {
-    const auto year = [&session](const QString& field) {
-        const QString text = session.year1().text(field).trimmed();
-        return text.isEmpty() ? blanks(3) : text;
-    };
     return {.label = table.label(),
             .title = table.title().isEmpty() ? table.caption : table.title(),
-            .period = QString("（%1—%2学年初）").arg(year("year1"), year("year2"))};
+            .period = session.schoolYear()};
 }
 
 // `entry` is the register record of the school or unit that reports `table`, or none.
@@ -115,8 +112,11 @@ public:
         }
         const auto digits =
             std::max(least.toString(field.decimals).size(), most.toString(field.decimals).size());
-        sheet.columns.push_back({QString(column.header).remove(numbering), QString::number(number),
-                                 Type::Figure, isEmptyForm() ? kRoomToWrite : QString(digits, '0')});
+        sheet.columns.push_back({.header = QString(column.header).remove(numbering),
+                                 .mark = QString::number(number),
+                                 .type = Type::Figure,
+                                 .widest = isEmptyForm() ? kRoomToWrite : QString(digits, '0'),
+                                 .group = prepared_.source->groupOf(number)});
         sources_.push_back({field, number});
     }
 
@@ -152,7 +152,7 @@ private:
 
 Sheet faceForm(Session& session, const TableDef& schools) {
     Sheet sheet = headed(session, schools);
-    sheet.title = "学校基本情况";
+    sheet.title = kFaceTitle;
     sheet.unitName = "空表";
     sheet.face = faceOf(schools, std::nullopt, 0, false);
     addSignatures(sheet, schools, {});
@@ -162,7 +162,11 @@ Sheet faceForm(Session& session, const TableDef& schools) {
 Sheet codeList(Session& session, const Prepared& prepared) {
     const TableDef& units = *prepared.source;
     Sheet sheet = headed(session, units);
-    sheet.title = units.family == survey::Family::Other ? "主管代码表" : units.kind->title + units.title();
+    // A kind that is named for its schools does not name them twice: 工读学校代码表.
+    const QString& kind = units.kind->title;
+    const QString title =
+        kind.endsWith("学校") && units.title().startsWith("学校") ? units.title().mid(2) : units.title();
+    sheet.title = units.family == survey::Family::Other ? "主管代码表" : kind + title;
     addReporter(session, sheet);
     const QString count =
         QString("共 %1 %2").arg(prepared.rows.size()).arg(units.hasSchools() ? "所学校" : "个单位");
@@ -228,6 +232,10 @@ Sheet figures(Session& session, const Layout& layout, const Prepared& prepared) 
 }
 
 }  // namespace
+
+QString emptyFormCaption(const TableDef& table) {
+    return table.isRegister() && table.hasSchools() ? table.label() + "  " + kFaceTitle : table.caption;
+}
 
 std::optional<Sheet> composeSheet(Session& session, const Layout& layout) {
     if (layout.part == Part::Face) {

@@ -16,4 +16,7 @@ namespace morvel::reports {
 // then, so a damaged one is an Error here and not half way down a page.
 std::optional<Sheet> composeSheet(survey::Session& session, const Layout& layout);
 
+// What the empty form of a table is called: that of a school register is the form of a school's particulars.
+QString emptyFormCaption(const survey::TableDef& table);
+
 }  // namespace morvel::reports

@@ -23,6 +23,7 @@ struct Sheet {
         QString widest;         // of a figure column: a text as wide as its widest figure
         bool repeated = false;  // stands on every page across, like the row names
         bool grouped = false;   // written once for a run of rows that agree in the first column
+        QString group;          // a heading that spans this column and its neighbours of the same group
     };
 
     // The text of a cell, and whether the cell is locked.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <numeric>
 
 #include "reports/type.h"
 
@@ -30,6 +31,27 @@ QPen frameRule() {
 
 QRectF padded(const QRectF& box) {
     return box.adjusted(kCellPadding, 0, -kCellPadding, 0);
+}
+
+// The runs of neighbours on a strip that belong to one group: the place of the first on it and one past the
+// last.
+std::vector<std::pair<std::size_t, std::size_t>> groupRuns(const Sheet& sheet, const Strip& strip) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t first = 0, end = 0; first < strip.columns.size(); first = end) {
+        const QString& group = sheet.columns[strip.columns[first]].group;
+        for (end = first + 1;
+             end < strip.columns.size() && sheet.columns[strip.columns[end]].group == group;) {
+            ++end;
+        }
+        if (!group.isEmpty()) {
+            runs.emplace_back(first, end);
+        }
+    }
+    return runs;
+}
+
+double widthOf(const Strip& strip, std::size_t first, std::size_t end) {
+    return std::reduce(strip.widths.begin() + first, strip.widths.begin() + end);
 }
 
 Qt::Alignment alignmentOf(Type type) {
@@ -104,13 +126,28 @@ double TableReport::rowHeight(int row, bool atTop) const {
 }
 
 double TableReport::headerHeight() const {
+    const double band = bandHeight();
     double height = 0;
     for (std::size_t index = 0; index < sheet_.columns.size(); ++index) {
-        height =
-            std::max(height, cellType_.height(sheet_.columns[index].header, narrowest_[index]) + 2 * kGap);
+        const Sheet::Column& column = sheet_.columns[index];
+        height = std::max(height, cellType_.height(column.header, narrowest_[index]) + 2 * kGap +
+                                      (column.group.isEmpty() ? 0 : band));
     }
     const bool marked = !sheet_.columns.empty() && !sheet_.columns.back().mark.isEmpty();
     return height + (marked ? kMarkLine : 0);
+}
+
+// Of the band of group headings above the headers of their columns; 0 where there is none.
+double TableReport::bandHeight() const {
+    double height = 0;
+    for (const Strip& strip : plan_.strips) {
+        for (const auto& [first, end] : groupRuns(sheet_, strip)) {
+            const QString& group = sheet_.columns[strip.columns[first]].group;
+            height = std::max(height,
+                              cellType_.height(group, widthOf(strip, first, end) - 2 * kCellPadding) + kGap);
+        }
+    }
+    return height;
 }
 
 double TableReport::heading(QPainter* painter, double top, bool continued) const {
@@ -186,17 +223,25 @@ double TableReport::signatures(QPainter* painter, double top) const {
 double TableReport::paintHeader(QPainter& painter, double top, const Strip& strip) const {
     const QRectF header(kMargin, top, room(), headerHeight());
     const double marks = header.bottom() - (sheet_.columns.back().mark.isEmpty() ? 0 : kMarkLine);
+    const double band = bandHeight();
     painter.fillRect(header, kHeaderShade);
     double left = kMargin;
     for (std::size_t at = 0; at < strip.columns.size(); ++at) {
         const Sheet::Column& column = sheet_.columns[strip.columns[at]];
         const double width = strip.widths[at];
-        cellType_.write(painter, padded({left, top, width, marks - top}), column.header, Qt::AlignHCenter);
+        const double below = column.group.isEmpty() ? top : top + band;
+        cellType_.write(painter, padded({left, below, width, marks - below}), column.header,
+                        Qt::AlignHCenter);
         cellType_.write(painter, {left, marks, width, kMarkLine}, column.mark, Qt::AlignHCenter);
         left += width;
     }
     painter.setPen(thinRule());
     painter.drawLine(QLineF(header.left(), marks, header.right(), marks));
+    for (const auto& [first, end] : groupRuns(sheet_, strip)) {
+        const QRectF box(kMargin + widthOf(strip, 0, first), top, widthOf(strip, first, end), band);
+        cellType_.write(painter, padded(box), sheet_.columns[strip.columns[first]].group, Qt::AlignHCenter);
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+    }
     return header.bottom();
 }
 
@@ -223,11 +268,15 @@ double TableReport::paintRow(QPainter& painter, double top, const Strip& strip, 
     return box.bottom();
 }
 
+// Within a group, the rules between its columns begin under its heading.
 void TableReport::paintRules(QPainter& painter, double top, double bottom, const Strip& strip) const {
     double left = kMargin;
-    for (const double width : strip.widths) {
-        painter.drawLine(QLineF(left, top, left, bottom));
-        left += width;
+    for (std::size_t at = 0; at < strip.columns.size(); ++at) {
+        const QString& group = sheet_.columns[strip.columns[at]].group;
+        const bool inGroup =
+            at > 0 && !group.isEmpty() && sheet_.columns[strip.columns[at - 1]].group == group;
+        painter.drawLine(QLineF(left, inGroup ? top + bandHeight() : top, left, bottom));
+        left += strip.widths[at];
     }
     painter.setPen(frameRule());
     painter.drawRect(QRectF(kMargin, top, room(), bottom - top));

@@ -27,6 +27,7 @@ private:
     bool opensGroup(int row) const;
     double rowHeight(int row, bool atTop) const;
     double headerHeight() const;
+    double bandHeight() const;
 
     // Each of these takes the top of its part and returns the bottom; without a painter they only measure.
     double heading(QPainter* painter, double top, bool continued) const;

@@ -108,7 +108,8 @@ private:
     void writeTitle() {
         worksheet_set_row(sheet_, row_, 30, nullptr);
         writeText(sheet_, row_++, 0, table_.caption, book_.style(Style::Title));
-        writeText(sheet_, row_++, 0, "调查年度：" + session_.year1().text("year1"));
+        writeText(sheet_, row_++, 0, session_.schoolYear());
+        writeGroups();
         worksheet_set_row(sheet_, row_, 64, nullptr);
         const int naming = table_.isRegister() ? 2 : 4;
         setUpPages(sheet_, row_ + 1, naming);
@@ -116,6 +117,33 @@ private:
             // The fields behind the figures only repeat the register.
             worksheet_print_area(sheet_, 0, 0, kSheetRows - 1, naming + table_.columnCount() - 1);
         }
+    }
+
+    // A row above the captions with each group's name over its columns. The row of captions stays whole, so
+    // that the sheet can be read back.
+    void writeGroups() {
+        if (table_.groups.empty()) {
+            return;
+        }
+        const int first = static_cast<int>(fieldsOf(table_).indexOf(survey::columnField(1)));
+        std::vector<std::pair<int, int>> runs;
+        for (const survey::ColumnGroup& group : table_.groups) {
+            const int left = first + group.first - 1;
+            const int right = first + group.last - 1;
+            runs.emplace_back(left, right);
+            if (left == right) {
+                writeText(sheet_, row_, left, group.name, book_.style(Style::Caption));
+            } else {
+                worksheet_merge_range(sheet_, row_, left, row_, right, group.name.toUtf8().constData(),
+                                      book_.style(Style::Caption));
+            }
+        }
+        std::vector<double> widths;
+        for (int i = 0; i < first + table_.columnCount(); ++i) {
+            widths.push_back(widthOf(columns_[i].field));
+        }
+        keepOnOnePage(sheet_, widths, first, runs);
+        ++row_;
     }
 
     void writeRecord(const store::RecordView& record) {

@@ -5,7 +5,6 @@
 #include "sheets/calc.h"
 #include "sheets/workbook_writer.h"
 #include "store/error.h"
-#include "store/gbk.h"
 #include "store/transaction.h"
 #include "survey/session.h"
 
@@ -26,7 +25,7 @@ void writeValues(const store::Table& records, int firstRow, const QString& path)
             if (field.isNumber()) {
                 writeNumber(sheet, row, column++, record.number(field));
             } else {
-                writeText(sheet, row, column++, gbk::decode(record.bytes(field)));
+                writeText(sheet, row, column++, record.text(field));
             }
         }
         ++row;

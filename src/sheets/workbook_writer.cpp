@@ -1,6 +1,7 @@
 #include "sheets/workbook_writer.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "sheets/zip_entry.h"
 #include "store/error.h"
@@ -10,6 +11,9 @@ namespace morvel::sheets {
 namespace {
 
 constexpr int kA4 = 9;
+constexpr double kA4Width = 11.69;  // inches, landscape
+constexpr double kSideMargin = 0.4;
+constexpr int kPrintScale = 66;  // per cent
 constexpr lxw_color_t kCaptionFill = 0xE3EEFA;
 
 void shape(lxw_format* format, Style style) {
@@ -111,10 +115,44 @@ void setUpPages(lxw_worksheet* sheet, int headingRows, int namingColumns) {
     worksheet_repeat_columns(sheet, 0, namingColumns - 1);
     worksheet_set_paper(sheet, kA4);
     worksheet_set_landscape(sheet);
-    worksheet_set_margins(sheet, 0.4, 0.4, 0.6, 0.7);
-    worksheet_set_print_scale(sheet, 66);
+    worksheet_set_margins(sheet, kSideMargin, kSideMargin, 0.6, 0.7);
+    worksheet_set_print_scale(sheet, kPrintScale);
     worksheet_print_across(sheet);
     worksheet_set_footer(sheet, "&C第 &P 页  共 &N 页");
+}
+
+void keepOnOnePage(lxw_worksheet* sheet, const std::vector<double>& widths, int namingColumns,
+                   const std::vector<std::pair<int, int>>& runs) {
+    // A column of width w is w digits and 5 pixels of 1/96 inch wide. A digit of the workbook's font is 7
+    // such pixels, but where the spreadsheet lacks that font, one of its own may take a third more.
+    constexpr double kDigit = 7 * 1.34;
+    constexpr double kRoom = 0.98 * (kA4Width - 2 * kSideMargin) * 96 * 100 / kPrintScale;
+    const auto pixels = [&](int first, int last) {
+        double sum = 0;
+        for (int column = first; column <= last; ++column) {
+            sum += widths[column] * kDigit + 5;
+        }
+        return sum;
+    };
+    const double naming = pixels(0, namingColumns - 1);
+    std::vector<lxw_col_t> breaks;
+    double used = naming;
+    for (int column = namingColumns; column < std::ssize(widths);) {
+        const auto run = std::ranges::find(runs, column, &std::pair<int, int>::first);
+        const int last =
+            run == runs.end() ? column : std::min(run->second, static_cast<int>(widths.size()) - 1);
+        const double width = pixels(column, last);
+        if (used + width > kRoom && used > naming) {
+            breaks.push_back(static_cast<lxw_col_t>(column));
+            used = naming;
+        }
+        used += width;
+        column = last + 1;
+    }
+    if (!breaks.empty()) {
+        breaks.push_back(0);
+        worksheet_set_v_pagebreaks(sheet, breaks.data());
+    }
 }
 
 }  // namespace morvel::sheets

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "store/decimal.h"
 
@@ -50,5 +51,11 @@ void writeNumber(lxw_worksheet* sheet, int row, int column, Decimal value, lxw_f
 
 // A4, with the heading's rows and the naming columns kept in view and repeated on every numbered page.
 void setUpPages(lxw_worksheet* sheet, int headingRows, int namingColumns);
+
+// Breaks the pages across, laid out by setUpPages, before a run of columns that would not fit on the page
+// rather than through it. `widths` are those of the printed columns, in characters; `runs` are first and
+// last columns.
+void keepOnOnePage(lxw_worksheet* sheet, const std::vector<double>& widths, int namingColumns,
+                   const std::vector<std::pair<int, int>>& runs);
 
 }  // namespace morvel::sheets

@@ -51,6 +51,7 @@ private:
         table.columns = source.columns;
         table.rows = source.rows;
         table.locked = source.locked;
+        table.groups = source.groups;
         table.continuesAt = source.continuesAt;
         table.unchecked = source.unchecked;
         return table;

@@ -37,6 +37,21 @@ void addProvinces(store::TableEdit& supervisors) {
     }
 }
 
+// Brings the names of the rows that the catalogue already has up to the definitions'.
+void renameRows(store::TableEdit& catalogue, const store::Table& rows) {
+    for (const store::RecordView row : rows) {
+        const TableDef* table = findTable(row.text("tabcode"));
+        const int number = row.text("bh").toInt();
+        if (!table || table->catalogue != table->code || number < 1 || number > table->rowCount() ||
+            row.text("bhname") == table->rows[number - 1]) {
+            continue;
+        }
+        store::Record renamed(row);
+        renamed.setText(renamed.schema().field("bhname"), table->rows[number - 1]);
+        catalogue.update(row, renamed);
+    }
+}
+
 void addSharedTable(store::Transaction& transaction, const SharedTable& shared) {
     store::TableEdit& table = transaction.create(sharedPath(shared.name), shared.schema);
     store::Record record(shared.schema);
@@ -80,10 +95,14 @@ void completeCatalogue(store::Store& store) {
     store::Transaction transaction(store);
     const std::optional<store::Table> rows =
         store.exists(path) ? std::optional(store.open(path)) : std::nullopt;
-    addCatalogue(rows ? transaction.edit(path) : transaction.create(path, sharedSchema("bhxxj")),
-                 [&](const TableDef& table) {
-                     return !rows || (store.exists(table.path) && rows->find(table.code).empty());
-                 });
+    store::TableEdit& catalogue =
+        rows ? transaction.edit(path) : transaction.create(path, sharedSchema("bhxxj"));
+    if (rows) {
+        renameRows(catalogue, *rows);
+    }
+    addCatalogue(catalogue, [&](const TableDef& table) {
+        return !rows || (store.exists(table.path) && rows->find(table.code).empty());
+    });
     transaction.commit();
 }
 

@@ -11,7 +11,8 @@ bool isFirstStart(store::Store& store);
 // One transaction. A table that is there already is left as it is.
 void layOutTables(store::Store& store);
 
-// Gives the row catalogue, made anew if it is lost, the rows of each stored table of which it has none.
+// Gives the row catalogue, made anew if it is lost, the rows of each stored table of which it has none, and
+// the names that the definitions now give the rows that it has.
 void completeCatalogue(store::Store& store);
 
 }  // namespace morvel::survey

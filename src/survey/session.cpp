@@ -35,6 +35,15 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
     root_.makeWorkingFolders();
 }
 
+QString Session::schoolYear() {
+    const store::Record years = year1().read();
+    const auto year = [&years](const QString& field) {
+        const QString text = years.text(field).trimmed();
+        return text.isEmpty() ? QString(3, u'　') : text;
+    };
+    return QString("（%1—%2学年初）").arg(year("year1"), year("year2"));
+}
+
 Level Session::userLevel() {
     const int level = flag1().text("level1").toInt();
     return level >= 1 && level <= 5 ? static_cast<Level>(level) : Level::School;

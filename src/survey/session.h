@@ -39,6 +39,10 @@ public:
     SharedRecord xxdm1() { return {store_, "xxdm1"}; }      // the unit handed over for a check or deletion
     SharedRecord year1() { return {store_, "year1"}; }      // the survey year
 
+    // The survey year as prints and headed workbooks state it, "（2005—2006学年初）"; blanks stand for a year
+    // not yet set.
+    QString schoolYear();
+
     // flag1.level1; a school's until one is chosen.
     Level userLevel();
 

@@ -23,6 +23,12 @@ bool TableDef::isLocked(int row, int column) const {
     });
 }
 
+QString TableDef::groupOf(int column) const {
+    const auto group = std::ranges::find_if(
+        groups, [=](const ColumnGroup& each) { return each.first <= column && column <= each.last; });
+    return group == groups.end() ? QString() : group->name;
+}
+
 bool TableDef::isComputed(int column) const {
     return std::ranges::find(form.computed, column, &ComputedColumn::column) != form.computed.end();
 }

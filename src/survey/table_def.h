@@ -30,6 +30,13 @@ struct Column {
     bool answer = false;  // holds a code, 1 yes or 2 no, that is never added up
 };
 
+// A heading over a run of data columns, such as the location over its sponsors.
+struct ColumnGroup {
+    QString name;
+    int first;  // data columns, from 1
+    int last;
+};
+
 // Cells that take no input: where these rows meet these columns.
 struct LockedCells {
     NumberSet rows;
@@ -89,8 +96,9 @@ struct TableDef {
     std::vector<Column> columns;
     QStringList rows;
     std::vector<LockedCells> locked;
-    NumberSet zeroRows;   // rows that the rules keep at zero in every school
-    int continuesAt = 0;  // the first column of its second report layout; 0 where it has only one
+    NumberSet zeroRows;               // rows that the rules keep at zero in every school
+    std::vector<ColumnGroup> groups;  // in column order, none overlapping
+    int continuesAt = 0;              // the first column of its second report layout; 0 where it has only one
     bool population = false;
     bool unchecked = false;
     FormOptions form;
@@ -113,6 +121,8 @@ struct TableDef {
     // Rows and columns count from 1.
     bool isLocked(int row, int column) const;
     bool isComputed(int column) const;
+    // The name of the group that the data column belongs to; empty where it stands alone.
+    QString groupOf(int column) const;
 
     // What a reader is shown above a field; the field's own name when the table has no such field.
     QString headerOf(const QString& field) const;

@@ -1,6 +1,7 @@
 #include "survey/table_reader.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "store/error.h"
 #include "survey/built_in.h"
@@ -110,7 +111,7 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
                      "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
                      "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
                      "population",  "catalogue", "computed",       "chooser",     "continuesAt",
-                     "zero"});
+                     "zero",        "groups"});
     return keys;
 }
 
@@ -165,6 +166,31 @@ void TableReader::readColumns(TableDef& table) {
     for (int column = 1; column <= headers.size(); ++column) {
         table.columns.push_back(
             {headers[column - 1], decimals.contains(column) ? 2 : 0, answers.contains(column)});
+    }
+    readGroups(table);
+}
+
+void TableReader::readGroups(TableDef& table) {
+    const toml::node* groups = find(table.code, "groups");
+    if (!groups) {
+        return;
+    }
+    static const QRegularExpression run(R"(^(\d+)(?:-(\d+))?$)");
+    int after = 0;
+    for (const toml::node& entry : arrayOf(*groups)) {
+        const toml::table& group = tableOf(entry);
+        allowKeys(group, {"name", "columns"});
+        const toml::node& columns = required(group, "columns");
+        const auto match = run.match(textOf(columns));
+        const int first = match.captured(1).toInt();
+        const int last = match.captured(2).isEmpty() ? first : match.captured(2).toInt();
+        if (!match.hasMatch() || first <= after || last < first || last > table.columnCount()) {
+            failAt(columns, QString("应为第 %1 至 %2 栏中的一段，在前一组之后，如 \"2-4\"")
+                                .arg(after + 1)
+                                .arg(table.columnCount()));
+        }
+        table.groups.push_back({textOf(required(group, "name")), first, last});
+        after = last;
     }
 }
 

@@ -25,6 +25,7 @@ private:
     QStringList names(const toml::node& node, int depth = 0) const;
 
     void readColumns(TableDef& table);
+    void readGroups(TableDef& table);
     void readRows(TableDef& table);
     void readForm(TableDef& table);
 

@@ -8,6 +8,8 @@
 #include <QTableView>
 
 #include "driver/driver.h"
+#include "forms/entry/figure_model.h"
+#include "forms/entry/frozen_grid.h"
 #include "store/transaction.h"
 #include "support/test_session.h"
 
@@ -332,6 +334,33 @@ TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
     grid->window()->resize(grid->window()->width() - 30, grid->window()->height());
     driver.idle();
     expectWholeColumns("a narrower window");
+}
+
+TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
+    QStringList groups(3);
+    for (const char* group : {"城市", "县镇", "农村"}) {
+        groups << group << group << group;
+    }
+    EXPECT_EQ(choose("pfj12").groups, groups);
+    EXPECT_EQ(enter("pfj12").groups, groups);
+    EXPECT_THAT(enter("pxj2").groups, Each(QString()));
+}
+
+TEST_F(EntryForms, AHeaderThatBreaksBreaksAfterItsNumber) {
+    for (const char* code : {"yfj211", "pxj43", "yfj12", "zxj611"}) {
+        enter(code);
+        const auto* grid = driver.top().findChild<const forms::FrozenGrid*>();
+        ASSERT_NE(grid, nullptr);
+        for (int column = forms::kLabelColumns; column < grid->model()->columnCount(); ++column) {
+            const QStringList lines = grid->headerLines(column);
+            const QString header = grid->model()->headerData(column, Qt::Horizontal).toString();
+            if (lines.size() > 1) {
+                EXPECT_EQ(lines.first(), header.section('.', 0, 0) + ".")
+                    << code << ": " << header.toStdString();
+            }
+            EXPECT_EQ(lines.join(""), header);
+        }
+    }
 }
 
 // Whether F9 leaves while the list of units keeps the exit button disabled, and once a failed look-up has

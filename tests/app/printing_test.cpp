@@ -16,6 +16,7 @@ namespace morvel::test {
 namespace {
 
 using ::testing::AllOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -227,6 +228,42 @@ TEST_F(Printing, ATableTooWideAndLongLosesNoFigureAndRepeatsItsNames) {
                                    .Times(1));
         }
     }
+}
+
+// A group's heading spans its columns on every page across that holds any of them, the headers below it.
+TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
+    const auto emptyForm = [&](const QString& code) {
+        const survey::TableDef& table = survey::table(code);
+        const reports::Layout layout{.printTable = reports::printTableOf(table)};
+        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
+        reports::Printer(driver.session())
+            .print(reports::TableReport(*composeSheet(driver.session(), layout)));
+        return take(table.label() + " *");
+    };
+    EXPECT_THAT(emptyForm("pfz12"),
+                ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计 教育部门和集"))));
+    const std::vector<std::string> children = emptyForm("yfj211");
+    EXPECT_THAT(children, Each(HasSubstr("入园(班)人数 在园(班)人数\n")));
+}
+
+TEST_F(Printing, ACodeListNamesTheSchoolsOnce) {
+    for (const auto& [code, title] :
+         {std::pair{"gxj11", "工读学校代码表"}, {"pxj11", "普通中学学校代码表"}}) {
+        support::append(driver.session(), code, {{{"xxdm", "370102001001"}, {"xxmc", "某校"}}});
+        reports::prepareCodeList(driver.session(), survey::table(code));
+        const reports::Layout layout{.printTable = reports::codeListPrintTable(),
+                                     .part = reports::Layout::Part::CodeList};
+        EXPECT_EQ(composeSheet(driver.session(), layout).value().title, title);
+    }
+}
+
+TEST_F(Printing, TheEmptyFormPickerOffersWhatItPrints) {
+    driver.enter("特殊教育", "县级", "学校基表");
+    driver.menu({kPad, "基表空表打印", "基表空表单表预览打印"});
+    driver.pick("特基11  学校基本情况");
+    EXPECT_EQ(driver.click("确定").form, "eptxj11");
+    printPreview();
+    EXPECT_THAT(take("特基11 学校基本情况 空表*"), ElementsAre(HasSubstr("学校基本情况")));
 }
 
 TEST_F(Printing, EveryTablesEmptyFormFitsItsPages) {

@@ -26,6 +26,7 @@ void readGrid(const QTableView& grid, Screen& screen) {
     const int columns = model.columnCount();
     for (int column = 0; column < columns; ++column) {
         screen.headers.append(model.headerData(column, Qt::Horizontal).toString());
+        screen.groups.append(model.headerData(column, Qt::Horizontal, forms::kGroupRole).toString());
     }
     for (int row = 0; row < std::min(model.rowCount(), kRowsRead); ++row) {
         QStringList& cells = screen.rows.emplace_back();

@@ -25,6 +25,7 @@ struct Screen {
 
     bool hasGrid = false;
     QStringList headers;
+    QStringList groups;       // of each column: the group heading above its header, or empty
     QList<QStringList> rows;  // the first 200, as shown
     QList<std::pair<QString, int>> locked;
 };

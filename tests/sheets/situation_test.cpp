@@ -106,8 +106,8 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     const Lines lines = linesOf(savedByCalc(output, "xlsx", temp));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], "1: '本县自己的表头");
-    EXPECT_EQ(lines[1], "10: '城市合计" + QString(52, ' ') + "|1|4|1|" + QString("0|").repeated(39) + "1.5");
-    EXPECT_TRUE(lines[4].startsWith("13: '=二中 "));
+    EXPECT_EQ(lines[1], "10: '城市合计|1|4|1|" + QString("0|").repeated(39) + "1.5");
+    EXPECT_TRUE(lines[4].startsWith("13: '=二中|"));
     EXPECT_EQ(support::readFile(workbook.templatePath()), ownTemplate);
     EXPECT_EQ(support::readFile(temp + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
 }

@@ -9,6 +9,7 @@
 #include "sheets/import.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
+#include "sheets/zip_entry.h"
 #include "support/files.h"
 
 namespace morvel::sheets {
@@ -74,7 +75,7 @@ TEST_F(Sheets, CodesAreTextFiguresAreNumbersAndNothingIsAFormula) {
                            {"bhname", "  <r>&</r>"},
                            {"xxsx", "<r>x</r>"},
                            {"x1", "123456789.07"}});
-    test->year1().set("year1", "2005");
+    test->year1().set({{"year1", "2005"}, {"year2", "2006"}});
     const QString row = "'010102001001|'=1+1|'01|'  <r>&</r>|123456789.07|0|0|0|0|0|||'<r>x</r>";
 
     exportTables(*test, {&table("zxj632")}, path, Heading::FieldNames);
@@ -84,9 +85,23 @@ TEST_F(Sheets, CodesAreTextFiguresAreNumbersAndNothingIsAFormula) {
 
     exportTables(*test, {&table("zxj632")}, path, Heading::Captions);
     const Lines lines = linesOf(path);
-    EXPECT_THAT(lines,
-                ElementsAre("1: '" + table("zxj632").caption, "2: '调查年度：2005", testing::_, "4: " + row));
+    EXPECT_THAT(lines, ElementsAre("1: '" + table("zxj632").caption, "2: '（2005—2006学年初）", testing::_,
+                                   "4: " + row));
     EXPECT_TRUE(lines[2].startsWith("3: '学校代码|'学校名称|'编号|'编号名称|'1.固定资产总值(万元)|"));
+}
+
+TEST_F(Sheets, AHeadedSheetNamesEachGroupOverItsColumnsAndComesBack) {
+    test.append("pfj11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    test.append("pfj12", {{"distcode", "370102000000"}, {"distname", "历下区"}, {"bh", "01"}, {"x2", "3"}});
+    exportTables(*test, {&table("pfj12")}, path, Heading::Captions);
+    const Lines lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[2], "3: |||||'城市|||'县镇|||'农村");
+    EXPECT_TRUE(lines[3].startsWith("4: '单位代码|'单位名称|'编号|'编号名称|'1.合计|'2.教育部门和集体办|"));
+    // A page across breaks between the groups, not through one.
+    EXPECT_THAT(ZipEntry(path, "xl/worksheets/sheet1.xml").read(1 << 20).toStdString(),
+                HasSubstr("<brk id=\"11\""));
+    expectRoundTrip({&table("pfj12")}, path);
 }
 
 TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {

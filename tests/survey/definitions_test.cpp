@@ -64,6 +64,23 @@ TEST(Definitions, LockedCellsAreRowsTimesColumns) {
     EXPECT_FALSE(classes.isLocked(7, 6));
 }
 
+TEST(Definitions, ColumnGroupsSpanRunsOfRealColumnsInOrder) {
+    for (const TableDef& table : allTables()) {
+        int after = 0;
+        for (const ColumnGroup& group : table.groups) {
+            EXPECT_TRUE(!group.name.isEmpty() && after < group.first && group.first <= group.last &&
+                        group.last <= table.columnCount())
+                << table.code.toStdString();
+            after = group.last;
+        }
+    }
+    const TableDef& schools = table("pfz12");
+    EXPECT_EQ(QStringList({schools.groupOf(1), schools.groupOf(2), schools.groupOf(7), schools.groupOf(10)}),
+              QStringList({"", "城市", "县镇", "农村"}));
+    EXPECT_EQ(table("yfj212").groupOf(13), "在园(班)人数");
+    EXPECT_EQ(table("yfj213").groupOf(7), "入班人数");
+}
+
 TEST(Definitions, AMistakeNamesItsFileAndLine) {
     const toml::table file = toml::parse("rows = []\ncolums = []", std::string("data/pz/tables/new.toml"));
     EXPECT_THAT(

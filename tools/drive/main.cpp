@@ -91,6 +91,7 @@ void describe(const Screen& screen, QJsonObject& answer) {
         locked.append(QJsonArray{rowCode, column});
     }
     answer["headers"] = QJsonArray::fromStringList(screen.headers);
+    answer["groups"] = QJsonArray::fromStringList(screen.groups);
     answer["rows"] = rows;
     answer["locked"] = locked;
 }

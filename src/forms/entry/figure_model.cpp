@@ -22,7 +22,16 @@ QStringList gridHeaders(const survey::TableDef& table) {
     return headers;
 }
 
-FigureModel::FigureModel(entry::UnitRows& rows) : rows_(rows), headers_(gridHeaders(rows.table())) {}
+QStringList gridGroups(const survey::TableDef& table) {
+    QStringList groups(kLabelColumns);
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        groups << table.groupOf(column);
+    }
+    return groups;
+}
+
+FigureModel::FigureModel(entry::UnitRows& rows)
+    : rows_(rows), headers_(gridHeaders(rows.table())), groups_(gridGroups(rows.table())) {}
 
 int FigureModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_.size();
@@ -33,7 +42,13 @@ int FigureModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FigureModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    return orientation == Qt::Horizontal && role == Qt::DisplayRole ? headers_.value(section) : QVariant();
+    if (orientation != Qt::Horizontal) {
+        return {};
+    }
+    if (role == kGroupRole) {
+        return groups_.value(section);
+    }
+    return role == Qt::DisplayRole ? headers_.value(section) : QVariant();
 }
 
 QVariant FigureModel::data(const QModelIndex& index, int role) const {

@@ -10,8 +10,9 @@ namespace morvel::forms {
 // The columns of a grid that come before the figures: row name and row code.
 inline constexpr int kLabelColumns = 2;
 
-// The headers of a table's grid.
+// The headers of a table's grid, and the names of the groups above them, empty where there is none.
 QStringList gridHeaders(const survey::TableDef& table);
+QStringList gridGroups(const survey::TableDef& table);
 
 // A unit's rows as a grid has them. Label columns and computed ones are disabled, so that the cursor passes
 // over them; a locked cell can be stood on but not edited.
@@ -33,6 +34,7 @@ public:
 private:
     entry::UnitRows& rows_;
     QStringList headers_;
+    QStringList groups_;
 };
 
 }  // namespace morvel::forms

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <numeric>
@@ -21,7 +22,15 @@ constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
 
-// Breaks a header that is too wide for its column: after its number if the name then stays whole.
+// Of "12.学前班", "12."; 0 for a header without a number.
+qsizetype numberLength(const QString& header) {
+    static const QRegularExpression number(R"(^\d+\.)");
+    return number.match(header).capturedLength();
+}
+
+// Breaks a header that is too wide for its column after its number, and folds the name only if it is still
+// too wide, so that all headers of a grid break in one way. The name of a group of columns stands in a band
+// above their headers.
 class FoldingHeader : public QHeaderView {
 public:
     FoldingHeader() : QHeaderView(Qt::Horizontal) {}
@@ -30,18 +39,78 @@ public:
         const QString header = model()->headerData(column, Qt::Horizontal).toString();
         const int room = sectionSize(column) - 2 * kHeaderPadding;
         const reports::Ruler ruler(font());
-        const qsizetype name = header.indexOf('.') + 1;
-        if (ruler.width(header) > room && ruler.width(header.mid(name)) <= room) {
-            return {header.left(name), header.mid(name)};
+        const qsizetype name = numberLength(header);
+        if (ruler.width(header) <= room || name == 0) {
+            return ruler.fold(header, room);
         }
-        return ruler.fold(header, room);
+        return QStringList{header.left(name)} + ruler.fold(header.mid(name), room);
     }
+
+    QString group(int column) const {
+        return model()->headerData(column, Qt::Horizontal, kGroupRole).toString();
+    }
+
+    // The columns from `first` on that share its group.
+    int runFrom(int first) const {
+        int last = first;
+        while (last + 1 < count() && group(last + 1) == group(first)) {
+            ++last;
+        }
+        return last;
+    }
+
+    int runWidth(int first, int last) const {
+        return sectionPosition(last) + sectionSize(last) - sectionPosition(first);
+    }
+
+    QStringList groupLines(int first, int last) const {
+        return reports::Ruler(font()).fold(group(first), runWidth(first, last) - 2 * kHeaderPadding);
+    }
+
+    // Lines in the band of group names; none where no column has a group.
+    qsizetype bandLines() const {
+        qsizetype most = 0;
+        for (int first = 0; first < count(); first = runFrom(first) + 1) {
+            if (!group(first).isEmpty()) {
+                most = std::max(most, groupLines(first, runFrom(first)).size());
+            }
+        }
+        return most;
+    }
+
+    void setBandHeight(int height) { band_ = height; }
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int column) const override {
         QHeaderView::initStyleOptionForIndex(option, column);
         option->text = lines(column).join('\n');
     }
+
+    void paintSection(QPainter* painter, const QRect& rect, int column) const override {
+        const bool grouped = !group(column).isEmpty();
+        QHeaderView::paintSection(painter, grouped ? rect.adjusted(0, band_, 0, 0) : rect, column);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        for (int first = 0; band_ > 0 && first < count(); first = runFrom(first) + 1) {
+            const int last = runFrom(first);
+            if (group(first).isEmpty() || isSectionHidden(first)) {
+                continue;
+            }
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = {sectionViewportPosition(first), 0, runWidth(first, last), band_};
+            option.section = first;
+            option.text = groupLines(first, last).join('\n');
+            option.textAlignment = Qt::AlignCenter;
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        }
+    }
+
+private:
+    int band_ = 0;
 };
 
 class CellPainter : public QStyledItemDelegate {
@@ -151,6 +220,10 @@ int FrozenGrid::snapped(int offset) const {
     return offset;
 }
 
+QStringList FrozenGrid::headerLines(int column) const {
+    return static_cast<const FoldingHeader*>(horizontalHeader())->lines(column);
+}
+
 void FrozenGrid::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fitColumns();
@@ -191,23 +264,33 @@ int FrozenGrid::widestText(int column) const {
     return width + 2 * kPadding + 2;
 }
 
+// With more than one line, the number of a header has the first to itself.
 std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
     std::vector<int> widths{std::max(widestText(0), paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
     // Lines break between characters, so the longer one may take a character more than its share.
-    const int slack = headerLines > 1 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
+    const int slack = headerLines > 2 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
     for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
         const QString header = model()->headerData(column, Qt::Horizontal).toString();
-        const int line = fontMetrics().horizontalAdvance(header) / headerLines + slack;
+        const qsizetype number = headerLines > 1 ? numberLength(header) : 0;
+        const int nameLines = number > 0 ? headerLines - 1 : headerLines;
+        const int name = fontMetrics().horizontalAdvance(header.mid(number)) / nameLines;
+        const int line = std::max(fontMetrics().horizontalAdvance(header.left(number)), name) + slack;
         widths.push_back(std::max({kLeastColumnWidth, line, widestText(column)}));
     }
     return widths;
 }
 
-// Headers wrap only if the table is too wide without that. What is left over goes to the narrowest columns.
+// Headers wrap only if the table is too wide without that: after their numbers, and within their names too
+// where that makes the table fit; a table that will not fit anyway keeps the lower header and the rows in
+// view. What is left over goes to the narrowest columns.
 void FrozenGrid::fitColumns() {
     std::vector<int> widths = leastWidths(1);
     if (sum(widths) > viewport()->width()) {
         widths = leastWidths(2);
+    }
+    if (std::vector<int> narrower = leastWidths(3);
+        sum(widths) > viewport()->width() && sum(narrower) <= viewport()->width()) {
+        widths = std::move(narrower);
     }
     int spare = viewport()->width() - sum(widths);
     for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
@@ -223,12 +306,19 @@ void FrozenGrid::fitColumns() {
 }
 
 void FrozenGrid::fitHeader() {
-    const auto* header = static_cast<const FoldingHeader*>(horizontalHeader());
+    auto* header = static_cast<FoldingHeader*>(horizontalHeader());
     qsizetype lines = 1;
     for (int column = 0; column < model()->columnCount(); ++column) {
         lines = std::max(lines, header->lines(column).size());
     }
-    const int height = static_cast<int>(lines) * fontMetrics().height() + kPadding + 2;
+    const auto heightOf = [&](qsizetype count) {
+        return count ? static_cast<int>(count) * fontMetrics().height() + kPadding + 2 : 0;
+    };
+    const int band = heightOf(header->bandLines());
+    const int height = band + heightOf(lines);
+    for (QHeaderView* each : {horizontalHeader(), pane_->horizontalHeader()}) {
+        static_cast<FoldingHeader*>(each)->setBandHeight(band);
+    }
     if (horizontalHeader()->maximumHeight() != height) {
         horizontalHeader()->setFixedHeight(height);
         pane_->horizontalHeader()->setFixedHeight(height);

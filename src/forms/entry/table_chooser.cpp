@@ -7,6 +7,7 @@
 
 #include "forms/entry/figure_model.h"
 #include "forms/entry/frozen_grid.h"
+#include "forms/grid_roles.h"
 #include "forms/look.h"
 #include "forms/units/leave_watch.h"
 #include "forms/units/unit_combo.h"
@@ -45,6 +46,10 @@ void TableChooser::addBlankGrid() {
     }
     auto* blankRow = new QStandardItemModel(1, static_cast<int>(headers.size()), this);
     blankRow->setHorizontalHeaderLabels(headers);
+    const QStringList groups = gridGroups(table_);
+    for (int column = 0; column < groups.size(); ++column) {
+        blankRow->setHeaderData(column, Qt::Horizontal, groups[column], kGroupRole);
+    }
     auto* grid = new FrozenGrid(*blankRow, own.frozenWidth.value_or(table_.form.frozenWidth));
     grid->setEnabled(false);
     body().addWidget(grid);

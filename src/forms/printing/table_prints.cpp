@@ -1,7 +1,9 @@
 #include "forms/printing/table_prints.h"
 
+#include "forms/pick.h"
 #include "forms/pick_table.h"
 #include "forms/printing/print.h"
+#include "reports/compose.h"
 #include "reports/print_table.h"
 #include "survey/session.h"
 
@@ -28,11 +30,15 @@ void printChosen(Desk& desk, const QString& what, const TableList& tables, const
 }
 
 void previewEmptyForm(Desk& desk, const TableList& tables) {
-    const TableDef* table = pickTable(desk, "空表单表预览打印", "请选择一张表：", tables);
-    if (!table) {
+    QStringList captions;
+    for (const TableDef* table : tables) {
+        captions << reports::emptyFormCaption(*table);
+    }
+    const std::optional<int> picked = pickOne(desk, {"空表单表预览打印", "请选择一张表：", captions});
+    if (!picked) {
         return;
     }
-    const TableDef& chosen = *table;
+    const TableDef& chosen = *tables[*picked];
     if (!chosen.isRegister()) {
         reports::prepareEmptyForm(desk.session(), chosen, printTableOf(chosen));
     }

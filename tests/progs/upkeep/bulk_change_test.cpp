@@ -114,17 +114,24 @@ TEST(Removal, ABlankCodeOrAreaPicksNothing) {
     }
 }
 
-TEST(Reindex, GivesTheCatalogueTheRowsOfANewTableAndRestoresALostOne) {
+TEST(Reindex, GivesTheCatalogueTheRowsOfANewTableTheirNewNamesAndRestoresALostOne) {
     support::TestSession test;
     const QString catalogue = survey::sharedPath("bhxxj");
     const std::size_t whole = test->store().open(catalogue).size();
     store::Transaction olderRoot(test->store());
-    olderRoot.edit(catalogue).removeKey("gxj99");
+    store::TableEdit& olderRows = olderRoot.edit(catalogue);
+    olderRows.removeKey("gxj99");
+    const store::Table rows = test->store().open(catalogue);
+    const store::RecordView women = rows.find("pxj42")[2];
+    store::Record renamed(women);
+    renamed.setText(renamed.schema().field("bhname"), "旧的名称");
+    olderRows.update(women, renamed);
     olderRoot.commit();
     QFile::remove(test->store().filePath(table("gxj99").path));
 
     const Reindexed result = reindex(*test, table("gxj11"));
     EXPECT_TRUE(test->catalogue().rowNames(table("gxj99")).isEmpty());
+    EXPECT_EQ(test->catalogue().rowName(table("pxj42"), "03"), table("pxj42").rows[2]);
     recreate(*test, result.missing);
     EXPECT_EQ(test->catalogue().rowNames(table("gxj99")), table("gxj99").rows);
     EXPECT_EQ(test->store().open(catalogue).size(), whole);
