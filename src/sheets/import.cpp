@@ -94,6 +94,10 @@ void Import::readSheet(const WorkbookReader& book, int sheet, Target& target) {
         if (!std::exchange(hasRows, true) || row.number % 2048 == 0) {
             session_.progress().report(target.table.caption, static_cast<std::size_t>(row.done * 1000), 1000);
         }
+        for (const StrayCell& stray : row.strays) {
+            addFault(QString("%1第 %2 行 %3 列：单元格的位置写作“%4”，不是这一行中的单元格")
+                         .arg(name, QString::number(row.number), stray.column, stray.reference));
+        }
         try {
             if (layout) {
                 readRow(row, *layout, target);

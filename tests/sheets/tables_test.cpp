@@ -203,6 +203,25 @@ TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
     EXPECT_THAT(importFailure(), HasSubstr("没有职基2的数据"));
 }
 
+TEST_F(Sheets, AStrayCellIsPlacedAndNotPassedOver) {
+    QByteArray cells = "<row r='1'>";
+    for (const char* name : {"xxdm", "bh", "x1", "x2", "x3", "x4", "x5"}) {
+        cells += "<c t='str'><v>" + QByteArray(name) + "</v></c>";
+    }
+    cells += "</row><row r='2'><c r='A2' t='str'><v>370102001002</v></c><c r='B2' t='str'><v>01</v></c>";
+    const std::pair<QByteArray, std::string> strays[] = {
+        {"<c r='XFDZZZZ99999999999'><v>5</v></c>",
+         "第 2 行 XFDZZZZ 列：单元格的位置写作“XFDZZZZ99999999999”"},
+        {"<c r='C7'><v>5</v></c>", "第 2 行 C 列：单元格的位置写作“C7”，不是这一行中的单元格"},
+        {"<c r='AAAA2'/>", "第 2 行 AAAA 列"},
+        {"<c r='C'><v>5</v></c>", "第 2 行 C 列"},
+    };
+    for (const auto& [stray, fault] : strays) {
+        writeSheetXml("<w><sheetData>" + cells + stray + "</row></sheetData></w>");
+        EXPECT_THAT(importFailure(), HasSubstr(fault));
+    }
+}
+
 TEST_F(Sheets, AFaultInOneTableKeepsAllOut) {
     test.append("zxj11", {{"xxdm", "370102001002"}});
     test.append("zxj11", {{"xxdm", "370102001000"}});
