@@ -31,6 +31,18 @@ QList<int> sheetsOf(const WorkbookReader& book, const TableDef& table, bool isOn
     return isOnlyTable && !namesTables && !book.sheets().isEmpty() ? QList<int>{0} : sheets;
 }
 
+// The entry form takes no figure in a cell that the table locks.
+void refuseLockedFigures(const Row& row, const SheetLayout& layout, const TableDef& table, int rowNumber,
+                         const store::Record& record) {
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        const QString field = survey::columnField(column);
+        if (table.isLocked(rowNumber, column) && record.number(field) != Decimal()) {
+            throw BadCell{layout.columnOf(field),
+                          QString("此格在表上为“—”，不填数，却填了“%1”").arg(layout.text(row, field))};
+        }
+    }
+}
+
 }  // namespace
 
 Import::Import(survey::Session& session, const survey::TableList& tables, const QString& path)
@@ -73,20 +85,24 @@ void Import::readTable(const WorkbookReader& book, const TableDef& table, const 
     for (const int sheet : sheets) {
         readSheet(book, sheet, target);
     }
+    if (!table.isRegister()) {
+        refuseIncompleteUnits(target);
+    }
     Found found{&table};
-    for (const auto& rows : std::as_const(target.rowsOfUnits)) {
-        found.rows += rows.count();
+    for (const Target::Unit& unit : std::as_const(target.units)) {
+        found.rows += unit.rows.count();
     }
     if (found.rows > 0) {
         const store::Field& code = edit.schema().field(table.codeField());
         found.replacedRows = edit.removeIf(
-            [&](const store::RecordView& old) { return target.rowsOfUnits.contains(old.text(code)); });
+            [&](const store::RecordView& old) { return target.units.contains(old.text(code)); });
         found_.push_back(found);
     }
 }
 
 void Import::readSheet(const WorkbookReader& book, int sheet, Target& target) {
     const QString name = "工作表“" + book.sheets()[sheet] + "”";
+    target.sheet = name;
     std::optional<SheetLayout> layout;
     bool hasRows = false;
     bool hasBadHeading = false;
@@ -130,23 +146,45 @@ void Import::readRow(const Row& row, const SheetLayout& layout, Target& target) 
         (number < 1 || number > target.rowNames.size() || rowCode != survey::rowCode(number))) {
         throw BadCell{layout.columnOf("bh"), QString("%1 没有编号“%2”").arg(table.label(), rowCode.left(10))};
     }
-    auto& rows = target.rowsOfUnits[code];
-    if (rows.test(number)) {
+    Target::Unit& unit = target.units[code];
+    if (unit.rows.test(number)) {
         throw table.isRegister()
             ? BadCell{codeColumn, QString("代码 %1 重复").arg(code)}
             : BadCell{layout.columnOf("bh"), QString("%1 的编号 %2 重复").arg(code, rowCode)};
     }
-    rows.set(number);
+    unit.rows.set(number);
+    unit.sheet = target.sheet;
 
     store::Record record = target.header;
-    if (!table.isRegister()) {
-        record.setText("bhname", target.rowNames[number - 1]);
-    }
     // A row without the unit's name was typed in short: the register and the catalogue supply the rest.
     layout.read(row, record, layout.text(row, table.nameField()).isEmpty());
+    if (!table.isRegister()) {
+        record.setText("bhname", target.rowNames[number - 1]);
+        refuseLockedFigures(row, layout, table, number, record);
+    }
     target.edit.append(record);
     if (table.isRegister()) {
         newlyRegistered_.emplace(code, record);
+    }
+}
+
+// A unit's rows are all or none of its table's: the entry form could not add the missing ones.
+void Import::refuseIncompleteUnits(const Target& target) {
+    QStringList codes = target.units.keys();
+    codes.sort();
+    for (const QString& code : std::as_const(codes)) {
+        const Target::Unit& unit = target.units[code];
+        QStringList missing;
+        for (int number = 1; number <= target.rowNames.size(); ++number) {
+            if (!unit.rows.test(number)) {
+                missing << survey::rowCode(number);
+            }
+        }
+        if (!missing.isEmpty()) {
+            addFault(QString("%1中%2“%3”缺少编号 %4 的行")
+                         .arg(unit.sheet, target.table.headerOf(target.table.codeField()), code,
+                              missing.join(u'、')));
+        }
     }
 }
 

@@ -149,24 +149,34 @@ TEST_F(Sheets, WhatCalcHasSavedComesBackToo) {
     EXPECT_THAT(importFailure(), HasSubstr("已损坏"));
 }
 
-TEST_F(Sheets, ImportReplacesOnlyItsUnitsAndCompletesShortRows) {
+TEST_F(Sheets, ImportReplacesOnlyItsUnitsWholeAndCompletesShortRows) {
     registerSchools();
     test.append("zxj2", {{"xxdm", "010102001001"}, {"xxmc", "一中"}, {"bh", "01"}, {"x1", "7"}});
     test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "01"}, {"x1", "8"}});
     test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "03"}, {"x1", "9"}});
-    writeLines(path, "Sheet1",
-               {"'班数", "'X5|'x4|'x3|'x2|'1.合计|'编号|'XXDM", "||||2.0000000000000004|1|370102001002", "",
-                "||||' 5 |'02|' 370102001002"});
+    Lines lines{"'班数", "'X5|'x4|'x3|'x2|'1.合计|'编号|'XXDM|'编号名称",
+                "||||2.0000000000000004|1|370102001002|'别的名称", "", "||||' 5 |'02|' 370102001002"};
+    for (int row = 3; row <= 8; ++row) {
+        lines << QString("||||%1|'%2|'370102001002").arg(row * 10).arg(survey::rowCode(row));
+    }
+    writeLines(path, "Sheet1", lines);
 
     Import import(*test, {&table("zxj2")}, path);
-    EXPECT_THAT(import.tables(), ElementsAre(testing::FieldsAre(&table("zxj2"), 2, 2)));
+    EXPECT_THAT(import.tables(), ElementsAre(testing::FieldsAre(&table("zxj2"), 8, 2)));
     EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "8", "9"));
     import.commit();
-    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "2", "5"));
-    EXPECT_THAT(test.column("zxj2", "bh"), ElementsAre("01", "01", "02"));
-    EXPECT_THAT(test.column("zxj2", "xxmc"), ElementsAre("一中", "二中", "二中"));
-    EXPECT_THAT(test.column("zxj2", "gdnz"), ElementsAre("", "4", "4"));
-    EXPECT_THAT(test.column("zxj2", "bhname"), ElementsAre("", "总计", "  25人及以下"));
+    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "2", "5", "30", "40", "50", "60", "70", "80"));
+    EXPECT_EQ(test.column("zxj2", "bh"), Lines({"01", "01", "02", "03", "04", "05", "06", "07", "08"}));
+    EXPECT_EQ(test.column("zxj2", "xxmc"), Lines({"一中"}) + Lines(8, "二中"));
+    EXPECT_EQ(test.column("zxj2", "gdnz"), Lines({""}) + Lines(8, "4"));
+    EXPECT_EQ(test.column("zxj2", "bhname"), Lines({""}) + test->catalogue().rowNames(table("zxj2")));
+
+    // A unit's rows come whole: the entry form could not add the missing ones later.
+    lines.removeAt(5);
+    lines.removeAt(4);
+    writeLines(path, "Sheet1", lines);
+    EXPECT_THAT(importFailure(), HasSubstr("工作表“Sheet1”中学校代码“370102001002”缺少编号 02、03 的行"));
+    EXPECT_EQ(test.column("zxj2", "x1").size(), 9);
 }
 
 TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
@@ -201,6 +211,20 @@ TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
     }
     writeLines(path, "yxj2", {kHeading, good});
     EXPECT_THAT(importFailure(), HasSubstr("没有职基2的数据"));
+}
+
+TEST_F(Sheets, ACellIsTakenOnlyWhereTheEntryFormTakesIt) {
+    registerSchools();
+    QString heading = "'xxdm|'bh";
+    for (int column = 1; column <= table("zxj5").columnCount(); ++column) {
+        heading += "|'" + survey::columnField(column);
+    }
+    writeLines(path, "zxj5", {heading, "'370102001002|'01|0|3", "'370102001002|'02|5"});
+    EXPECT_THAT(importFailure("zxj5"),
+                HasSubstr("工作表“zxj5”第 3 行 C 列：此格在表上为“—”，不填数，却填了“5”"));
+    writeLines(path, "zxj5", {heading, "'370102001002|'01|0|3", "'370102001002|'02|0|4"});
+    Import(*test, {&table("zxj5")}, path).commit();
+    EXPECT_THAT(test.column("zxj5", "x2"), ElementsAre("3", "4"));
 }
 
 TEST_F(Sheets, AStrayCellIsPlacedAndNotPassedOver) {
