@@ -3,12 +3,15 @@
 #include <QDir>
 #include <algorithm>
 
+#include "progs/registers/new_code.h"
+#include "progs/registers/register_entry.h"
 #include "progs/upkeep/unit_data.h"
 #include "sheets/calc.h"
 #include "sheets/export.h"
 #include "sheets/sheet_layout.h"
 #include "store/error.h"
 #include "survey/refusal.h"
+#include "survey/register_def.h"
 
 namespace morvel::sheets {
 namespace {
@@ -41,6 +44,25 @@ void refuseLockedFigures(const Row& row, const SheetLayout& layout, const TableD
                           QString("此格在表上为“—”，不填数，却填了“%1”").arg(layout.text(row, field))};
         }
     }
+}
+
+// A unit's record passes the tests of the register editor, in their order, and is completed as the editor
+// saves it: codes trimmed, defaults filled in, and the codes that its columns make up.
+void validateAsEditor(survey::Session& session, const SheetLayout& layout, const TableDef& table,
+                      store::Record& record) {
+    const survey::RegisterDef& def = survey::registerDef(table);
+    registers::RegisterEntry entry(session, def, record.text(table.codeField()));
+    for (int column = 0; column < std::ssize(def.columns); ++column) {
+        entry.setText(column, record.text(def.columns[column].field));
+    }
+    if (table.hasSchools()) {
+        entry.setOrganisationCode(record.text("jgdm"));
+    }
+    if (const QString refusal = entry.validate(); !refusal.isEmpty()) {
+        const int column = entry.refusedColumn();
+        throw BadCell{layout.columnOf(column < 0 ? table.codeField() : def.columns[column].field), refusal};
+    }
+    entry.writeInto(record);
 }
 
 }  // namespace
@@ -158,14 +180,29 @@ void Import::readRow(const Row& row, const SheetLayout& layout, Target& target) 
     store::Record record = target.header;
     // A row without the unit's name was typed in short: the register and the catalogue supply the rest.
     layout.read(row, record, layout.text(row, table.nameField()).isEmpty());
-    if (!table.isRegister()) {
+    if (table.isRegister()) {
+        validateAsEditor(session_, layout, table, record);
+    } else {
         record.setText("bhname", target.rowNames[number - 1]);
         refuseLockedFigures(row, layout, table, number, record);
     }
     target.edit.append(record);
     if (table.isRegister()) {
-        newlyRegistered_.emplace(code, record);
+        registerUnit(record, target);
     }
+}
+
+// A changed name, and the attributes, reach the unit's rows in all tables, as the register editor pushes
+// them.
+void Import::registerUnit(const store::Record& record, Target& target) {
+    const QString code = record.text(target.table.codeField());
+    const store::RecordList stored = target.registered.find(code);
+    const std::string_view bytes(record.data(), record.schema().recordSize());
+    if ((stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) &&
+        !registers::isDeletionMarker(record.text(target.table.nameField()))) {
+        upkeep::pushUnit(session_, transaction_, target.table, record);
+    }
+    newlyRegistered_.emplace(code, record);
 }
 
 // A unit's rows are all or none of its table's: the entry form could not add the missing ones.
@@ -197,6 +234,13 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
     if (table.isRegister()) {
         if (table.hasSchools() != survey::isSchoolCode(code)) {
             throw BadCell{column, what + (table.hasSchools() ? "的后三位不应全为零" : "的后三位应全为零")};
+        }
+        // A new code is tested as the register chooser tests one that the user types.
+        if (target.registered.find(code).empty()) {
+            if (const QString refusal = registers::refusalOfNewCode(session_, table, code);
+                !refusal.isEmpty()) {
+                throw BadCell{column, refusal};
+            }
         }
     } else if (const auto added = newlyRegistered_.find(code); added != newlyRegistered_.end()) {
         upkeep::stampRow(target.header, table, added->second);

@@ -1,7 +1,7 @@
 // Takes tables in from a workbook, all or nothing: the rows of each unit that it has, which must be all of
-// the table's rows, replace that unit's rows. What the entry form would refuse, the workbook may not bring.
-// Construction reads and tests the whole workbook and changes nothing; every fault is an Error that names its
-// sheet, row and column.
+// the table's rows, replace that unit's rows. What the entry form or the register editor would refuse, the
+// workbook may not bring. Construction reads and tests the whole workbook and changes nothing; every fault
+// is an Error that names its sheet, row and column.
 //
 //     Import import(session, survey::tablesWithRegister(kind, Family::School), path);
 //     if (desk.ask(summaryOf(import.tables()))) import.commit();
@@ -64,6 +64,7 @@ private:
     void readSheet(const WorkbookReader& book, int sheet, Target& target);
     void readRow(const Row& row, const SheetLayout& layout, Target& target);
     void turnToUnit(const QString& code, int column, Target& target);
+    void registerUnit(const store::Record& record, Target& target);
     void refuseIncompleteUnits(const Target& target);
     void addFault(const QString& fault);
 

@@ -246,6 +246,56 @@ TEST_F(Sheets, AStrayCellIsPlacedAndNotPassedOver) {
     }
 }
 
+TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
+    sample::fill(*test, survey::kind("zz"), 2);
+    exportTables(*test, {&table("zxj11")}, path, Heading::FieldNames);
+    Lines exported;
+    for (const QString& line : linesOf(path)) {
+        exported << line.section(": ", 1);
+    }
+    const QStringList heading = exported[0].split('|');
+    const QString school = test.column("zxj11", "xxdm")[0];
+    const auto place = [&](const QString& field) {
+        return QString("工作表“zxj11”第 2 行 %1 列：").arg(columnName(heading.indexOf("'" + field)));
+    };
+    // The sheet with one cell of the first school changed.
+    const auto changed = [&](const QString& field, const QString& cell) {
+        QStringList first = exported[1].split('|');
+        first[heading.indexOf("'" + field)] = cell;
+        writeLines(path, "zxj11", Lines{exported[0], first.join('|')} + exported.mid(2));
+    };
+    const struct {
+        QString field, cell, faultAt, fault;
+    } cases[] = {
+        {"xxmc", "", "xxmc", "学校名称为空，请输入学校名称！"},
+        {"lb", "'99", "lb", "类别码[99]==> 超界！"},
+        {"cx", "'2县镇", "xzxxmc", "县镇学校具体所在地为空，请选择！"},
+        {"yzbm", "'25010", "yzbm", "邮政编码非法，请输入邮政编码！"},
+        {"xxdm", "'380102001001", "xxdm", "学校代码前2位与您选择的省级码不一致,请重新输入！"},
+    };
+    const QStringList before = test.column("zxj11", "xxmc");
+    for (const auto& each : cases) {
+        changed(each.field, each.cell);
+        EXPECT_THAT(importFailure("zxj11"), HasSubstr((place(each.faultAt) + each.fault).toStdString()));
+        EXPECT_EQ(test.column("zxj11", "xxmc"), before);
+    }
+
+    // The nature code is what its columns make up, as the editor saves it.
+    const QString nature = test.column("zxj11", "xz")[0];
+    changed("xz", "'9999");
+    Import(*test, {&table("zxj11")}, path).commit();
+    EXPECT_EQ(test.column("zxj11", "xz")[0], nature);
+
+    changed("xxmc", "'新的学校");
+    Import(*test, {&table("zxj11")}, path).commit();
+    const QStringList codes = test.column("zxj2", "xxdm");
+    const QStringList names = test.column("zxj2", "xxmc");
+    ASSERT_TRUE(codes.contains(school));
+    for (int row = 0; row < codes.size(); ++row) {
+        EXPECT_EQ(names[row] == "新的学校", codes[row] == school) << row;
+    }
+}
+
 TEST_F(Sheets, AFaultInOneTableKeepsAllOut) {
     test.append("zxj11", {{"xxdm", "370102001002"}});
     test.append("zxj11", {{"xxdm", "370102001000"}});
