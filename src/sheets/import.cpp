@@ -38,8 +38,11 @@ QList<int> sheetsOf(const WorkbookReader& book, const TableDef& table, bool isOn
 void refuseLockedFigures(const Row& row, const SheetLayout& layout, const TableDef& table, int rowNumber,
                          const store::Record& record) {
     for (int column = 1; column <= table.columnCount(); ++column) {
+        if (!table.isLocked(rowNumber, column)) {
+            continue;
+        }
         const QString field = survey::columnField(column);
-        if (table.isLocked(rowNumber, column) && record.number(field) != Decimal()) {
+        if (record.number(field) != Decimal()) {
             throw BadCell{layout.columnOf(field),
                           QString("此格在表上为“—”，不填数，却填了“%1”").arg(layout.text(row, field))};
         }
