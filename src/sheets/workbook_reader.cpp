@@ -36,15 +36,21 @@ int columnOf(QStringView reference, int row, int previous) {
     if (reference.isEmpty()) {
         return previous + 1 < kSheetColumns ? previous + 1 : -1;
     }
-    qsizetype letters = 0;
+    const auto isAt = [&](qsizetype at, char first, char last) {
+        return at < reference.size() && reference[at] >= first && reference[at] <= last;
+    };
+    qsizetype at = 0;
     int column = 0;
-    for (;
-         letters < reference.size() && letters <= 3 && reference[letters] >= 'A' && reference[letters] <= 'Z';
-         ++letters) {
-        column = column * 26 + (reference[letters].unicode() - 'A' + 1);
+    for (; at <= 3 && isAt(at, 'A', 'Z'); ++at) {
+        column = column * 26 + (reference[at].unicode() - 'A' + 1);
     }
-    const bool isInRow = reference.mid(letters) == QString::number(row);
-    return letters > 0 && column <= kSheetColumns && isInRow ? column - 1 : -1;
+    const qsizetype letters = at;
+    int number = 0;
+    for (; isAt(at, at == letters ? '1' : '0', '9') && number <= kMostRows; ++at) {
+        number = number * 10 + (reference[at].unicode() - '0');
+    }
+    const bool namesCell = letters > 0 && column <= kSheetColumns && at == reference.size() && number == row;
+    return namesCell ? column - 1 : -1;
 }
 
 StrayCell strayAt(QStringView reference, int previous) {

@@ -238,6 +238,7 @@ TEST_F(Sheets, AStrayCellIsPlacedAndNotPassedOver) {
          "第 2 行 XFDZZZZ 列：单元格的位置写作“XFDZZZZ99999999999”"},
         {"<c r='C7'><v>5</v></c>", "第 2 行 C 列：单元格的位置写作“C7”，不是这一行中的单元格"},
         {"<c r='AAAA2'/>", "第 2 行 AAAA 列"},
+        {"<c r='C02'/>", "第 2 行 C 列"},
         {"<c r='C'><v>5</v></c>", "第 2 行 C 列"},
     };
     for (const auto& [stray, fault] : strays) {
