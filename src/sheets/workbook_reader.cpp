@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 constexpr int kColumnsRead = 256;
 constexpr int kSheetColumns = 16384;  // A to XFD
 constexpr int kLongestReference = 30;
+constexpr std::size_t kMostStraysKept = 8;  // of a row: enough for a message, and no more memory
 constexpr int kMostRows = 1 << 20;
 constexpr int kMostParts = 1000;
 constexpr int kLongestName = 255;
@@ -140,7 +141,9 @@ void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visi
             const QStringView reference = part.attribute("r"_L1);
             const int at = columnOf(reference, row.number, column);
             if (at < 0) {
-                row.strays.push_back(strayAt(reference, column));
+                if (row.strays.size() < kMostStraysKept) {
+                    row.strays.push_back(strayAt(reference, column));
+                }
                 continue;
             }
             column = at;

@@ -28,7 +28,7 @@ struct Cell {
 };
 
 // A cell whose reference names no cell of the row that it stands in: another row, or a column past the
-// sheet's last. It is left out of the row.
+// sheet's last. It is left out of the row, and a row keeps only its first few.
 struct StrayCell {
     QString column;     // the letters of its reference, or where it stands if it has none
     QString reference;  // cut to a length that a message can show
