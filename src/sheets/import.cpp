@@ -3,12 +3,15 @@
 #include <QDir>
 #include <algorithm>
 
+#include "progs/registers/new_code.h"
+#include "progs/registers/register_entry.h"
 #include "progs/upkeep/unit_data.h"
 #include "sheets/calc.h"
 #include "sheets/export.h"
 #include "sheets/sheet_layout.h"
 #include "store/error.h"
 #include "survey/refusal.h"
+#include "survey/register_def.h"
 
 namespace morvel::sheets {
 namespace {
@@ -29,6 +32,40 @@ QList<int> sheetsOf(const WorkbookReader& book, const TableDef& table, bool isOn
         namesTables = namesTables || (isOnlyTable && std::ranges::any_of(survey::allTables(), owns));
     }
     return isOnlyTable && !namesTables && !book.sheets().isEmpty() ? QList<int>{0} : sheets;
+}
+
+// The entry form takes no figure in a cell that the table locks.
+void refuseLockedFigures(const Row& row, const SheetLayout& layout, const TableDef& table, int rowNumber,
+                         const store::Record& record) {
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        if (!table.isLocked(rowNumber, column)) {
+            continue;
+        }
+        const QString field = survey::columnField(column);
+        if (record.number(field) != Decimal()) {
+            throw BadCell{layout.columnOf(field),
+                          QString("此格在表上为“—”，不填数，却填了“%1”").arg(layout.text(row, field))};
+        }
+    }
+}
+
+// A unit's record passes the tests of the register editor, in their order, and is completed as the editor
+// saves it: codes trimmed, defaults filled in, and the codes that its columns make up.
+void validateAsEditor(survey::Session& session, const SheetLayout& layout, const TableDef& table,
+                      store::Record& record) {
+    const survey::RegisterDef& def = survey::registerDef(table);
+    registers::RegisterEntry entry(session, def, record.text(table.codeField()));
+    for (int column = 0; column < std::ssize(def.columns); ++column) {
+        entry.setText(column, record.text(def.columns[column].field));
+    }
+    if (table.hasSchools()) {
+        entry.setOrganisationCode(record.text("jgdm"));
+    }
+    if (const QString refusal = entry.validate(); !refusal.isEmpty()) {
+        const int column = entry.refusedColumn();
+        throw BadCell{layout.columnOf(column < 0 ? table.codeField() : def.columns[column].field), refusal};
+    }
+    entry.writeInto(record);
 }
 
 }  // namespace
@@ -73,26 +110,34 @@ void Import::readTable(const WorkbookReader& book, const TableDef& table, const 
     for (const int sheet : sheets) {
         readSheet(book, sheet, target);
     }
+    if (!table.isRegister()) {
+        refuseIncompleteUnits(target);
+    }
     Found found{&table};
-    for (const auto& rows : std::as_const(target.rowsOfUnits)) {
-        found.rows += rows.count();
+    for (const Target::Unit& unit : std::as_const(target.units)) {
+        found.rows += unit.rows.count();
     }
     if (found.rows > 0) {
         const store::Field& code = edit.schema().field(table.codeField());
         found.replacedRows = edit.removeIf(
-            [&](const store::RecordView& old) { return target.rowsOfUnits.contains(old.text(code)); });
+            [&](const store::RecordView& old) { return target.units.contains(old.text(code)); });
         found_.push_back(found);
     }
 }
 
 void Import::readSheet(const WorkbookReader& book, int sheet, Target& target) {
     const QString name = "工作表“" + book.sheets()[sheet] + "”";
+    target.sheet = name;
     std::optional<SheetLayout> layout;
     bool hasRows = false;
     bool hasBadHeading = false;
     book.read(sheet, [&](const Row& row) {
         if (!std::exchange(hasRows, true) || row.number % 2048 == 0) {
             session_.progress().report(target.table.caption, static_cast<std::size_t>(row.done * 1000), 1000);
+        }
+        for (const StrayCell& stray : row.strays) {
+            addFault(QString("%1第 %2 行 %3 列：单元格的位置写作“%4”，不是这一行中的单元格")
+                         .arg(name, QString::number(row.number), stray.column, stray.reference));
         }
         try {
             if (layout) {
@@ -126,23 +171,60 @@ void Import::readRow(const Row& row, const SheetLayout& layout, Target& target) 
         (number < 1 || number > target.rowNames.size() || rowCode != survey::rowCode(number))) {
         throw BadCell{layout.columnOf("bh"), QString("%1 没有编号“%2”").arg(table.label(), rowCode.left(10))};
     }
-    auto& rows = target.rowsOfUnits[code];
-    if (rows.test(number)) {
+    Target::Unit& unit = target.units[code];
+    if (unit.rows.test(number)) {
         throw table.isRegister()
             ? BadCell{codeColumn, QString("代码 %1 重复").arg(code)}
             : BadCell{layout.columnOf("bh"), QString("%1 的编号 %2 重复").arg(code, rowCode)};
     }
-    rows.set(number);
+    unit.rows.set(number);
+    unit.sheet = target.sheet;
 
     store::Record record = target.header;
-    if (!table.isRegister()) {
-        record.setText("bhname", target.rowNames[number - 1]);
-    }
     // A row without the unit's name was typed in short: the register and the catalogue supply the rest.
     layout.read(row, record, layout.text(row, table.nameField()).isEmpty());
+    if (table.isRegister()) {
+        validateAsEditor(session_, layout, table, record);
+    } else {
+        record.setText("bhname", target.rowNames[number - 1]);
+        refuseLockedFigures(row, layout, table, number, record);
+    }
     target.edit.append(record);
     if (table.isRegister()) {
-        newlyRegistered_.emplace(code, record);
+        registerUnit(record, target);
+    }
+}
+
+// A changed name, and the attributes, reach the unit's rows in all tables, as the register editor pushes
+// them.
+void Import::registerUnit(const store::Record& record, Target& target) {
+    const QString code = record.text(target.table.codeField());
+    const store::RecordList stored = target.registered.find(code);
+    const std::string_view bytes(record.data(), record.schema().recordSize());
+    if ((stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) &&
+        !registers::isDeletionMarker(record.text(target.table.nameField()))) {
+        upkeep::pushUnit(session_, transaction_, target.table, record);
+    }
+    newlyRegistered_.emplace(code, record);
+}
+
+// A unit's rows are all or none of its table's: the entry form could not add the missing ones.
+void Import::refuseIncompleteUnits(const Target& target) {
+    QStringList codes = target.units.keys();
+    codes.sort();
+    for (const QString& code : std::as_const(codes)) {
+        const Target::Unit& unit = target.units[code];
+        QStringList missing;
+        for (int number = 1; number <= target.rowNames.size(); ++number) {
+            if (!unit.rows.test(number)) {
+                missing << survey::rowCode(number);
+            }
+        }
+        if (!missing.isEmpty()) {
+            addFault(QString("%1中%2“%3”缺少编号 %4 的行")
+                         .arg(unit.sheet, target.table.headerOf(target.table.codeField()), code,
+                              missing.join(u'、')));
+        }
     }
 }
 
@@ -155,6 +237,13 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
     if (table.isRegister()) {
         if (table.hasSchools() != survey::isSchoolCode(code)) {
             throw BadCell{column, what + (table.hasSchools() ? "的后三位不应全为零" : "的后三位应全为零")};
+        }
+        // A new code is tested as the register chooser tests one that the user types.
+        if (target.registered.find(code).empty()) {
+            if (const QString refusal = registers::refusalOfNewCode(session_, table, code);
+                !refusal.isEmpty()) {
+                throw BadCell{column, refusal};
+            }
         }
     } else if (const auto added = newlyRegistered_.find(code); added != newlyRegistered_.end()) {
         upkeep::stampRow(target.header, table, added->second);

@@ -1,6 +1,7 @@
-// Takes tables in from a workbook, all or nothing: the rows of each unit that it has replace that unit's
-// rows. Construction reads and tests the whole workbook and changes nothing; every fault is an Error that
-// names its sheet, row and column.
+// Takes tables in from a workbook, all or nothing: the rows of each unit that it has, which must be all of
+// the table's rows, replace that unit's rows. What the entry form or the register editor would refuse, the
+// workbook may not bring. Construction reads and tests the whole workbook and changes nothing; every fault
+// is an Error that names its sheet, row and column.
 //
 //     Import import(session, survey::tablesWithRegister(kind, Family::School), path);
 //     if (desk.ask(summaryOf(import.tables()))) import.commit();
@@ -44,13 +45,19 @@ public:
 private:
     // The table in hand.
     struct Target {
+        struct Unit {
+            std::bitset<100> rows;  // a register's record is row 0
+            QString sheet;          // where its last row stands
+        };
+
         const survey::TableDef& table;
         store::TableEdit& edit;
         store::Table registered;
         QStringList rowNames;
-        store::Record header;                          // of the unit in hand, from its register record
-        QHash<QString, std::bitset<100>> rowsOfUnits;  // a register's record is row 0
+        store::Record header;  // of the unit in hand, from its register record
+        QHash<QString, Unit> units;
         QString unit;
+        QString sheet;  // the sheet in hand, as a message names it
     };
 
     void readWorkbook(const survey::TableList& tables, const QString& path);
@@ -58,6 +65,8 @@ private:
     void readSheet(const WorkbookReader& book, int sheet, Target& target);
     void readRow(const Row& row, const SheetLayout& layout, Target& target);
     void turnToUnit(const QString& code, int column, Target& target);
+    void registerUnit(const store::Record& record, Target& target);
+    void refuseIncompleteUnits(const Target& target);
     void addFault(const QString& fault);
 
     survey::Session& session_;

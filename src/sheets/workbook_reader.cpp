@@ -11,6 +11,9 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kColumnsRead = 256;
+constexpr int kSheetColumns = 16384;  // A to XFD
+constexpr int kLongestReference = 30;
+constexpr std::size_t kMostStraysKept = 8;  // of a row: enough for a message, and no more memory
 constexpr int kMostRows = 1 << 20;
 constexpr int kMostParts = 1000;
 constexpr int kLongestName = 255;
@@ -28,15 +31,39 @@ void readString(XmlPart& part, QString& text) {
     }
 }
 
-// 2 for "C7". A cell without a reference follows the one before it.
-int columnOf(QStringView reference, int previous) {
-    int column = 0;
-    for (const QChar letter : reference.left(3)) {
-        if (letter >= 'A' && letter <= 'Z') {
-            column = column * 26 + (letter.unicode() - 'A' + 1);
-        }
+// 2 for "C7" in row 7, -1 for a reference that names no cell of that row. A cell without a reference
+// follows the one before it.
+int columnOf(QStringView reference, int row, int previous) {
+    if (reference.isEmpty()) {
+        return previous + 1 < kSheetColumns ? previous + 1 : -1;
     }
-    return column > 0 ? column - 1 : std::min(previous + 1, kColumnsRead);
+    const auto isAt = [&](qsizetype at, char first, char last) {
+        return at < reference.size() && reference[at] >= first && reference[at] <= last;
+    };
+    qsizetype at = 0;
+    int column = 0;
+    for (; at <= 3 && isAt(at, 'A', 'Z'); ++at) {
+        column = column * 26 + (reference[at].unicode() - 'A' + 1);
+    }
+    const qsizetype letters = at;
+    int number = 0;
+    for (; isAt(at, at == letters ? '1' : '0', '9') && number <= kMostRows; ++at) {
+        number = number * 10 + (reference[at].unicode() - '0');
+    }
+    const bool namesCell = letters > 0 && column <= kSheetColumns && at == reference.size() && number == row;
+    return namesCell ? column - 1 : -1;
+}
+
+StrayCell strayAt(QStringView reference, int previous) {
+    qsizetype letters = 0;
+    while (letters < reference.size() && !reference[letters].isDigit()) {
+        ++letters;
+    }
+    const auto shown = [](QStringView text) {
+        return text.size() > kLongestReference ? text.left(kLongestReference).toString() + u'…'
+                                               : text.toString();
+    };
+    return {letters > 0 ? shown(reference.left(letters)) : columnName(previous + 1), shown(reference)};
 }
 
 QString nameIn(const XmlPart& part, QLatin1String attribute) {
@@ -105,11 +132,23 @@ void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visi
             part.fail();
         }
         row.cells.clear();
+        row.strays.clear();
         int column = -1;
         for (const int depth = part.depth(); part.nextChild(depth);) {
-            column = columnOf(part.attribute("r"_L1), column);
+            if (!part.is("c"_L1)) {
+                continue;
+            }
+            const QStringView reference = part.attribute("r"_L1);
+            const int at = columnOf(reference, row.number, column);
+            if (at < 0) {
+                if (row.strays.size() < kMostStraysKept) {
+                    row.strays.push_back(strayAt(reference, column));
+                }
+                continue;
+            }
+            column = at;
             Cell cell;
-            if (part.is("c"_L1) && column < kColumnsRead) {
+            if (column < kColumnsRead) {
                 readCell(part, cell);
             }
             if (cell.type != Cell::Type::Blank) {
@@ -117,7 +156,7 @@ void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visi
                 row.cells[column] = std::move(cell);
             }
         }
-        if (!row.cells.empty()) {
+        if (!row.cells.empty() || !row.strays.empty()) {
             row.done = part.done();
             visit(row);
         }

@@ -28,6 +28,13 @@ struct Cell {
     QString text;  // of a number, as the file writes it
 };
 
+// A cell whose reference names no cell of the row that it stands in: another row, or a column past the
+// sheet's last. It is left out of the row, and a row keeps only its first few.
+struct StrayCell {
+    QString column;     // the letters of its reference, or where it stands if it has none
+    QString reference;  // cut to a length that a message can show
+};
+
 // A row of a sheet, with its cells from column A on.
 struct Row {
     // Columns count from 0.
@@ -35,6 +42,7 @@ struct Row {
 
     int number = 0;  // from 1
     std::vector<Cell> cells;
+    std::vector<StrayCell> strays;
     double done = 0;  // the share of the sheet that has been read
 };
 
@@ -47,7 +55,8 @@ public:
 
     const QStringList& sheets() const { return names_; }
 
-    // Visits the rows that hold anything. Columns beyond the 256th, which no table reaches, are passed over.
+    // Visits the rows that hold anything, or a stray cell. Columns beyond the 256th, which no table reaches,
+    // are passed over.
     void read(int sheet, const std::function<void(const Row&)>& visit) const;
 
 private:

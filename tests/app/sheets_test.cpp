@@ -103,6 +103,30 @@ TEST_F(SheetBars, ImportOffersTheNamedWorkbookFirstAndAsks) {
     EXPECT_EQ(support::column(driver.session(), "yxj2", "x13"), figures);
 }
 
+TEST_F(SheetBars, AnImportThatLacksRowsOfAUnitTakesNothing) {
+    const QString school = support::column(driver.session(), "yxj2", "xxdm").first();
+    store::Transaction dropping(driver.session().store());
+    const store::RecordList rows = driver.session().open(survey::table("yxj2")).find(school);
+    for (const store::RecordView row : rows) {
+        if (row.text("bh") == "02") {
+            dropping.edit(survey::table("yxj2").path).remove(row);
+        }
+    }
+    dropping.commit();
+    driver.menu({"数据管理", "全部基表数据传送到EXCEL"});
+    confirm();
+    const QStringList figures = support::column(driver.session(), "yxj2", "x1");
+
+    driver.menu({"数据管理", "从EXCEL装入数据库", "幼基2 班数、学生数"});
+    const QString box = driver.click("确定").box.value_or("no box");
+    EXPECT_TRUE(box.startsWith("无法装入 \\Morvel\\xls\\幼儿园(班)基表.xlsx，数据没有改动"))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QString("工作表“yxj2”中学校代码“%1”缺少编号 02 的行").arg(school)))
+        << box.toStdString();
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(support::column(driver.session(), "yxj2", "x1"), figures);
+}
+
 TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     driver.menu({"数据汇总", "幼儿园基本情况表生成", "选择按何种方式分类"});
     driver.click("省代码");

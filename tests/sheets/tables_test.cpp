@@ -92,10 +92,17 @@ TEST_F(Sheets, CodesAreTextFiguresAreNumbersAndNothingIsAFormula) {
 
 TEST_F(Sheets, AHeadedSheetNamesEachGroupOverItsColumnsAndComesBack) {
     test.append("pfj11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
-    test.append("pfj12", {{"distcode", "370102000000"}, {"distname", "历下区"}, {"bh", "01"}, {"x2", "3"}});
+    const int rows = table("pfj12").rowCount();  // an import takes a unit's rows only whole
+    for (int row = 1; row <= rows; ++row) {
+        test.append("pfj12", {{"distcode", "370102000000"},
+                              {"distname", "历下区"},
+                              {"bh", QString::number(row).rightJustified(2, '0')},
+                              {"bhname", table("pfj12").rows[row - 1]},
+                              {"x2", QString::number(row + 2)}});
+    }
     exportTables(*test, {&table("pfj12")}, path, Heading::Captions);
     const Lines lines = linesOf(path);
-    ASSERT_EQ(lines.size(), 5);
+    ASSERT_EQ(lines.size(), 4 + rows);
     EXPECT_EQ(lines[2], "3: |||||'城市|||'县镇|||'农村");
     EXPECT_TRUE(lines[3].startsWith("4: '单位代码|'单位名称|'编号|'编号名称|'1.合计|'2.教育部门和集体办|"));
     // A page across breaks between the groups, not through one.
@@ -164,24 +171,34 @@ TEST_F(Sheets, WhatCalcHasSavedComesBackToo) {
     EXPECT_THAT(importFailure(), HasSubstr("已损坏"));
 }
 
-TEST_F(Sheets, ImportReplacesOnlyItsUnitsAndCompletesShortRows) {
+TEST_F(Sheets, ImportReplacesOnlyItsUnitsWholeAndCompletesShortRows) {
     registerSchools();
     test.append("zxj2", {{"xxdm", "010102001001"}, {"xxmc", "一中"}, {"bh", "01"}, {"x1", "7"}});
     test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "01"}, {"x1", "8"}});
     test.append("zxj2", {{"xxdm", "370102001002"}, {"bh", "03"}, {"x1", "9"}});
-    writeLines(path, "Sheet1",
-               {"'班数", "'X5|'x4|'x3|'x2|'1.合计|'编号|'XXDM", "||||2.0000000000000004|1|370102001002", "",
-                "||||' 5 |'02|' 370102001002"});
+    Lines lines{"'班数", "'X5|'x4|'x3|'x2|'1.合计|'编号|'XXDM|'编号名称",
+                "||||2.0000000000000004|1|370102001002|'别的名称", "", "||||' 5 |'02|' 370102001002"};
+    for (int row = 3; row <= 8; ++row) {
+        lines << QString("||||%1|'%2|'370102001002").arg(row * 10).arg(survey::rowCode(row));
+    }
+    writeLines(path, "Sheet1", lines);
 
     Import import(*test, {&table("zxj2")}, path);
-    EXPECT_THAT(import.tables(), ElementsAre(testing::FieldsAre(&table("zxj2"), 2, 2)));
+    EXPECT_THAT(import.tables(), ElementsAre(testing::FieldsAre(&table("zxj2"), 8, 2)));
     EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "8", "9"));
     import.commit();
-    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "2", "5"));
-    EXPECT_THAT(test.column("zxj2", "bh"), ElementsAre("01", "01", "02"));
-    EXPECT_THAT(test.column("zxj2", "xxmc"), ElementsAre("一中", "二中", "二中"));
-    EXPECT_THAT(test.column("zxj2", "gdnz"), ElementsAre("", "4", "4"));
-    EXPECT_THAT(test.column("zxj2", "bhname"), ElementsAre("", "总计", "  25人及以下"));
+    EXPECT_THAT(test.column("zxj2", "x1"), ElementsAre("7", "2", "5", "30", "40", "50", "60", "70", "80"));
+    EXPECT_EQ(test.column("zxj2", "bh"), Lines({"01", "01", "02", "03", "04", "05", "06", "07", "08"}));
+    EXPECT_EQ(test.column("zxj2", "xxmc"), Lines({"一中"}) + Lines(8, "二中"));
+    EXPECT_EQ(test.column("zxj2", "gdnz"), Lines({""}) + Lines(8, "4"));
+    EXPECT_EQ(test.column("zxj2", "bhname"), Lines({""}) + test->catalogue().rowNames(table("zxj2")));
+
+    // A unit's rows come whole: the entry form could not add the missing ones later.
+    lines.removeAt(5);
+    lines.removeAt(4);
+    writeLines(path, "Sheet1", lines);
+    EXPECT_THAT(importFailure(), HasSubstr("工作表“Sheet1”中学校代码“370102001002”缺少编号 02、03 的行"));
+    EXPECT_EQ(test.column("zxj2", "x1").size(), 9);
 }
 
 TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
@@ -216,6 +233,90 @@ TEST_F(Sheets, AFaultIsPlacedAndNothingIsTaken) {
     }
     writeLines(path, "yxj2", {kHeading, good});
     EXPECT_THAT(importFailure(), HasSubstr("没有职基2的数据"));
+}
+
+TEST_F(Sheets, ACellIsTakenOnlyWhereTheEntryFormTakesIt) {
+    registerSchools();
+    QString heading = "'xxdm|'bh";
+    for (int column = 1; column <= table("zxj5").columnCount(); ++column) {
+        heading += "|'" + survey::columnField(column);
+    }
+    writeLines(path, "zxj5", {heading, "'370102001002|'01|0|3", "'370102001002|'02|5"});
+    EXPECT_THAT(importFailure("zxj5"),
+                HasSubstr("工作表“zxj5”第 3 行 C 列：此格在表上为“—”，不填数，却填了“5”"));
+    writeLines(path, "zxj5", {heading, "'370102001002|'01|0|3", "'370102001002|'02|0|4"});
+    Import(*test, {&table("zxj5")}, path).commit();
+    EXPECT_THAT(test.column("zxj5", "x2"), ElementsAre("3", "4"));
+}
+
+TEST_F(Sheets, AStrayCellIsPlacedAndNotPassedOver) {
+    QByteArray cells = "<row r='1'>";
+    for (const char* name : {"xxdm", "bh", "x1", "x2", "x3", "x4", "x5"}) {
+        cells += "<c t='str'><v>" + QByteArray(name) + "</v></c>";
+    }
+    cells += "</row><row r='2'><c r='A2' t='str'><v>370102001002</v></c><c r='B2' t='str'><v>01</v></c>";
+    const std::pair<QByteArray, std::string> strays[] = {
+        {"<c r='XFDZZZZ99999999999'><v>5</v></c>",
+         "第 2 行 XFDZZZZ 列：单元格的位置写作“XFDZZZZ99999999999”"},
+        {"<c r='C7'><v>5</v></c>", "第 2 行 C 列：单元格的位置写作“C7”，不是这一行中的单元格"},
+        {"<c r='AAAA2'/>", "第 2 行 AAAA 列"},
+        {"<c r='C02'/>", "第 2 行 C 列"},
+        {"<c r='C'><v>5</v></c>", "第 2 行 C 列"},
+    };
+    for (const auto& [stray, fault] : strays) {
+        writeSheetXml("<w><sheetData>" + cells + stray + "</row></sheetData></w>");
+        EXPECT_THAT(importFailure(), HasSubstr(fault));
+    }
+}
+
+TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
+    sample::fill(*test, survey::kind("zz"), 2);
+    exportTables(*test, {&table("zxj11")}, path, Heading::FieldNames);
+    Lines exported;
+    for (const QString& line : linesOf(path)) {
+        exported << line.section(": ", 1);
+    }
+    const QStringList heading = exported[0].split('|');
+    const QString school = test.column("zxj11", "xxdm")[0];
+    const auto place = [&](const QString& field) {
+        return QString("工作表“zxj11”第 2 行 %1 列：").arg(columnName(heading.indexOf("'" + field)));
+    };
+    // The sheet with one cell of the first school changed.
+    const auto changed = [&](const QString& field, const QString& cell) {
+        QStringList first = exported[1].split('|');
+        first[heading.indexOf("'" + field)] = cell;
+        writeLines(path, "zxj11", Lines{exported[0], first.join('|')} + exported.mid(2));
+    };
+    const struct {
+        QString field, cell, faultAt, fault;
+    } cases[] = {
+        {"xxmc", "", "xxmc", "学校名称为空，请输入学校名称！"},
+        {"lb", "'99", "lb", "类别码[99]==> 超界！"},
+        {"cx", "'2县镇", "xzxxmc", "县镇学校具体所在地为空，请选择！"},
+        {"yzbm", "'25010", "yzbm", "邮政编码非法，请输入邮政编码！"},
+        {"xxdm", "'380102001001", "xxdm", "学校代码前2位与您选择的省级码不一致,请重新输入！"},
+    };
+    const QStringList before = test.column("zxj11", "xxmc");
+    for (const auto& each : cases) {
+        changed(each.field, each.cell);
+        EXPECT_THAT(importFailure("zxj11"), HasSubstr((place(each.faultAt) + each.fault).toStdString()));
+        EXPECT_EQ(test.column("zxj11", "xxmc"), before);
+    }
+
+    // The nature code is what its columns make up, as the editor saves it.
+    const QString nature = test.column("zxj11", "xz")[0];
+    changed("xz", "'9999");
+    Import(*test, {&table("zxj11")}, path).commit();
+    EXPECT_EQ(test.column("zxj11", "xz")[0], nature);
+
+    changed("xxmc", "'新的学校");
+    Import(*test, {&table("zxj11")}, path).commit();
+    const QStringList codes = test.column("zxj2", "xxdm");
+    const QStringList names = test.column("zxj2", "xxmc");
+    ASSERT_TRUE(codes.contains(school));
+    for (int row = 0; row < codes.size(); ++row) {
+        EXPECT_EQ(names[row] == "新的学校", codes[row] == school) << row;
+    }
 }
 
 TEST_F(Sheets, AFaultInOneTableKeepsAllOut) {

@@ -160,6 +160,17 @@ store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
     const store::Table table = session_.open(*def_.table);
     const store::RecordList stored = upkeep::unmarked(table.find(code_));
     store::Record record = stored.empty() ? store::Record(table.schema()) : store::Record(stored.front());
+    writeInto(record);
+
+    if (stored.empty()) {
+        transaction.edit(def_.table->path).append(record);
+    } else {
+        transaction.edit(def_.table->path).update(stored.front(), record);
+    }
+    return record;
+}
+
+void RegisterEntry::writeInto(store::Record& record) const {
     record.setText(def_.table->codeField(), code_);
     if (def_.table->hasSchools()) {
         record.setText("jgdm", organisationCode_);
@@ -170,13 +181,15 @@ store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
     for (auto each = def_.composed.begin(); each != def_.composed.end(); ++each) {
         record.setText(each.key(), composedOf(each.value()));
     }
+}
 
-    if (stored.empty()) {
-        transaction.edit(def_.table->path).append(record);
-    } else {
-        transaction.edit(def_.table->path).update(stored.front(), record);
+int RegisterEntry::refusedColumn(Purpose purpose) {
+    for (int column = 0; column < texts_.size(); ++column) {
+        if (!validateColumn(column, purpose).isEmpty()) {
+            return column;
+        }
     }
-    return record;
+    return -1;
 }
 
 void RegisterEntry::erase() {

@@ -43,6 +43,11 @@ public:
     // The message of the first test that fails; empty if all pass. On the way, codes are trimmed, defaults
     // filled in and columns that do not apply emptied, so that what is saved is what was tested.
     QString validate(Purpose purpose = Purpose::Save);
+    // After validate() has refused the record: the column whose test failed; -1 if it was the code's.
+    int refusedColumn(Purpose purpose = Purpose::Save);
+
+    // Writes the code, the texts and the codes that they make up into `record`, as a save does.
+    void writeInto(store::Record& record) const;
 
     void save();
     // Saves, and writes the name and attributes into the unit's rows in all of the kind's tables; or, if that
