@@ -39,7 +39,7 @@ public:
     std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }
     const char* record(std::uint32_t number) const { return bytes_.data() + offsetOf(number); }
     std::string_view bytesOf(std::uint32_t number) const { return {record(number), recordSize_}; }
-    bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number)); }
+    bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number), schema()); }
     std::uint32_t countDeleted() const;
     // Whether another program has marked the record for deletion, or its last key field is blank.
     bool isStray(std::uint32_t number) const;

@@ -43,7 +43,7 @@ public:
 
     private:
         void skipDeleted() {
-            while (at_ != end_ && dbase::isDeleted(at_)) {
+            while (at_ != end_ && dbase::isDeleted(at_, *schema_)) {
                 at_ += step_;
             }
         }
