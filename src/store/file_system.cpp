@@ -38,8 +38,7 @@ QString reason(int code) {
 
 void require(bool succeeded, const char* action, const QString& path) {
     if (!succeeded) {
-        const int code = errno;
-        throw Error(QString("无法%1 %2：%3。").arg(action, path, reason(code)));
+        throw FileError(action, path, reason(errno));
     }
 }
 
@@ -82,8 +81,23 @@ public:
 
 }  // namespace
 
+FileError::FileError(const QString& action, const QString& path, const QString& reason)
+    : Error(QString("无法%1 %2：%3。").arg(action, path, reason)), path_(path), reason_(reason) {}
+
+Error FileError::about(const QString& action, const QString& name) const {
+    return Error(QString("无法%1 %2：%3。").arg(action, name, reason_));
+}
+
 std::shared_ptr<FileSystem> FileSystem::unsynced() {
     return std::make_shared<UnsyncedFileSystem>();
+}
+
+void FileSystem::checkWritable(const QString& path) {
+    const Descriptor file(path, O_WRONLY);
+    struct stat status {};
+    require(::fstat(file.get(), &status) == 0, "写入", path);
+    errno = EACCES;
+    require((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, "写入", path);
 }
 
 void FileSystem::makeFolder(const QString& path) {

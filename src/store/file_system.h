@@ -10,9 +10,26 @@
 #include <string_view>
 #include <vector>
 
+#include "store/error.h"
+
 namespace morvel::store {
 
-// Each operation throws an Error that names the file if it fails.
+// A file operation that failed. Its message names the file by its real path; the store names instead the
+// table or folder that the clerk knows, and what it was doing.
+class FileError : public Error {
+public:
+    FileError(const QString& action, const QString& path, const QString& reason);
+
+    const QString& path() const { return path_; }
+    // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
+    Error about(const QString& action, const QString& name) const;
+
+private:
+    QString path_;
+    QString reason_;
+};
+
+// Each operation throws a FileError if it fails.
 class FileSystem {
 public:
     struct Piece {
@@ -25,6 +42,9 @@ public:
 
     virtual ~FileSystem() = default;
 
+    // An existing file that is write-protected, or that cannot be opened for writing, is an Error. Even where
+    // the system would let us write it, as it lets the superuser.
+    virtual void checkWritable(const QString& path);
     virtual void makeFolder(const QString& path);
     // Creates the file if need be.
     virtual void write(const QString& path, const std::vector<Piece>& pieces);

@@ -66,6 +66,7 @@ private:
 
     // The steps of a commit.
     bool changesAnything() const;
+    void checkWritable() const;
     TableChange prepare();
     bool wantsPacking() const;
     QString stageWhole();

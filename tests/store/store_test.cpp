@@ -1,5 +1,6 @@
 #include <QDir>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "store/fixture.h"
@@ -227,25 +228,39 @@ TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     }
 }
 
-TEST(WriteProtection, FailsTheSaveAndBlocksNothingElse) {
-    struct Protecting : CountingFileSystem {
-        void write(const QString& path, const std::vector<Piece>& pieces) override {
-            if (path.endsWith(".dbf")) {
-                throw Error("protected");
-            }
-            CountingFileSystem::write(path, pieces);
-        }
-    };
+// Whether the commit would patch the table or put a new file in its place.
+TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     const QTemporaryDir folder;
-    Store store(folder.path(), {std::make_shared<Protecting>()});
+    Store store(folder.path(), {FileSystem::unsynced()});
     Transaction filling(store);
-    appendSchools(filling.create("t", schoolSchema()), 400);
+    appendSchools(filling.create("free", schoolSchema()), 400);
+    appendSchools(filling.create("kept", schoolSchema()), 400);
     filling.commit();
+    const QString kept = store.filePath("kept");
+    QFile(kept).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+    const QFile::Permissions mode = QFile(kept).permissions();
+    const QByteArray bytes = readFile(kept);
 
-    Transaction removal(store);
-    removal.edit("t").removeKey("s00007");
-    EXPECT_THAT([&] { removal.commit(); }, failsWith("protected"));
-    EXPECT_EQ(store.open("t").size(), 400);
+    const std::pair<const char*, std::function<void(Transaction&)>> changes[] = {
+        {"patch", [](Transaction& t) { t.edit("kept").removeKey("s00007"); }},
+        {"pack", [](Transaction& t) { t.edit("kept").removeIf([](const RecordView&) { return true; }); }},
+        {"rewrite", [](Transaction& t) { appendSchools(t.rewrite("kept"), 3); }},
+        {"create", [](Transaction& t) { appendSchools(t.create("kept", schoolSchema()), 3); }},
+    };
+    for (const auto& [what, change] : changes) {
+        Transaction transaction(store);
+        appendSchools(transaction.edit("free"), 2);
+        change(transaction);
+        EXPECT_THAT([&] { transaction.commit(); }, failsWith("无法保存 \\Morvel\\kept.dbf：没有权限"))
+            << what;
+        EXPECT_EQ(readFile(kept), bytes) << what;
+        EXPECT_EQ(QFile(kept).permissions(), mode) << what;
+        EXPECT_EQ(store.open("free").size(), 400) << what;
+    }
+    Transaction other(store);
+    other.edit("free").removeKey("s00007");
+    other.commit();
+    EXPECT_EQ(store.open("free").size(), 399);
 }
 
 TEST(StoreLock, OneOwnerAtATime) {
