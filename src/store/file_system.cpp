@@ -82,7 +82,10 @@ public:
 }  // namespace
 
 FileError::FileError(const QString& action, const QString& path, const QString& reason)
-    : Error(QString("无法%1 %2：%3。").arg(action, path, reason)), path_(path), reason_(reason) {}
+    : Error(QString("无法%1 %2：%3。").arg(action, path, reason)),
+      action_(action),
+      path_(path),
+      reason_(reason) {}
 
 Error FileError::about(const QString& action, const QString& name) const {
     return Error(QString("无法%1 %2：%3。").arg(action, name, reason_));
@@ -190,11 +193,11 @@ void restartOnLostMapping() {
     std::signal(SIGBUS, restart);
 }
 
-FolderLock::FolderLock(const QString& folder) {
+FolderLock::FolderLock(const QString& folder, const QString& label) {
     Descriptor opened(folder, O_RDONLY | O_DIRECTORY);
     if (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) {
         require(errno == EWOULDBLOCK, "锁定", folder);
-        throw Error(QString("另一个程序正在使用 %1 中的数据，请先退出那个程序。").arg(folder));
+        throw Error(QString("另一个程序正在使用 %1 中的数据，请先退出那个程序。").arg(label));
     }
     descriptor_ = opened.release();
 }

@@ -23,8 +23,10 @@ public:
     const QString& path() const { return path_; }
     // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
     Error about(const QString& action, const QString& name) const;
+    Error about(const QString& name) const { return about(action_, name); }
 
 private:
+    QString action_;
     QString path_;
     QString reason_;
 };
@@ -96,7 +98,8 @@ void restartOnLostMapping();
 // Held by one owner at a time, and released by the system if the program dies.
 class FolderLock {
 public:
-    explicit FolderLock(const QString& folder);  // an Error if it is held
+    // An Error if it is held, which calls the folder `label`.
+    FolderLock(const QString& folder, const QString& label);
     FolderLock(const FolderLock&) = delete;
     ~FolderLock();
 

@@ -66,14 +66,25 @@ std::vector<TableChange> decode(std::string_view bytes) {
 
 Journal::Journal(const QString& root, FileSystem& files)
     : root_(root), folder_(root + "/.store"), files_(files) {
-    if (!QFileInfo::exists(folder_)) {
-        files_.makeFolder(folder_);
-        files_.sync({root_});
+    try {
+        if (!QFileInfo::exists(folder_)) {
+            files_.makeFolder(folder_);
+            files_.sync({root_});
+        }
+        finish();
+        for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
+            files_.remove(stagedPath(name));
+        }
+    } catch (const FileError& error) {
+        throw error.about(shown(error.path()));
     }
-    finish();
-    for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
-        files_.remove(stagedPath(name));
-    }
+}
+
+QString Journal::shown(const QString& path) const {
+    const QString below = QDir(root_).relativeFilePath(path);
+    const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
+    const bool ours = below == "." || below == ".store" || below.startsWith(".store/");
+    return "\\Morvel\\" + (inRoot && !ours ? QString(below).replace('/', '\\') : QString());
 }
 
 void Journal::discard(const QString& name) {
@@ -114,7 +125,10 @@ void Journal::finish() {
         }
         unfinished_ = false;
     } catch (const Error& error) {
-        throw Error(error.message() + "\n最近一次保存已记入日志，故障排除后会自动完成。");
+        const auto* file = dynamic_cast<const FileError*>(&error);
+        const QString message =
+            file ? file->about("完成保存", shown(file->path())).message() : error.message();
+        throw Error(message + "\n最近一次保存已记入日志，故障排除后会自动完成。");
     }
 }
 

@@ -13,7 +13,11 @@ Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& k
     if (!FileStamp::of(path)) {
         throw Error(QString("%1 不存在，请核对路径或用备份恢复。").arg(label));
     }
-    file_ = std::make_unique<MappedFile>(path);
+    try {
+        file_ = std::make_unique<MappedFile>(path);
+    } catch (const FileError& error) {
+        throw error.about("读取", label);
+    }
     bytes_ = file_->bytes();
     readHeader(label, key);
 }

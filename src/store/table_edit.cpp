@@ -46,7 +46,12 @@ const Schema& TableEdit::schema() const {
 }
 
 void TableEdit::append(const RecordView& record) {
-    appended_->append(conformed(record));
+    try {
+        appended_->append(conformed(record));
+    } catch (const FileError& error) {
+        // Many records go to a file of their own before the commit.
+        throw error.about("保存", schema_.label());
+    }
 }
 
 void TableEdit::update(const RecordView& old, const RecordView& record) {
