@@ -54,6 +54,9 @@ Schema readSchema(std::string_view blocks, const QString& label) {
     std::map<char, QString> keyByPlace;
     for (; blocks.size() > kBlock && blocks.front() != kEndOfFields; blocks.remove_prefix(kBlock)) {
         fields.push_back(readField(blocks));
+        if (gbk::printable(fields.back().name) != fields.back().name) {
+            damaged(label, "字段名无效");
+        }
         if (blocks[24] == kKeyMark) {
             keyByPlace[blocks[25]] = fields.back().name;
         }

@@ -84,6 +84,7 @@ TEST_F(DbaseTest, DamagedFileIsAnErrorThatNamesIt) {
         {"field of no width", with(32 + 16, QByteArray(1, 0))},
         {"field twice", with(64, "XXDM")},
         {"figures that are none", with(good.size() - 3, "**")},
+        {"a field name with a control byte", with(64 + 1, "\x1b")},
         {"a record flag of NUL", with(first, QByteArray(1, 0))},
         {"a record flag that is a letter", with(first + 2 * record, "x")},
     };
@@ -104,6 +105,14 @@ TEST_F(DbaseTest, DamagedFileIsAnErrorThatNamesIt) {
                 << what << ", " << road;
         }
     }
+}
+
+// What a message quotes of a file shows no control byte.
+TEST_F(DbaseTest, MessageShowsNoControlByteOfTheFile) {
+    commit([](TableEdit& table) { appendSchools(table, 3); });
+    writeFile(tablePath, readFile(tablePath).replace(readFile(tablePath).size() - 3, 2, "\x1b["));
+    FileSystem().touch(tablePath);
+    EXPECT_THAT([&] { store.open(name).find("s00002").front().number("x1"); }, failsWith("“?[”不是数字"));
 }
 
 // The header claims what the file seems to hold, but the file is sparse: its records are all NUL bytes.
