@@ -50,6 +50,11 @@ public:
     // Removes everything, also what was appended so far.
     void clear();
 
+    // If the commit removes any record, the table is written anew without it and without those deleted
+    // before: for a deletion that must leave nothing of them in the file. A commit that removes nothing still
+    // writes nothing.
+    void packIfRemoving() { mustPack_ = true; }
+
     ~TableEdit();
 
 private:

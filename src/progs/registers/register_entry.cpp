@@ -161,6 +161,7 @@ void RegisterEntry::erase() {
     const store::RecordList stored = session_.open(*def_.table).find(code_);
     store::Transaction transaction(session_.store());
     store::TableEdit& edit = transaction.edit(def_.table->path);
+    edit.packIfRemoving();
     if (!stored.empty()) {
         edit.remove(stored.front());
     }
