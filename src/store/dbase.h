@@ -46,6 +46,7 @@ inline bool isDeleted(const char* record, const Schema& schema) {
 // What to write over the beginning of a record to delete it.
 std::string_view deletion(std::string_view record);
 
+// What the header of a sound file says: the fields, and how many records follow it from which byte on.
 struct Header {
     Schema schema;
     std::uint32_t records = 0;

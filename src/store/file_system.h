@@ -34,6 +34,7 @@ private:
 // Each operation throws a FileError if it fails.
 class FileSystem {
 public:
+    // Bytes to write at an offset of the file.
     struct Piece {
         std::uint64_t offset;
         std::string_view bytes;

@@ -183,8 +183,10 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
     if (!intact(first == 0 ? 0 : first - 1, std::min(last + 1, sorted.size()))) {
         return std::nullopt;
     }
-    std::call_once(tailSorted_, [&] { tail_ = sortedEntries(table, covered()); });
-    const Entries tail{tail_, entrySize_};
+    if (!tail_) {
+        tail_ = sortedEntries(table, covered());
+    }
+    const Entries tail{*tail_, entrySize_};
     const auto [tailFirst, tailLast] = tail.range(prefix);
 
     std::vector<std::uint32_t> numbers(last - first + tailLast - tailFirst);

@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "store/dbase.h"
@@ -80,7 +82,6 @@ private:
     dbase::Header header_;
     std::uint64_t recordSize_ = 0;
 
-    mutable std::recursive_mutex mutex_;
     mutable std::shared_ptr<const Index> index_;
     mutable std::optional<FileStamp> indexStamp_;
     mutable std::optional<std::uint32_t> deleted_;

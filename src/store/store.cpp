@@ -48,7 +48,6 @@ Store::Store(const QString& root, StoreOptions options)
 Store::~Store() = default;
 
 bool Store::exists(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     journal_->finish();
     return findFile(filePath(name), *journal_);
 }
@@ -64,7 +63,6 @@ void Store::create(const QString& name, const Schema& schema) {
 }
 
 void Store::reindex(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     if (const auto table = current(canonical(name)); !table->schema().key().empty()) {
         try {
             table->reindex();
@@ -96,7 +94,6 @@ QString Store::canonical(const QString& name) {
 }
 
 std::shared_ptr<const Snapshot> Store::current(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     journal_->finish();
     const QString path = filePath(name);
     Snapshots& known = snapshots_[name];

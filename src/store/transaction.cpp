@@ -52,7 +52,6 @@ TableEdit& Transaction::create(const QString& name, const Schema& schema) {
 }
 
 void Transaction::commit() {
-    const std::scoped_lock lock(store_.mutex_);
     const auto edits = std::exchange(edits_, {});
     store_.journal_->finish();
     std::vector<TableEdit*> changing;
