@@ -13,6 +13,7 @@ namespace morvel::store {
 namespace {
 
 constexpr int kSumSize = 8;
+constexpr char kRetried[] = "\n最近一次保存已记入日志，故障排除后会自动完成。";
 
 std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -124,11 +125,10 @@ void Journal::finish() {
             apply(decode(MappedFile(path()).bytes()));
         }
         unfinished_ = false;
+    } catch (const FileError& error) {
+        throw Error(error.about("完成保存", shown(error.path())).message() + kRetried);
     } catch (const Error& error) {
-        const auto* file = dynamic_cast<const FileError*>(&error);
-        const QString message =
-            file ? file->about("完成保存", shown(file->path())).message() : error.message();
-        throw Error(message + "\n最近一次保存已记入日志，故障排除后会自动完成。");
+        throw Error(error.message() + kRetried);
     }
 }
 

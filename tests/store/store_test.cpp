@@ -263,6 +263,36 @@ TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     EXPECT_EQ(store.open("free").size(), 399);
 }
 
+// A table that cannot be written once the commit has happened: the next start carries it out.
+TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
+    struct Failing : CountingFileSystem {
+        void touch(const QString& path) override {
+            if (failing) {
+                throw FileError("写入", path, "磁盘故障");
+            }
+            CountingFileSystem::touch(path);
+        }
+        bool failing = false;
+    };
+    const QTemporaryDir folder;
+    const auto files = std::make_shared<Failing>();
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
+    Transaction filling(*store);
+    appendSchools(filling.create("t", schoolSchema()), 400);
+    filling.commit();
+
+    files->failing = true;
+    Transaction removal(*store);
+    removal.edit("t").removeKey("s00007");
+    const std::string said =
+        "无法完成保存 \\Morvel\\t.dbf：磁盘故障。\n最近一次保存已记入日志，故障排除后会自动完成。";
+    EXPECT_THAT([&] { removal.commit(); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    EXPECT_THAT([&] { store->open("t"); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    store.reset();
+    files->failing = false;
+    EXPECT_EQ(Store(folder.path(), {files}).open("t").size(), 399);
+}
+
 TEST(StoreLock, OneOwnerAtATime) {
     QTemporaryDir folder;
     std::optional<Store> first(std::in_place, folder.path());
