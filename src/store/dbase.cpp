@@ -54,6 +54,9 @@ Schema readSchema(std::string_view blocks, const QString& label) {
     std::map<char, QString> keyByPlace;
     for (; blocks.size() > kBlock && blocks.front() != kEndOfFields; blocks.remove_prefix(kBlock)) {
         fields.push_back(readField(blocks));
+        if (gbk::printable(fields.back().name) != fields.back().name) {
+            damaged(label, "字段名无效");
+        }
         if (blocks[24] == kKeyMark) {
             keyByPlace[blocks[25]] = fields.back().name;
         }
@@ -72,10 +75,14 @@ std::string_view deletion(std::string_view record) {
     return wideCharacter ? "** " : "**";
 }
 
+void damaged(const QString& label, const char* fault) {
+    throw Error(QString("%1 已损坏或不是数据表（%2），请换用完好的文件。").arg(label, fault));
+}
+
 Header readHeader(std::string_view file, const QString& label) {
     const auto require = [&](bool sound, const char* fault) {
         if (!sound) {
-            throw Error(QString("%1 已损坏或不是数据表（%2），请换用完好的文件。").arg(label, fault));
+            damaged(label, fault);
         }
     };
     require(file.size() > kBlock, "没有表头");

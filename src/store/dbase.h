@@ -5,7 +5,9 @@
 //     32 bytes a field     0-10 name, 11 type, 16 width, 17 decimals (of a text: the width's high byte);
 //                          of the reserved bytes we use 24-25: 'K' and the field's place in the key, from 1
 //     0x0D
-//     records              a blank, or '*' if marked for deletion; then the fields as text
+//     records              a blank, or '*' if marked for deletion; then the fields as text. A record that
+//     begins
+//                          with anything else makes the table a damaged one
 //     0x1A
 //
 // A record that we delete gets a second '*' in place of its first character. That tells it from one which
@@ -13,6 +15,7 @@
 // Whatever follows the counted records is ignored: appended ones are put there before they are committed.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,13 +31,22 @@ inline bool isMarked(const char* record) {
     return record[0] == '*';
 }
 
-inline bool isDeleted(const char* record) {
+// An Error that names `label`: the file is not a sound table.
+[[noreturn]] void damaged(const QString& label, const char* fault);
+
+// Whether we have deleted the record. An Error that names the schema's table if the record begins with
+// neither a blank nor '*'.
+inline bool isDeleted(const char* record, const Schema& schema) {
+    if (record[0] != ' ' && !isMarked(record)) [[unlikely]] {
+        damaged(schema.label(), "记录标志无效");
+    }
     return isMarked(record) && record[1] == '*';
 }
 
 // What to write over the beginning of a record to delete it.
 std::string_view deletion(std::string_view record);
 
+// What the header of a sound file says: the fields, and how many records follow it from which byte on.
 struct Header {
     Schema schema;
     std::uint32_t records = 0;

@@ -39,6 +39,7 @@ public:
     };
 
 private:
+    // Where a column's decimal point lies, for the two digits behind it.
     struct Fraction {
         int point;
         std::size_t column;

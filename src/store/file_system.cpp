@@ -38,8 +38,7 @@ QString reason(int code) {
 
 void require(bool succeeded, const char* action, const QString& path) {
     if (!succeeded) {
-        const int code = errno;
-        throw Error(QString("无法%1 %2：%3。").arg(action, path, reason(code)));
+        throw FileError(action, path, reason(errno));
     }
 }
 
@@ -82,8 +81,26 @@ public:
 
 }  // namespace
 
+FileError::FileError(const QString& action, const QString& path, const QString& reason)
+    : Error(QString("无法%1 %2：%3。").arg(action, path, reason)),
+      action_(action),
+      path_(path),
+      reason_(reason) {}
+
+Error FileError::about(const QString& action, const QString& name) const {
+    return Error(QString("无法%1 %2：%3。").arg(action, name, reason_));
+}
+
 std::shared_ptr<FileSystem> FileSystem::unsynced() {
     return std::make_shared<UnsyncedFileSystem>();
+}
+
+void FileSystem::checkWritable(const QString& path) {
+    const Descriptor file(path, O_WRONLY);
+    struct stat status {};
+    require(::fstat(file.get(), &status) == 0, "写入", path);
+    errno = EACCES;
+    require((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, "写入", path);
 }
 
 void FileSystem::makeFolder(const QString& path) {
@@ -176,11 +193,11 @@ void restartOnLostMapping() {
     std::signal(SIGBUS, restart);
 }
 
-FolderLock::FolderLock(const QString& folder) {
+FolderLock::FolderLock(const QString& folder, const QString& label) {
     Descriptor opened(folder, O_RDONLY | O_DIRECTORY);
     if (::flock(opened.get(), LOCK_EX | LOCK_NB) != 0) {
         require(errno == EWOULDBLOCK, "锁定", folder);
-        throw Error(QString("另一个程序正在使用 %1 中的数据，请先退出那个程序。").arg(folder));
+        throw Error(QString("另一个程序正在使用 %1 中的数据，请先退出那个程序。").arg(label));
     }
     descriptor_ = opened.release();
 }

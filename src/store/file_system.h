@@ -10,11 +10,31 @@
 #include <string_view>
 #include <vector>
 
+#include "store/error.h"
+
 namespace morvel::store {
 
-// Each operation throws an Error that names the file if it fails.
+// A file operation that failed. Its message names the file by its real path; the store names instead the
+// table or folder that the clerk knows, and what it was doing.
+class FileError : public Error {
+public:
+    FileError(const QString& action, const QString& path, const QString& reason);
+
+    const QString& path() const { return path_; }
+    // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
+    Error about(const QString& action, const QString& name) const;
+    Error about(const QString& name) const { return about(action_, name); }
+
+private:
+    QString action_;
+    QString path_;
+    QString reason_;
+};
+
+// Each operation throws a FileError if it fails.
 class FileSystem {
 public:
+    // Bytes to write at an offset of the file.
     struct Piece {
         std::uint64_t offset;
         std::string_view bytes;
@@ -25,6 +45,9 @@ public:
 
     virtual ~FileSystem() = default;
 
+    // An existing file that is write-protected, or that cannot be opened for writing, is an Error. Even where
+    // the system would let us write it, as it lets the superuser.
+    virtual void checkWritable(const QString& path);
     virtual void makeFolder(const QString& path);
     // Creates the file if need be.
     virtual void write(const QString& path, const std::vector<Piece>& pieces);
@@ -76,7 +99,8 @@ void restartOnLostMapping();
 // Held by one owner at a time, and released by the system if the program dies.
 class FolderLock {
 public:
-    explicit FolderLock(const QString& folder);  // an Error if it is held
+    // An Error if it is held, which calls the folder `label`.
+    FolderLock(const QString& folder, const QString& label);
     FolderLock(const FolderLock&) = delete;
     ~FolderLock();
 

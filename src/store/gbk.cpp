@@ -107,6 +107,12 @@ QString decode(std::string_view bytes) {
     return text;
 }
 
+QString printable(QString text) {
+    std::ranges::replace_if(
+        text, [](QChar character) { return character.category() == QChar::Other_Control; }, QChar('?'));
+    return text;
+}
+
 int length(QStringView text) {
     return static_cast<int>(2 * text.size() - std::ranges::count_if(text, isAscii));
 }

@@ -16,6 +16,9 @@ std::string encodeLossy(QString text);
 // Bytes that are not GBK become U+FFFD.
 QString decode(std::string_view bytes);
 
+// Text from a file, fit for a message: a control character that the file holds shows as "?".
+QString printable(QString text);
+
 int length(QStringView text);
 
 // The longest beginning that fits `width` bytes; never half a character.

@@ -143,6 +143,9 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     if (earlier && !earlier->intact(0, earlier->covered())) {
         earlier = nullptr;
     }
+    // First, since it reads the flag of every record: a damaged table stops here, before its claimed size
+    // has cost any memory.
+    const std::uint32_t deleted = table.countDeleted();
     const auto index = std::make_shared<Index>();
     const std::size_t entrySize = index->entrySize_ = table.schema().keyWidth() + kNumberSize;
     const std::uint32_t firstAdded = earlier ? earlier->covered() : 0;
@@ -156,10 +159,12 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
 
     const Entries entries{std::string_view(bytes).substr(sizeof(Header)), entrySize};
     Header& header = index->header_;
-    header = {
-        formatFor(table.schema()), table.stamp(),
-        checksum(entries.bytes),   table.count(),
-        table.countDeleted(),      (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded)};
+    header = {formatFor(table.schema()),
+              table.stamp(),
+              checksum(entries.bytes),
+              table.count(),
+              deleted,
+              (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded)};
     std::string sums(blocksFor(table.count()) * kSumSize, '\0');
     for (std::size_t block = 0; block < blocksFor(table.count()); ++block) {
         qToLittleEndian<quint64>(checksum(entries.block(block), header.seed + block),
@@ -178,8 +183,10 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
     if (!intact(first == 0 ? 0 : first - 1, std::min(last + 1, sorted.size()))) {
         return std::nullopt;
     }
-    std::call_once(tailSorted_, [&] { tail_ = sortedEntries(table, covered()); });
-    const Entries tail{tail_, entrySize_};
+    if (!tail_) {
+        tail_ = sortedEntries(table, covered());
+    }
+    const Entries tail{*tail_, entrySize_};
     const auto [tailFirst, tailLast] = tail.range(prefix);
 
     std::vector<std::uint32_t> numbers(last - first + tailLast - tailFirst);

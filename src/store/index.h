@@ -8,9 +8,9 @@
 // lookup checks just the entries it relies on, so damage is noticed without a pass over the file.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +43,7 @@ public:
     std::string headerFor(const FileStamp& table, std::uint32_t deleted) const;
 
 private:
+    // The first bytes of the file, as they lie in memory.
     struct Header {
         std::uint64_t format;  // a constant, mixed with the positions of the key fields
         FileStamp table;
@@ -62,8 +63,8 @@ private:
     std::string built_;
     std::string_view bytes_;  // of the one or the other
 
-    mutable std::once_flag tailSorted_;
-    mutable std::string tail_;
+    // The entries of the records after the covered ones, sorted when first needed.
+    mutable std::optional<std::string> tail_;
 };
 
 }  // namespace morvel::store

@@ -13,6 +13,7 @@ namespace morvel::store {
 namespace {
 
 constexpr int kSumSize = 8;
+constexpr char kRetried[] = "\n最近一次保存已记入日志，故障排除后会自动完成。";
 
 std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -66,14 +67,25 @@ std::vector<TableChange> decode(std::string_view bytes) {
 
 Journal::Journal(const QString& root, FileSystem& files)
     : root_(root), folder_(root + "/.store"), files_(files) {
-    if (!QFileInfo::exists(folder_)) {
-        files_.makeFolder(folder_);
-        files_.sync({root_});
+    try {
+        if (!QFileInfo::exists(folder_)) {
+            files_.makeFolder(folder_);
+            files_.sync({root_});
+        }
+        finish();
+        for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
+            files_.remove(stagedPath(name));
+        }
+    } catch (const FileError& error) {
+        throw error.about(shown(error.path()));
     }
-    finish();
-    for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
-        files_.remove(stagedPath(name));
-    }
+}
+
+QString Journal::shown(const QString& path) const {
+    const QString below = QDir(root_).relativeFilePath(path);
+    const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
+    const bool ours = below == "." || below == ".store" || below.startsWith(".store/");
+    return "\\Morvel\\" + (inRoot && !ours ? QString(below).replace('/', '\\') : QString());
 }
 
 void Journal::discard(const QString& name) {
@@ -113,8 +125,10 @@ void Journal::finish() {
             apply(decode(MappedFile(path()).bytes()));
         }
         unfinished_ = false;
+    } catch (const FileError& error) {
+        throw Error(error.about("完成保存", shown(error.path())).message() + kRetried);
     } catch (const Error& error) {
-        throw Error(error.message() + "\n最近一次保存已记入日志，故障排除后会自动完成。");
+        throw Error(error.message() + kRetried);
     }
 }
 

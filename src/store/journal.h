@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -16,11 +16,13 @@
 
 namespace morvel::store {
 
+// Bytes to write over a table file at an offset.
 struct Patch {
     quint64 offset = 0;
     QByteArray bytes;
 };
 
+// What a commit does to one table file: puts a staged file in its place, or patches it.
 struct TableChange {
     QString table;        // the file's path below the root
     QString replacement;  // the name of a staged file, or else:
@@ -34,6 +36,10 @@ public:
     Journal(const QString& root, FileSystem& files);
 
     FileSystem& files() const { return files_; }
+    // A path below the root as messages show it, such as "\Morvel\data\pz"; the store's own files as the
+    // root,
+    // "\Morvel\".
+    QString shown(const QString& path) const;
 
     QString newStagedName() { return QString("%1.new").arg(++stagedCount_); }
     QString stagedPath(const QString& name) const { return folder_ + '/' + name; }
@@ -57,8 +63,8 @@ private:
     QString root_;
     QString folder_;
     FileSystem& files_;
-    std::atomic<std::uint64_t> stagedCount_ = 0;
-    std::atomic<bool> unfinished_ = true;
+    std::uint64_t stagedCount_ = 0;
+    bool unfinished_ = true;
 };
 
 }  // namespace morvel::store

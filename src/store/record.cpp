@@ -32,7 +32,8 @@ std::string_view formatted(Decimal value, int decimals, char (&buffer)[48]) {
 }
 
 QString notANumber(const Schema& schema, const Field& field, const QString& text) {
-    return QString("%1 中字段 %2 的内容“%3”不是数字，请改正。").arg(schema.label(), field.name, text);
+    return QString("%1 中字段 %2 的内容“%3”不是数字，请改正。")
+        .arg(schema.label(), field.name, gbk::printable(text));
 }
 
 }  // namespace

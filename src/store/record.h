@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 

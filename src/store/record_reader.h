@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QFile>
+#include <cstdint>
 #include <memory>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // Equality of codes. They are so short that calling the library's comparison costs more than comparing them.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 

@@ -13,6 +13,7 @@
 
 namespace morvel::store {
 
+// One field of a record: its name, type and width, and where it lies.
 struct Field {
     // Files of other programs may have further letters; such fields read as text.
     enum class Type : char { Text = 'C', Number = 'N', Logical = 'L' };

@@ -13,7 +13,11 @@ Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& k
     if (!FileStamp::of(path)) {
         throw Error(QString("%1 不存在，请核对路径或用备份恢复。").arg(label));
     }
-    file_ = std::make_unique<MappedFile>(path);
+    try {
+        file_ = std::make_unique<MappedFile>(path);
+    } catch (const FileError& error) {
+        throw error.about("读取", label);
+    }
     bytes_ = file_->bytes();
     readHeader(label, key);
 }
@@ -38,7 +42,6 @@ std::unique_ptr<QFile> Snapshot::openUnchanged() const {
 }
 
 std::uint32_t Snapshot::countDeleted() const {
-    const std::scoped_lock lock(mutex_);
     if (!deleted_) {
         std::uint32_t deleted = 0;
         for (std::uint32_t number = 0; number < count(); ++number) {
@@ -71,12 +74,10 @@ std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {
 }
 
 bool Snapshot::hasIndex() const {
-    const std::scoped_lock lock(mutex_);
     return indexStamp_ || schema().key().empty();
 }
 
 std::shared_ptr<const Index> Snapshot::index() const {
-    const std::scoped_lock lock(mutex_);
     return index_ ? index_ : rebuildIndex();
 }
 
@@ -84,7 +85,6 @@ void Snapshot::checkIndexFile() const {
     if (schema().key().empty()) {
         return;
     }
-    const std::scoped_lock lock(mutex_);
     const std::optional<FileStamp> stamp = FileStamp::of(indexPath(path_));
     if (stamp != indexStamp_) {
         indexStamp_ = stamp;
@@ -96,21 +96,18 @@ void Snapshot::checkIndexFile() const {
 }
 
 void Snapshot::reindex() const {
-    const std::scoped_lock lock(mutex_);
     deleted_.reset();
     index_ = Index::build(*this);
     writeIndex();
 }
 
 void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted) const {
-    const std::scoped_lock lock(mutex_);
     deleted_ = deleted;
     index_ = Index::build(*this, &earlier);
     writeIndex();
 }
 
 std::shared_ptr<const Index> Snapshot::rebuildIndex() const {
-    const std::scoped_lock lock(mutex_);
     index_ = Index::build(*this);
     if (indexStamp_ && FileStamp::of(path_) == stamp()) {
         try {

@@ -5,10 +5,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "store/dbase.h"
@@ -39,7 +41,7 @@ public:
     std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }
     const char* record(std::uint32_t number) const { return bytes_.data() + offsetOf(number); }
     std::string_view bytesOf(std::uint32_t number) const { return {record(number), recordSize_}; }
-    bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number)); }
+    bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number), schema()); }
     std::uint32_t countDeleted() const;
     // Whether another program has marked the record for deletion, or its last key field is blank.
     bool isStray(std::uint32_t number) const;
@@ -80,7 +82,6 @@ private:
     dbase::Header header_;
     std::uint64_t recordSize_ = 0;
 
-    mutable std::recursive_mutex mutex_;
     mutable std::shared_ptr<const Index> index_;
     mutable std::optional<FileStamp> indexStamp_;
     mutable std::optional<std::uint32_t> deleted_;

@@ -11,15 +11,21 @@
 namespace morvel::store {
 namespace {
 
+const QString kShownRoot = "\\Morvel\\";
+
 // A file copied in from a system that ignores letter case may be called PXJ31.DBF. It is given our spelling.
-bool findFile(const QString& path, FileSystem& files) {
+bool findFile(const QString& path, const Journal& journal) {
     if (FileStamp::of(path)) {
         return true;
     }
     const QFileInfo wanted(path);
     const QStringList spellings = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
-    if (spellings.size() == 1) {
-        files.rename(wanted.dir().filePath(spellings.first()), path);
+    try {
+        if (spellings.size() == 1) {
+            journal.files().rename(wanted.dir().filePath(spellings.first()), path);
+        }
+    } catch (const FileError& error) {
+        throw error.about("改名", journal.shown(path));
     }
     return spellings.size() == 1;
 }
@@ -29,18 +35,21 @@ bool findFile(const QString& path, FileSystem& files) {
 Store::Store(const QString& root, StoreOptions options)
     : root_(QDir(root).absolutePath()), options_(std::move(options)) {
     if (!QDir().mkpath(root_)) {
-        throw Error(QString("无法建立目录 %1，请检查路径和权限。").arg(root_));
+        throw Error(QString("无法建立目录 %1，请检查路径和权限。").arg(kShownRoot));
     }
-    lock_ = std::make_unique<FolderLock>(root_);
+    try {
+        lock_ = std::make_unique<FolderLock>(root_, kShownRoot);
+    } catch (const FileError& error) {
+        throw error.about(kShownRoot);
+    }
     journal_ = std::make_unique<Journal>(root_, *options_.files);
 }
 
 Store::~Store() = default;
 
 bool Store::exists(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     journal_->finish();
-    return findFile(filePath(name), *options_.files);
+    return findFile(filePath(name), *journal_);
 }
 
 Table Store::open(const QString& name) {
@@ -54,14 +63,17 @@ void Store::create(const QString& name, const Schema& schema) {
 }
 
 void Store::reindex(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     if (const auto table = current(canonical(name)); !table->schema().key().empty()) {
-        table->reindex();
+        try {
+            table->reindex();
+        } catch (const FileError& error) {
+            throw error.about("重新索引", table->schema().label());
+        }
     }
 }
 
 QString Store::displayName(const QString& name) {
-    return "\\Morvel\\" + canonical(name).replace('/', '\\');
+    return kShownRoot + canonical(name).replace('/', '\\');
 }
 
 QString Store::filePath(const QString& name) const {
@@ -82,12 +94,11 @@ QString Store::canonical(const QString& name) {
 }
 
 std::shared_ptr<const Snapshot> Store::current(const QString& name) {
-    const std::scoped_lock lock(mutex_);
     journal_->finish();
     const QString path = filePath(name);
     Snapshots& known = snapshots_[name];
     if (!known.current || known.current->stamp() != FileStamp::of(path)) {
-        findFile(path, *options_.files);
+        findFile(path, *journal_);
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
         };

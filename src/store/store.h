@@ -1,6 +1,7 @@
 // The tables under one root folder. Opening a store locks the root against other programs and finishes a
-// commit that was interrupted. A table is named by its path below the root, without extension; letter case
-// and a trailing ".dbf" make no difference. All changes go through a Transaction.
+// commit that was interrupted. A store, and the tables it opens, serve one thread. A table is named by its
+// path below the root, without extension; letter case and a trailing ".dbf" make no difference. All changes
+// go through a Transaction.
 //
 //     Store store(rootFolder);
 //     if (store.exists("data/pz/pzdata/pxj31")) {
@@ -12,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "store/file_system.h"
@@ -23,6 +23,7 @@ namespace morvel::store {
 class Journal;
 struct Patch;
 
+// How a Store reaches its files and learns the keys of foreign tables.
 struct StoreOptions {
     // Tests pass FileSystem::unsynced(), or one that fails.
     std::shared_ptr<FileSystem> files = std::make_shared<FileSystem>();
@@ -63,6 +64,7 @@ private:
     // `patches`.
     void retire(const QString& name, const std::vector<Patch>& patches);
 
+    // The snapshot that open() gives now, and every one of the table that may still be read.
     struct Snapshots {
         std::shared_ptr<const Snapshot> current;
         std::vector<std::weak_ptr<const Snapshot>> all;
@@ -72,7 +74,6 @@ private:
     StoreOptions options_;
     std::unique_ptr<FolderLock> lock_;
     std::unique_ptr<Journal> journal_;
-    std::recursive_mutex mutex_;
     std::map<QString, Snapshots> snapshots_;
 };
 

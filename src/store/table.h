@@ -1,6 +1,6 @@
 // A table as it was when it was opened: later commits do not show in it and never make it unsafe to read.
-// Cheap to open and to copy, and may be read from several threads. A record that another program has marked
-// for deletion is read like any other until the table is packed (see TableEdit::removeIf).
+// Cheap to open and to copy. A record that another program has marked for deletion is read like any other
+// until the table is packed (see TableEdit::removeIf).
 //
 //     const Table table = store.open("data/pz/pzdata/pxj31");
 //     const Field& x1 = table.field("x1");
@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ class Snapshot;
 
 class Table {
 public:
+    // Walks the records in stored order, passing over those that we have deleted.
     class Iterator {
     public:
         Iterator(const Schema& schema, const char* at, const char* end)
@@ -43,7 +45,7 @@ public:
 
     private:
         void skipDeleted() {
-            while (at_ != end_ && dbase::isDeleted(at_)) {
+            while (at_ != end_ && dbase::isDeleted(at_, *schema_)) {
                 at_ += step_;
             }
         }
@@ -90,6 +92,7 @@ private:
 // Some records of a table, in some order. Keeps the table alive, at four bytes a record.
 class RecordList {
 public:
+    // Walks the list in its order.
     class Iterator {
     public:
         Iterator(const RecordList& list, std::size_t position) : list_(&list), position_(position) {}

@@ -46,7 +46,12 @@ const Schema& TableEdit::schema() const {
 }
 
 void TableEdit::append(const RecordView& record) {
-    appended_->append(conformed(record));
+    try {
+        appended_->append(conformed(record));
+    } catch (const FileError& error) {
+        // Many records go to a file of their own before the commit.
+        throw error.about("保存", schema_.label());
+    }
 }
 
 void TableEdit::update(const RecordView& old, const RecordView& record) {
@@ -194,6 +199,12 @@ bool TableEdit::changesAnything() const {
     return cleared_ ? store_.current(name_)->count() > 0 : removedCount_ > 0 || !updated_.empty();
 }
 
+void TableEdit::checkWritable() const {
+    if (const QString path = store_.filePath(name_); FileStamp::of(path)) {
+        store_.journal_->files().checkWritable(path);
+    }
+}
+
 TableChange TableEdit::prepare() {
     if (!cleared_ && store_.current(name_)->stamp() != base_->stamp()) {
         throw changedMeanwhile(schema_);
@@ -242,8 +253,6 @@ void TableEdit::keepIndex() {
 }
 
 std::vector<Patch> TableEdit::stagePatches() {
-    // A write-protected file must fail here: after the journal it would block every table.
-    store_.journal_->files().write(store_.filePath(name_), {});
     std::vector<Patch> patches;
     for (const auto& [number, record] : updated_) {
         patches.push_back({base_->offsetOf(number), toArray(record)});

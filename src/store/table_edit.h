@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,11 @@ public:
     // Removes everything, also what was appended so far.
     void clear();
 
+    // If the commit removes any record, the table is written anew without it and without those deleted
+    // before: for a deletion that must leave nothing of them in the file. A commit that removes nothing still
+    // writes nothing.
+    void packIfRemoving() { mustPack_ = true; }
+
     ~TableEdit();
 
 private:
@@ -66,6 +72,7 @@ private:
 
     // The steps of a commit.
     bool changesAnything() const;
+    void checkWritable() const;
     TableChange prepare();
     bool wantsPacking() const;
     QString stageWhole();

@@ -5,6 +5,24 @@
 #include "store/snapshot.h"
 
 namespace morvel::store {
+namespace {
+
+// Runs a step of the commit, and says a file operation that fails in it of the tables that the clerk knows.
+template <typename Step>
+void saving(const QString& tables, Step step) {
+    try {
+        step();
+    } catch (const FileError& error) {
+        throw error.about("保存", tables);
+    }
+}
+
+QString namesOf(const std::vector<TableEdit*>& edits) {
+    const QString first = edits.front()->schema().label();
+    return edits.size() == 1 ? first : QString("%1 等 %2 个表").arg(first).arg(edits.size());
+}
+
+}  // namespace
 
 Transaction::Transaction(Store& store) : store_(store) {}
 
@@ -34,7 +52,6 @@ TableEdit& Transaction::create(const QString& name, const Schema& schema) {
 }
 
 void Transaction::commit() {
-    const std::scoped_lock lock(store_.mutex_);
     const auto edits = std::exchange(edits_, {});
     store_.journal_->finish();
     std::vector<TableEdit*> changing;
@@ -58,16 +75,21 @@ void Transaction::commit() {
 
 void Transaction::commitEdits(const std::vector<TableEdit*>& edits) {
     try {
+        // A write-protected table must fail before any changes, whether it is patched or replaced: after the
+        // journal it would block every table, and a rename would put a writable file in its place.
+        for (TableEdit* edit : edits) {
+            saving(edit->schema().label(), [&] { edit->checkWritable(); });
+        }
         std::vector<TableChange> changes;
         QStringList written;
         for (TableEdit* edit : edits) {
-            changes.push_back(edit->prepare());
+            saving(edit->schema().label(), [&] { changes.push_back(edit->prepare()); });
             store_.retire(edit->name_, changes.back().patches);
             if (edit->endBeforeAppends_) {
                 written << store_.filePath(edit->name_);
             }
         }
-        store_.journal_->commit(changes, written);
+        saving(namesOf(edits), [&] { store_.journal_->commit(changes, written); });
     } catch (const Error&) {
         for (TableEdit* edit : edits) {
             edit->withdrawAppends();

@@ -11,6 +11,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "store/store.h"
 #include "store/table_edit.h"

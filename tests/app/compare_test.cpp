@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QtEndian>
 
 #include "driver/driver.h"
 #include "progs/compare/comparison.h"
@@ -6,6 +7,7 @@
 #include "progs/sum/generators.h"
 #include "sample/sample.h"
 #include "store/transaction.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::compare {
@@ -127,6 +129,16 @@ TEST_F(TwoYears, ATableThatCannotBeReadCostsALineAndOnlyItsOwnTotals) {
     QFile::copy(staff, lastYear("data/2003/yedata/yxj31.dbf"));
     expectProblem("多个");
     QDir(lastYear("data/2003")).removeRecursively();
+    // A record whose flag is a NUL byte, and a unit code with control bytes, are read as the store reads
+    // them.
+    const QByteArray good = support::readFile(staff);
+    QByteArray spoilt = good;
+    spoilt[qFromLittleEndian<quint16>(good.constData() + 8)] = '\0';
+    support::writeFile(staff, spoilt);
+    expectProblem(R"(\Morvel\上年数据\data\ye\yedata\yxj31.dbf 已损坏或不是数据表)");
+    support::writeFile(staff, QByteArray(good).replace("370102001001", "3701\x01\x02\x1b[2J01"));
+    EXPECT_THAT(growthReport(driver).join('\n').toStdString(), HasSubstr("学校(3701??\?[2J01)名1==>"));
+    support::writeFile(staff, good);
     QFile::resize(staff, QFileInfo(staff).size() - 20);
     expectProblem("损坏");
     QFile::remove(staff);
@@ -134,7 +146,7 @@ TEST_F(TwoYears, ATableThatCannotBeReadCostsALineAndOnlyItsOwnTotals) {
 
     EXPECT_THAT(
         linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
-        Contains(R"(|合计|教职工数|20||||yxj31->上年数据无法对照：\Morvel\上年数据\ 中没有 yxj31.dbf)"));
+        Contains(R"(|合计|教职工数|20||||yxj31->上年数据无法对照：\Morvel\上年数据\中没有 yxj31.dbf)"));
 }
 
 TEST_F(TwoYears, ATableThatFailsHalfwayCountsNoSchools) {

@@ -4,8 +4,10 @@
 #include "driver/driver.h"
 #include "reports/layouts.h"
 #include "reports/print_table.h"
+#include "store/transaction.h"
 #include "support/fake_programs.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel {
 namespace {
@@ -329,6 +331,34 @@ TEST_F(Upkeep, ReindexingRestoresItsOwnIndexesAndOffersLostTables) {
     driver.menu(reindex);
     EXPECT_THAT(driver.click("确定"), says("未能完成", "zxj31"));
     EXPECT_THAT(codes("zxj7"), IsEmpty());
+}
+
+// A root laid out before a table was added, or one that has lost its catalogue.
+TEST_F(Upkeep, ReindexingGivesAnOlderRootItsNewTablesAndTheirCatalogueRows) {
+    enter();
+    survey::Session& session = driver.session();
+    const QString catalogue = survey::sharedPath("bhxxj");
+    const std::size_t rows = session.store().open(catalogue).size();
+    store::Transaction older(session.store());
+    older.edit(catalogue).removeKey("zxj7");
+    older.commit();
+    QFile::remove(file("zxj7"));
+    QFile::remove(index("zxj7"));
+    ASSERT_THAT(session.catalogue().rowNames(survey::table("zxj7")), IsEmpty());
+
+    const QStringList reindex{"数据管理", "重新索引"};
+    EXPECT_THAT(driver.menu(reindex), says("zxj7.dbf", "空表"));
+    EXPECT_THAT(driver.click("确定"), says("重新索引完成"));
+    agree();
+    EXPECT_TRUE(QFile::exists(file("zxj7")) && QFile::exists(index("zxj7")));
+    EXPECT_THAT(codes("zxj7"), IsEmpty());
+    EXPECT_EQ(session.catalogue().rowNames(survey::table("zxj7")), survey::table("zxj7").rows);
+    EXPECT_EQ(session.store().open(catalogue).size(), rows);
+
+    QFile::remove(session.store().filePath(catalogue));
+    EXPECT_THAT(driver.menu(reindex), says("重新索引完成"));
+    agree();
+    EXPECT_EQ(session.store().open(catalogue).size(), rows);
 }
 
 TEST_F(Upkeep, TheDesktopIsGivenOnlyTheRootAndWellFormedAddresses) {

@@ -17,8 +17,8 @@ void fill(Store& store) {
     transaction.commit();
 }
 
-// Every way of changing a table at once. False if the commit reports failure.
-bool change(Store& store) {
+// Every way of changing a table at once. False if the commit reports failure, with `message`.
+bool change(Store& store, QString* message = nullptr) {
     try {
         Transaction transaction(store);
         TableEdit& patched = transaction.edit("a/patched");
@@ -30,7 +30,10 @@ bool change(Store& store) {
         appendSchools(transaction.create("b/c/created", schoolSchema()), 2);
         transaction.commit();
         return true;
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        if (message) {
+            *message = error.message();
+        }
         return false;
     }
 }
@@ -108,10 +111,15 @@ TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
         fill(*store);
         const QByteArray patchedBefore = readFile(store->filePath("a/patched"));
         files->arm(root.path(), Fault::Error, operation);
-        const bool done = change(*store);
+        QString message;
+        const bool done = change(*store, &message);
         if (!files->struck()) {
             break;
         }
+        // The clerk reads of the tables by the names that he knows, never of the store's own files.
+        EXPECT_TRUE(done || (message.contains("\\Morvel\\") && message.contains("磁盘故障") &&
+                             !message.contains(root.path()) && !message.contains(".store")))
+            << message.toStdString();
         EXPECT_TRUE(state(*store) == (done ? after : before));
         EXPECT_TRUE(done || readFile(store->filePath("a/patched")) == patchedBefore);
         store.reset();

@@ -1,4 +1,6 @@
 #include <QProcess>
+#include <QtEndian>
+#include <functional>
 #include <random>
 
 #include "store/fixture.h"
@@ -68,6 +70,8 @@ TEST_F(DbaseTest, DamagedFileIsAnErrorThatNamesIt) {
     const auto with = [&](int offset, const QByteArray& bytes) {
         return QByteArray(good).replace(offset, bytes.size(), bytes);
     };
+    const int first = 32 * 4 + 1;
+    const int record = schoolSchema().recordSize();
     const std::pair<const char*, QByteArray> cases[] = {
         {"empty", ""},
         {"cut in the header", good.left(70)},
@@ -80,12 +84,47 @@ TEST_F(DbaseTest, DamagedFileIsAnErrorThatNamesIt) {
         {"field of no width", with(32 + 16, QByteArray(1, 0))},
         {"field twice", with(64, "XXDM")},
         {"figures that are none", with(good.size() - 3, "**")},
+        {"a field name with a control byte", with(64 + 1, "\x1b")},
+        {"a record flag of NUL", with(first, QByteArray(1, 0))},
+        {"a record flag that is a letter", with(first + 2 * record, "x")},
+    };
+    // Each road into the records, as the checks, sums and viewers take them.
+    const std::pair<const char*, std::function<void(const Table&)>> roads[] = {
+        {"scan", [](const Table& table) { lines(table); }},
+        {"stored order", [](const Table& table) { lines(table.stored()); }},
+        {"key order", [](const Table& table) { lines(table.ordered()); }},
+        {"one unit", [](const Table& table) { lines(table.find("s00002")); }},
     };
     for (const auto& [what, bytes] : cases) {
-        writeFile(tablePath, bytes);
-        FileSystem().touch(tablePath);
-        EXPECT_THAT([&] { lines(store.open(name)); }, failsWith("\\Morvel\\data\\pz\\pxj2.dbf")) << what;
+        for (const auto& [road, read] : roads) {
+            writeFile(tablePath, bytes);
+            FileSystem().touch(tablePath);
+            EXPECT_THAT([&] { read(store.open(name)); }, failsWith("\\Morvel\\data\\pz\\pxj2.dbf"))
+                << what << ", " << road;
+            EXPECT_THAT([&] { read(Table::fromFile(tablePath, {"xxdm"}, "copied")); }, failsWith("copied"))
+                << what << ", " << road;
+        }
     }
+}
+
+// What a message quotes of a file shows no control byte.
+TEST_F(DbaseTest, MessageShowsNoControlByteOfTheFile) {
+    commit([](TableEdit& table) { appendSchools(table, 3); });
+    writeFile(tablePath, readFile(tablePath).replace(readFile(tablePath).size() - 3, 2, "\x1b["));
+    FileSystem().touch(tablePath);
+    EXPECT_THAT([&] { store.open(name).find("s00002").front().number("x1"); }, failsWith("“?[”不是数字"));
+}
+
+// The header claims what the file seems to hold, but the file is sparse: its records are all NUL bytes.
+TEST_F(DbaseTest, SparseFileIsRefusedAtItsFirstRecord) {
+    commit([](TableEdit& table) { appendSchools(table, 3); });
+    QByteArray bytes = readFile(tablePath);
+    const std::uint32_t claimed = 400'000;
+    qToLittleEndian<quint32>(claimed, bytes.data() + 4);
+    writeFile(tablePath, bytes.left(129));
+    FileSystem().truncate(tablePath, 129 + std::uint64_t{claimed} * 215 + 1);
+    EXPECT_THAT([&] { lines(store.open(name).ordered()); }, failsWith("pxj2.dbf 已损坏"));
+    EXPECT_THAT([&] { lines(store.open(name)); }, failsWith("pxj2.dbf 已损坏"));
 }
 
 // Of most use under the sanitizers.

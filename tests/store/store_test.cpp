@@ -1,5 +1,6 @@
 #include <QDir>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "store/fixture.h"
@@ -227,25 +228,69 @@ TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     }
 }
 
-TEST(WriteProtection, FailsTheSaveAndBlocksNothingElse) {
-    struct Protecting : CountingFileSystem {
-        void write(const QString& path, const std::vector<Piece>& pieces) override {
-            if (path.endsWith(".dbf")) {
-                throw Error("protected");
+// Whether the commit would patch the table or put a new file in its place.
+TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    Transaction filling(store);
+    appendSchools(filling.create("free", schoolSchema()), 400);
+    appendSchools(filling.create("kept", schoolSchema()), 400);
+    filling.commit();
+    const QString kept = store.filePath("kept");
+    QFile(kept).setPermissions(QFile::ReadOwner | QFile::ReadGroup);
+    const QFile::Permissions mode = QFile(kept).permissions();
+    const QByteArray bytes = readFile(kept);
+
+    const std::pair<const char*, std::function<void(Transaction&)>> changes[] = {
+        {"patch", [](Transaction& t) { t.edit("kept").removeKey("s00007"); }},
+        {"pack", [](Transaction& t) { t.edit("kept").removeIf([](const RecordView&) { return true; }); }},
+        {"rewrite", [](Transaction& t) { appendSchools(t.rewrite("kept"), 3); }},
+        {"create", [](Transaction& t) { appendSchools(t.create("kept", schoolSchema()), 3); }},
+    };
+    for (const auto& [what, change] : changes) {
+        Transaction transaction(store);
+        appendSchools(transaction.edit("free"), 2);
+        change(transaction);
+        EXPECT_THAT([&] { transaction.commit(); }, failsWith("无法保存 \\Morvel\\kept.dbf：没有权限"))
+            << what;
+        EXPECT_EQ(readFile(kept), bytes) << what;
+        EXPECT_EQ(QFile(kept).permissions(), mode) << what;
+        EXPECT_EQ(store.open("free").size(), 400) << what;
+    }
+    Transaction other(store);
+    other.edit("free").removeKey("s00007");
+    other.commit();
+    EXPECT_EQ(store.open("free").size(), 399);
+}
+
+// A table that cannot be written once the commit has happened: the next start carries it out.
+TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
+    struct Failing : CountingFileSystem {
+        void touch(const QString& path) override {
+            if (failing) {
+                throw FileError("写入", path, "磁盘故障");
             }
-            CountingFileSystem::write(path, pieces);
+            CountingFileSystem::touch(path);
         }
+        bool failing = false;
     };
     const QTemporaryDir folder;
-    Store store(folder.path(), {std::make_shared<Protecting>()});
-    Transaction filling(store);
+    const auto files = std::make_shared<Failing>();
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
+    Transaction filling(*store);
     appendSchools(filling.create("t", schoolSchema()), 400);
     filling.commit();
 
-    Transaction removal(store);
+    files->failing = true;
+    Transaction removal(*store);
     removal.edit("t").removeKey("s00007");
-    EXPECT_THAT([&] { removal.commit(); }, failsWith("protected"));
-    EXPECT_EQ(store.open("t").size(), 400);
+    const std::string said =
+        "无法完成保存 \\Morvel\\t.dbf：磁盘故障。\n最近一次保存已记入日志，故障排除后会自动完成。";
+    EXPECT_THAT([&] { removal.commit(); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    EXPECT_THAT([&] { store->open("t"); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    store.reset();
+    files->failing = false;
+    EXPECT_EQ(Store(folder.path(), {files}).open("t").size(), 399);
 }
 
 TEST(StoreLock, OneOwnerAtATime) {

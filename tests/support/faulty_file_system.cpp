@@ -41,8 +41,13 @@ void FaultyFileSystem::copyAfterPowerCut(const QString& folder, bool losesConten
     }
 }
 
+void FaultyFileSystem::checkWritable(const QString& path) {
+    step(path);
+    FileSystem::checkWritable(path);
+}
+
 void FaultyFileSystem::makeFolder(const QString& path) {
-    step();
+    step(path);
     FileSystem::makeFolder(path);
     reread(path);
 }
@@ -52,19 +57,19 @@ void FaultyFileSystem::write(const QString& path, const std::vector<Piece>& piec
         FileSystem::write(path, {{pieces[0].offset, pieces[0].bytes.substr(0, pieces[0].bytes.size() / 2)}});
         reread(path);
     }
-    step();
+    step(path);
     FileSystem::write(path, pieces);
     reread(path);
 }
 
 void FaultyFileSystem::truncate(const QString& path, std::uint64_t size) {
-    step();
+    step(path);
     FileSystem::truncate(path, size);
     reread(path);
 }
 
 void FaultyFileSystem::rename(const QString& from, const QString& to) {
-    step();
+    step(to);
     FileSystem::rename(from, to);
     if (const auto moved = entries_.extract(from)) {
         entries_[to] = moved.mapped();
@@ -72,19 +77,19 @@ void FaultyFileSystem::rename(const QString& from, const QString& to) {
 }
 
 void FaultyFileSystem::remove(const QString& path) {
-    step();
+    step(path);
     FileSystem::remove(path);
     entries_.erase(path);
 }
 
 void FaultyFileSystem::touch(const QString& path) {
-    step();
+    step(path);
     FileSystem::touch(path);
 }
 
 void FaultyFileSystem::sync(const QStringList& paths) {
     for (const QString& path : paths) {
-        step();
+        step(path);
         std::erase_if(syncedEntries_, [&](const auto& entry) { return parentOf(entry.first) == path; });
         for (const auto& [other, node] : entries_) {
             if (other == path) {
@@ -96,13 +101,13 @@ void FaultyFileSystem::sync(const QStringList& paths) {
     }
 }
 
-void FaultyFileSystem::step() {
+void FaultyFileSystem::step(const QString& path) {
     if (!armed_) {
         return;
     }
     const int current = count_++;
     if (current == operation_ || (current > operation_ && fault_ == Fault::Kill)) {
-        throw Error("磁盘故障");
+        throw store::FileError("写入", path, "磁盘故障");
     }
 }
 

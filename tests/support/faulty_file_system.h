@@ -25,6 +25,7 @@ public:
     // Writes to `folder` the root without the contents, the folder entries, or both, that were not synced.
     void copyAfterPowerCut(const QString& folder, bool losesContents, bool losesEntries) const;
 
+    void checkWritable(const QString& path) override;
     void makeFolder(const QString& path) override;
     void write(const QString& path, const std::vector<Piece>& pieces) override;
     void truncate(const QString& path, std::uint64_t size) override;
@@ -42,7 +43,8 @@ private:
     };
     using Entries = std::map<QString, std::shared_ptr<Node>>;  // by path
 
-    void step();
+    // Fails as the system would, naming the file by its real path.
+    void step(const QString& path);
     void reread(const QString& path);
 
     QString root_;

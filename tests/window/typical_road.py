@@ -42,16 +42,20 @@ def windows():
     return xdotool("search", "--name", ".", "getwindowname", "%@").splitlines()
 
 
-def walk(root, program):
-    def records(table):
-        return list(DBF(root / "data" / f"{table}.dbf", encoding="gbk"))
-
+def start_form():
     until("the start form", lambda: "全国Morvel系统" in windows())
     # A window manager that is still starting up maps a window without giving it the keyboard: the user clicks on it.
     time.sleep(1)
     if title() != "全国Morvel系统":
         xdotool("search", "--name", "^全国Morvel系统$", "windowactivate", "--sync")
     until("the start form to have the keyboard", lambda: title() == "全国Morvel系统")
+
+
+def walk(root, program):
+    def records(table):
+        return list(DBF(root / "data" / f"{table}.dbf", encoding="gbk"))
+
+    start_form()
     press("Tab", "Tab", "space")
     until("the kind", lambda: records("xx/xxlocal/flag1")[0]["SCHOOLTYPE"] == "z")
     press("alt+f", "alt+y")
@@ -78,7 +82,8 @@ def walk(root, program):
     assert program.wait(PATIENCE) == 0
 
 
-def main(build):
+def run(build, walk):
+    """Installs the program, lays out a root with one vocational school, and walks the program's windows."""
     with tempfile.TemporaryDirectory() as folder:
         prefix, root = Path(folder, "installed"), Path(folder, "Morvel")
         subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True)
@@ -101,4 +106,4 @@ def main(build):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    run(sys.argv[1], walk)

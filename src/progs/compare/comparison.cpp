@@ -6,6 +6,7 @@
 #include "progs/compare/overlap.h"
 #include "progs/compare/totals.h"
 #include "store/error.h"
+#include "store/gbk.h"
 #include "survey/session.h"
 
 namespace morvel::compare {
@@ -29,13 +30,14 @@ public:
                 extended.add(*table, open(*table));
                 read_ = std::move(extended);
             } catch (const Error& error) {
-                failures[table] = table->code + "->" + name + "数据无法对照：" + error.message();
+                failures[table] =
+                    table->code + "->" + name + "数据无法对照：" + gbk::printable(error.message());
             }
         }
         whole_ = failures.empty();
         if (const QStringList enclosing = enclosingUnits(read_); !enclosing.isEmpty()) {
             overlaps_ << QString("%1单位(%2)%3与其下级单位都有数据，合计中可能重复计入")
-                             .arg(name, enclosing.first(), enclosing.size() > 1 ? "等" : "");
+                             .arg(name, gbk::printable(enclosing.first()), enclosing.size() > 1 ? "等" : "");
         }
         for (std::size_t total = 0; total < figures.size(); ++total) {
             counted_.push_back(figures[total].empty());

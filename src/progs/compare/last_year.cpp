@@ -21,11 +21,11 @@ store::Table openLastYear(const survey::Root& root, const survey::TableDef& tabl
         copies[{strayed, file.path().count('/')}] << file.filePath();
     }
     if (copies.empty()) {
-        throw Error(root.shown(folder) + "\\ 中没有 " + name);
+        throw Error(root.shown(folder) + "\\中没有 " + name);
     }
     const QStringList& best = copies.begin()->second;
     if (best.size() > 1) {
-        throw Error(root.shown(folder) + "\\ 中有多个 " + name + "，请只保留一个");
+        throw Error(root.shown(folder) + "\\中有多个 " + name + "，请只保留一个");
     }
     return store::Table::fromFile(best.first(), {}, root.shown(best.first()));
 }

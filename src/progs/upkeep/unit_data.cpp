@@ -46,7 +46,9 @@ void pushUnit(survey::Session& session, store::Transaction& transaction, const s
 void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
                     const survey::TableDef& unitRegister, const QString& code) {
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
-        transaction.edit(table->path).removeKey(code);
+        store::TableEdit& edit = transaction.edit(table->path);
+        edit.packIfRemoving();
+        edit.removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
 }

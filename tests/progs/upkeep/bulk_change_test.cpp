@@ -1,5 +1,6 @@
 // Replacements and removals: what they refuse, and that they happen whole or not at all.
 #include <QFile>
+#include <QFileInfo>
 
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/reindex.h"
@@ -8,6 +9,7 @@
 #include "store/error.h"
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
+#include "support/files.h"
 #include "support/test_session.h"
 #include "survey/shared_tables.h"
 
@@ -112,6 +114,41 @@ TEST(Removal, ABlankCodeOrAreaPicksNothing) {
     for (const Selection& blank : {recordsOfUnit(" "), recordsOfArea(""), recordsOutsideArea(" ")}) {
         EXPECT_EQ(Removal(*test, {&table("gxj2")}, blank).tally().records(), 0);
     }
+}
+
+// Tables large enough that the store would otherwise only mark the records.
+TEST(Removal, LeavesNothingOfTheRemovedInTheFilesAndWritesNothingIfNothingGoes) {
+    support::TestSession test;
+    std::vector<support::Values> rows;
+    for (int row = 0; row < 2000; ++row) {
+        rows.push_back({{"xxdm", QString::number(370102001000 + row)}});
+    }
+    support::append(*test, "gxj11", rows);
+    // A figure that tells each school's record.
+    for (int row = 0; row < 2000; ++row) {
+        rows[row].push_back({"x1", QString::number(900000 + row)});
+    }
+    support::append(*test, "gxj2", rows);
+    const QString file = test->store().filePath(table("gxj2").path);
+    ASSERT_GT(QFileInfo(file).size(), 256 * 1024);
+    const auto holds = [&](const char* code) { return support::readFile(file).contains(code); };
+
+    const survey::TableList tables = registerAndTables(*test, table("gxj11"));
+    Removal(*test, tables, recordsOfUnit("370102001007")).commit();
+    EXPECT_FALSE(holds("900007"));
+    Removal(*test, tables, recordsOfArea("37010200101")).commit();
+    EXPECT_FALSE(holds("900010") || holds("900019"));
+    store::Transaction erasing(test->store());
+    deleteUnitRows(*test, erasing, table("gxj11"), "370102001020");
+    erasing.commit();
+    EXPECT_FALSE(holds("900020"));
+    EXPECT_EQ(test.column("gxj2", "xxdm").size(), 2000 - 12);
+    EXPECT_EQ(test.column("gxj11", "xxdm").size(), 2000 - 11);
+    EXPECT_TRUE(holds("900021"));
+
+    const auto before = store::FileStamp::of(file);
+    Removal(*test, tables, recordsOfUnit("370102001007")).commit();
+    EXPECT_EQ(store::FileStamp::of(file), before);
 }
 
 TEST(Reindex, GivesTheCatalogueTheRowsOfANewTableTheirNewNamesAndRestoresALostOne) {
