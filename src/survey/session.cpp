@@ -48,6 +48,11 @@ QString Session::userArea() {
     return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
 }
 
+QString Session::boundingArea() {
+    const Level level = boundingLevel(userLevel());
+    return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
+}
+
 QString Session::setting(const QString& name, const QString& fallback) {
     const store::RecordList stored = openShared(store_, sharedPath("settings")).find(name);
     return stored.empty() ? fallback : stored.front().text("value");

@@ -59,6 +59,9 @@ Manifest Manifest::parse(const QByteArray& json) {
     require(survey::isAreaCode(manifest.sender), "上报单位代码");
     require(manifest.year.contains(QRegularExpression("\\A[0-9]{1,4}\\z")), "调查年度");
     require(manifest.made.isValid(), "上报时间");
+    const QJsonValue area = object.contains("area") ? object["area"] : survey::areaPrefix(manifest.sender);
+    manifest.area = area.toString();
+    require(area.isString() && manifest.area.contains(QRegularExpression("\\A[0-9]{0,12}\\z")), "所辖范围");
     for (const QJsonValue value : object["tables"].toArray()) {
         const Entry entry = parseEntry(value.toObject(), object);
         require(!manifest.find(*entry.table), "表名");
@@ -81,6 +84,7 @@ QByteArray Manifest::toJson() const {
                                      {"family", familyKey(family())},
                                      {"sender", sender},
                                      {"senderName", senderName},
+                                     {"area", area},
                                      {"year", year},
                                      {"made", made.toUTC().toString(Qt::ISODateWithMs)},
                                      {"tables", entries}})

@@ -42,9 +42,15 @@ struct Manifest {
     // "普通中学全部学校基表", "中基2 教学班数、班额情况".
     QString contents() const;
 
+    // Whether the unit lies in the area that the package speaks for.
+    bool covers(const QString& unit) const { return unit.startsWith(area); }
+
     QString sender;
     QString senderName;
     QString year;
+    // The leading digits of its units' codes: the sender's user's area. A package of the first edition names
+    // none and speaks for its sender's unit alone.
+    QString area;
     QDateTime made;
     std::vector<Entry> tables;  // never empty; a register comes first
 };

@@ -40,6 +40,14 @@ auto replacing(const char* entry, const QByteArray& from, const QByteArray& to) 
     return [=](Entries& entries) { entries[entry].replace(from, to); };
 }
 
+// The row code of the only row: the last "01" before its figure.
+auto rowCode(const QByteArray& code) {
+    return [=](Entries& entries) {
+        QByteArray& table = entries["gxj2.dbf"];
+        table.replace(table.lastIndexOf("01", table.indexOf("4711")), 2, code);
+    };
+}
+
 const Forgery kForgeries[] = {
     {"不该有的文件“../x”", [](Entries& entries) { entries["../x"] = "x"; }},
     {"缺少 manifest.json", [](Entries& entries) { entries.remove("manifest.json"); }},
@@ -56,6 +64,15 @@ const Forgery kForgeries[] = {
     {"(370102001001)的 x1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
     {"x1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
     {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
+    {"gxj2 中学校(代码为空)的 x1 不是数字",
+     [](Entries& entries) {
+         entries["gxj2.dbf"].replace("370102001001", "            ").replace("4711", "47ab");
+     }},
+    // The school's name "工读学校" in GBK, and bytes of the same length that are no GBK.
+    {"gxj11 中学校(370102001001)的 xxmc 含有不是 GBK 汉字编码的字节",
+     replacing("gxj11.dbf", "\xB9\xA4\xB6\xC1\xD1\xA7\xD0\xA3", "\x80\xFF\xFE\xFF\x81\x7F  ")},
+    {"gxj2 中学校(370102001001)的 bh 含有控制字符", rowCode("\x01\x02")},
+    {"gxj2 中学校(370102001001)的 bh 不是本表的编号", rowCode("99")},
     {"标为删除", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
     {"被改动过", replacing("gxj2.dbf", "4711", "4712")},
 };

@@ -107,7 +107,8 @@ TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
 TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     Office school(Level::School);
     school.addSchool("370102001001", 1);
-    support::append(*school, "gxj2", std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}}));
+    support::append(*school, "gxj2",
+                    std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}, {"bh", "01"}}));
     Office county(Level::County);
     school.sendSchools(county.inbox());
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
