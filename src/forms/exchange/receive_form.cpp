@@ -29,7 +29,8 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[4] = QString::number(offer.units);
     cells[5] = QString::number(offer.replaced.size());
-    cells[6] = withdrawal(offer.withdrawn) + offer.caution;
+    const QString outside = exchange::outsideNote(*offer.manifest, offer.outside);
+    cells[6] = withdrawal(offer.withdrawn) + (outside.isEmpty() ? "" : outside + "。") + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 

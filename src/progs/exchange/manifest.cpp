@@ -96,6 +96,14 @@ const Manifest::Entry* Manifest::find(const survey::TableDef& table) const {
     return found == tables.end() ? nullptr : &*found;
 }
 
+bool Manifest::mayHold(const survey::TableDef& table, const QString& unit) const {
+    if (covers(unit) || table.family == Family::Transcription) {
+        return true;
+    }
+    return &table == &survey::supervisorRegister() &&
+           survey::codeOfArea(area).startsWith(survey::areaPrefix(unit));
+}
+
 bool Manifest::isComplete() const {
     return family() != Family::Transcription && family() != Family::Other &&
            tables.size() == survey::tablesWithRegister(kind(), family()).size();

@@ -44,15 +44,18 @@ struct Manifest {
 
     // Whether the unit lies in the area that the package speaks for.
     bool covers(const QString& unit) const { return unit.startsWith(area); }
+    // Whether a row of the unit may be in the table of the package: also a superior of the area in a
+    // supervisor register, and any line of a transcription, whose lines are groups and totals.
+    bool mayHold(const survey::TableDef& table, const QString& unit) const;
 
     QString sender;
     QString senderName;
     QString year;
-    // The leading digits of its units' codes: the sender's user's area. A package of the first edition names
-    // none and speaks for its sender's unit alone.
-    QString area;
     QDateTime made;
     std::vector<Entry> tables;  // never empty; a register comes first
+    // The leading digits of its units' codes: the sending user's area. A package of the first edition names
+    // none and speaks for its sender's unit alone.
+    QString area;
 };
 
 }  // namespace morvel::exchange

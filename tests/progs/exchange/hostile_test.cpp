@@ -121,5 +121,41 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
     EXPECT_FALSE(QFile::exists(county->root().path("x")));
 }
 
+TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
+    Office province(Level::Province);
+    province.addSchool("370103001001", 9);
+    // A school's user who chose no county sends every school of its root.
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370102001002", 2}, {"370103001001", 3}}) {
+        careless.addSchool(code, figure);
+    }
+    const Entries sent = unzip(careless.sendSchools(careless->root().path("上报")));
+    const auto receive = [&](const QByteArray& area) {
+        Entries entries = sent;
+        entries["manifest.json"].replace("\"area\": \"\",", area);
+        const QString path = province.inbox() + "/gxj.zip";
+        zip(path, entries);
+        const std::vector<std::string> report = province.receiveAll();
+        QFile::remove(path);
+        return report;
+    };
+
+    EXPECT_THAT(
+        receive("\"area\": \"370102\","),
+        ElementsAre(AllOf(HasSubstr("已接收"), HasSubstr("2 个单位"),
+                          HasSubstr("1 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001"))));
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+
+    // A package of the first edition speaks for its sender alone, and withdraws nothing outside it.
+    EXPECT_THAT(receive(""), ElementsAre(AllOf(HasSubstr("，1 个单位"),
+                                               HasSubstr("2 个单位不在上报单位所辖范围（370102001001）内"))));
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+    EXPECT_THAT(receive("\"area\": 37,"), ElementsAre(HasSubstr("所辖范围不正确")));
+}
+
 }  // namespace
 }  // namespace morvel::exchange
