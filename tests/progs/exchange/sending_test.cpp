@@ -83,6 +83,18 @@ TEST(Sending, APackageHoldsOnlyTheUnitsOfItsUsersArea) {
     }
 }
 
+TEST(Sending, ASchoolsTranscriptionsComeFromItsOwnSchool) {
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    // The lines of a transcription are groups, here of a township.
+    school.append("glgxj2", {{"xxdm", "370102001000"}, {"bh", "01"}, {"x1", "1"}});
+    Office county(Level::County);
+    Sending::transcriptions(*school, workStudy(), Family::School).write(county.inbox());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("->已接收 工读学校(370102001001)的工读学校基表过录表")));
+    EXPECT_THAT(figures(*county, "glgxj2"), ElementsAre("370102001000=1"));
+}
+
 TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     Office township(Level::Township);
     township.addSchool("370102001001", 1);
