@@ -1,6 +1,7 @@
 #include "survey/root.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include "store/error.h"
@@ -55,6 +56,24 @@ void Root::makeWorkingFolders() const {
     for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
         if (!QDir().mkpath(path(name))) {
             throw Error("无法建立目录 " + shown(path(name)) + "，请检查磁盘空间和权限。");
+        }
+    }
+}
+
+QString Root::scratch(const QString& purpose) const {
+    return path("temp") + '/' + kScratchPrefix + purpose + "XXXXXX";
+}
+
+void Root::removeScratch() const {
+    const QDir temp(path("temp"));
+    for (const QFileInfo& entry :
+         temp.entryInfoList({QString(kScratchPrefix) + '*'},
+                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        // A link goes, but not what it leads to.
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.filePath());
         }
     }
 }

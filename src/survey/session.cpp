@@ -33,6 +33,8 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
         layOutTables(store_);
     }
     root_.makeWorkingFolders();
+    // The store holds the root now, so no other run is using the scratch.
+    root_.removeScratch();
 }
 
 Level Session::userLevel() {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QTemporaryFile>
 
 #include "store/error.h"
 #include "support/test_session.h"
@@ -32,6 +33,36 @@ TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
     EXPECT_TRUE(QDir(root + "/上年数据").exists());
     EXPECT_EQ(later.userLevel(), Level::County);
     EXPECT_EQ(later.setting("printer"), "打印机");
+}
+
+TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    const QString temp = root + "/temp";
+    QDir().mkpath(folder.filePath("outside"));
+    QFile(folder.filePath("outside/kept")).open(QIODevice::WriteOnly);
+    {
+        Session killed(root, store::FileSystem::unsynced());
+        // What a kill leaves of a send, of a spreadsheet run, and of a package being read.
+        for (const char* purpose : {"send", "calc"}) {
+            QTemporaryDir left(killed.root().scratch(purpose));
+            left.setAutoRemove(false);
+            QFile(left.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
+        }
+        QTemporaryFile unpacked(temp + '/' + kScratchPrefix + "XXXXXX.tmp");
+        unpacked.setAutoRemove(false);
+        ASSERT_TRUE(unpacked.open());
+        unpacked.fileName();  // which gives it a name, as reading the package does
+        // None of these is scratch, and the link leads out of the root.
+        QFile(temp + "/jbqktemp.dbf").open(QIODevice::WriteOnly);
+        QDir().mkpath(temp + "/mine");
+        QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 6);
+    }
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                ElementsAre("jbqktemp.dbf", "mine"));
+    EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
 }
 
 TEST(Session, LostChoicesDoNotLockTheUserOut) {

@@ -7,6 +7,7 @@
 #include "store/error.h"
 #include "store/file_system.h"
 #include "store/gbk.h"
+#include "survey/root.h"
 
 namespace morvel::exchange {
 namespace {
@@ -215,9 +216,9 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
     // The file is gone when this function returns; the table keeps its contents mapped.
-    QTemporaryFile file(scratchFolder_ + "/XXXXXX.tmp");
+    QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
     if (!file.open()) {
-        throw Error("无法在 temp 文件夹中解开上报文件");
+        throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
     }
     archive_.extract(packed, file);
     file.flush();

@@ -204,7 +204,7 @@ QString Sending::fileName() const {
 QString Sending::write(const QString& folder) const {
     const survey::Root& root = session_->root();
     root.makeWorkingFolders();
-    const QTemporaryDir scratch(root.path("temp") + "/XXXXXX");
+    const QTemporaryDir scratch(root.scratch("send"));
     require(scratch.isValid(), "\\Morvel\\temp");
 
     Manifest manifest = manifest_;
