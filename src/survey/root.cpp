@@ -52,6 +52,19 @@ QString Root::shown(const QString& realPath) const {
     return "\\Morvel" + realPath.mid(folder_.size()).replace('/', '\\');
 }
 
+QString Root::shownIn(const QString& message) const {
+    // A path ends where the message goes on.
+    const QRegularExpression path(QRegularExpression::escape(folder_) +
+                                  "(/[^\\s：，。；、“”（）()]*)?(?![^/\\s：，。；、“”（）()])");
+    QString shown;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : path.globalMatch(message)) {
+        shown += message.mid(done, match.capturedStart() - done) + this->shown(match.captured());
+        done = match.capturedEnd();
+    }
+    return shown + message.mid(done);
+}
+
 void Root::makeWorkingFolders() const {
     for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
         if (!QDir().mkpath(path(name))) {

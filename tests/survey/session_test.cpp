@@ -80,6 +80,11 @@ TEST(Session, PathsIgnoreLetterCaseAndStayInsideTheRoot) {
     const Root& root = test->root();
     EXPECT_EQ(root.path(R"(c:\MORVEL\DATA\ZZ\ZZdata\Zxj2.DBF)"), root.folder() + "/data/zz/zzdata/zxj2.dbf");
     EXPECT_EQ(root.shown(root.path("xls/新.xls")), R"(\Morvel\xls\新.xls)");
+    EXPECT_EQ(
+        root.shownIn(
+            QString("无法写入 %1/data/gd/gddata/gxj2.dbf：磁盘已满。%1x 与 %1 不同").arg(root.folder())),
+        QString(R"(无法写入 \Morvel\data\gd\gddata\gxj2.dbf：磁盘已满。%1x 与 \Morvel 不同)")
+            .arg(root.folder()));
     for (const char* outside :
          {R"(\Morvel\..\x)", "xls/../../x", "/etc/passwd", R"(\Morvelx\a)", R"(d:\Morvel\a)"}) {
         EXPECT_THROW(root.path(outside), Error) << outside;

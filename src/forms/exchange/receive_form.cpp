@@ -17,7 +17,7 @@ QString withdrawal(const exchange::Units& units) {
 }
 
 void addOffer(ListGrid& grid, const exchange::Offer& offer) {
-    QStringList cells{offer.name(), "", "", "", "", "", offer.refusal};
+    QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
         cells[2] = offer.manifest->year;

@@ -27,8 +27,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     }
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
         for (const QString& unit : units) {
-            if (rows.find(unit).size() > kMostRowsOfUnit) {
-                throw Error(QString("%1 中单位(%2)的记录过多").arg(table.code, unit));
+            if (const store::RecordList found = rows.find(unit); found.size() > kMostRowsOfUnit) {
+                throw Error(QString("%1 中%2的记录过多").arg(table.code, unitOfRow(table, found.front())));
             }
         }
     }
@@ -161,7 +161,7 @@ void Delivery::checkArea() const {
          manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
         const bool superior = intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
-            throw Error(QString("代码(%1)不在本单位所辖范围内").arg(unit));
+            throw Error(QString("%1不在本单位所辖范围内").arg(unitShown(unit)));
         }
     }
 }
@@ -174,9 +174,18 @@ void Delivery::checkRegistered() const {
     const Parcel& first = parcels_.front();
     for (const QString& unit : units_) {
         if (!(first.target->isRegister() && first.units.contains(unit)) && stored.find(unit).empty()) {
-            throw Error(QString("代码(%1)没有登记，请先接收或登记代码").arg(unit));
+            throw Error(QString("%1没有登记，请先接收或登记代码").arg(unitShown(unit)));
         }
     }
+}
+
+QString Delivery::unitShown(const QString& unit) const {
+    for (const Parcel& parcel : parcels_) {
+        if (const store::RecordList found = parcel.rows.find(unit); !found.empty()) {
+            return unitOfRow(*parcel.target, found.front());
+        }
+    }
+    return QString("代码(%1)").arg(unit);
 }
 
 // A sender's copy of its superiors' records does not override ours.

@@ -51,6 +51,7 @@ private:
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
     Ledger ledger() const;
+    QString unitShown(const QString& unit) const;
     bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
     void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
 

@@ -47,15 +47,25 @@ Manifest::Entry parseEntry(const QJsonObject& entry, const QJsonObject& manifest
 
 }  // namespace
 
+QString readable(QString text) {
+    for (QChar& character : text) {
+        if (character.category() == QChar::Other_Control) {
+            character = character.isSpace() ? u' ' : u'?';
+        }
+    }
+    return text;
+}
+
 Manifest Manifest::parse(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     require(object.contains("format"), "格式");
     if (object["format"].toInt() != kFormat) {
         throw Error("上报文件的格式版本与本系统不同");
     }
-    Manifest manifest{
-        object["sender"].toString(), object["senderName"].toString().left(survey::kNameWidth).simplified(),
-        object["year"].toString(), QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
+    Manifest manifest{object["sender"].toString(),
+                      readable(object["senderName"].toString().left(survey::kNameWidth)).simplified(),
+                      object["year"].toString(),
+                      QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
     require(survey::isAreaCode(manifest.sender), "上报单位代码");
     require(manifest.year.contains(QRegularExpression("\\A[0-9]{1,4}\\z")), "调查年度");
     require(manifest.made.isValid(), "上报时间");

@@ -18,6 +18,9 @@ inline constexpr std::int64_t kMostRecords = 3'000'000;  // in a table
 inline constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kLargestUnpacked = std::uint64_t{8} << 30;
 
+// Text from outside as a line or cell may show it: a control character becomes a blank or "?".
+QString readable(QString text);
+
 struct Manifest {
     struct Entry {
         QString fileName() const { return table->code + ".dbf"; }

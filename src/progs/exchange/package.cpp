@@ -57,7 +57,6 @@ public:
           name_(definition.code),
           ours_(definition.schema()),
           code_(&received.field(definition.codeField())),
-          unitName_(&received.field(definition.nameField())),
           rowCode_(definition.hasField("bh") ? &received.field("bh") : nullptr) {
         for (const Field& wanted : ours_.fields()) {
             const Field* found = received.schema().find(wanted.name);
@@ -113,18 +112,7 @@ private:
 
     [[noreturn]] void failAt(const store::RecordView& record, const Field& field,
                              const QString& fault) const {
-        throw Error(QString("%1 中%2的 %3 %4").arg(name_, unitShown(record), field.name, fault));
-    }
-
-    // A unit by its code, or by its name where the code is blank.
-    QString unitShown(const store::RecordView& record) const {
-        const QString code = record.text(*code_).trimmed();
-        if (!code.isEmpty()) {
-            return QString("%1(%2)").arg(definition_.noun(), code);
-        }
-        const QString name = record.text(*unitName_).simplified();
-        const bool named = !name.isEmpty() && faultOfText(record.bytes(*unitName_)).isEmpty();
-        return definition_.noun() + (named ? "“" + name.left(kShownNameLength) + "”" : "") + "(代码为空)";
+        throw Error(QString("%1 中%2的 %3 %4").arg(name_, unitOfRow(definition_, record), field.name, fault));
     }
 
     void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
@@ -151,7 +139,6 @@ private:
     QString name_;
     store::Schema ours_;
     const Field* code_;
-    const Field* unitName_;
     const Field* rowCode_;
     Pairs numbers_;
     Pairs unlike_;
@@ -159,6 +146,17 @@ private:
 };
 
 }  // namespace
+
+QString unitOfRow(const survey::TableDef& table, const store::RecordView& row) {
+    const QString code = row.text(table.codeField()).trimmed();
+    if (!code.isEmpty()) {
+        return QString("%1(%2)").arg(table.noun(), readable(code));
+    }
+    const std::string_view name = row.bytes(table.nameField());
+    const QString shown =
+        faultOfText(name).isEmpty() ? gbk::decode(gbk::trimmed(name)).simplified() : QString();
+    return table.noun() + (shown.isEmpty() ? "" : "“" + shown.left(kShownNameLength) + "”") + "(代码为空)";
+}
 
 Package::Package(const QString& path, const QString& scratchFolder)
     : scratchFolder_(scratchFolder), archive_(plausible(path)), manifest_(readManifest()) {
@@ -207,7 +205,7 @@ void Package::checkEntries() const {
     }
     for (const Archive::Entry& entry : archive_.entries()) {
         if (!expected.removeOne(entry.name)) {
-            throw Error(QString("包内有不该有的文件“%1”").arg(entry.name.left(kShownNameLength)));
+            throw Error(QString("包内有不该有的文件“%1”").arg(readable(entry.name.left(kShownNameLength))));
         }
     }
 }

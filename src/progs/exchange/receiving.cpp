@@ -27,7 +27,10 @@ QString caution(const Manifest& manifest) {
 
 // "370102001001 370102001002 370102001003 370102001004 等"
 QString codesOf(const Units& units) {
-    const QStringList codes(units.begin(), units.end());
+    QStringList codes;
+    for (const QString& unit : units) {
+        codes << (unit.isEmpty() ? "(代码为空)" : unit);
+    }
     return codes.mid(0, kListedUnits).join(' ') + (codes.size() > kListedUnits ? " 等" : "");
 }
 
@@ -80,7 +83,8 @@ public:
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            session_.messages().add(gbk::cut(line.simplified(), kLineWidth));
+            session_.messages().add(
+                gbk::cut(readable(session_.root().shownIn(line)).simplified(), kLineWidth));
         }
         return tally;
     }
@@ -161,7 +165,7 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
         try {
             file.manifest = Package(file.path, session.root().path("temp")).manifest();
         } catch (const Error& error) {
-            file.refusal = error.message().simplified();
+            file.refusal = readable(session.root().shownIn(error.message())).simplified();
         }
     }
     std::ranges::stable_sort(files, {}, [](const PackageFile& file) {
@@ -184,7 +188,7 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
             offer.caution = caution(delivery.manifest());
             delivery.checkArea();
         } catch (const Error& error) {
-            offer.refusal = error.message().simplified();
+            offer.refusal = readable(session.root().shownIn(error.message())).simplified();
         }
     }
     return offers;

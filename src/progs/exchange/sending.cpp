@@ -202,6 +202,14 @@ QString Sending::fileName() const {
 }
 
 QString Sending::write(const QString& folder) const {
+    try {
+        return writeTo(folder);
+    } catch (const Error& error) {
+        throw Error(session_->root().shownIn(error.message()));
+    }
+}
+
+QString Sending::writeTo(const QString& folder) const {
     const survey::Root& root = session_->root();
     root.makeWorkingFolders();
     const QTemporaryDir scratch(root.scratch("send"));

@@ -38,6 +38,8 @@ private:
 
     Sending(survey::Session& session, const QString& name);
 
+    QString writeTo(const QString& folder) const;
+
     void add(const survey::TableDef& table, Rows rows);
     store::RecordList inArea(const survey::TableDef& table, const store::RecordList& rows);
     void addStored(const survey::TableList& tables);

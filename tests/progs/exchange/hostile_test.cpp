@@ -110,11 +110,18 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
 
     Office honest(Level::School);
     honest.addSchool("370102001002", 2);
-    honest.sendSchools(county.inbox());
-    expected.push_back(HasSubstr("->已接收"));
+    // Its manifest is not covered by the checksums, and a name in it may hold anything.
+    const QString sound = honest.sendSchools(county.inbox());
+    Entries entries = unzip(sound);
+    entries["manifest.json"].replace("\"senderName\": \"工读学校\"", "\"senderName\": \"工读\\u0001学校\"");
+    QFile::remove(sound);
+    zip(sound, entries);
+    expected.push_back(HasSubstr("->已接收 工读?学校(370102001002)"));
 
-    EXPECT_THAT(county.receiveAll(Intake::unconditional(workStudy(), Family::School)),
-                testing::UnorderedElementsAreArray(expected));
+    const std::vector<std::string> report =
+        county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    EXPECT_THAT(report, testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(report, testing::Each(testing::Not(testing::ContainsRegex("[\x01-\x1f]"))));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
