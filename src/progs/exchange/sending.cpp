@@ -142,14 +142,16 @@ Sending Sending::transcriptions(survey::Session& session, const survey::Kind& ki
     // Groups by category or sponsor have no area code, and those of a school's user are townships: its own
     // unit is the first school of its register, as when it sends its school tables.
     const QString code = sending.firstCode();
+    QString own = code;
     if (code.isEmpty() || session.userLevel() == survey::Level::School) {
-        const store::RecordList schools =
-            sending.inArea(survey::registerOf(kind, Family::School),
-                           session.open(survey::registerOf(kind, Family::School)).stored());
-        sending.sign(schools.empty() ? code : schools.front().text("xxdm"));
-    } else {
-        sending.sign(code);
+        for (const store::RecordView school : session.open(survey::registerOf(kind, Family::School))) {
+            if (sending.manifest_.covers(school.text("xxdm"))) {
+                own = school.text("xxdm");
+                break;
+            }
+        }
     }
+    sending.sign(own);
     return sending;
 }
 
