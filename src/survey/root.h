@@ -32,8 +32,8 @@ public:
     // The "\Morvel\..." form of a real path; a path outside the root stays as it is.
     QString shown(const QString& realPath) const;
 
-    // A message with the "\Morvel\..." form of each real path in it, such as the store gives of a file that it
-    // cannot write.
+    // A message with the "\Morvel\..." form of each real path in it, such as the store gives of a file that
+    // it cannot write.
     QString shownIn(const QString& message) const;
 
     // Makes those of 接收, 上报, xls, 上年数据 and temp that are missing.

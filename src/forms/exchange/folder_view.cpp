@@ -72,7 +72,8 @@ void FolderView::view() {
             desk().inform("只能查看上报文件和数据表。");
         }
     } catch (const Error& error) {
-        desk().inform(QString("无法查看 %1：%2").arg(exchange::readable(QFileInfo(path).fileName()), error.message()));
+        desk().inform(
+            QString("无法查看 %1：%2").arg(exchange::readable(QFileInfo(path).fileName()), error.message()));
     }
 }
 
