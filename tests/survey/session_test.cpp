@@ -49,19 +49,29 @@ TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
             left.setAutoRemove(false);
             QFile(left.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
         }
-        QTemporaryFile unpacked(temp + '/' + kScratchPrefix + "XXXXXX.tmp");
-        unpacked.setAutoRemove(false);
-        ASSERT_TRUE(unpacked.open());
-        unpacked.fileName();  // which gives it a name, as reading the package does
+        for (const QString& name : {QString(kScratchPrefix) + "XXXXXX.tmp", QString("XXXXXX.tmp")}) {
+            QTemporaryFile unpacked(temp + '/' + name);
+            unpacked.setAutoRemove(false);
+            ASSERT_TRUE(unpacked.open());
+            unpacked.fileName();  // which gives it a name, as reading the package does
+        }
+        // As earlier editions named a send's scratch; a folder of the user's may look the same.
+        QTemporaryDir earlier(temp + "/XXXXXX");
+        earlier.setAutoRemove(false);
+        QFile(earlier.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
+        QDir().mkpath(temp + "/backup");
+        QFile::setPermissions(temp + "/backup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadGroup | QFile::ExeGroup);
+        QFile(temp + "/backup/gxj2.dbf").open(QIODevice::WriteOnly);
         // None of these is scratch, and the link leads out of the root.
         QFile(temp + "/jbqktemp.dbf").open(QIODevice::WriteOnly);
         QDir().mkpath(temp + "/mine");
         QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
-        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 6);
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 9);
     }
     Session later(root, store::FileSystem::unsynced());
     EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                ElementsAre("jbqktemp.dbf", "mine"));
+                ElementsAre("backup", "jbqktemp.dbf", "mine"));
     EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
 }
 
