@@ -7,6 +7,7 @@
 
 #include "store/error.h"
 #include "survey/built_in.h"
+#include "survey/root.h"
 
 namespace morvel::sheets {
 namespace {
@@ -29,7 +30,7 @@ bool isXls(const QString& path) {
 }
 
 CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
-    : folder_(scratchFolder + "/calc"), limit_(limit) {
+    : folder_(scratchFolder + '/' + survey::kScratchPrefix + "calc"), limit_(limit) {
     if (!isCalcInstalled()) {
         throw Error("读写 .xls 文件需要 LibreOffice Calc，请检查你的系统是否正确安装了该软件。");
     }

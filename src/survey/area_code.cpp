@@ -9,6 +9,10 @@ int significantDigits(Level level) {
     return kDigits[static_cast<int>(level) - 1];
 }
 
+Level boundingLevel(Level user) {
+    return std::clamp(user, Level::Province, Level::County);
+}
+
 QString unitCode(const QString& code, Level level) {
     const int digits = significantDigits(level);
     return codeOfArea(code.leftJustified(digits, ' ', true));

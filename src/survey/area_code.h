@@ -14,6 +14,10 @@ enum class Level { Country = 1, Province, District, County, Township, School };
 // How many leading digits name a unit of the level: 0, 2, 4, 6, 9 or 12.
 int significantDigits(Level level);
 
+// The level of the unit, chosen on the level form, that bounds the codes a user of `level` types or sends:
+// the province for country and province users, the district for district users, the county below them.
+Level boundingLevel(Level user);
+
 // The code of the unit of `level` in which `code` lies.
 QString unitCode(const QString& code, Level level);
 

@@ -1,7 +1,9 @@
 #include "survey/root.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "store/error.h"
 #include "survey/built_in.h"
@@ -18,6 +20,35 @@ QString existingSpelling(const QDir& folder, const QString& name) {
         }
     }
     return name;
+}
+
+// Earlier editions named their scratch by six random characters: a send's folder, a spreadsheet run's after
+// "calc", and a package's table with ".tmp". Like all temporary files and folders, they were for their owner
+// alone; and a send's folder counts only while it holds nothing but a send's files.
+bool isEarlierScratch(const QFileInfo& entry) {
+    static const QRegularExpression kName("\\A(calc)?[A-Za-z0-9]{6}(\\.tmp)?\\z");
+    constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QRegularExpressionMatch match = kName.match(entry.fileName());
+    if (!match.hasMatch() || entry.isSymLink() || (entry.permissions() & kShared)) {
+        return false;
+    }
+    const bool calc = match.hasCaptured(1);
+    const bool table = match.hasCaptured(2);
+    if (!entry.isDir()) {
+        return table && !calc;
+    }
+    if (table || calc) {
+        return !table;
+    }
+    const QDir folder(entry.filePath());
+    return std::ranges::all_of(
+        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        [](const QFileInfo& file) {
+            static const QRegularExpression kSent(
+                "\\A(manifest\\.json|\\w+\\.dbf|\\w+_\\d{12}_\\d{1,4}\\.zip)\\z");
+            return file.isFile() && !file.isSymLink() && kSent.match(file.fileName()).hasMatch();
+        });
 }
 
 }  // namespace
@@ -51,10 +82,43 @@ QString Root::shown(const QString& realPath) const {
     return "\\Morvel" + realPath.mid(folder_.size()).replace('/', '\\');
 }
 
+QString Root::shownIn(const QString& message) const {
+    // A path ends where the message goes on.
+    const QRegularExpression path(QRegularExpression::escape(folder_) +
+                                  "(/[^\\s：，。；、“”（）()]*)?(?![^/\\s：，。；、“”（）()])");
+    QString shown;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : path.globalMatch(message)) {
+        shown += message.mid(done, match.capturedStart() - done) + this->shown(match.captured());
+        done = match.capturedEnd();
+    }
+    return shown + message.mid(done);
+}
+
 void Root::makeWorkingFolders() const {
     for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
         if (!QDir().mkpath(path(name))) {
             throw Error("无法建立目录 " + shown(path(name)) + "，请检查磁盘空间和权限。");
+        }
+    }
+}
+
+QString Root::scratch(const QString& purpose) const {
+    return path("temp") + '/' + kScratchPrefix + purpose + "XXXXXX";
+}
+
+void Root::removeScratch() const {
+    const QDir temp(path("temp"));
+    for (const QFileInfo& entry :
+         temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (!entry.fileName().startsWith(kScratchPrefix) && !isEarlierScratch(entry)) {
+            continue;
+        }
+        // A link goes, but not what it leads to.
+        if (entry.isDir() && !entry.isSymLink()) {
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.filePath());
         }
     }
 }

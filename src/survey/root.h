@@ -9,6 +9,9 @@
 
 namespace morvel::survey {
 
+// What scratch files and folders in temp begin with.
+inline constexpr char kScratchPrefix[] = "~scratch-";
+
 class Root {
 public:
     // The runtime files, which lie in the root and have spare copies in the help folder.
@@ -29,8 +32,19 @@ public:
     // The "\Morvel\..." form of a real path; a path outside the root stays as it is.
     QString shown(const QString& realPath) const;
 
+    // A message with the "\Morvel\..." form of each real path in it, such as the store gives of a file that
+    // it cannot write.
+    QString shownIn(const QString& message) const;
+
     // Makes those of 接收, 上报, xls, 上年数据 and temp that are missing.
     void makeWorkingFolders() const;
+
+    // A template for a QTemporaryDir or QTemporaryFile in temp, such as "<temp>/~scratch-sendXXXXXX": one
+    // run's scratch, which the run removes on every way out but a kill, and the next start after a kill.
+    QString scratch(const QString& purpose) const;
+    // Removes what earlier runs left in temp for themselves alone, never a table that temp keeps. Only the
+    // program that holds the root may call it.
+    void removeScratch() const;
 
     // Writes the pictures, help and runtime files of a new installation, leaving existing files alone.
     void deliverFiles() const;

@@ -33,6 +33,8 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
         layOutTables(store_);
     }
     root_.makeWorkingFolders();
+    // The store holds the root now, so no other run is using the scratch.
+    root_.removeScratch();
 }
 
 QString Session::schoolYear() {
@@ -54,6 +56,11 @@ QString Session::userArea() {
     if (level == Level::Country) {
         return {};
     }
+    return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
+}
+
+QString Session::boundingArea() {
+    const Level level = boundingLevel(userLevel());
     return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
 }
 

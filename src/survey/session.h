@@ -50,6 +50,10 @@ public:
     // country, two for a province, four for a district, six below that. Empty while nothing is chosen.
     QString userArea();
 
+    // The digits that a code which the user types or sends must begin with: the level form's choice at the
+    // boundingLevel, two, four or six of them.
+    QString boundingArea();
+
     // Choices that are kept between runs, such as the printer, under names of up to 30 bytes.
     QString setting(const QString& name, const QString& fallback = {});
     void setSetting(const QString& name, const QString& value);

@@ -178,5 +178,40 @@ TEST_F(ExchangeTest, TheQuestionCountsEachStoredUnitOnce) {
                 HasSubstr("将接收 2 个文件，替换已有的 1 个单位的数据"));
 }
 
+TEST_F(ExchangeTest, TheQuestionCountsReplacedAndWithdrawnUnitsApartAndNothingTickedTakesNothing) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QString inbox = driver.folder() + "/接收";
+    const auto sendTownship = [&](const QStringList& schools) {
+        support::TestSession township;
+        township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
+        township->year1().set("year1", driver.session().year1().text("year1"));
+        for (const QString& code : schools) {
+            township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+        }
+        return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(inbox);
+    };
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    const QString first = sendTownship({"370102001001", "370102001002", "370102001003"});
+    driver.menu(bar);
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    QFile::remove(first);
+
+    sendTownship({"370102001004"});
+    QFile(inbox + "/broken.zip").open(QIODevice::WriteOnly);
+    EXPECT_EQ(driver.menu(bar).rows.size(), 2);
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(),
+                HasSubstr("替换已有的 0 个单位的数据。将删除以前报过、这次没有报的 3 个单位。"));
+    driver.click("否");
+    driver.key("Alt+N");
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(), HasSubstr("没有选择要接收的文件"));
+    const Screen list = driver.click("确定");
+    EXPECT_EQ(list.form, "recexxj");
+    EXPECT_EQ(list.rows.size(), 2);
+    EXPECT_EQ(driver.session().open(survey::table("gxj11")).size(), 3);
+}
+
 }  // namespace
 }  // namespace morvel

@@ -9,7 +9,7 @@ source, corpus = map(pathlib.Path, sys.argv[1:])
 tables = {name: (source / f"{name}.dbf").read_bytes() for name in ("gxj11", "gxj2", "gxj99")}
 manifest = {
     "format": 1, "kind": "gd", "family": "school", "sender": "370102001001", "senderName": "工读学校",
-    "year": "2005", "made": "2005-10-08T08:00:00.000Z",
+    "area": "370102", "year": "2005", "made": "2005-10-08T08:00:00.000Z",
     "tables": [{"name": name, "records": int.from_bytes(data[4:8], "little"), "crc32": zlib.crc32(data)}
                for name, data in tables.items()],
 }

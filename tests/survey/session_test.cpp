@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QTemporaryFile>
 
 #include "store/error.h"
 #include "support/test_session.h"
@@ -34,6 +35,46 @@ TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
     EXPECT_EQ(later.setting("printer"), "打印机");
 }
 
+TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    const QString temp = root + "/temp";
+    QDir().mkpath(folder.filePath("outside"));
+    QFile(folder.filePath("outside/kept")).open(QIODevice::WriteOnly);
+    {
+        Session killed(root, store::FileSystem::unsynced());
+        // What a kill leaves of a send, of a spreadsheet run, and of a package being read.
+        for (const char* purpose : {"send", "calc"}) {
+            QTemporaryDir left(killed.root().scratch(purpose));
+            left.setAutoRemove(false);
+            QFile(left.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
+        }
+        for (const QString& name : {QString(kScratchPrefix) + "XXXXXX.tmp", QString("XXXXXX.tmp")}) {
+            QTemporaryFile unpacked(temp + '/' + name);
+            unpacked.setAutoRemove(false);
+            ASSERT_TRUE(unpacked.open());
+            unpacked.fileName();  // which gives it a name, as reading the package does
+        }
+        // As earlier editions named a send's scratch; a folder of the user's may look the same.
+        QTemporaryDir earlier(temp + "/XXXXXX");
+        earlier.setAutoRemove(false);
+        QFile(earlier.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
+        QDir().mkpath(temp + "/backup");
+        QFile::setPermissions(temp + "/backup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadGroup | QFile::ExeGroup);
+        QFile(temp + "/backup/gxj2.dbf").open(QIODevice::WriteOnly);
+        // None of these is scratch, and the link leads out of the root.
+        QFile(temp + "/jbqktemp.dbf").open(QIODevice::WriteOnly);
+        QDir().mkpath(temp + "/mine");
+        QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
+        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 9);
+    }
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                ElementsAre("backup", "jbqktemp.dbf", "mine"));
+    EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
+}
+
 TEST(Session, LostChoicesDoNotLockTheUserOut) {
     support::TestSession test;
     for (const char* name : {"flag1", "settings"}) {
@@ -49,6 +90,11 @@ TEST(Session, PathsIgnoreLetterCaseAndStayInsideTheRoot) {
     const Root& root = test->root();
     EXPECT_EQ(root.path(R"(c:\MORVEL\DATA\ZZ\ZZdata\Zxj2.DBF)"), root.folder() + "/data/zz/zzdata/zxj2.dbf");
     EXPECT_EQ(root.shown(root.path("xls/新.xls")), R"(\Morvel\xls\新.xls)");
+    EXPECT_EQ(
+        root.shownIn(
+            QString("无法写入 %1/data/gd/gddata/gxj2.dbf：磁盘已满。%1x 与 %1 不同").arg(root.folder())),
+        QString(R"(无法写入 \Morvel\data\gd\gddata\gxj2.dbf：磁盘已满。%1x 与 \Morvel 不同)")
+            .arg(root.folder()));
     for (const char* outside :
          {R"(\Morvel\..\x)", "xls/../../x", "/etc/passwd", R"(\Morvelx\a)", R"(d:\Morvel\a)"}) {
         EXPECT_THROW(root.path(outside), Error) << outside;

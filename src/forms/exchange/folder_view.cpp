@@ -46,8 +46,8 @@ void FolderView::opened() {
 void FolderView::addFile(const exchange::PackageFile& file) {
     const QFileInfo info(file.path);
     const QDateTime time = file.manifest ? file.manifest->made.toLocalTime() : info.lastModified();
-    QStringList cells{file.name(), "", "", time.toString("yyyy-MM-dd HH:mm"), QString::number(info.size()),
-                      file.refusal};
+    QStringList cells{exchange::readable(file.name()), "",          "", time.toString("yyyy-MM-dd HH:mm"),
+                      QString::number(info.size()),    file.refusal};
     if (file.manifest) {
         cells[1] = (file.manifest->sender + ' ' + file.manifest->senderName).trimmed();
         cells[2] = file.manifest->year;
@@ -72,7 +72,8 @@ void FolderView::view() {
             desk().inform("只能查看上报文件和数据表。");
         }
     } catch (const Error& error) {
-        desk().inform(QString("无法查看 %1：%2").arg(QFileInfo(path).fileName(), error.message()));
+        desk().inform(
+            QString("无法查看 %1：%2").arg(exchange::readable(QFileInfo(path).fileName()), error.message()));
     }
 }
 

@@ -17,7 +17,7 @@ QString withdrawal(const exchange::Units& units) {
 }
 
 void addOffer(ListGrid& grid, const exchange::Offer& offer) {
-    QStringList cells{offer.name(), "", "", "", "", "", offer.refusal};
+    QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
         cells[2] = offer.manifest->year;
@@ -29,7 +29,8 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[4] = QString::number(offer.units);
     cells[5] = QString::number(offer.replaced.size());
-    cells[6] = withdrawal(offer.withdrawn) + offer.caution;
+    const QString outside = exchange::outsideNote(*offer.manifest, offer.outside);
+    cells[6] = withdrawal(offer.withdrawn) + (outside.isEmpty() ? "" : outside + "。") + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
@@ -97,16 +98,18 @@ void ReceiveForm::receive() {
             chosen.push_back(offers_[row]);
         }
     }
-    if (chosen.empty()) {
-        desk().inform(offers_.empty() ? "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。"
-                                      : "请先选择要接收的文件。");
+    if (ticked == 0) {
+        const bool takable =
+            std::ranges::any_of(offers_, [](const auto& offer) { return offer.refusal.isEmpty(); });
+        desk().inform(takable ? "没有选择要接收的文件。请在要接收的文件前打勾，再按“接收”。"
+                              : "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。");
         return;
     }
     const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
                                  .arg(ticked)
                                  .arg(replaced.size())
                                  .arg(withdrawal(withdrawn));
-    if (ticked > 0 && !desk().ask(question)) {
+    if (!desk().ask(question)) {
         return;
     }
     exchange::Tally tally;

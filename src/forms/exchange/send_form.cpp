@@ -50,6 +50,11 @@ void SendForm::describe() {
     tables->setFixedHeight((std::min(tables->rowCount(), kMostRowsShown) + 1) * look::kRowHeight +
                            look::kGap);
     body().addWidget(tables);
+    if (sending_->leftOut() > 0) {
+        body().addWidget(look::hint(QString("另有 %1 个单位不在本单位所辖范围（%2）内，不上报。")
+                                        .arg(sending_->leftOut())
+                                        .arg(manifest.area)));
+    }
 }
 
 void SendForm::send() {

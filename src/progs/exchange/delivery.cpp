@@ -27,8 +27,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     }
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
         for (const QString& unit : units) {
-            if (rows.find(unit).size() > kMostRowsOfUnit) {
-                throw Error(QString("%1 中单位(%2)的记录过多").arg(table.code, unit));
+            if (const store::RecordList found = rows.find(unit); found.size() > kMostRowsOfUnit) {
+                throw Error(QString("%1 中%2的记录过多").arg(table.code, unitOfRow(table, found.front())));
             }
         }
     }
@@ -82,20 +82,20 @@ void Delivery::peek() {
 
 Units Delivery::withdrawn() const {
     Units units = isWhole() ? ledger().units() : Units();
-    std::erase_if(units, [this](const QString& unit) { return units_.contains(unit); });
+    // A package speaks only for its area, whatever its sender sent before.
+    std::erase_if(units,
+                  [this](const QString& unit) { return units_.contains(unit) || !manifest().covers(unit); });
     return units;
 }
 
 Units Delivery::replaced() const {
     Units stored;
-    Units touched = withdrawn();
-    touched.insert(units_.begin(), units_.end());
     for (const Parcel& parcel : parcels_) {
         if (parcel.target == &survey::supervisorRegister() && !intake_.only) {
             continue;
         }
         const store::Table ours = session_.open(*parcel.target);
-        for (const QString& unit : touched) {
+        for (const QString& unit : units_) {
             if (!stored.contains(unit) && !ours.find(unit).empty() && !keepsOurs(*parcel.target, unit)) {
                 stored.insert(unit);
             }
@@ -125,12 +125,15 @@ void Delivery::read(const Route& route) {
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
     // Found only while staging, this would also cost the packages that share the commit.
     requireLossless(target, rows.stored(), session_.open(target).schema());
-    if (intake_.only == &survey::supervisorRegister()) {
-        // Every supervisor register lists all provinces; only the sender's own branch is news.
-        const QString& sender = manifest().sender;
-        std::erase_if(units,
-                      [&](const QString& unit) { return !liesIn(unit, sender) && !liesIn(sender, unit); });
-    }
+    // Every supervisor register lists all provinces, which are no news; any other unit outside the package's
+    // area is one that its sender had no business to send.
+    std::erase_if(units, [&](const QString& unit) {
+        const bool held = manifest().mayHold(*route.source, unit);
+        if (!held && route.source != &survey::supervisorRegister()) {
+            outside_.insert(unit);
+        }
+        return !held;
+    });
     units_.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
 }
@@ -158,7 +161,7 @@ void Delivery::checkArea() const {
          manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
         const bool superior = intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
-            throw Error(QString("代码(%1)不在本单位所辖范围内").arg(unit));
+            throw Error(QString("%1不在本单位所辖范围内").arg(unitShown(unit)));
         }
     }
 }
@@ -171,9 +174,18 @@ void Delivery::checkRegistered() const {
     const Parcel& first = parcels_.front();
     for (const QString& unit : units_) {
         if (!(first.target->isRegister() && first.units.contains(unit)) && stored.find(unit).empty()) {
-            throw Error(QString("代码(%1)没有登记，请先接收或登记代码").arg(unit));
+            throw Error(QString("%1没有登记，请先接收或登记代码").arg(unitShown(unit)));
         }
     }
+}
+
+QString Delivery::unitShown(const QString& unit) const {
+    for (const Parcel& parcel : parcels_) {
+        if (const store::RecordList found = parcel.rows.find(unit); !found.empty()) {
+            return unitOfRow(*parcel.target, found.front());
+        }
+    }
+    return QString("代码(%1)").arg(unit);
 }
 
 // A sender's copy of its superiors' records does not override ours.

@@ -25,11 +25,13 @@ public:
     // The same for just enough of them to know the units, if they are all registered.
     void peek();
 
-    // The units of the tables read so far.
+    // The units of the tables read so far, and those of them that lie outside the package's area and so are
+    // not taken.
     const Units& units() const { return units_; }
+    const Units& outside() const { return outside_; }
     // Units that the sender's earlier package held and this one does not.
     Units withdrawn() const;
-    // The units that we have stored and that would be replaced or withdrawn.
+    // The units that we have stored and that would be replaced.
     Units replaced() const;
 
     // The conditions of an ordinary receive.
@@ -50,6 +52,7 @@ private:
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
     Ledger ledger() const;
+    QString unitShown(const QString& unit) const;
     bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
     void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
 
@@ -59,6 +62,7 @@ private:
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
     Units units_;
+    Units outside_;
 };
 
 }  // namespace morvel::exchange

@@ -47,18 +47,31 @@ Manifest::Entry parseEntry(const QJsonObject& entry, const QJsonObject& manifest
 
 }  // namespace
 
+QString readable(QString text) {
+    for (QChar& character : text) {
+        if (character.category() == QChar::Other_Control) {
+            character = character.isSpace() ? u' ' : u'?';
+        }
+    }
+    return text;
+}
+
 Manifest Manifest::parse(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     require(object.contains("format"), "格式");
     if (object["format"].toInt() != kFormat) {
         throw Error("上报文件的格式版本与本系统不同");
     }
-    Manifest manifest{
-        object["sender"].toString(), object["senderName"].toString().left(survey::kNameWidth).simplified(),
-        object["year"].toString(), QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
+    Manifest manifest{object["sender"].toString(),
+                      readable(object["senderName"].toString().left(survey::kNameWidth)).simplified(),
+                      object["year"].toString(),
+                      QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
     require(survey::isAreaCode(manifest.sender), "上报单位代码");
     require(manifest.year.contains(QRegularExpression("\\A[0-9]{1,4}\\z")), "调查年度");
     require(manifest.made.isValid(), "上报时间");
+    const QJsonValue area = object.contains("area") ? object["area"] : survey::areaPrefix(manifest.sender);
+    manifest.area = area.toString();
+    require(area.isString() && manifest.area.contains(QRegularExpression("\\A[0-9]{0,12}\\z")), "所辖范围");
     for (const QJsonValue value : object["tables"].toArray()) {
         const Entry entry = parseEntry(value.toObject(), object);
         require(!manifest.find(*entry.table), "表名");
@@ -81,6 +94,7 @@ QByteArray Manifest::toJson() const {
                                      {"family", familyKey(family())},
                                      {"sender", sender},
                                      {"senderName", senderName},
+                                     {"area", area},
                                      {"year", year},
                                      {"made", made.toUTC().toString(Qt::ISODateWithMs)},
                                      {"tables", entries}})
@@ -90,6 +104,14 @@ QByteArray Manifest::toJson() const {
 const Manifest::Entry* Manifest::find(const survey::TableDef& table) const {
     const auto found = std::ranges::find(tables, &table, &Entry::table);
     return found == tables.end() ? nullptr : &*found;
+}
+
+bool Manifest::mayHold(const survey::TableDef& table, const QString& unit) const {
+    if (covers(unit) || table.family == Family::Transcription) {
+        return true;
+    }
+    return &table == &survey::supervisorRegister() &&
+           survey::codeOfArea(area).startsWith(survey::areaPrefix(unit));
 }
 
 bool Manifest::isComplete() const {

@@ -18,6 +18,9 @@ inline constexpr std::int64_t kMostRecords = 3'000'000;  // in a table
 inline constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kLargestUnpacked = std::uint64_t{8} << 30;
 
+// Text from outside as a line or cell may show it: a control character becomes a blank or "?".
+QString readable(QString text);
+
 struct Manifest {
     // One table of the package.
     struct Entry {
@@ -43,11 +46,20 @@ struct Manifest {
     // "普通中学全部学校基表", "中基2 教学班数、班额情况".
     QString contents() const;
 
+    // Whether the unit lies in the area that the package speaks for.
+    bool covers(const QString& unit) const { return unit.startsWith(area); }
+    // Whether a row of the unit may be in the table of the package: also a superior of the area in a
+    // supervisor register, and any line of a transcription, whose lines are groups and totals.
+    bool mayHold(const survey::TableDef& table, const QString& unit) const;
+
     QString sender;
     QString senderName;
     QString year;
     QDateTime made;
     std::vector<Entry> tables;  // never empty; a register comes first
+    // The leading digits of its units' codes: the sending user's area. A package of the first edition names
+    // none and speaks for its sender's unit alone.
+    QString area;
 };
 
 }  // namespace morvel::exchange

@@ -7,6 +7,7 @@
 #include "store/error.h"
 #include "store/file_system.h"
 #include "store/gbk.h"
+#include "survey/root.h"
 
 namespace morvel::exchange {
 namespace {
@@ -28,11 +29,35 @@ const QString& plausible(const QString& path) {
     return path;
 }
 
-// Tests that a received table can be stored in ours without loss.
+bool isPlain(std::string_view bytes) {
+    return std::ranges::all_of(bytes, [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+// Whether the bytes are GBK text that a clerk could have typed: no control character, nothing undecodable.
+QString faultOfText(std::string_view bytes) {
+    bytes = gbk::trimmed(bytes);
+    if (isPlain(bytes)) {
+        return {};
+    }
+    const QString text = gbk::decode(bytes);
+    if (text.contains(QChar::ReplacementCharacter)) {
+        return "含有不是 GBK 汉字编码的字节";
+    }
+    return std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; })
+               ? "含有控制字符"
+               : QString();
+}
+
+// Tests that a received table can be stored in ours without loss, and holds only what our own forms and
+// workbook import would let into it.
 class TableTest {
 public:
     TableTest(const survey::TableDef& definition, const store::Table& received)
-        : name_(definition.code), ours_(definition.schema()), code_(&received.field(definition.codeField())) {
+        : definition_(definition),
+          name_(definition.code),
+          ours_(definition.schema()),
+          code_(&received.field(definition.codeField())),
+          rowCode_(definition.hasField("bh") ? &received.field("bh") : nullptr) {
         for (const Field& wanted : ours_.fields()) {
             const Field* found = received.schema().find(wanted.name);
             if (!found || found->type != wanted.type) {
@@ -44,6 +69,9 @@ public:
             } else if (wanted.isNumber()) {
                 numbers_.emplace_back(found, &wanted);
             }
+            if (!wanted.isNumber() && found != code_) {
+                texts_.push_back(found);
+            }
         }
     }
 
@@ -51,8 +79,16 @@ public:
         if (store::dbase::isMarked(record.data())) {
             throw Error(QString("%1 中有标为删除的记录").arg(name_));
         }
-        if (!std::ranges::all_of(record.bytes(*code_), [](char c) { return c >= ' ' && c <= '~'; })) {
+        if (!isPlain(record.bytes(*code_))) {
             throw Error(QString("%1 中的单位代码含有非法字符").arg(name_));
+        }
+        for (const Field* field : texts_) {
+            if (const QString fault = faultOfText(record.bytes(*field)); !fault.isEmpty()) {
+                failAt(record, *field, fault);
+            }
+        }
+        if (rowCode_ && !isRowCode(record.text(*rowCode_))) {
+            failAt(record, *rowCode_, "不是本表的编号");
         }
         for (const auto& [field, wanted] : numbers_) {
             // Nearly all figures are plain and small, and need no second look.
@@ -68,10 +104,19 @@ public:
     }
 
 private:
+    // The rows of a table are numbered 01, 02 and so on, as the entry form makes them.
+    bool isRowCode(const QString& code) const {
+        const int row = code.toInt();
+        return row >= 1 && row <= definition_.rowCount() && code == survey::rowCode(row);
+    }
+
+    [[noreturn]] void failAt(const store::RecordView& record, const Field& field,
+                             const QString& fault) const {
+        throw Error(QString("%1 中%2的 %3 %4").arg(name_, unitOfRow(definition_, record), field.name, fault));
+    }
+
     void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
-        const auto fail = [&](const char* fault) {
-            throw Error(QString("%1 中单位(%2)的 %3 %4").arg(name_, record.text(*code_), field.name, fault));
-        };
+        const auto fail = [&](const char* fault) { failAt(record, field, fault); };
         if (!wanted.isNumber()) {
             if (std::ssize(gbk::trimmed(record.bytes(field))) > wanted.width) {
                 fail("过长");
@@ -90,14 +135,28 @@ private:
 
     using Pairs = std::vector<std::pair<const Field*, const Field*>>;  // theirs and ours
 
+    const survey::TableDef& definition_;
     QString name_;
     store::Schema ours_;
     const Field* code_;
+    const Field* rowCode_;
     Pairs numbers_;
     Pairs unlike_;
+    std::vector<const Field*> texts_;
 };
 
 }  // namespace
+
+QString unitOfRow(const survey::TableDef& table, const store::RecordView& row) {
+    const QString code = row.text(table.codeField()).trimmed();
+    if (!code.isEmpty()) {
+        return QString("%1(%2)").arg(table.noun(), readable(code));
+    }
+    const std::string_view name = row.bytes(table.nameField());
+    const QString shown =
+        faultOfText(name).isEmpty() ? gbk::decode(gbk::trimmed(name)).simplified() : QString();
+    return table.noun() + (shown.isEmpty() ? "" : "“" + shown.left(kShownNameLength) + "”") + "(代码为空)";
+}
 
 Package::Package(const QString& path, const QString& scratchFolder)
     : scratchFolder_(scratchFolder), archive_(plausible(path)), manifest_(readManifest()) {
@@ -146,7 +205,7 @@ void Package::checkEntries() const {
     }
     for (const Archive::Entry& entry : archive_.entries()) {
         if (!expected.removeOne(entry.name)) {
-            throw Error(QString("包内有不该有的文件“%1”").arg(entry.name.left(kShownNameLength)));
+            throw Error(QString("包内有不该有的文件“%1”").arg(readable(entry.name.left(kShownNameLength))));
         }
     }
 }
@@ -155,9 +214,9 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
     // The file is gone when this function returns; the table keeps its contents mapped.
-    QTemporaryFile file(scratchFolder_ + "/XXXXXX.tmp");
+    QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
     if (!file.open()) {
-        throw Error("无法在 temp 文件夹中解开上报文件");
+        throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
     }
     archive_.extract(packed, file);
     file.flush();

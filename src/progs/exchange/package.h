@@ -14,6 +14,10 @@
 
 namespace morvel::exchange {
 
+// How a message names the unit of a received row: "学校(370102001001)", or by its name where the code is
+// blank.
+QString unitOfRow(const survey::TableDef& table, const store::RecordView& row);
+
 class Package {
 public:
     // Tables are unpacked in `scratchFolder`, and leave nothing there.

@@ -25,6 +25,15 @@ QString caution(const Manifest& manifest) {
     return manifest.family() == Family::Transcription ? "将取代本单位现有的过录表" : "";
 }
 
+// "370102001001 370102001002 370102001003 370102001004 等"
+QString codesOf(const Units& units) {
+    QStringList codes;
+    for (const QString& unit : units) {
+        codes << (unit.isEmpty() ? "(代码为空)" : unit);
+    }
+    return codes.mid(0, kListedUnits).join(' ') + (codes.size() > kListedUnits ? " 等" : "");
+}
+
 QString successLine(const Delivery& delivery) {
     const Manifest& manifest = delivery.manifest();
     QString line =
@@ -34,10 +43,10 @@ QString successLine(const Delivery& delivery) {
     }
     line += QString("，%1 个单位").arg(delivery.units().size());
     if (const Units withdrawn = delivery.withdrawn(); !withdrawn.empty()) {
-        const QStringList codes(withdrawn.begin(), withdrawn.end());
-        line += QString("；删除了不再上报的 %1 个单位：%2%3")
-                    .arg(codes.size())
-                    .arg(codes.mid(0, kListedUnits).join(' '), codes.size() > kListedUnits ? " 等" : "");
+        line += QString("；删除了不再上报的 %1 个单位：%2").arg(withdrawn.size()).arg(codesOf(withdrawn));
+    }
+    if (const QString note = outsideNote(manifest, delivery.outside()); !note.isEmpty()) {
+        line += "；" + note;
     }
     return line;
 }
@@ -74,7 +83,8 @@ public:
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            session_.messages().add(gbk::cut(line.simplified(), kLineWidth));
+            session_.messages().add(
+                gbk::cut(readable(session_.root().shownIn(line)).simplified(), kLineWidth));
         }
         return tally;
     }
@@ -138,6 +148,15 @@ private:
 
 }  // namespace
 
+QString outsideNote(const Manifest& manifest, const Units& outside) {
+    if (outside.empty()) {
+        return {};
+    }
+    return QString("%1 个单位不在上报单位所辖范围（%2）内，没有接收：%3")
+        .arg(outside.size())
+        .arg(manifest.area, codesOf(outside));
+}
+
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
     session.root().makeWorkingFolders();
     std::vector<PackageFile> files;
@@ -146,7 +165,7 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
         try {
             file.manifest = Package(file.path, session.root().path("temp")).manifest();
         } catch (const Error& error) {
-            file.refusal = error.message().simplified();
+            file.refusal = readable(session.root().shownIn(error.message())).simplified();
         }
     }
     std::ranges::stable_sort(files, {}, [](const PackageFile& file) {
@@ -165,10 +184,11 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
             offer.withdrawn = delivery.withdrawn();
+            offer.outside = delivery.outside();
             offer.caution = caution(delivery.manifest());
             delivery.checkArea();
         } catch (const Error& error) {
-            offer.refusal = error.message().simplified();
+            offer.refusal = readable(session.root().shownIn(error.message())).simplified();
         }
     }
     return offers;

@@ -26,8 +26,9 @@ struct PackageFile {
 struct Offer : PackageFile {
     int units = 0;
     // Two packages may speak of the same units, which must not be counted twice.
-    Units replaced;   // stored units that would be replaced or deleted
+    Units replaced;   // stored units that would be replaced
     Units withdrawn;  // units of the sender's earlier package that would be deleted
+    Units outside;    // units outside the package's area, which are not taken
     // Tables of another family, which are taken only if the user asks for it: why.
     QString caution;
 };
@@ -37,6 +38,9 @@ struct Tally {
     int taken = 0;
     int refused = 0;
 };
+
+// "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
+QString outsideNote(const Manifest& manifest, const Units& outside);
 
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);

@@ -139,10 +139,19 @@ Sending Sending::single(survey::Session& session, const TableDef& table) {
 Sending Sending::transcriptions(survey::Session& session, const survey::Kind& kind, Family family) {
     Sending sending(session, "gl" + kind.prefix(family));
     sending.addStored(survey::transcriptionsOf(kind, family));
-    // Groups by category or sponsor have no area code; the register does.
-    const auto school = session.open(survey::registerOf(kind, Family::School)).first();
+    // Groups by category or sponsor have no area code, and those of a school's user are townships: its own
+    // unit is the first school of its register, as when it sends its school tables.
     const QString code = sending.firstCode();
-    sending.sign(code.isEmpty() && school ? school->text("xxdm") : code);
+    QString own = code;
+    if (code.isEmpty() || session.userLevel() == survey::Level::School) {
+        for (const store::RecordView school : session.open(survey::registerOf(kind, Family::School))) {
+            if (sending.manifest_.covers(school.text("xxdm"))) {
+                own = school.text("xxdm");
+                break;
+            }
+        }
+    }
+    sending.sign(own);
     return sending;
 }
 
@@ -195,9 +204,17 @@ QString Sending::fileName() const {
 }
 
 QString Sending::write(const QString& folder) const {
+    try {
+        return writeTo(folder);
+    } catch (const Error& error) {
+        throw Error(session_->root().shownIn(error.message()));
+    }
+}
+
+QString Sending::writeTo(const QString& folder) const {
     const survey::Root& root = session_->root();
     root.makeWorkingFolders();
-    const QTemporaryDir scratch(root.path("temp") + "/XXXXXX");
+    const QTemporaryDir scratch(root.scratch("send"));
     require(scratch.isValid(), "\\Morvel\\temp");
 
     Manifest manifest = manifest_;
@@ -228,6 +245,7 @@ QString Sending::write(const QString& folder) const {
 }
 
 Sending::Sending(survey::Session& session, const QString& name) : session_(&session), name_(name) {
+    manifest_.area = session.boundingArea();
     manifest_.year = session.year1().text("year1").trimmed();
     if (manifest_.year.isEmpty() ||
         !survey::isAreaCode(manifest_.year.leftJustified(survey::kCodeLength, '0'))) {
@@ -238,13 +256,30 @@ Sending::Sending(survey::Session& session, const QString& name) : session_(&sess
 void Sending::add(const TableDef& table, Rows rows) {
     Manifest::Entry& entry = manifest_.tables.emplace_back(Manifest::Entry{&table});
     const store::Schema sent = table.schema();
-    for (const store::RecordList& list : rows) {
+    for (store::RecordList& list : rows) {
+        list = inArea(table, list);
         requireLossless(table, list, sent);
         for (const store::RecordView row : list) {
             entry.records += store::dbase::isMarked(row.data()) ? 0 : 1;
         }
     }
     rows_.push_back(std::move(rows));
+}
+
+// The supervisor register lists all provinces, which are no news to anyone.
+store::RecordList Sending::inArea(const TableDef& table, const store::RecordList& rows) {
+    if (rows.empty()) {
+        return rows;
+    }
+    const store::Field& code = rows.front().schema().field(table.codeField());
+    return rows.where([&](const store::RecordView& row) {
+        const QString unit = row.text(code);
+        const bool held = manifest_.mayHold(table, unit);
+        if (!held && &table != &survey::supervisorRegister()) {
+            leftOut_.insert(unit);
+        }
+        return held;
+    });
 }
 
 void Sending::addStored(const survey::TableList& tables) {
@@ -270,7 +305,9 @@ QString Sending::firstCode() const {
 void Sending::sign(const QString& code) {
     if (std::ranges::all_of(manifest_.tables,
                             [](const Manifest::Entry& entry) { return entry.records == 0; })) {
-        throw Error(manifest_.contents() + " 中没有数据，无法上报。");
+        throw Error(leftOut_.empty() ? manifest_.contents() + " 中没有数据，无法上报。"
+                                     : QString("%1 中没有本单位所辖范围（%2）内的数据，无法上报。")
+                                           .arg(manifest_.contents(), manifest_.area));
     }
     if (!survey::isAreaCode(code)) {
         throw Error("数据中没有正确的十二位代码，无法确定上报单位。请先在代码管理中改正。");

@@ -5,6 +5,8 @@
 //     const QString file = sending.write(session.root().path("上报"));
 #pragma once
 
+#include <set>
+
 #include "progs/exchange/manifest.h"
 #include "survey/session.h"
 
@@ -23,6 +25,8 @@ public:
     static Sending converted(survey::Session& session, const survey::Kind& kind);
 
     const Manifest& manifest() const { return manifest_; }
+    // How many units of the tables lie outside the user's area, and so are not sent.
+    int leftOut() const { return static_cast<int>(leftOut_.size()); }
     // "pxj_370102000000_2005.zip"
     QString fileName() const;
 
@@ -34,7 +38,10 @@ private:
 
     Sending(survey::Session& session, const QString& name);
 
+    QString writeTo(const QString& folder) const;
+
     void add(const survey::TableDef& table, Rows rows);
+    store::RecordList inArea(const survey::TableDef& table, const store::RecordList& rows);
     void addStored(const survey::TableList& tables);
     QString firstCode() const;
     // Tests that there is something to send, and works out the sender: the unit at the user's level in which
@@ -46,6 +53,7 @@ private:
     QString name_;
     Manifest manifest_;
     std::vector<Rows> rows_;  // for each table of the manifest
+    std::set<QString> leftOut_;
 };
 
 }  // namespace morvel::exchange

@@ -5,33 +5,31 @@ namespace {
 
 using survey::Family;
 
-// Which of the level form's choices binds a new code: 1 the province, 2 the district, 3 the county; 0 none.
-int bindingChoice(const survey::SharedRecord& settings, Family family) {
+// Whether the level form's area binds a new code of the register.
+bool isBound(const survey::SharedRecord& settings, Family family) {
     const int level = settings.text("level1").toInt();
     if (level < 1 || level > 6) {
-        return 0;
+        return false;
     }
-    const int choice = std::clamp(level - 1, 1, 3);
     if (family == Family::Other) {
         // Users from the county down have to enter their supervisors before they can choose an area.
-        return choice == 3 ? 0 : choice;
+        return survey::boundingLevel(static_cast<survey::Level>(level)) != survey::Level::County;
     }
-    return settings.text("level2") == (family == Family::School ? "2" : "1") ? choice : 0;
+    return settings.text("level2") == (family == Family::School ? "2" : "1");
 }
 
 }  // namespace
 
 QString outsideArea(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
-    const survey::SharedRecord settings = session.flag1();
-    const int choice = bindingChoice(settings, unitRegister.family);
-    const int digits = 2 * choice;
-    if (choice == 0 || code.left(digits) == settings.text(QString("dist%1").arg(choice)).left(digits)) {
+    const survey::Level level = survey::boundingLevel(session.userLevel());
+    const int digits = survey::significantDigits(level);
+    if (!isBound(session.flag1(), unitRegister.family) || code.left(digits) == session.boundingArea()) {
         return {};
     }
     return QString("%1代码前%2位与您选择的%3级码不一致,请重新输入！")
         .arg(unitRegister.noun())
         .arg(digits)
-        .arg(QString("省地县")[choice - 1]);
+        .arg(QString("省地县")[static_cast<int>(level) - 2]);
 }
 
 QString incompleteCode(const survey::TableDef& unitRegister, const QString& code) {

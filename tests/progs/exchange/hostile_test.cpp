@@ -40,6 +40,14 @@ auto replacing(const char* entry, const QByteArray& from, const QByteArray& to) 
     return [=](Entries& entries) { entries[entry].replace(from, to); };
 }
 
+// The row code of the only row: the last "01" before its figure.
+auto rowCode(const QByteArray& code) {
+    return [=](Entries& entries) {
+        QByteArray& table = entries["gxj2.dbf"];
+        table.replace(table.lastIndexOf("01", table.indexOf("4711")), 2, code);
+    };
+}
+
 const Forgery kForgeries[] = {
     {"不该有的文件“../x”", [](Entries& entries) { entries["../x"] = "x"; }},
     {"缺少 manifest.json", [](Entries& entries) { entries.remove("manifest.json"); }},
@@ -56,6 +64,15 @@ const Forgery kForgeries[] = {
     {"(370102001001)的 x1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
     {"x1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
     {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
+    {"gxj2 中学校(代码为空)的 x1 不是数字",
+     [](Entries& entries) {
+         entries["gxj2.dbf"].replace("370102001001", "            ").replace("4711", "47ab");
+     }},
+    // The school's name "工读学校" in GBK, and bytes of the same length that are no GBK.
+    {"gxj11 中学校(370102001001)的 xxmc 含有不是 GBK 汉字编码的字节",
+     replacing("gxj11.dbf", "\xB9\xA4\xB6\xC1\xD1\xA7\xD0\xA3", "\x80\xFF\xFE\xFF\x81\x7F  ")},
+    {"gxj2 中学校(370102001001)的 bh 含有控制字符", rowCode("\x01\x02")},
+    {"gxj2 中学校(370102001001)的 bh 不是本表的编号", rowCode("99")},
     {"标为删除", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
     {"被改动过", replacing("gxj2.dbf", "4711", "4712")},
 };
@@ -93,15 +110,58 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
 
     Office honest(Level::School);
     honest.addSchool("370102001002", 2);
-    honest.sendSchools(county.inbox());
-    expected.push_back(HasSubstr("->已接收"));
+    // Its manifest is not covered by the checksums, and a name in it may hold anything.
+    const QString sound = honest.sendSchools(county.inbox());
+    Entries entries = unzip(sound);
+    entries["manifest.json"].replace("\"senderName\": \"工读学校\"", "\"senderName\": \"工读\\u0001学校\"");
+    QFile::remove(sound);
+    zip(sound, entries);
+    expected.push_back(HasSubstr("->已接收 工读?学校(370102001002)"));
 
-    EXPECT_THAT(county.receiveAll(Intake::unconditional(workStudy(), Family::School)),
-                testing::UnorderedElementsAreArray(expected));
+    const std::vector<std::string> report =
+        county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    EXPECT_THAT(report, testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(report, testing::Each(testing::Not(testing::ContainsRegex("[\x01-\x1f]"))));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
     EXPECT_FALSE(QFile::exists(county->root().path("x")));
+}
+
+TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
+    Office province(Level::Province);
+    province.addSchool("370103001001", 9);
+    // A school's user who chose no county sends every school of its root.
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370102001002", 2}, {"370103001001", 3}}) {
+        careless.addSchool(code, figure);
+    }
+    const Entries sent = unzip(careless.sendSchools(careless->root().path("上报")));
+    const auto receive = [&](const QByteArray& area) {
+        Entries entries = sent;
+        entries["manifest.json"].replace("\"area\": \"\",", area);
+        const QString path = province.inbox() + "/gxj.zip";
+        zip(path, entries);
+        const std::vector<std::string> report = province.receiveAll();
+        QFile::remove(path);
+        return report;
+    };
+
+    EXPECT_THAT(
+        receive("\"area\": \"370102\","),
+        ElementsAre(AllOf(HasSubstr("已接收"), HasSubstr("2 个单位"),
+                          HasSubstr("1 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001"))));
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+
+    // A package of the first edition speaks for its sender alone, and withdraws nothing outside it.
+    EXPECT_THAT(receive(""), ElementsAre(AllOf(HasSubstr("，1 个单位"),
+                                               HasSubstr("2 个单位不在上报单位所辖范围（370102001001）内"))));
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+    EXPECT_THAT(receive("\"area\": 37,"), ElementsAre(HasSubstr("所辖范围不正确")));
 }
 
 }  // namespace

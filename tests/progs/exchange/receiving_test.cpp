@@ -37,7 +37,8 @@ TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
     const Offer correction =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
     EXPECT_EQ(correction.units, 2);
-    EXPECT_EQ(correction.replaced.size(), 2U);
+    EXPECT_EQ(correction.replaced.size(), 1U);
+    EXPECT_EQ(correction.withdrawn.size(), 1U);
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"),
                 ElementsAre("370102001001=5", "370102001003=6", "370102001009=9", "370102002001=3"));
@@ -107,7 +108,8 @@ TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
 TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     Office school(Level::School);
     school.addSchool("370102001001", 1);
-    support::append(*school, "gxj2", std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}}));
+    support::append(*school, "gxj2",
+                    std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}, {"bh", "01"}}));
     Office county(Level::County);
     school.sendSchools(county.inbox());
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
@@ -119,7 +121,10 @@ TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     lastYear->year1().set("year1", "2004");
     lastYear.addSchool("370102001001", 1);
     lastYear.sendSchools(county.inbox());
-    sendTownship(county, {{"370103001001", 2}});
+    Office neighbour(Level::Township);
+    neighbour->flag1().set("dist3", "370103000000");
+    neighbour.addSchool("370103001001", 2);
+    neighbour.sendSchools(county.inbox());
     Office unregistered(Level::School);
     unregistered.addSchool("370102001003", 3);
     unregistered.append("gxj2", {{"xxdm", "370102001004"}, {"bh", "01"}, {"x1", "4"}});

@@ -63,6 +63,38 @@ TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
     EXPECT_TRUE(QDir(school->root().path("temp")).isEmpty());
 }
 
+TEST(Sending, APackageHoldsOnlyTheUnitsOfItsUsersArea) {
+    for (const auto& [level, area] : {std::pair{Level::School, "370102"},
+                                      {Level::Township, "370102"},
+                                      {Level::County, "370102"},
+                                      {Level::District, "3701"},
+                                      {Level::Province, "37"},
+                                      {Level::Country, "37"}}) {
+        Office office(level);
+        office.addSchool("410102001001", 1);
+        EXPECT_THAT([&] { Sending::whole(*office, workStudy(), Family::School); },
+                    failsWith(QString("没有本单位所辖范围（%1）内的数据").arg(area).toStdString()));
+        office.addSchool("370102001001", 2);
+        const Sending sending = Sending::whole(*office, workStudy(), Family::School);
+        EXPECT_EQ(sending.manifest().area, area);
+        EXPECT_EQ(sending.leftOut(), 1);
+        EXPECT_EQ(Package(sending.write(office.inbox()), office.inbox()).table(survey::table("gxj2")).size(),
+                  1);
+    }
+}
+
+TEST(Sending, ASchoolsTranscriptionsComeFromItsOwnSchool) {
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    // The lines of a transcription are groups, here of a township.
+    school.append("glgxj2", {{"xxdm", "370102001000"}, {"bh", "01"}, {"x1", "1"}});
+    Office county(Level::County);
+    Sending::transcriptions(*school, workStudy(), Family::School).write(county.inbox());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("->已接收 工读学校(370102001001)的工读学校基表过录表")));
+    EXPECT_THAT(figures(*county, "glgxj2"), ElementsAre("370102001000=1"));
+}
+
 TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     Office township(Level::Township);
     township.addSchool("370102001001", 1);
