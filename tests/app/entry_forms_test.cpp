@@ -336,6 +336,25 @@ TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
     expectWholeColumns("a narrower window");
 }
 
+// On the driver's 1366×768 screen, the kindergarten's age tables of 19 rows under a band of group names show
+// every row without scrolling, while a longer table keeps its rows' height and scrolls.
+TEST_F(EntryForms, RowsCloseUpWhereThatShowsThemAll) {
+    const std::vector<std::pair<QString, bool>> cases{{"yfj221", true}, {"yfj222", true}, {"yfj223", true},
+                                                      {"yfj224", true}, {"pxj2", true},   {"pfj44", false}};
+    for (const auto& [code, fits] : cases) {
+        enter(code);
+        auto* grid = driver.top().findChild<forms::FrozenGrid*>();
+        ASSERT_NE(grid, nullptr);
+        const int last = grid->model()->rowCount() - 1;
+        EXPECT_EQ(grid->rowViewportPosition(last) + grid->rowHeight(last) <= grid->viewport()->height(), fits)
+            << code.toStdString();
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), !fits) << code.toStdString();
+        if (!fits || grid->model()->rowCount() < 10) {
+            EXPECT_EQ(grid->rowHeight(0), 28) << code.toStdString();
+        }
+    }
+}
+
 TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
     QStringList groups(3);
     for (const char* group : {"城市", "县镇", "农村"}) {

@@ -1,10 +1,12 @@
 #include "forms/entry/frozen_grid.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <numeric>
 #include <span>
 
@@ -163,6 +165,7 @@ void dress(QTableView& view, QAbstractItemModel& model, QAbstractItemDelegate* c
     view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view.verticalHeader()->hide();
+    view.verticalHeader()->setMinimumSectionSize(0);
     view.verticalHeader()->setDefaultSectionSize(look::kRowHeight);
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.horizontalHeader()->setSectionsClickable(false);
@@ -233,6 +236,14 @@ void FrozenGrid::resizeEvent(QResizeEvent* event) {
 void FrozenGrid::showEvent(QShowEvent* event) {
     QTableView::showEvent(event);
     fitColumns();
+}
+
+// A header or a scroll bar that comes or goes changes the room for rows without a resize of the grid.
+bool FrozenGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        fitRows();
+    }
+    return QTableView::viewportEvent(event);
 }
 
 void FrozenGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -325,6 +336,23 @@ void FrozenGrid::fitHeader() {
         updateGeometries();
     }
     pane_->setGeometry(frameWidth(), frameWidth(), labelsWidth(), height + viewport()->height());
+    fitRows();
+}
+
+// Rows close up, down to what their text needs, where that brings every row into view; a longer table keeps
+// its rows as they are.
+void FrozenGrid::fitRows() {
+    const int rows = std::max(model()->rowCount(), 1);
+    const int least = std::min(fontMetrics().height() + 2, look::kRowHeight);
+    // Reckoned with the horizontal scroll bar, whether it shows or not.
+    const QScrollBar& bar = *horizontalScrollBar();
+    const int room = (viewport()->height() - (bar.isVisible() ? 0 : bar.sizeHint().height())) / rows;
+    const int height = room >= least ? std::min(room, look::kRowHeight) : look::kRowHeight;
+    for (QTableView* each : {static_cast<QTableView*>(this), pane_}) {
+        if (each->verticalHeader()->defaultSectionSize() != height) {
+            each->verticalHeader()->setDefaultSectionSize(height);
+        }
+    }
 }
 
 int FrozenGrid::labelsWidth() const {

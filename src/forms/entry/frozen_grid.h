@@ -21,6 +21,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -32,6 +33,7 @@ private:
     std::vector<int> leastWidths(int headerLines) const;
     void fitColumns();
     void fitHeader();
+    void fitRows();
     int labelsWidth() const;
     int snapped(int offset) const;
 
