@@ -6,6 +6,7 @@
 #include "menus/modules.h"
 #include "store/error.h"
 #include "survey/built_in.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::menus {
 namespace {
@@ -64,6 +65,10 @@ std::vector<Step> stepsOf(const Outline& lines, const Modules& modules, bool ans
             const auto isProgram = [](const Step& step) { return step.verb == Verb::Run; };
             if (syntax->verb == Verb::Idle && !std::ranges::all_of(steps.back().steps, isProgram)) {
                 line.fail("idle 之下只能是程序");
+            }
+            // The programs that follow read the field, so a misspelt one would fail only at the click.
+            if (syntax->verb == Verb::HandOver && !survey::sharedSchema("xxflag1").find(line.words[1])) {
+                line.fail("xxflag1 中没有字段 " + line.words[1]);
             }
         }
         if (answers != (steps.back().verb == Verb::Yes || steps.back().verb == Verb::No)) {

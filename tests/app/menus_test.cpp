@@ -142,6 +142,7 @@ TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
              {"glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj2gl gfj2 false",
               "glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj9gl gfj2 false",
               "系统中没有名为 epgfj9gl"},
+             {"hand-over sendbs gfj", "hand-over sendsb gfj", "xxflag1 中没有字段 sendsb"},
          }) {
         EXPECT_NO_THROW(load(sound)) << sound.toStdString();
         EXPECT_THAT([&] { load(slip); }, testing::ThrowsMessage<Error>(testing::AllOf(
