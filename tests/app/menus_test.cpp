@@ -157,6 +157,7 @@ TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
               "glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj9gl gfj2 false",
               "系统中没有名为 epgfj9gl"},
              {"hand-over sendbs gfj", "hand-over sendsb gfj", "xxflag1 中没有字段 sendsb"},
+             {"under kkkk: xxerr1", "under kkkx: xxerr1", "没有这幅图：kkkx"},
          }) {
         EXPECT_NO_THROW(load(sound)) << sound.toStdString();
         EXPECT_THAT([&] { load(slip); }, testing::ThrowsMessage<Error>(testing::AllOf(
