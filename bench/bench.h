@@ -28,6 +28,7 @@ namespace morvel::bench {
 
 using Action = std::function<void()>;
 
+// One benchmark's figures: its run times against a yardstick, and the memory it added.
 class Run {
 public:
     explicit Run(benchmark::State& state) : state_(state) {}

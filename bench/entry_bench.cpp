@@ -10,6 +10,7 @@ namespace {
 // The largest table of the sample: 17 rows of 27 columns for each school.
 const QString kTable = "pxj43";
 
+// A province user who opens a table's chooser and finds a school in it.
 class Clerk : public test::Driver {
 public:
     explicit Clerk(const ScratchRoot& root) : Driver(root.path()) {

@@ -11,6 +11,7 @@ QString figure(double value) {
     return QString::number(value, 'f', value < 1 ? 2 : value < 100 ? 1 : 0);
 }
 
+// Prints the figures as a table, grouped by what they measure.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context&) override { return true; }

@@ -9,6 +9,7 @@
 namespace morvel::bench {
 namespace {
 
+// The whole program started on a root, ready when its start form has come.
 class Start {
 public:
     void on(const QString& root) {

@@ -1,3 +1,4 @@
+// The folder picker that the forms offer.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,17 @@
 #include "menus/modules.h"
 
 namespace morvel::menus {
+namespace {
+
+// A word that is wrong in a block may have come from the `use`, so the block's lines name it as well.
+void markUse(Outline& lines, const QString& use) {
+    for (OutlineLine& line : lines) {
+        line.origin += " ← " + use;
+        markUse(line.children, use);
+    }
+}
+
+}  // namespace
 
 using survey::Family;
 using survey::TableDef;
@@ -82,7 +93,9 @@ void Expander::use(const OutlineLine& line, const Words& locals, Outline& out) {
         }
         inner.insert(given.section('=', 0, 0), resolved(line, {given.section('=', 1)}, locals));
     }
-    expand(*block, inner, out);
+    Outline lines = *block;
+    markUse(lines, line.origin);
+    expand(lines, inner, out);
 }
 
 void Expander::addBars(const OutlineLine& line, const Words& locals, Outline& out) {

@@ -1,11 +1,14 @@
 #include "menus/menu.h"
 
+#include <QFile>
 #include <algorithm>
 
+#include "forms/look.h"
 #include "menus/expander.h"
 #include "menus/modules.h"
 #include "store/error.h"
 #include "survey/built_in.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::menus {
 namespace {
@@ -64,6 +67,14 @@ std::vector<Step> stepsOf(const Outline& lines, const Modules& modules, bool ans
             const auto isProgram = [](const Step& step) { return step.verb == Verb::Run; };
             if (syntax->verb == Verb::Idle && !std::ranges::all_of(steps.back().steps, isProgram)) {
                 line.fail("idle 之下只能是程序");
+            }
+            // A missing picture would leave the busy window blank without a word.
+            if (syntax->verb == Verb::Under && !QFile::exists(forms::look::picturePath(line.words[1]))) {
+                line.fail("没有这幅图：" + line.words[1]);
+            }
+            // The programs that follow read the field, so a misspelt one would fail only at the click.
+            if (syntax->verb == Verb::HandOver && !survey::sharedSchema("xxflag1").find(line.words[1])) {
+                line.fail("xxflag1 中没有字段 " + line.words[1]);
             }
         }
         if (answers != (steps.back().verb == Verb::Yes || steps.back().verb == Verb::No)) {

@@ -15,7 +15,7 @@ struct OutlineLine {
     QStringList words;
     bool isPrompt = false;  // the first word stood in quotes
     std::vector<OutlineLine> children;
-    QString origin;                           // "file:line"
+    QString origin;  // "file:line", then " ← file:line" for each `use` that led here
     const survey::TableDef* table = nullptr;  // the table of the loop that made the line, if any
 
     const QString& head() const { return words.first(); }

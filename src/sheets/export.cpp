@@ -40,6 +40,7 @@ double widthOf(const store::Field& field) {
     return std::clamp(field.width + 3, 7, field.name == "bhname" ? 24 : 34);
 }
 
+// Writes one table's records to a sheet of the workbook, one row a record.
 class TableExport {
 public:
     TableExport(WorkbookWriter& book, survey::Session& session, const TableDef& table, Heading heading)

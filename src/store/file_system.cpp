@@ -42,6 +42,7 @@ void require(bool succeeded, const char* action, const QString& path) {
     }
 }
 
+// An open file descriptor, closed when it goes.
 class Descriptor {
 public:
     // Not blocking, so that a pipe in the place of a file cannot hang the program.

@@ -10,6 +10,7 @@
 namespace morvel::survey {
 namespace {
 
+// Every table definition of every kind, loaded once, and found by code.
 class Definitions {
 public:
     Definitions() {

@@ -126,6 +126,20 @@ TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {
     }
 }
 
+TEST(Menus, AMistakeInABlockAlsoNamesTheUseThatLedToIt) {
+    Modules modules;
+    modules.add("open", [](Desk&, const Args&) {});
+    const Outline shared = parseOutline("define run\n    \"甲\": {program} {given}", "shared.menu");
+    const auto load = [&](const QString& text) {
+        barsOf(Expander(survey::kind("gd"), shared, {}).expand(parseOutline(text, "own.menu")), modules);
+    };
+    EXPECT_NO_THROW(load("use run program=open given=a"));
+    EXPECT_THAT([&] { load("\n\nuse run program=nosuchform given=a"); },
+                support::failsWith("shared.menu:2 ← own.menu:3: 没有这个程序、表单或报表：nosuchform"));
+    EXPECT_THAT([&] { load("use run program=open"); },
+                support::failsWith("shared.menu:2 ← own.menu:1: 没有设定 given"));
+}
+
 // A slip in a name that a bar passes on fails when the menu loads, with its file and line, where it once
 // failed only when the bar was clicked.
 TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
@@ -142,6 +156,8 @@ TEST(Menus, ANameThatABarPassesOnIsResolvedWhenItLoads) {
              {"glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj2gl gfj2 false",
               "glprglgd " + local + "glgfz2.dbf " + local + "pgfj2.dbf epgfj9gl gfj2 false",
               "系统中没有名为 epgfj9gl"},
+             {"hand-over sendbs gfj", "hand-over sendsb gfj", "xxflag1 中没有字段 sendsb"},
+             {"under kkkk: xxerr1", "under kkkx: xxerr1", "没有这幅图：kkkx"},
          }) {
         EXPECT_NO_THROW(load(sound)) << sound.toStdString();
         EXPECT_THAT([&] { load(slip); }, testing::ThrowsMessage<Error>(testing::AllOf(

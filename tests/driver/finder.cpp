@@ -31,6 +31,7 @@ Match matchCaption(const QString& caption, const QString& wanted) {
                     match(QString(caption).remove(accessKey), plain));
 }
 
+// The candidate with the highest score so far.
 template <class T>
 class Best {
 public:

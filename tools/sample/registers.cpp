@@ -40,6 +40,7 @@ void setContact(store::Record& record, const QString& headField, const QString& 
     record.setText("tbr", personName(number / 7 + 1));
 }
 
+// Makes the register records of the province's schools, each after a model school.
 class SchoolMaker {
 public:
     SchoolMaker(const Kind& kind, const std::vector<ModelSchool>& models)

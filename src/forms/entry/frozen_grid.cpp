@@ -115,6 +115,7 @@ private:
     int band_ = 0;
 };
 
+// Paints a cell of the grid: locked cells grey, the current row tinted and the current cell framed.
 class CellPainter : public QStyledItemDelegate {
 public:
     explicit CellPainter(QTableView& grid) : QStyledItemDelegate(&grid), grid_(grid) {}

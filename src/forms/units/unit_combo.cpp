@@ -15,6 +15,7 @@ constexpr int kVisibleEntries = 10;
 constexpr int kFrameAndArrow = 64;
 constexpr int kTypingPauseMs = 2000;
 
+// The units of the pick list as the combo's entries, code and name.
 class PickListModel : public QAbstractListModel {
 public:
     PickListModel(const store::Table& list, const store::RecordList& units,

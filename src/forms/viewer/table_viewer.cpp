@@ -18,6 +18,7 @@ namespace {
 constexpr int kMeasuredRows = 40;
 constexpr int kCellPadding = 32;
 
+// The records of a table as rows, one column a field.
 class RecordsModel : public QAbstractTableModel {
 public:
     RecordsModel(const survey::TableDef& table, const store::RecordList& rows, QObject* parent)

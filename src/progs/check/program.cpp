@@ -23,6 +23,7 @@ const RuleBook& bookOf(const CompileOptions& options) {
     return options.book ? *options.book : RuleBook::builtIn();
 }
 
+// Turns a table's rule lines into the flat steps of its Program.
 class Compiler {
 public:
     Compiler(const TableDef& table, const CompileOptions& options)

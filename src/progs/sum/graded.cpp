@@ -19,6 +19,7 @@ struct Written {
     std::set<QString> areas;
 };
 
+// Sums the schools of each area at the chosen level into the county tables, one unit an area.
 class Grader {
 public:
     Grader(Run& run, const std::vector<Map>& maps, survey::Level level)
