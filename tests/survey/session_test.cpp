@@ -68,10 +68,19 @@ TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
         QDir().mkpath(temp + "/mine");
         QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
         EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 9);
+        // What a kill leaves of an export beside the workbooks, and what the user keeps there.
+        QTemporaryDir exporting(killed.root().workbookScratch(root + "/xls/职基31.xlsx"));
+        exporting.setAutoRemove(false);
+        QFile(exporting.filePath("unfinished.xlsx")).open(QIODevice::WriteOnly);
+        QFile(root + "/xls/职基31.xlsx").open(QIODevice::WriteOnly);
+        QDir().mkpath(root + "/xls/.writing");
     }
     Session later(root, store::FileSystem::unsynced());
     EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                 ElementsAre("backup", "jbqktemp.dbf", "mine"));
+    EXPECT_THAT(
+        QDir(root + "/xls").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        ElementsAre(".writing", "职基31.xlsx"));
     EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
 }
 
