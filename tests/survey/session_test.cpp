@@ -120,7 +120,10 @@ TEST(Session, TheMessageListLosesNoText) {
     messages.save();
     messages.add("");
     messages.add("文件 ก.zip");
-    EXPECT_THAT(messages.lines(), ElementsAre("  报告", "a" + QString(126, u'长'), "长", "", "文件 ?.zip"));
+    // A code that a file holds with control bytes, as a finding quotes it, next to a character of two bytes.
+    messages.addBytes(std::string_view("pxj2->\x01\x1b[31m\x7f\x00\xb3\xa4", 16));
+    EXPECT_THAT(messages.lines(),
+                ElementsAre("  报告", "a" + QString(126, u'长'), "长", "", "文件 ?.zip", "pxj2->??[31m??长"));
 }
 
 TEST(AreaCode, ClosingZerosGiveTheLevel) {
