@@ -114,8 +114,9 @@ void Delivery::stage(store::Transaction& transaction) const {
             for (const QString& unit : gone) {
                 // As a deletion does, so that the files keep nothing of the withdrawn units.
                 store::TableEdit& edit = transaction.edit(parcel.target->path);
-                edit.packIfRemoving();
-                edit.removeKey(unit);
+                if (edit.removeKey(unit) > 0) {
+                    edit.packIfRemoving();
+                }
             }
         }
         ledger().note(transaction, units_, gone);
