@@ -61,6 +61,10 @@ void validateAsEditor(survey::Session& session, const SheetLayout& layout, const
     if (table.hasSchools()) {
         entry.setOrganisationCode(record.text("jgdm"));
     }
+    // The editor would ask before it deletes the unit with all its rows; a sheet cannot be asked.
+    if (entry.isMarked()) {
+        throw BadCell{layout.columnOf(table.nameField()), registers::kMarkerRefused};
+    }
     if (const QString refusal = entry.validate(); !refusal.isEmpty()) {
         const int column = entry.refusedColumn();
         throw BadCell{layout.columnOf(column < 0 ? table.codeField() : def.columns[column].field), refusal};
@@ -201,8 +205,7 @@ void Import::registerUnit(const store::Record& record, Target& target) {
     const QString code = record.text(target.table.codeField());
     const store::RecordList stored = target.registered.find(code);
     const std::string_view bytes(record.data(), record.schema().recordSize());
-    if ((stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) &&
-        !registers::isDeletionMarker(record.text(target.table.nameField()))) {
+    if (stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) {
         upkeep::pushUnit(session_, transaction_, target.table, record);
     }
     newlyRegistered_.emplace(code, record);

@@ -6,6 +6,7 @@
 #include "sheets/zip_entry.h"
 #include "store/error.h"
 #include "store/file_system.h"
+#include "survey/root.h"
 
 namespace morvel::sheets {
 namespace {
@@ -43,7 +44,7 @@ void shape(lxw_format* format, Style style) {
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(const QString& path, Rows rows)
-    : path_(path), scratch_(QFileInfo(path).path() + "/.writing"), book_(nullptr, lxw_workbook_free) {
+    : path_(path), scratch_(survey::Root::workbookScratch(path)), book_(nullptr, lxw_workbook_free) {
     QByteArray folder = QFile::encodeName(scratch_.path());
     lxw_workbook_options options{.constant_memory = rows == Rows::Streamed, .tmpdir = folder.data()};
     if (scratch_.isValid()) {

@@ -5,9 +5,8 @@
 //     32 bytes a field     0-10 name, 11 type, 16 width, 17 decimals (of a text: the width's high byte);
 //                          of the reserved bytes we use 24-25: 'K' and the field's place in the key, from 1
 //     0x0D
-//     records              a blank, or '*' if marked for deletion; then the fields as text. A record that
-//     begins
-//                          with anything else makes the table a damaged one
+//     records              a blank, or '*' if marked for deletion; then the fields as text. A record
+//                          that begins with anything else makes the table a damaged one
 //     0x1A
 //
 // A record that we delete gets a second '*' in place of its first character. That tells it from one which

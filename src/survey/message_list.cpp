@@ -1,5 +1,7 @@
 #include "survey/message_list.h"
 
+#include <algorithm>
+
 #include "store/gbk.h"
 #include "store/transaction.h"
 #include "survey/shared_tables.h"
@@ -21,8 +23,12 @@ void MessageList::add(const QString& line) {
     addBytes(gbk::encodeLossy(line));
 }
 
+// A control byte that a file holds, in a code that a finding quotes, shows as "?". No byte of a character of
+// two bytes is one.
 void MessageList::addBytes(std::string_view gbkLine) {
-    waiting_.emplace_back(gbkLine);
+    std::string& line = waiting_.emplace_back(gbkLine);
+    std::ranges::replace_if(
+        line, [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; }, '?');
 }
 
 void MessageList::save() {

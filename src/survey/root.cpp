@@ -22,13 +22,22 @@ QString existingSpelling(const QDir& folder, const QString& name) {
     return name;
 }
 
+constexpr char kWorkbookScratch[] = ".writing";
+constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
+// A folder that an export made for itself alone, as QTemporaryDir makes them.
+bool isWorkbookScratch(const QFileInfo& entry) {
+    static const QRegularExpression kName(QString("\\A\\%1[A-Za-z0-9]{6}\\z").arg(kWorkbookScratch));
+    return kName.match(entry.fileName()).hasMatch() && entry.isDir() && !entry.isSymLink() &&
+           !(entry.permissions() & kShared);
+}
+
 // Earlier editions named their scratch by six random characters: a send's folder, a spreadsheet run's after
 // "calc", and a package's table with ".tmp". Like all temporary files and folders, they were for their owner
 // alone; and a send's folder counts only while it holds nothing but a send's files.
 bool isEarlierScratch(const QFileInfo& entry) {
     static const QRegularExpression kName("\\A(calc)?[A-Za-z0-9]{6}(\\.tmp)?\\z");
-    constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     const QRegularExpressionMatch match = kName.match(entry.fileName());
     if (!match.hasMatch() || entry.isSymLink() || (entry.permissions() & kShared)) {
         return false;
@@ -107,10 +116,21 @@ QString Root::scratch(const QString& purpose) const {
     return path("temp") + '/' + kScratchPrefix + purpose + "XXXXXX";
 }
 
+QString Root::workbookScratch(const QString& workbook) {
+    return QFileInfo(workbook).path() + "/" + kWorkbookScratch + "XXXXXX";
+}
+
 void Root::removeScratch() const {
-    const QDir temp(path("temp"));
-    for (const QFileInfo& entry :
-         temp.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                          QDir::System);
+    };
+    for (const QFileInfo& entry : entries(path("xls"))) {
+        if (isWorkbookScratch(entry)) {
+            QDir(entry.filePath()).removeRecursively();
+        }
+    }
+    for (const QFileInfo& entry : entries(path("temp"))) {
         if (!entry.fileName().startsWith(kScratchPrefix) && !isEarlierScratch(entry)) {
             continue;
         }

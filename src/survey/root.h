@@ -42,8 +42,11 @@ public:
     // A template for a QTemporaryDir or QTemporaryFile in temp, such as "<temp>/~scratch-sendXXXXXX": one
     // run's scratch, which the run removes on every way out but a kill, and the next start after a kill.
     QString scratch(const QString& purpose) const;
-    // Removes what earlier runs left in temp for themselves alone, never a table that temp keeps. Only the
-    // program that holds the root may call it.
+    // A template for the QTemporaryDir in which a workbook is written before it takes its place at
+    // `workbook`, such as "<xls>/.writingXXXXXX": beside it, so that the last step is a rename.
+    static QString workbookScratch(const QString& workbook);
+    // Removes what earlier runs left for themselves alone in temp, never a table that temp keeps, and the
+    // scratch of unfinished workbooks in xls. Only the program that holds the root may call it.
     void removeScratch() const;
 
     // Writes the pictures, help and runtime files of a new installation, leaving existing files alone.

@@ -295,6 +295,8 @@ TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
         {"cx", "'2县镇", "xzxxmc", "县镇学校具体所在地为空，请选择！"},
         {"yzbm", "'25010", "yzbm", "邮政编码非法，请输入邮政编码！"},
         {"xxdm", "'380102001001", "xxdm", "学校代码前2位与您选择的省级码不一致,请重新输入！"},
+        // Only the editor can ask whether the school goes with all its rows.
+        {"xxmc", "'\u3000Dele", "xxmc", "名称不能以“dele”开头；删除请用代码编辑或数据删除。"},
     };
     const QStringList before = test.column("zxj11", "xxmc");
     for (const auto& each : cases) {

@@ -68,10 +68,19 @@ TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
         QDir().mkpath(temp + "/mine");
         QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
         EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 9);
+        // What a kill leaves of an export beside the workbooks, and what the user keeps there.
+        QTemporaryDir exporting(killed.root().workbookScratch(root + "/xls/职基31.xlsx"));
+        exporting.setAutoRemove(false);
+        QFile(exporting.filePath("unfinished.xlsx")).open(QIODevice::WriteOnly);
+        QFile(root + "/xls/职基31.xlsx").open(QIODevice::WriteOnly);
+        QDir().mkpath(root + "/xls/.writing");
     }
     Session later(root, store::FileSystem::unsynced());
     EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
                 ElementsAre("backup", "jbqktemp.dbf", "mine"));
+    EXPECT_THAT(
+        QDir(root + "/xls").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        ElementsAre(".writing", "职基31.xlsx"));
     EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
 }
 
@@ -111,7 +120,10 @@ TEST(Session, TheMessageListLosesNoText) {
     messages.save();
     messages.add("");
     messages.add("文件 ก.zip");
-    EXPECT_THAT(messages.lines(), ElementsAre("  报告", "a" + QString(126, u'长'), "长", "", "文件 ?.zip"));
+    // A code that a file holds with control bytes, as a finding quotes it, next to a character of two bytes.
+    messages.addBytes(std::string_view("pxj2->\x01\x1b[31m\x7f\x00\xb3\xa4", 16));
+    EXPECT_THAT(messages.lines(),
+                ElementsAre("  报告", "a" + QString(126, u'长'), "长", "", "文件 ?.zip", "pxj2->??[31m??长"));
 }
 
 TEST(AreaCode, ClosingZerosGiveTheLevel) {

@@ -52,8 +52,8 @@ void NameReplacementForm::load() {
 void NameReplacementForm::replace() {
     const QString noun = def_.table->noun();
     const QString refusal = entry_->code().isEmpty() ? QString("请先选择%1代码！").arg(noun)
-                            : entry_->isMarked() ? "名称不能以“dele”开头；删除请用代码编辑或数据删除。"
-                                                 : entry_->validate();
+                            : entry_->isMarked()     ? registers::kMarkerRefused
+                                                     : entry_->validate();
     grid_->showEntry(*entry_);
     if (!refusal.isEmpty()) {
         desk().inform(refusal);

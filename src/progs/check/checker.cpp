@@ -12,6 +12,7 @@ Checker::Checker(const Program& program, TableWalks& walks)
       layout_(program.layout),
       table_(layout_.table()),
       walks_(walks),
+      findings_(walks.session().root()),
       figures_(layout_.slotCount()),
       texts_(layout_.textFields().size()) {
     if (table_.hasSchools() && !table_.isRegister()) {

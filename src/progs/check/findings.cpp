@@ -18,12 +18,6 @@ void addLines(std::string_view batch, survey::MessageList& messages) {
     }
 }
 
-void require(bool done, const QFile& file) {
-    if (!done) {
-        throw Error("校验信息太多，无法暂存到 " + file.fileName() + "。请检查磁盘空间，或分表校验。");
-    }
-}
-
 }  // namespace
 
 void Findings::add(std::string_view gbkLine) {
@@ -35,31 +29,38 @@ void Findings::add(std::string_view gbkLine) {
     }
 }
 
+void Findings::require(bool done) const {
+    if (!done) {
+        throw Error("校验信息太多，无法暂存到 " + root_->shown(root_->path("temp")) +
+                    "。请检查磁盘空间，或分表校验。");
+    }
+}
+
 void Findings::setAside() {
     if (!file_) {
-        file_ = std::make_unique<QTemporaryFile>();
-        require(file_->open(), *file_);
+        file_ = std::make_unique<QTemporaryFile>(root_->scratch("check"));
+        require(file_->open());
     }
-    require(file_->write(batch_.data(), std::ssize(batch_)) == std::ssize(batch_), *file_);
+    require(file_->write(batch_.data(), std::ssize(batch_)) == std::ssize(batch_));
     batchSizes_.push_back(batch_.size());
     batch_.clear();
 }
 
 void Findings::moveTo(survey::MessageList& messages) {
     if (file_) {
-        require(file_->seek(0), *file_);
+        require(file_->seek(0));
     }
     std::size_t unsaved = 0;
     for (const std::size_t size : batchSizes_) {
         const QByteArray batch = file_->read(size);
-        require(std::size(batch) == static_cast<qsizetype>(size), *file_);
+        require(std::size(batch) == static_cast<qsizetype>(size));
         addLines({batch.constData(), size}, messages);
         if (++unsaved % kBatchesPerSave == 0) {
             messages.save();
         }
     }
     addLines(batch_, messages);
-    *this = {};
+    *this = Findings(*root_);
 }
 
 }  // namespace morvel::check

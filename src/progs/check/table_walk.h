@@ -74,6 +74,7 @@ public:
     TableWalks(survey::Session& session, std::optional<std::string> handedOver, std::string area = {})
         : session_(session), handedOver_(std::move(handedOver)), area_(std::move(area)) {}
 
+    survey::Session& session() const { return session_; }
     const std::optional<std::string>& handedOver() const { return handedOver_; }
     const Entry& open(const survey::TableDef& table);
 

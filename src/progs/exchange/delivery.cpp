@@ -112,7 +112,11 @@ void Delivery::stage(store::Transaction& transaction) const {
         const Units gone = withdrawn();
         for (const Parcel& parcel : parcels_) {
             for (const QString& unit : gone) {
-                transaction.edit(parcel.target->path).removeKey(unit);
+                // As a deletion does, so that the files keep nothing of the withdrawn units.
+                store::TableEdit& edit = transaction.edit(parcel.target->path);
+                if (edit.removeKey(unit) > 0) {
+                    edit.packIfRemoving();
+                }
             }
         }
         ledger().note(transaction, units_, gone);

@@ -52,8 +52,10 @@ bool hasMarkedName(const store::RecordView& record, const store::Field& name) {
     return !std::ranges::search(bytes, kLetters, sameLetter).empty() && isDeletionMarker(record.text(name));
 }
 
+// The register is packed, so that nothing of a purged record stays in the file.
 void removeMarked(store::TableEdit& edit, const survey::TableDef& unitRegister) {
     const store::Field& name = edit.schema().field(unitRegister.nameField());
+    edit.packIfRemoving();
     edit.removeIf([&name](const store::RecordView& record) { return hasMarkedName(record, name); });
 }
 

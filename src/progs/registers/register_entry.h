@@ -18,6 +18,8 @@ namespace morvel::registers {
 // input among them, asks for its record to be deleted. The editor, the purge and every other test go by this
 // alone.
 bool isDeletionMarker(const QString& name);
+// Said where such a name is typed or imported but no one can be asked to confirm the deletion.
+inline constexpr char kMarkerRefused[] = "名称不能以“dele”开头；删除请用代码编辑或数据删除。";
 
 // Removes the records that are stored under such a name.
 void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister);

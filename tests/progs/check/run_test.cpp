@@ -1,8 +1,10 @@
 // Whole reports on dirty school tables, worked out by hand.
 #include "progs/check/completeness.h"
 #include "progs/check/dirty_tables.h"
+#include "progs/check/findings.h"
 #include "sample/sample.h"
 #include "store/transaction.h"
+#include "support/fails_with.h"
 
 namespace morvel::check {
 namespace {
@@ -240,6 +242,30 @@ TEST_F(Check, AFullCheckWritesTheLinesOfOneProgramAfterAnother) {
     EXPECT_EQ(oneByOne.filter("PXJ43->学校[").size(), 300 * 17);
     EXPECT_EQ(oneByOne.filter("重复录入").size(), 2);
     EXPECT_EQ(oneByOne.filter("在代码库中不存在").size(), 1);
+}
+
+// Many lines wait in a scratch file of temp, which the next start would remove after a kill; a failure to
+// put them there names that folder.
+TEST(Findings, WaitInTheScratchOfTempAndNameItWhenItFails) {
+    support::TestSession test;
+    QDir temp(test->root().path("temp"));
+    const std::string line(200, 'x');
+    const auto addMany = [&line](Findings& findings) {
+        for (int each = 0; each < 2000; ++each) {
+            findings.add(line);
+        }
+    };
+    Findings findings(test->root());
+    addMany(findings);
+    test->messages().start("title");
+    findings.moveTo(test->messages());
+    EXPECT_EQ(test->messages().lines().size(), 2001);
+    EXPECT_TRUE(temp.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    ASSERT_TRUE(temp.removeRecursively());
+    QFile(temp.path()).open(QIODevice::WriteOnly);
+    Findings failing(test->root());
+    EXPECT_THAT([&] { addMany(failing); }, support::failsWith("无法暂存到 \\Morvel\\temp。"));
 }
 
 TEST_F(Check, Completeness) {

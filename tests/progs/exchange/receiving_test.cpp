@@ -1,3 +1,5 @@
+#include <QFileInfo>
+
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/registers/register_entry.h"
 #include "progs/upkeep/recoding.h"
@@ -5,6 +7,7 @@
 #include "progs/upkeep/unit_data.h"
 #include "store/file_system.h"
 #include "support/faulty_file_system.h"
+#include "support/files.h"
 
 namespace morvel::exchange {
 namespace {
@@ -44,6 +47,26 @@ TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
                 ElementsAre("370102001001=5", "370102001003=6", "370102001009=9", "370102002001=3"));
     EXPECT_EQ(county.column("gxj11", "xxdm").size(), 4);
     EXPECT_TRUE(figures(*county, "gxj99").empty());
+}
+
+// With a table large enough that the store would otherwise only mark the withdrawn unit's rows.
+TEST(Receiving, AWithdrawnUnitLeavesNothingInTheFiles) {
+    Office county(Level::County);
+    std::vector<support::Values> others;
+    for (int row = 0; row < 2000; ++row) {
+        others.push_back({{"xxdm", QString::number(370102009000 + row)}, {"bh", "01"}});
+    }
+    support::append(*county, "gxj2", others);
+    const QString file = county->store().filePath(survey::table("gxj2").path);
+    ASSERT_GT(QFileInfo(file).size(), 256 * 1024);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 987654}});
+    county.receiveAll();
+    ASSERT_TRUE(support::readFile(file).contains("987654"));
+
+    sendTownship(county, {{"370102001001", 1}});
+    EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
+    EXPECT_FALSE(support::readFile(file).contains("987654"));
+    EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2001);
 }
 
 TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {

@@ -4,6 +4,9 @@
 
 #include "progs/registers/new_code.h"
 #include "store/error.h"
+#include "store/file_system.h"
+#include "store/gbk.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::registers {
@@ -163,6 +166,27 @@ TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
         left.removeIf([&names](const QString& name) { return !names.contains(name); });  // the delivered ones
         EXPECT_THAT(left, ElementsAre("de le", "Adele", "del", "教育dele")) << table.toStdString();
     }
+}
+
+// With a register large enough that the store would otherwise only mark the purged records.
+TEST_F(Registers, ThePurgeLeavesNothingOfItsRecordsInTheFileAndWithNothingToTakeWritesNothing) {
+    std::vector<Values> units;
+    for (int unit = 0; unit < 2000; ++unit) {
+        units.push_back({{"distcode", QString::number(370102001000 + unit * 1000)}, {"distname", "乡"}});
+    }
+    units[7] = {{"distcode", "370102008000"}, {"distname", "dele"}, {"xxdz", "旧址九九七"}};
+    support::append(*test, "zfj11", units);
+    const QString file = test->store().filePath(survey::table("zfj11").path);
+    ASSERT_GT(QFile(file).size(), 256 * 1024);
+    const auto holds = [&] { return support::readFile(file).contains(gbk::encode(u"旧址九九七").c_str()); };
+    ASSERT_TRUE(holds());
+
+    purgeMarked(*test, survey::table("zfj11"));
+    EXPECT_FALSE(holds());
+    EXPECT_EQ(test.column("zfj11", "distcode").size(), 1999);
+    const auto before = store::FileStamp::of(file);
+    purgeMarked(*test, survey::table("zfj11"));
+    EXPECT_EQ(store::FileStamp::of(file), before);
 }
 
 TEST_F(Registers, ARecordThatAnotherProgramMarkedForDeletionIsNeitherShownNorSavedInto) {
