@@ -72,6 +72,13 @@ Manifest Manifest::parse(const QByteArray& json) {
     const QJsonValue area = object.contains("area") ? object["area"] : survey::areaPrefix(manifest.sender);
     manifest.area = area.toString();
     require(area.isString() && manifest.area.contains(QRegularExpression("\\A[0-9]{0,12}\\z")), "所辖范围");
+    // An area wider than its sender's level may speak for, such as that of a school's user who chose no
+    // county, holds the package to its sender's unit, as one of the earlier format is held.
+    const survey::Level level = survey::levelOf(manifest.sender);
+    if (level != survey::Level::Country &&
+        manifest.area.size() < survey::significantDigits(survey::boundingLevel(level))) {
+        manifest.area = survey::areaPrefix(manifest.sender);
+    }
     for (const QJsonValue value : object["tables"].toArray()) {
         const Entry entry = parseEntry(value.toObject(), object);
         require(!manifest.find(*entry.table), "表名");

@@ -156,11 +156,17 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
     EXPECT_THAT(figures(*province, "gxj2"),
                 ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
 
-    // A package of the first edition speaks for its sender alone, and withdraws nothing outside it.
-    EXPECT_THAT(receive(""), ElementsAre(AllOf(HasSubstr("，1 个单位"),
-                                               HasSubstr("2 个单位不在上报单位所辖范围（370102001001）内"))));
-    EXPECT_THAT(figures(*province, "gxj2"),
-                ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+    // A package of the first edition speaks for its sender alone, and withdraws nothing outside it; so does
+    // one whose area is wider than its sender's level may speak for.
+    for (const QByteArray& area :
+         {QByteArray(), QByteArray("\"area\": \"\","), QByteArray("\"area\": \"3701\",")}) {
+        EXPECT_THAT(receive(area),
+                    ElementsAre(AllOf(HasSubstr("，1 个单位"),
+                                      HasSubstr("2 个单位不在上报单位所辖范围（370102001001）内"))))
+            << area.toStdString();
+        EXPECT_THAT(figures(*province, "gxj2"),
+                    ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+    }
     EXPECT_THAT(receive("\"area\": 37,"), ElementsAre(HasSubstr("所辖范围不正确")));
 }
 
