@@ -365,6 +365,35 @@ TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
     EXPECT_THAT(enter("pxj2").groups, Each(QString()));
 }
 
+// A group that runs past the right edge of the grid names itself over the part of it that is in view.
+TEST_F(EntryForms, AGroupPartlyInViewIsNamedOverWhatIsInView) {
+    const QStringList groups = enter("yfj221").groups;
+    const auto* grid = driver.top().findChild<const forms::FrozenGrid*>();
+    ASSERT_NE(grid, nullptr);
+    const QHeaderView& header = *grid->horizontalHeader();
+    const int width = header.viewport()->width();
+    const int edge = header.logicalIndexAt(width - 1);
+    ASSERT_GE(edge, 0);
+    const QString group = groups.value(edge);
+    ASSERT_FALSE(group.isEmpty()) << "no group at the right edge";
+    const int first = static_cast<int>(groups.indexOf(group));
+    const int left = std::max(header.sectionViewportPosition(first), 0);
+    const int last = static_cast<int>(groups.lastIndexOf(group));
+    const int middle = (header.sectionViewportPosition(first) + header.sectionViewportPosition(last) +
+                        header.sectionSize(last)) /
+                       2;
+    ASSERT_GT(middle, width) << "the middle of the group is in view";
+
+    const QImage band = header.viewport()->grab(QRect(left, 0, width - left, header.height() / 3)).toImage();
+    bool inked = false;
+    for (int y = 0; y < band.height() && !inked; ++y) {
+        for (int x = 0; x < band.width() && !inked; ++x) {
+            inked = qGray(band.pixel(x, y)) < 120;
+        }
+    }
+    EXPECT_TRUE(inked) << "no name over " << group.toStdString();
+}
+
 TEST_F(EntryForms, AHeaderThatBreaksBreaksAfterItsNumber) {
     for (const char* code : {"yfj211", "pxj43", "yfj12", "zxj611"}) {
         enter(code);

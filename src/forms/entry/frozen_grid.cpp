@@ -105,13 +105,39 @@ protected:
             initStyleOption(&option);
             option.rect = {sectionViewportPosition(first), 0, runWidth(first, last), band_};
             option.section = first;
-            option.text = groupLines(first, last).join('\n');
             option.textAlignment = Qt::AlignCenter;
+            // The name stands in the middle of the part of the group that is in view, where it fits there.
+            const QStringList lines = groupLines(first, last);
+            const QRect shown =
+                option.rect.intersected({paneWidth(), 0, viewport()->width() - paneWidth(), band_});
+            if (shown != option.rect && widest(lines) + 2 * kHeaderPadding <= shown.width()) {
+                style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+                option.rect = shown;
+            }
+            option.text = lines.join('\n');
             style()->drawControl(QStyle::CE_Header, &option, &painter, this);
         }
     }
 
 private:
+    // The label columns, over which the pane of row names and codes stands.
+    int paneWidth() const {
+        int width = 0;
+        for (int column = 0; column < kLabelColumns && column < count(); ++column) {
+            width += sectionSize(column);
+        }
+        return width;
+    }
+
+    int widest(const QStringList& lines) const {
+        const reports::Ruler ruler(font());
+        int most = 0;
+        for (const QString& line : lines) {
+            most = std::max(most, static_cast<int>(ruler.width(line)));
+        }
+        return most;
+    }
+
     int band_ = 0;
 };
 
