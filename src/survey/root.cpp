@@ -47,8 +47,11 @@ bool isEarlierScratch(const QFileInfo& entry) {
     if (!entry.isDir()) {
         return table && !calc;
     }
-    if (table || calc) {
-        return !table;
+    if (table) {
+        return false;
+    }
+    if (calc) {
+        return true;
     }
     const QDir folder(entry.filePath());
     return std::ranges::all_of(

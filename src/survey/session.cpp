@@ -56,11 +56,14 @@ QString Session::userArea() {
     if (level == Level::Country) {
         return {};
     }
-    return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
+    return chosenArea(level);
 }
 
 QString Session::boundingArea() {
-    const Level level = boundingLevel(userLevel());
+    return chosenArea(boundingLevel(userLevel()));
+}
+
+QString Session::chosenArea(Level level) {
     return flag1().text(QString("dist%1").arg(static_cast<int>(level) - 1)).left(significantDigits(level));
 }
 

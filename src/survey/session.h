@@ -67,6 +67,9 @@ public:
     void onBusyChanged(std::function<void(bool)> listener) { busyListener_ = std::move(listener); }
 
 private:
+    // The level form's choice at `level`, a province or below, cut to that level's digits.
+    QString chosenArea(Level level);
+
     Root root_;
     store::Store store_;
     MessageList messages_{store_};
