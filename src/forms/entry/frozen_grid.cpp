@@ -120,14 +120,8 @@ protected:
     }
 
 private:
-    // The label columns, over which the pane of row names and codes stands.
-    int paneWidth() const {
-        int width = 0;
-        for (int column = 0; column < kLabelColumns && column < count(); ++column) {
-            width += sectionSize(column);
-        }
-        return width;
-    }
+    // The label columns, over which the pane of row names and codes stands, as FrozenGrid::labelsWidth.
+    int paneWidth() const { return sectionPosition(kLabelColumns); }
 
     int widest(const QStringList& lines) const {
         const reports::Ruler ruler(font());
