@@ -72,9 +72,10 @@ public:
     // Lines in the band of group names; none where no column has a group.
     qsizetype bandLines() const {
         qsizetype most = 0;
-        for (int first = 0; first < count(); first = runFrom(first) + 1) {
+        for (int first = 0, last = 0; first < count(); first = last + 1) {
+            last = runFrom(first);
             if (!group(first).isEmpty()) {
-                most = std::max(most, groupLines(first, runFrom(first)).size());
+                most = std::max(most, groupLines(first, last).size());
             }
         }
         return most;
@@ -96,8 +97,8 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QHeaderView::paintEvent(event);
         QPainter painter(viewport());
-        for (int first = 0; band_ > 0 && first < count(); first = runFrom(first) + 1) {
-            const int last = runFrom(first);
+        for (int first = 0, last = 0; band_ > 0 && first < count(); first = last + 1) {
+            last = runFrom(first);
             if (group(first).isEmpty() || isSectionHidden(first)) {
                 continue;
             }
@@ -296,9 +297,10 @@ int FrozenGrid::widestText(int column) const {
     return width + 2 * kPadding + 2;
 }
 
-// With more than one line, the number of a header has the first to itself.
-std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
-    std::vector<int> widths{std::max(widestText(0), paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
+// With more than one line, the number of a header has the first to itself. `texts` holds the widest text of
+// each column.
+std::vector<int> FrozenGrid::leastWidths(int headerLines, const std::vector<int>& texts) const {
+    std::vector<int> widths{std::max(texts[0], paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
     // Lines break between characters, so the longer one may take a character more than its share.
     const int slack = headerLines > 2 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
     for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
@@ -307,7 +309,7 @@ std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
         const int nameLines = number > 0 ? headerLines - 1 : headerLines;
         const int name = fontMetrics().horizontalAdvance(header.mid(number)) / nameLines;
         const int line = std::max(fontMetrics().horizontalAdvance(header.left(number)), name) + slack;
-        widths.push_back(std::max({kLeastColumnWidth, line, widestText(column)}));
+        widths.push_back(std::max({kLeastColumnWidth, line, texts[column]}));
     }
     return widths;
 }
@@ -316,13 +318,17 @@ std::vector<int> FrozenGrid::leastWidths(int headerLines) const {
 // where that makes the table fit; a table that will not fit anyway keeps the lower header and the rows in
 // view. What is left over goes to the narrowest columns.
 void FrozenGrid::fitColumns() {
-    std::vector<int> widths = leastWidths(1);
-    if (sum(widths) > viewport()->width()) {
-        widths = leastWidths(2);
+    std::vector<int> texts;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+        texts.push_back(widestText(column));
     }
-    if (std::vector<int> narrower = leastWidths(3);
-        sum(widths) > viewport()->width() && sum(narrower) <= viewport()->width()) {
-        widths = std::move(narrower);
+    std::vector<int> widths = leastWidths(1, texts);
+    if (sum(widths) > viewport()->width()) {
+        widths = leastWidths(2, texts);
+        if (std::vector<int> narrower = leastWidths(3, texts);
+            sum(widths) > viewport()->width() && sum(narrower) <= viewport()->width()) {
+            widths = std::move(narrower);
+        }
     }
     int spare = viewport()->width() - sum(widths);
     for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
@@ -348,9 +354,8 @@ void FrozenGrid::fitHeader() {
     };
     const int band = heightOf(header->bandLines());
     const int height = band + heightOf(lines);
-    for (QHeaderView* each : {horizontalHeader(), pane_->horizontalHeader()}) {
-        static_cast<FoldingHeader*>(each)->setBandHeight(band);
-    }
+    // The pane shows only the label columns, which have no group.
+    header->setBandHeight(band);
     if (horizontalHeader()->maximumHeight() != height) {
         horizontalHeader()->setFixedHeight(height);
         pane_->horizontalHeader()->setFixedHeight(height);

@@ -30,7 +30,7 @@ protected:
 
 private:
     int widestText(int column) const;
-    std::vector<int> leastWidths(int headerLines) const;
+    std::vector<int> leastWidths(int headerLines, const std::vector<int>& texts) const;
     void fitColumns();
     void fitHeader();
     void fitRows();
