@@ -73,6 +73,7 @@ TableReport::TableReport(Sheet sheet)
             width = std::min(width, strip.widths[at] - 2 * kCellPadding);
         }
     }
+    band_ = bandHeight();
     for (const double height : kRowHeights) {
         leastRowHeight_ = height;
         if (sheet_.rowCount * height < pageSize().height() || height == std::ranges::min(kRowHeights)) {
@@ -126,12 +127,11 @@ double TableReport::rowHeight(int row, bool atTop) const {
 }
 
 double TableReport::headerHeight() const {
-    const double band = bandHeight();
     double height = 0;
     for (std::size_t index = 0; index < sheet_.columns.size(); ++index) {
         const Sheet::Column& column = sheet_.columns[index];
         height = std::max(height, cellType_.height(column.header, narrowest_[index]) + 2 * kGap +
-                                      (column.group.isEmpty() ? 0 : band));
+                                      (column.group.isEmpty() ? 0 : band_));
     }
     const bool marked = !sheet_.columns.empty() && !sheet_.columns.back().mark.isEmpty();
     return height + (marked ? kMarkLine : 0);
@@ -223,13 +223,12 @@ double TableReport::signatures(QPainter* painter, double top) const {
 double TableReport::paintHeader(QPainter& painter, double top, const Strip& strip) const {
     const QRectF header(kMargin, top, room(), headerHeight());
     const double marks = header.bottom() - (sheet_.columns.back().mark.isEmpty() ? 0 : kMarkLine);
-    const double band = bandHeight();
     painter.fillRect(header, kHeaderShade);
     double left = kMargin;
     for (std::size_t at = 0; at < strip.columns.size(); ++at) {
         const Sheet::Column& column = sheet_.columns[strip.columns[at]];
         const double width = strip.widths[at];
-        const double below = column.group.isEmpty() ? top : top + band;
+        const double below = column.group.isEmpty() ? top : top + band_;
         cellType_.write(painter, padded({left, below, width, marks - below}), column.header,
                         Qt::AlignHCenter);
         cellType_.write(painter, {left, marks, width, kMarkLine}, column.mark, Qt::AlignHCenter);
@@ -238,7 +237,7 @@ double TableReport::paintHeader(QPainter& painter, double top, const Strip& stri
     painter.setPen(thinRule());
     painter.drawLine(QLineF(header.left(), marks, header.right(), marks));
     for (const auto& [first, end] : groupRuns(sheet_, strip)) {
-        const QRectF box(kMargin + widthOf(strip, 0, first), top, widthOf(strip, first, end), band);
+        const QRectF box(kMargin + widthOf(strip, 0, first), top, widthOf(strip, first, end), band_);
         cellType_.write(painter, padded(box), sheet_.columns[strip.columns[first]].group, Qt::AlignHCenter);
         painter.drawLine(box.bottomLeft(), box.bottomRight());
     }
@@ -275,7 +274,7 @@ void TableReport::paintRules(QPainter& painter, double top, double bottom, const
         const QString& group = sheet_.columns[strip.columns[at]].group;
         const bool inGroup =
             at > 0 && !group.isEmpty() && sheet_.columns[strip.columns[at - 1]].group == group;
-        painter.drawLine(QLineF(left, inGroup ? top + bandHeight() : top, left, bottom));
+        painter.drawLine(QLineF(left, inGroup ? top + band_ : top, left, bottom));
         left += strip.widths[at];
     }
     painter.setPen(frameRule());

@@ -44,6 +44,7 @@ private:
     Ruler cellType_;
     GridPlan plan_;
     std::vector<double> narrowest_;  // each column's least width on any page
+    double band_ = 0;                // the height of the band of group headings, from bandHeight()
     double leastRowHeight_ = 0;
     std::vector<int> firstRows_;  // of each page down, and then the number of rows
 };
