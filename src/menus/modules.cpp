@@ -27,16 +27,19 @@ bool Modules::contains(const QString& name) const {
 }
 
 const Modules::Operation& Modules::find(const QString& name) const {
+    return entry(name).operation;
+}
+
+const Modules::Entry& Modules::entry(const QString& name) const {
     const auto found = entries_.constFind(bareName(name));
     if (found == entries_.cend()) {
         throw Error(QString("系统中没有名为 %1 的表单、程序或报表。").arg(name));
     }
-    return found->operation;
+    return *found;
 }
 
 void Modules::resolve(const QStringList& words) const {
-    find(words.value(0));
-    const Signature& signature = entries_.value(bareName(words.value(0))).signature;
+    const Signature& signature = entry(words.value(0)).signature;
     for (int position = 0; position < static_cast<int>(signature.size()); ++position) {
         const QString word = words.value(position + 1);
         switch (signature[position]) {

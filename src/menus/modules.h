@@ -56,6 +56,9 @@ private:
         Operation operation;
         Signature signature;
     };
+    // Throws Error for a name that was never added.
+    const Entry& entry(const QString& name) const;
+
     QHash<QString, Entry> entries_;
     QStringList repeated_;
 };
