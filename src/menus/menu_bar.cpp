@@ -32,10 +32,12 @@ void MenuBar::load(const QString& menu) {
     }
     setBusy(desk_.session().busy());
     setCompact(false);
-    naturalWidth_ = 0;
+    int right = 0;
     for (QAction* pad : bar_.actions()) {
-        naturalWidth_ = std::max(naturalWidth_, bar_.actionGeometry(pad).right() + 1);
+        right = std::max(right, bar_.actionGeometry(pad).right() + 1);
     }
+    // With the margin of the usual spacing, which is narrower once the bar is compact.
+    naturalWidth_ = right + bar_.style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar_);
     bar_.show();
     fit();
 }
@@ -48,15 +50,13 @@ bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MenuBar::fit() {
-    setCompact(naturalWidth_ + bar_.style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar_) >
-               bar_.width());
+    setCompact(naturalWidth_ > bar_.width());
 }
 
 void MenuBar::setCompact(bool compact) {
-    if (bar_.property("compact").toBool() != compact) {
-        bar_.setProperty("compact", compact);
-        bar_.style()->unpolish(&bar_);
-        bar_.style()->polish(&bar_);
+    const char* role = compact ? "compact" : "";
+    if (bar_.property("role").toString() != role) {
+        forms::look::setRole(bar_, role);
         QEvent changed(QEvent::StyleChange);  // the bar measures its pads anew
         QCoreApplication::sendEvent(&bar_, &changed);
     }

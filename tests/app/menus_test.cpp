@@ -207,7 +207,6 @@ TEST(Menus, EveryPadOfEveryMenuIsInViewAt1024By768) {
         EXPECT_LT(narrow, bar.width()) << menu.toStdString();
         EXPECT_FALSE(bar.findChild<QWidget*>("qt_menubar_ext_button")->isVisible()) << menu.toStdString();
         if (menu == "xxschool") {
-            driver.shot("/tmp/forms-b-bar.png");
             EXPECT_GT(rightEnd(1366), narrow);
         }
     }
