@@ -117,8 +117,7 @@ void reportGrowth(survey::Session& session, const Kind& kind, Family family) {
     }
 
     for (const ComparedUnit& unit : comparison.units) {
-        const QString head =
-            survey::registerOf(kind, family).noun() + "(" + gbk::printable(unit.code + ")" + unit.name);
+        const QString head = survey::registerOf(kind, family).noun() + "(" + unit.code + ")" + unit.name;
         if (unit.standing != Standing::Continuing) {
             messages.add(head + "==>" + remarkOn(unit.standing));
             continue;
