@@ -80,16 +80,17 @@ public:
     void sync(const QStringList&) override {}
 };
 
+QString failure(const QString& action, const QString& name, const QString& reason) {
+    return QString("无法%1 %2：%3。").arg(action, name, reason);
+}
+
 }  // namespace
 
 FileError::FileError(const QString& action, const QString& path, const QString& reason)
-    : Error(QString("无法%1 %2：%3。").arg(action, path, reason)),
-      action_(action),
-      path_(path),
-      reason_(reason) {}
+    : Error(failure(action, path, reason)), action_(action), path_(path), reason_(reason) {}
 
 Error FileError::about(const QString& action, const QString& name) const {
-    return Error(QString("无法%1 %2：%3。").arg(action, name, reason_));
+    return Error(failure(action, name, reason_));
 }
 
 std::shared_ptr<FileSystem> FileSystem::unsynced() {
