@@ -26,11 +26,19 @@ constexpr char kWorkbookScratch[] = ".writing";
 constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
+QFileInfoList entriesOf(const QString& folder) {
+    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+// Made for its owner alone, as temporary files and folders are: no link, and no rights for others.
+bool isPrivate(const QFileInfo& entry) {
+    return !entry.isSymLink() && !(entry.permissions() & kShared);
+}
+
 // A folder that an export made for itself alone, as QTemporaryDir makes them.
 bool isWorkbookScratch(const QFileInfo& entry) {
     static const QRegularExpression kName(QString("\\A\\%1[A-Za-z0-9]{6}\\z").arg(kWorkbookScratch));
-    return kName.match(entry.fileName()).hasMatch() && entry.isDir() && !entry.isSymLink() &&
-           !(entry.permissions() & kShared);
+    return kName.match(entry.fileName()).hasMatch() && entry.isDir() && isPrivate(entry);
 }
 
 // Earlier editions named their scratch by six random characters: a send's folder, a spreadsheet run's after
@@ -39,7 +47,7 @@ bool isWorkbookScratch(const QFileInfo& entry) {
 bool isEarlierScratch(const QFileInfo& entry) {
     static const QRegularExpression kName("\\A(calc)?[A-Za-z0-9]{6}(\\.tmp)?\\z");
     const QRegularExpressionMatch match = kName.match(entry.fileName());
-    if (!match.hasMatch() || entry.isSymLink() || (entry.permissions() & kShared)) {
+    if (!match.hasMatch() || !isPrivate(entry)) {
         return false;
     }
     const bool calc = match.hasCaptured(1);
@@ -53,14 +61,11 @@ bool isEarlierScratch(const QFileInfo& entry) {
     if (calc) {
         return true;
     }
-    const QDir folder(entry.filePath());
-    return std::ranges::all_of(
-        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-        [](const QFileInfo& file) {
-            static const QRegularExpression kSent(
-                "\\A(manifest\\.json|\\w+\\.dbf|\\w+_\\d{12}_\\d{1,4}\\.zip)\\z");
-            return file.isFile() && !file.isSymLink() && kSent.match(file.fileName()).hasMatch();
-        });
+    return std::ranges::all_of(entriesOf(entry.filePath()), [](const QFileInfo& file) {
+        static const QRegularExpression kSent(
+            "\\A(manifest\\.json|\\w+\\.dbf|\\w+_\\d{12}_\\d{1,4}\\.zip)\\z");
+        return file.isFile() && !file.isSymLink() && kSent.match(file.fileName()).hasMatch();
+    });
 }
 
 }  // namespace
@@ -124,16 +129,12 @@ QString Root::workbookScratch(const QString& workbook) {
 }
 
 void Root::removeScratch() const {
-    const auto entries = [](const QString& folder) {
-        return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                          QDir::System);
-    };
-    for (const QFileInfo& entry : entries(path("xls"))) {
+    for (const QFileInfo& entry : entriesOf(path("xls"))) {
         if (isWorkbookScratch(entry)) {
             QDir(entry.filePath()).removeRecursively();
         }
     }
-    for (const QFileInfo& entry : entries(path("temp"))) {
+    for (const QFileInfo& entry : entriesOf(path("temp"))) {
         if (!entry.fileName().startsWith(kScratchPrefix) && !isEarlierScratch(entry)) {
             continue;
         }
