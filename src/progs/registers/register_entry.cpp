@@ -198,7 +198,6 @@ void RegisterEntry::erase() {
     const store::RecordList stored = upkeep::unmarked(session_.open(*def_.table).find(code_));
     store::Transaction transaction(session_.store());
     store::TableEdit& edit = transaction.edit(def_.table->path);
-    edit.packIfRemoving();
     if (!stored.empty()) {
         edit.remove(stored.front());
     }
