@@ -98,12 +98,18 @@ bool RegisterEntry::applies(int column) const {
 }
 
 QString RegisterEntry::validate(Purpose purpose) {
-    QString refusal = incompleteCode(*def_.table, code_);
-    const int tested = isMarked() ? 1 : static_cast<int>(texts_.size());
-    for (int column = 0; column < tested && refusal.isEmpty(); ++column) {
-        refusal = validateColumn(column, purpose);
+    refusedColumn_ = -1;
+    if (QString refusal = incompleteCode(*def_.table, code_); !refusal.isEmpty()) {
+        return refusal;
     }
-    return refusal;
+    const int tested = isMarked() ? 1 : static_cast<int>(texts_.size());
+    for (int column = 0; column < tested; ++column) {
+        if (QString refusal = validateColumn(column, purpose); !refusal.isEmpty()) {
+            refusedColumn_ = column;
+            return refusal;
+        }
+    }
+    return {};
 }
 
 QString RegisterEntry::validateColumn(int position, Purpose purpose) {
@@ -183,15 +189,6 @@ void RegisterEntry::writeInto(store::Record& record) const {
     for (auto each = def_.composed.begin(); each != def_.composed.end(); ++each) {
         record.setText(each.key(), composedOf(each.value()));
     }
-}
-
-int RegisterEntry::refusedColumn(Purpose purpose) {
-    for (int column = 0; column < texts_.size(); ++column) {
-        if (!validateColumn(column, purpose).isEmpty()) {
-            return column;
-        }
-    }
-    return -1;
 }
 
 void RegisterEntry::erase() {

@@ -46,7 +46,7 @@ public:
     // filled in and columns that do not apply emptied, so that what is saved is what was tested.
     QString validate(Purpose purpose = Purpose::Save);
     // After validate() has refused the record: the column whose test failed; -1 if it was the code's.
-    int refusedColumn(Purpose purpose = Purpose::Save);
+    int refusedColumn() const { return refusedColumn_; }
 
     // Writes the code, the texts and the codes that they make up into `record`, as a save does.
     void writeInto(store::Record& record) const;
@@ -69,6 +69,7 @@ private:
     QString organisationCode_;
     QStringList texts_;
     QList<int> widths_;
+    int refusedColumn_ = -1;
 };
 
 }  // namespace morvel::registers
