@@ -6,8 +6,10 @@
 #include <QMap>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "store/gbk.h"
 #include "store/schema.h"
 #include "survey/kind.h"
 #include "survey/number_set.h"
@@ -136,6 +138,14 @@ struct TableDef {
 
 // "07" for row 7.
 QString rowCode(int row);
+
+// 7 for "07", and 0 for whatever is not two digits, as a row code's bytes stand in a record.
+inline int rowNumber(std::string_view code) {
+    code = gbk::trimmed(code);
+    const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
+    return code.size() == 2 && isDigit(code[0]) && isDigit(code[1]) ? (code[0] - '0') * 10 + code[1] - '0'
+                                                                    : 0;
+}
 
 // "x7" for column 7.
 QString columnField(int column);

@@ -15,7 +15,7 @@ using survey::TableDef;
 QString absentRows(const UnitCursor& unit, const store::Field& rowCode, int rowCount) {
     std::bitset<100> present;
     for (std::size_t at = 0; at < unit.size(); ++at) {
-        present.set(rowNumber(unit[at].bytes(rowCode)));
+        present.set(survey::rowNumber(unit[at].bytes(rowCode)));
     }
     QStringList absent;
     for (int row = 1; row <= rowCount; ++row) {

@@ -54,7 +54,7 @@ void TableWalk::parse() {
     figures_.resize(units_.size() * reader_.room());
     for (std::size_t at = 0; at < rows_.size(); ++at) {
         const store::RecordView record = units_[at];
-        rows_[at] = {record.data(), rowNumber(record.bytes(rowCode_)),
+        rows_[at] = {record.data(), survey::rowNumber(record.bytes(rowCode_)),
                      reader_.read(record, figures_.data() + at * reader_.room())};
     }
     parsed_ = true;

@@ -39,12 +39,4 @@ private:
     std::size_t readEnd_ = 0;
 };
 
-// 7 for "07", and 0 for whatever is not two digits.
-inline int rowNumber(std::string_view code) {
-    code = gbk::trimmed(code);
-    const auto isDigit = [](char character) { return character >= '0' && character <= '9'; };
-    return code.size() == 2 && isDigit(code[0]) && isDigit(code[1]) ? (code[0] - '0') * 10 + code[1] - '0'
-                                                                    : 0;
-}
-
 }  // namespace morvel::check

@@ -87,7 +87,7 @@ public:
                 failAt(record, *field, fault);
             }
         }
-        if (rowCode_ && !isRowCode(record.text(*rowCode_))) {
+        if (rowCode_ && !isRowCode(record.bytes(*rowCode_))) {
             failAt(record, *rowCode_, "不是本表的编号");
         }
         for (const auto& [field, wanted] : numbers_) {
@@ -105,9 +105,9 @@ public:
 
 private:
     // The rows of a table are numbered 01, 02 and so on, as the entry form makes them.
-    bool isRowCode(const QString& code) const {
-        const int row = code.toInt();
-        return row >= 1 && row <= definition_.rowCount() && code == survey::rowCode(row);
+    bool isRowCode(std::string_view code) const {
+        const int row = survey::rowNumber(code);
+        return row >= 1 && row <= definition_.rowCount();
     }
 
     [[noreturn]] void failAt(const store::RecordView& record, const Field& field,
