@@ -86,12 +86,13 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
             inUse.emplace(code, definition);
         }
     }
+    std::string inArea;  // the leading digits that passed the area test last
     for (const std::string& code : wanted) {
         if (const auto used = inUse.find(code); used != inUse.end()) {
             throw Refusal(
                 QString("代码 %1 在%2中已经存在，不能置换！").arg(gbk::decode(code), used->second->label()));
         }
-        testCode(code);
+        testCode(code, inArea);
     }
 }
 
@@ -100,17 +101,23 @@ std::string Recoding::recoded(std::string_view code) const {
 }
 
 // A long prefix reaches into the last three digits, which tell a school from a unit. Every new code lies in
-// the user's area, as a single one must.
-void Recoding::testCode(const std::string& code) const {
+// the user's area, as a single one must. The area goes by the county's digits at most, which the codes in
+// their order share in runs: `inArea` holds those that passed last.
+void Recoding::testCode(const std::string& code, std::string& inArea) const {
     const bool reachesSerial = std::ssize(to_) > survey::significantDigits(survey::Level::Township);
     if (reachesSerial && register_.hasSchools() == code.ends_with("000")) {
         throw Refusal(
             QString("置换后的代码 %1 不是%2代码，不能置换！").arg(gbk::decode(code), register_.noun()));
     }
+    const std::string area = code.substr(0, survey::significantDigits(survey::Level::County));
+    if (area == inArea) {
+        return;
+    }
     if (const QString refusal = registers::outsideArea(session_, register_, gbk::decode(code));
         !refusal.isEmpty()) {
         throw Refusal(refusal);
     }
+    inArea = area;
 }
 
 void Recoding::commit() {

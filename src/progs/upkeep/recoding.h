@@ -35,7 +35,7 @@ private:
              const QString& to);
 
     std::string recoded(std::string_view code) const;
-    void testCode(const std::string& code) const;
+    void testCode(const std::string& code, std::string& inArea) const;
     void recode(store::Transaction& transaction, const survey::TableDef& table) const;
 
     survey::Session& session_;
