@@ -217,16 +217,10 @@ void Import::refuseIncompleteUnits(const Target& target) {
     codes.sort();
     for (const QString& code : std::as_const(codes)) {
         const Target::Unit& unit = target.units[code];
-        QStringList missing;
-        for (int number = 1; number <= target.rowNames.size(); ++number) {
-            if (!unit.rows.test(number)) {
-                missing << survey::rowCode(number);
-            }
-        }
-        if (!missing.isEmpty()) {
+        if (const QString missing = survey::absentRows(unit.rows, static_cast<int>(target.rowNames.size()));
+            !missing.isEmpty()) {
             addFault(QString("%1中%2“%3”缺少编号 %4 的行")
-                         .arg(unit.sheet, target.table.headerOf(target.table.codeField()), code,
-                              missing.join(u'、')));
+                         .arg(unit.sheet, target.table.headerOf(target.table.codeField()), code, missing));
         }
     }
 }

@@ -74,6 +74,16 @@ QString rowCode(int row) {
     return QString::number(row).rightJustified(2, '0');
 }
 
+QString absentRows(const std::bitset<100>& present, int rowCount) {
+    QStringList absent;
+    for (int row = 1; row <= rowCount; ++row) {
+        if (!present[row]) {
+            absent << rowCode(row);
+        }
+    }
+    return absent.join(u'、');
+}
+
 QString columnField(int column) {
     return "x" + QString::number(column);
 }

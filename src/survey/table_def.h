@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QStringList>
+#include <bitset>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ struct TableDef {
 
 // "07" for row 7.
 QString rowCode(int row);
+
+// "03、05" for the rows from 1 to `rowCount` that `present` lacks; empty if it lacks none.
+QString absentRows(const std::bitset<100>& present, int rowCount);
 
 // 7 for "07", and 0 for whatever is not two digits, as a row code's bytes stand in a record.
 inline int rowNumber(std::string_view code) {

@@ -17,13 +17,7 @@ QString absentRows(const UnitCursor& unit, const store::Field& rowCode, int rowC
     for (std::size_t at = 0; at < unit.size(); ++at) {
         present.set(survey::rowNumber(unit[at].bytes(rowCode)));
     }
-    QStringList absent;
-    for (int row = 1; row <= rowCount; ++row) {
-        if (!present[row]) {
-            absent << survey::rowCode(row);
-        }
-    }
-    return absent.join(u'、');
+    return survey::absentRows(present, rowCount);
 }
 
 // Both tables are in code order, so they are walked side by side.
