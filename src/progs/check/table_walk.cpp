@@ -63,8 +63,7 @@ void TableWalk::parse() {
 const TableWalks::Entry& TableWalks::open(const survey::TableDef& table) {
     if (!entries_.contains(&table)) {
         const CheckedFile file(session_, table);
-        const std::optional<std::string> prefix = handedOver_ || area_.empty() ? handedOver_ : area_;
-        entries_[&table] = {file.table ? std::make_unique<TableWalk>(*file.table, table, prefix) : nullptr,
+        entries_[&table] = {file.table ? std::make_unique<TableWalk>(*file.table, table, prefix_) : nullptr,
                             file.complaint};
         if (file.table) {
             walks_.push_back(entries_[&table].walk.get());

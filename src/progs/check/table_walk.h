@@ -72,7 +72,9 @@ public:
 
     // Over the one unit handed over, or else over the units whose codes begin with `area`.
     TableWalks(survey::Session& session, std::optional<std::string> handedOver, std::string area = {})
-        : session_(session), handedOver_(std::move(handedOver)), area_(std::move(area)) {}
+        : session_(session),
+          handedOver_(std::move(handedOver)),
+          prefix_(handedOver_ || area.empty() ? handedOver_ : std::move(area)) {}
 
     survey::Session& session() const { return session_; }
     const std::optional<std::string>& handedOver() const { return handedOver_; }
@@ -84,7 +86,7 @@ public:
 private:
     survey::Session& session_;
     std::optional<std::string> handedOver_;
-    std::string area_;
+    std::optional<std::string> prefix_;  // of the codes that the walks go over
     std::map<const survey::TableDef*, Entry> entries_;
     std::vector<TableWalk*> walks_;
 };
