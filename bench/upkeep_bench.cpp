@@ -6,11 +6,12 @@
 namespace morvel::bench {
 namespace {
 
-void replaceProvince(Run& run) {
+// The province's user may give a district's schools a new prefix, within the province.
+void replaceDistrict(Run& run) {
     const ScratchRoot root("pz", run.schools());
     survey::Session session(root.path());
-    QString from = "37";
-    QString to = "38";
+    QString from = "3701";
+    QString to = "3799";
     run.measure([&] {
         upkeep::Recoding::ofPrefix(session, survey::table("pxj11"), from, to).commit();
         from.swap(to);
@@ -34,7 +35,7 @@ void findSurplus(Run& run) {
     run.measure([&] { upkeep::detectSurplusCodes(session, survey::table("pxj11")); });
 }
 
-const Entry replaceProvinceEntry("upkeep: new prefix for all schools", replaceProvince);
+const Entry replaceDistrictEntry("upkeep: new prefix for a district's schools", replaceDistrict);
 const Entry deleteSchoolEntry("upkeep: delete one school", deleteSchool);
 const Entry findSurplusEntry("upkeep: surplus codes", findSurplus);
 
