@@ -25,6 +25,12 @@ QString caution(const Manifest& manifest) {
     return manifest.family() == Family::Transcription ? "将取代本单位现有的过录表" : "";
 }
 
+// A message of the store or of a package as a report line or the list shows it: paths in the \Morvel\ form,
+// no control character, on one line.
+QString shownReadably(const survey::Root& root, const QString& message) {
+    return readable(root.shownIn(message)).simplified();
+}
+
 // "370102001001 370102001002 370102001003 370102001004 等"
 QString codesOf(const Units& units) {
     QStringList codes;
@@ -83,8 +89,7 @@ public:
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            session_.messages().add(
-                gbk::cut(readable(session_.root().shownIn(line)).simplified(), kLineWidth));
+            session_.messages().add(gbk::cut(shownReadably(session_.root(), line), kLineWidth));
         }
         return tally;
     }
@@ -165,7 +170,7 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
         try {
             file.manifest = Package(file.path, session.root().path("temp")).manifest();
         } catch (const Error& error) {
-            file.refusal = readable(session.root().shownIn(error.message())).simplified();
+            file.refusal = shownReadably(session.root(), error.message());
         }
     }
     std::ranges::stable_sort(files, {}, [](const PackageFile& file) {
@@ -188,7 +193,7 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
             offer.caution = caution(delivery.manifest());
             delivery.checkArea();
         } catch (const Error& error) {
-            offer.refusal = readable(session.root().shownIn(error.message())).simplified();
+            offer.refusal = shownReadably(session.root(), error.message());
         }
     }
     return offers;
