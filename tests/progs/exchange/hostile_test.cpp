@@ -167,7 +167,53 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
         EXPECT_THAT(figures(*province, "gxj2"),
                     ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
     }
-    EXPECT_THAT(receive("\"area\": 37,"), ElementsAre(HasSubstr("所辖范围不正确")));
+    for (const QByteArray& area : {QByteArray("\"area\": 37,"), QByteArray("\"area\": \"3701021\","),
+                                   QByteArray("\"area\": \"370102000000\",")}) {
+        EXPECT_THAT(receive(area), ElementsAre(HasSubstr("->未接收：包内清单的所辖范围不正确")))
+            << area.toStdString();
+    }
+}
+
+// Whatever area a package names, it speaks for none that does not hold its sender.
+TEST(HostilePackages, AnAreaThatDoesNotHoldTheSenderIsHeldToTheSendersUnit) {
+    Office province(Level::Province);
+    province.addSchool("370103001001", 9);
+    province.addSchool("370201001001", 9);
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370103001001", 3}, {"370201001001", 5}}) {
+        careless.addSchool(code, figure);
+    }
+    const Entries sent = unzip(careless.sendSchools(careless->root().path("上报")));
+    struct Variant {
+        const char* sender;
+        const char* area;
+        const char* heldTo;
+        int taken;
+    };
+    const Variant kVariants[] = {
+        {"370102001001", "370103", "370102001001", 1}, {"370102001000", "370103", "370102001", 1},
+        {"370102000000", "370103", "370102", 1},       {"370100000000", "3702", "3701", 2},
+        {"370100000000", "370103", "3701", 2},         {"370100000000", "370201", "3701", 2},
+    };
+    for (const Variant& variant : kVariants) {
+        Entries entries = sent;
+        entries["manifest.json"]
+            .replace("\"sender\": \"370102001001\"", QByteArray("\"sender\": \"") + variant.sender + '"')
+            .replace("\"area\": \"\"", QByteArray("\"area\": \"") + variant.area + '"');
+        const QString path = province.inbox() + "/gxj.zip";
+        zip(path, entries);
+        EXPECT_THAT(
+            province.receiveAll(),
+            ElementsAre(
+                AllOf(HasSubstr(QString("，%1 个单位").arg(variant.taken).toStdString()),
+                      HasSubstr(QString("不在上报单位所辖范围（%1）内").arg(variant.heldTo).toStdString()))))
+            << variant.sender << ' ' << variant.area;
+        QFile::remove(path);
+    }
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370103001001=3", "370201001001=9"));
 }
 
 }  // namespace
