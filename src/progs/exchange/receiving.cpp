@@ -54,7 +54,24 @@ QString successLine(const Delivery& delivery) {
     if (const QString note = outsideNote(manifest, delivery.outside()); !note.isEmpty()) {
         line += "；" + note;
     }
+    if (const QString note = olderNote(delivery.older()); !note.isEmpty()) {
+        line += "；" + note;
+    }
     return line;
+}
+
+// A package of which nothing would be taken is no receipt: it says why.
+void requireUnits(const Intake&, const Delivery& delivery) {
+    if (!delivery.units().empty()) {
+        return;
+    }
+    QString why = outsideNote(delivery.manifest(), delivery.outside());
+    if (const QString older = olderNote(delivery.older()); !older.isEmpty()) {
+        why += (why.isEmpty() ? "" : "；") + older;
+    }
+    if (!why.isEmpty()) {
+        throw Error(why);
+    }
 }
 
 // One run of receiving. Packages that have no unit or sender in common wait for a common commit.
@@ -72,6 +89,8 @@ public:
             delivery.unpack();
             delivery.checkArea();
             makeRoomFor(delivery);
+            delivery.leaveOutOlder();
+            requireUnits(intake_, delivery);
             delivery.checkRegistered();
             stage(offer, delivery);
         } catch (const Error& error) {
@@ -162,6 +181,13 @@ QString outsideNote(const Manifest& manifest, const Units& outside) {
         .arg(manifest.area, codesOf(outside));
 }
 
+QString olderNote(const Units& older) {
+    if (older.empty()) {
+        return {};
+    }
+    return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(older.size()).arg(codesOf(older));
+}
+
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
     session.root().makeWorkingFolders();
     std::vector<PackageFile> files;
@@ -186,12 +212,15 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
         try {
             Delivery delivery(session, intake, offer.path);
             delivery.peek();
+            delivery.leaveOutOlder();
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
             offer.withdrawn = delivery.withdrawn();
             offer.outside = delivery.outside();
+            offer.older = delivery.older();
             offer.caution = caution(delivery.manifest());
             delivery.checkArea();
+            requireUnits(intake, delivery);
         } catch (const Error& error) {
             offer.refusal = shownReadably(session.root(), error.message());
         }
