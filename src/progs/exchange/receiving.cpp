@@ -61,7 +61,7 @@ QString successLine(const Delivery& delivery) {
 }
 
 // A package of which nothing would be taken is no receipt: it says why.
-void requireUnits(const Intake&, const Delivery& delivery) {
+void requireUnits(const Intake& intake, const Delivery& delivery) {
     if (!delivery.units().empty()) {
         return;
     }
@@ -72,6 +72,8 @@ void requireUnits(const Intake&, const Delivery& delivery) {
     if (!why.isEmpty()) {
         throw Error(why);
     }
+    throw Error(intake.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake.only->code)
+                            : QString("包内没有任何单位的数据"));
 }
 
 // One run of receiving. Packages that have no unit or sender in common wait for a common commit.

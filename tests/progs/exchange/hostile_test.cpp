@@ -1,7 +1,11 @@
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
+#include "support/files.h"
 
 namespace morvel::exchange {
 namespace {
@@ -214,6 +218,40 @@ TEST(HostilePackages, AnAreaThatDoesNotHoldTheSenderIsHeldToTheSendersUnit) {
     }
     EXPECT_THAT(figures(*province, "gxj2"),
                 ElementsAre("370102001001=1", "370103001001=3", "370201001001=9"));
+}
+
+TEST(HostilePackages, APackageOfNoUnitIsRefused) {
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    Entries entries = unzip(school.sendSchools(school->root().path("上报")));
+    // The tables of a root without data, with a manifest that agrees with them.
+    Office empty(Level::School);
+    const QString path = county.inbox() + "/empty.zip";
+    QJsonObject manifest = QJsonDocument::fromJson(entries["manifest.json"]).object();
+    for (const QJsonValue value : manifest["tables"].toArray()) {
+        const QString name = value["name"].toString();
+        entries[name + ".dbf"] = support::readFile(empty->store().filePath(survey::table(name).path));
+    }
+    zip(path, entries);
+    QJsonArray tables;
+    const Archive packed(path);
+    for (const Archive::Entry& entry : packed.entries()) {
+        if (entry.name != kManifestEntry) {
+            tables.append(
+                QJsonObject{{"name", entry.name.chopped(4)}, {"records", 0}, {"crc32", qint64{entry.crc32}}});
+        }
+    }
+    manifest["tables"] = tables;
+    entries["manifest.json"] = QJsonDocument(manifest).toJson();
+    QFile::remove(path);
+    zip(path, entries);
+
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    EXPECT_EQ(listOffers(*county, intake, county.inbox()).front().refusal, "包内没有任何单位的数据");
+    EXPECT_THAT(county.receiveAll(), ElementsAre("empty.zip->未接收：包内没有任何单位的数据"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
+                ElementsAre("empty.zip->未接收：包内的 gxj2 中没有任何单位的数据"));
 }
 
 }  // namespace
