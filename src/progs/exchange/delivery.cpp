@@ -96,6 +96,22 @@ Units Delivery::withdrawn() const {
     return units;
 }
 
+Units Delivery::keptForOthers() const {
+    Units units;
+    if (!isWhole()) {
+        return units;
+    }
+    const Ledger ledger = this->ledger();
+    const store::Table stored = session_.open(unitRegister());
+    for (const auto& [unit, origin] : ledger.within(manifest().area)) {
+        if (!origin.source.isEmpty() && !ledger.isSenders(origin) && !holds(unit) &&
+            !stored.find(unit).empty()) {
+            units.insert(unit);
+        }
+    }
+    return units;
+}
+
 Units Delivery::replaced() const {
     Units stored;
     for (const Parcel& parcel : parcels_) {

@@ -33,6 +33,9 @@ public:
     const Units& older() const { return older_; }
     // Units that the sender's earlier package held and this one does not.
     Units withdrawn() const;
+    // Units of the package's area that it does not hold and that another sender's package brought last, so
+    // that it does not withdraw them.
+    Units keptForOthers() const;
     // The units that we have stored and that would be replaced.
     Units replaced() const;
 

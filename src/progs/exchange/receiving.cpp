@@ -51,6 +51,10 @@ QString successLine(const Delivery& delivery) {
     if (const Units withdrawn = delivery.withdrawn(); !withdrawn.empty()) {
         line += QString("；删除了不再上报的 %1 个单位：%2").arg(withdrawn.size()).arg(codesOf(withdrawn));
     }
+    if (const Units kept = delivery.keptForOthers(); !kept.empty()) {
+        line +=
+            QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2").arg(kept.size()).arg(codesOf(kept));
+    }
     if (const QString note = outsideNote(manifest, delivery.outside()); !note.isEmpty()) {
         line += "；" + note;
     }

@@ -231,6 +231,27 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
 }
 
+// A school that once sent straight to the district stays there when its county no longer sends it.
+TEST(Receiving, AUnitThatAnotherSenderBroughtLastIsNamedAndKept) {
+    Office district(Level::District);
+    const auto sendCounty = [&](const std::vector<std::pair<QString, int>>& schools) {
+        Office county(Level::County);
+        for (const auto& [code, figure] : schools) {
+            county.addSchool(code, figure);
+        }
+        county.sendSchools(district.inbox());
+    };
+    sendCounty({{"370102001001", 1}, {"370102001002", 2}});
+    district.receiveAll();
+    Office school(Level::School);
+    school.addSchool("370102001002", 7);
+    school.sendSchools(district.inbox());
+    sendCounty({{"370102001001", 1}});
+    EXPECT_THAT(district.receiveAll().back(),
+                HasSubstr("这次没有报的 1 个单位由其他单位报送，未删除：370102001002"));
+    EXPECT_THAT(figures(*district, "gxj2"), ElementsAre("370102001001=1", "370102001002=7"));
+}
+
 TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
     const survey::TableDef& table = survey::table("gxj2");
     const auto layOut = [&](Office& office, const store::Field& first) {
