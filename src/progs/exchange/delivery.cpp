@@ -202,6 +202,13 @@ Ledger Delivery::ledger() const {
     return {session_.store(), unitRegister(), manifest().sender, manifest().year};
 }
 
+bool Delivery::bringsAny() const {
+    if (manifest().family() == Family::Transcription) {
+        return !units_.empty();
+    }
+    return std::ranges::any_of(units_, [this](const QString& unit) { return manifest().covers(unit); });
+}
+
 bool Delivery::isOlderThan(const Origin& origin) const {
     return origin.made.isValid() && manifest().made < origin.made;
 }

@@ -41,6 +41,9 @@ public:
 
     // Leaves out the units of which a newer package was taken before, by the rows that are stored now.
     void leaveOutOlder();
+    // Whether any unit that the package speaks for is left: a sender's copy of its superiors' records is
+    // not enough.
+    bool bringsAny() const;
 
     // The conditions of an ordinary receive.
     void checkArea() const;

@@ -66,7 +66,7 @@ QString successLine(const Delivery& delivery) {
 
 // A package of which nothing would be taken is no receipt: it says why.
 void requireUnits(const Intake& intake, const Delivery& delivery) {
-    if (!delivery.units().empty()) {
+    if (delivery.bringsAny()) {
         return;
     }
     QString why = outsideNote(delivery.manifest(), delivery.outside());

@@ -342,6 +342,32 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
                 ElementsAre("济南市", "县里的写法", "县里的写法"));
 }
 
+// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package.
+TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
+    Office county(Level::County);
+    const auto send = [&](const QString& name, const QString& folder) {
+        Office township(Level::Township);
+        for (const char* code : {"370102000000", "370102001000"}) {
+            township.append("xxjdm", {{"distcode", code}, {"distname", name}});
+        }
+        return Sending::single(*township, survey::supervisorRegister()).write(folder);
+    };
+    const QString older = county->root().path("上报") + "/older.zip";
+    ASSERT_TRUE(QFile::copy(send("旧名", county->root().path("temp")), older));
+    send("新名", county.inbox());
+    const Intake intake = Intake::single(survey::supervisorRegister());
+    county.receiveAll(intake);
+
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    handOver(county, older);
+    EXPECT_THAT(
+        county.receiveAll(intake),
+        ElementsAre(HasSubstr(
+            "older.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102000000 370102001000")));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(2), ElementsAre("新名", "新名"));
+}
+
 TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
     const auto add = [](Office& office, const char* table, const char* code, const char* figure) {
         office.append("xxjdm", {{"distcode", code}});
