@@ -7,7 +7,7 @@
 #include "forms/exchange/list_grid.h"
 #include "forms/exchange/place.h"
 #include "forms/look.h"
-#include "forms/report_form.h"
+#include "forms/printing/report_form.h"
 
 namespace morvel::forms {
 namespace {
