@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "store/error.h"
+#include "store/gbk.h"
 #include "survey/area_code.h"
 #include "survey/definitions.h"
 #include "survey/text_fields.h"
@@ -60,12 +61,13 @@ void holdToSender(Manifest& manifest) {
 }  // namespace
 
 QString readable(QString text) {
+    // A line break or a tab only parts words.
     for (QChar& character : text) {
-        if (character.category() == QChar::Other_Control) {
-            character = character.isSpace() ? u' ' : u'?';
+        if (character.isSpace() && character.category() == QChar::Other_Control) {
+            character = u' ';
         }
     }
-    return text;
+    return gbk::printable(text);
 }
 
 Manifest Manifest::parse(const QByteArray& json) {
