@@ -9,8 +9,8 @@
 # through another room, and no other. Within the room, each folder may include only the folders of the levels
 # before its own: a level is one folder, or several in one string, which then do not include one another; "."
 # stands for the room's own files. A room without LEVELS keeps all its sources in its own folder. KNOT lets one
-# include against the order through while it is being untied (the file as in the room, the header as included); the check refuses the KNOT once the include has
-# gone, so that the exception goes with it.
+# include against the order through while it is being untied (the file as the room names it, the header as it
+# is included); the check refuses the KNOT once the include has gone, so that the exception goes with it.
 
 set(MORVEL_INCLUDE_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
 
