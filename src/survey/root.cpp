@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <algorithm>
 
 #include "store/error.h"
 #include "survey/built_in.h"
@@ -22,50 +21,14 @@ QString existingSpelling(const QDir& folder, const QString& name) {
     return name;
 }
 
-constexpr char kWorkbookScratch[] = ".writing";
 constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
-QFileInfoList entriesOf(const QString& folder) {
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
-// Made for its owner alone, as temporary files and folders are: no link, and no rights for others.
-bool isPrivate(const QFileInfo& entry) {
-    return !entry.isSymLink() && !(entry.permissions() & kShared);
-}
-
-// A folder that an export made for itself alone, as QTemporaryDir makes them.
-bool isWorkbookScratch(const QFileInfo& entry) {
-    static const QRegularExpression kName(QString("\\A\\%1[A-Za-z0-9]{6}\\z").arg(kWorkbookScratch));
-    return kName.match(entry.fileName()).hasMatch() && entry.isDir() && isPrivate(entry);
-}
-
-// Earlier editions named their scratch by six random characters: a send's folder, a spreadsheet run's after
-// "calc", and a package's table with ".tmp". Like all temporary files and folders, they were for their owner
-// alone; and a send's folder counts only while it holds nothing but a send's files.
-bool isEarlierScratch(const QFileInfo& entry) {
-    static const QRegularExpression kName("\\A(calc)?[A-Za-z0-9]{6}(\\.tmp)?\\z");
-    const QRegularExpressionMatch match = kName.match(entry.fileName());
-    if (!match.hasMatch() || !isPrivate(entry)) {
-        return false;
-    }
-    const bool calc = match.hasCaptured(1);
-    const bool table = match.hasCaptured(2);
-    if (!entry.isDir()) {
-        return table && !calc;
-    }
-    if (table) {
-        return false;
-    }
-    if (calc) {
-        return true;
-    }
-    return std::ranges::all_of(entriesOf(entry.filePath()), [](const QFileInfo& file) {
-        static const QRegularExpression kSent(
-            "\\A(manifest\\.json|\\w+\\.dbf|\\w+_\\d{12}_\\d{1,4}\\.zip)\\z");
-        return file.isFile() && !file.isSymLink() && kSent.match(file.fileName()).hasMatch();
-    });
+// What this program made for itself alone, as QTemporaryDir and QTemporaryFile make them: its own mark, no
+// link, and no rights for others. Anything else that a clerk may keep under the same name is left alone.
+bool isOwnScratch(const QFileInfo& entry) {
+    return entry.fileName().startsWith(kScratchPrefix) && !entry.isSymLink() &&
+           !(entry.permissions() & kShared);
 }
 
 }  // namespace
@@ -125,24 +88,29 @@ QString Root::scratch(const QString& purpose) const {
 }
 
 QString Root::workbookScratch(const QString& workbook) {
-    return QFileInfo(workbook).path() + "/" + kWorkbookScratch + "XXXXXX";
+    return QFileInfo(workbook).path() + "/" + kScratchPrefix + "writingXXXXXX";
 }
 
 void Root::removeScratch() const {
-    for (const QFileInfo& entry : entriesOf(path("xls"))) {
-        if (isWorkbookScratch(entry)) {
-            QDir(entry.filePath()).removeRecursively();
-        }
-    }
-    for (const QFileInfo& entry : entriesOf(path("temp"))) {
-        if (!entry.fileName().startsWith(kScratchPrefix) && !isEarlierScratch(entry)) {
+    const QString inside = QFileInfo(folder_).canonicalFilePath() + '/';
+    for (const char* name : {"temp", "xls"}) {
+        // A folder that leads out of the root holds nothing that this root's runs made.
+        const QString folder = path(name);
+        if (!QFileInfo(folder).canonicalFilePath().startsWith(inside)) {
             continue;
         }
-        // A link goes, but not what it leads to.
-        if (entry.isDir() && !entry.isSymLink()) {
-            QDir(entry.filePath()).removeRecursively();
-        } else {
-            QFile::remove(entry.filePath());
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            if (!isOwnScratch(entry)) {
+                continue;
+            }
+            // Links inside are removed, and not followed.
+            if (entry.isDir()) {
+                QDir(entry.filePath()).removeRecursively();
+            } else {
+                QFile::remove(entry.filePath());
+            }
         }
     }
 }

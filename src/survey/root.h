@@ -9,7 +9,7 @@
 
 namespace morvel::survey {
 
-// What scratch files and folders in temp begin with.
+// What this program's scratch files and folders begin with, in temp and beside the workbooks in xls.
 inline constexpr char kScratchPrefix[] = "~scratch-";
 
 class Root {
@@ -43,10 +43,11 @@ public:
     // run's scratch, which the run removes on every way out but a kill, and the next start after a kill.
     QString scratch(const QString& purpose) const;
     // A template for the QTemporaryDir in which a workbook is written before it takes its place at
-    // `workbook`, such as "<xls>/.writingXXXXXX": beside it, so that the last step is a rename.
+    // `workbook`, such as "<xls>/~scratch-writingXXXXXX": beside it, so that the last step is a rename.
     static QString workbookScratch(const QString& workbook);
-    // Removes what earlier runs left for themselves alone in temp, never a table that temp keeps, and the
-    // scratch of unfinished workbooks in xls. Only the program that holds the root may call it.
+    // Removes what earlier runs left for themselves alone in temp and in xls: the entries that bear the
+    // scratch mark, are no link and give others no rights. Everything else stays, and so does all of a temp
+    // or xls that leads out of the root. Only the program that holds the root may call it.
     void removeScratch() const;
 
     // Writes the pictures, help and runtime files of a new installation, leaving existing files alone.

@@ -35,53 +35,126 @@ TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
     EXPECT_EQ(later.setting("printer"), "打印机");
 }
 
-TEST(Session, AStartRemovesTheScratchThatAKilledRunLeftAndNothingElse) {
+// What lies in temp or xls when a run starts, and whether the start may remove it.
+struct LeftEntry {
+    const char* name;
+    enum { Folder, File, Link } type;
+    bool shared;
+    bool removed;
+};
+
+void leave(const QString& folder, const LeftEntry& entry, const QString& outside) {
+    const QString path = folder + '/' + QString::fromUtf8(entry.name);
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    switch (entry.type) {
+        case LeftEntry::Folder:
+            ASSERT_TRUE(QDir().mkpath(path));
+            QFile(path + "/pxj2.dbf").open(QIODevice::WriteOnly);
+            QFile(path + "/我的计算.ods").open(QIODevice::WriteOnly);
+            QFile::setPermissions(path, own | (entry.shared ? others : QFile::Permissions()));
+            break;
+        case LeftEntry::File:
+            QFile(path).open(QIODevice::WriteOnly);
+            QFile::setPermissions(
+                path, QFile::ReadOwner | QFile::WriteOwner |
+                          (entry.shared ? QFile::ReadGroup | QFile::ReadOther : QFile::Permissions()));
+            break;
+        case LeftEntry::Link:
+            ASSERT_TRUE(QFile::link(outside, path));
+            break;
+    }
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
+    const LeftEntry kTemp[] = {
+        // What a kill leaves of a send, a spreadsheet run, a check's findings and a package being read.
+        {"~scratch-sendA1b2C3", LeftEntry::Folder, false, true},
+        {"~scratch-calcZ9y8X7", LeftEntry::Folder, false, true},
+        {"~scratch-checkQ1w2E3", LeftEntry::File, false, true},
+        {"~scratch-r4T5y6.tmp", LeftEntry::File, false, true},
+        // A clerk's own folders and files, however much they look like scratch.
+        {"beifen", LeftEntry::Folder, false, false},
+        {"backup", LeftEntry::Folder, false, false},
+        {"school", LeftEntry::Folder, false, false},
+        {"pxj2bk", LeftEntry::Folder, false, false},
+        {"calcAbC123", LeftEntry::Folder, false, false},
+        {"AbC123.tmp", LeftEntry::File, false, false},
+        {"jbqktemp.dbf", LeftEntry::File, true, false},
+        {"mine", LeftEntry::Folder, true, false},
+        // The mark alone does not make an entry this program's: it gives others rights, or is a link.
+        {"~scratch-shared", LeftEntry::Folder, true, false},
+        {"~scratch-shared.tmp", LeftEntry::File, true, false},
+        {"~scratch-link", LeftEntry::Link, false, false},
+    };
+    const LeftEntry kXls[] = {
+        {"~scratch-writingK8l9M0", LeftEntry::Folder, false, true},
+        {"职基31.xlsx", LeftEntry::File, true, false},
+        {".writingK8l9M0", LeftEntry::Folder, false, false},
+        {"~scratch-mine", LeftEntry::Folder, true, false},
+    };
+    const auto kept = [](const auto& entries) {
+        QStringList names;
+        for (const LeftEntry& entry : entries) {
+            if (!entry.removed) {
+                names.append(QString::fromUtf8(entry.name));
+            }
+        }
+        names.sort();
+        return names;
+    };
+
     QTemporaryDir folder;
     const QString root = folder.filePath("Morvel");
-    const QString temp = root + "/temp";
-    QDir().mkpath(folder.filePath("outside"));
-    QFile(folder.filePath("outside/kept")).open(QIODevice::WriteOnly);
+    const QString outside = folder.filePath("outside");
+    QDir().mkpath(outside);
+    QFile(outside + "/kept").open(QIODevice::WriteOnly);
     {
         Session killed(root, store::FileSystem::unsynced());
-        // What a kill leaves of a send, of a spreadsheet run, and of a package being read.
-        for (const char* purpose : {"send", "calc"}) {
-            QTemporaryDir left(killed.root().scratch(purpose));
-            left.setAutoRemove(false);
-            QFile(left.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
-        }
-        for (const QString& name : {QString(kScratchPrefix) + "XXXXXX.tmp", QString("XXXXXX.tmp")}) {
-            QTemporaryFile unpacked(temp + '/' + name);
-            unpacked.setAutoRemove(false);
-            ASSERT_TRUE(unpacked.open());
-            unpacked.fileName();  // which gives it a name, as reading the package does
-        }
-        // As earlier editions named a send's scratch; a folder of the user's may look the same.
-        QTemporaryDir earlier(temp + "/XXXXXX");
-        earlier.setAutoRemove(false);
-        QFile(earlier.filePath("gxj2.dbf")).open(QIODevice::WriteOnly);
-        QDir().mkpath(temp + "/backup");
-        QFile::setPermissions(temp + "/backup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                    QFile::ReadGroup | QFile::ExeGroup);
-        QFile(temp + "/backup/gxj2.dbf").open(QIODevice::WriteOnly);
-        // None of these is scratch, and the link leads out of the root.
-        QFile(temp + "/jbqktemp.dbf").open(QIODevice::WriteOnly);
-        QDir().mkpath(temp + "/mine");
-        QFile::link(folder.filePath("outside"), temp + '/' + kScratchPrefix + "link");
-        EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 9);
-        // What a kill leaves of an export beside the workbooks, and what the user keeps there.
+        // The program's own templates give the mark that the start looks for.
+        QTemporaryDir sending(killed.root().scratch("send"));
+        sending.setAutoRemove(false);
+        ASSERT_TRUE(QFileInfo(sending.path()).fileName().startsWith(kScratchPrefix));
         QTemporaryDir exporting(killed.root().workbookScratch(root + "/xls/职基31.xlsx"));
         exporting.setAutoRemove(false);
-        QFile(exporting.filePath("unfinished.xlsx")).open(QIODevice::WriteOnly);
-        QFile(root + "/xls/职基31.xlsx").open(QIODevice::WriteOnly);
-        QDir().mkpath(root + "/xls/.writing");
+        ASSERT_TRUE(QFileInfo(exporting.path()).fileName().startsWith(kScratchPrefix));
+        for (const LeftEntry& entry : kTemp) {
+            leave(root + "/temp", entry, outside);
+        }
+        for (const LeftEntry& entry : kXls) {
+            leave(root + "/xls", entry, outside);
+        }
     }
     Session later(root, store::FileSystem::unsynced());
-    EXPECT_THAT(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                ElementsAre("backup", "jbqktemp.dbf", "mine"));
-    EXPECT_THAT(
-        QDir(root + "/xls").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-        ElementsAre(".writing", "职基31.xlsx"));
-    EXPECT_TRUE(QFile::exists(folder.filePath("outside/kept")));
+    EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
+    EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
+    EXPECT_THAT(entriesOf(outside), ElementsAre("kept"));
+}
+
+TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    { Session first(root, store::FileSystem::unsynced()); }
+    for (const char* name : {"temp", "xls"}) {
+        const QString elsewhere = folder.filePath(QString("elsewhere-") + name);
+        ASSERT_TRUE(QDir().mkpath(elsewhere + "/~scratch-sendA1b2C3"));
+        QFile::setPermissions(elsewhere + "/~scratch-sendA1b2C3",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(elsewhere + "/~scratch-r4T5y6.tmp").open(QIODevice::WriteOnly);
+        QFile::setPermissions(elsewhere + "/~scratch-r4T5y6.tmp", QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QDir(root + '/' + name).removeRecursively());
+        ASSERT_TRUE(QFile::link(elsewhere, root + '/' + name));
+    }
+    Session later(root, store::FileSystem::unsynced());
+    for (const char* name : {"temp", "xls"}) {
+        EXPECT_THAT(entriesOf(folder.filePath(QString("elsewhere-") + name)),
+                    ElementsAre("~scratch-r4T5y6.tmp", "~scratch-sendA1b2C3"))
+            << name;
+    }
 }
 
 TEST(Session, LostChoicesDoNotLockTheUserOut) {
