@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QLabel>
 
 #include "driver/driver.h"
 #include "progs/exchange/package.h"
@@ -117,6 +118,33 @@ TEST_F(ExchangeTest, WhatTheSchoolsTypeAddsUpInTheProvince) {
     EXPECT_EQ(total.text("distcode"), "370000000000");
     EXPECT_EQ(total.text("x1"), "3");
     EXPECT_EQ(total.text("x3"), "654");
+}
+
+// A county whose root also holds the schools of another county, stored after its own, sums them and turns
+// the sums into its county tables.
+TEST_F(ExchangeTest, TheConversionRefusesSumsStampedWithAnotherCountysUnit) {
+    Driver driver;
+    enter(driver, "370122000000", "县级", "学校基表");
+    support::append(driver.session(), "xxjdm",
+                    {{{"distcode", "370122000000"}, {"distname", "永山县"}},
+                     {{"distcode", "370222000000"}, {"distname", "长原县"}}});
+    for (const QString code : {"370122001001", "370222001001"}) {
+        support::append(driver.session(), "gxj11", {{{"xxdm", code}, {"xxmc", "工读学校"}, {"xz", "8111"}}});
+        support::append(driver.session(), "gxj2", {{{"xxdm", code}, {"bh", "01"}, {"x1", "1"}}});
+    }
+    driver.menu({"数据汇总", "全部数据汇总"});
+    driver.click("退出");
+    driver.menu({"数据管理", "报表转换", "县(乡)级综表转换为县(乡)基表并上报"});
+    EXPECT_EQ(driver.click("否").form, "convxfz");
+    QStringList shown;
+    for (const QLabel* label : driver.top().findChildren<QLabel*>()) {
+        shown << label->text();
+    }
+    EXPECT_THAT(shown.join('\n').toStdString(),
+                HasSubstr("综表的单位代码(370222000000)不在本单位所辖范围（370122）内，不能转换。"));
+    EXPECT_THROW(driver.click("上报"), test::DriverError);
+    EXPECT_FALSE(driver.click("退出").busy);
+    EXPECT_TRUE(QDir(driver.folder() + "/上报").isEmpty());
 }
 
 TEST_F(ExchangeTest, EveryExchangeBarOpensItsFormAndGivesTheMenuBack) {

@@ -183,6 +183,14 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
             "有的综表没有单位代码，或各表的单位代码不一致，不能转换。请按汇总报告补齐数据、核对主管代码，重新"
             "汇总后再转换。");
     }
+    Sending sending(session, kind.prefix(Family::Comprehensive) + '-' + kind.prefix(Family::County));
+    // The sums follow the last school stored, which may be of another county where the root holds some.
+    if (!sending.manifest_.covers(unit)) {
+        throw Error(
+            QString("综表的单位代码(%1)不在本单位所辖范围（%2）内，不能转换。请核对学校数据和主管代码，"
+                    "重新汇总后再转换。")
+                .arg(unit, sending.manifest_.area));
+    }
     const TableDef& unitRegister = survey::registerOf(kind, Family::County);
     const store::RecordList record = registered(
         session, {&survey::registerOf(kind, Family::Comprehensive), &survey::supervisorRegister()}, unit);
@@ -190,7 +198,6 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
         throw Error(QString("主管代码中没有单位(%1)，不能转换。请登记后重新汇总。").arg(unit));
     }
 
-    Sending sending(session, kind.prefix(Family::Comprehensive) + '-' + kind.prefix(Family::County));
     sending.add(unitRegister, {record});
     for (std::size_t i = 0; i < targets.size(); ++i) {
         sending.add(*targets[i], {session.open(*sources[i]).stored()});

@@ -32,6 +32,35 @@ TEST(Sending, ConversionPutsTheSumsIntoThePackageOnly) {
     EXPECT_THAT(convert, failsWith("没有单位代码"));
 }
 
+// The sums take their stamp from the last school stored, which a root holding other counties' schools may
+// put outside the user's area; then every table of the package would be empty under another unit's name.
+TEST(Sending, ConversionRefusesSumsStampedWithAUnitOutsideTheUsersArea) {
+    const std::tuple<Level, const char*, bool> cases[] = {
+        {Level::County, "370102000000", true},    {Level::County, "370202000000", false},
+        {Level::County, "370100000000", false},   {Level::District, "370102000000", true},
+        {Level::District, "370202000000", false}, {Level::Province, "410000000000", false},
+    };
+    for (const auto& [level, stamp, sent] : cases) {
+        Office office(level);
+        office.append("gfz11", {{"distcode", stamp}, {"distname", "长原县"}});
+        office.append("xxjdm", {{"distcode", stamp}, {"distname", "长原县"}});
+        office.append("gfz2", {{"distcode", stamp}, {"bh", "01"}, {"x1", "4"}});
+        const auto convert = [&] { return Sending::converted(*office, workStudy()); };
+        if (sent) {
+            const Manifest manifest = convert().manifest();
+            EXPECT_EQ(manifest.sender, stamp);
+            EXPECT_EQ(
+                std::ranges::find(manifest.tables, &survey::table("gfj2"), &Manifest::Entry::table)->records,
+                1);
+        } else {
+            EXPECT_THAT(convert, failsWith(QString("综表的单位代码(%1)不在本单位所辖范围（%2）内，不能转换")
+                                               .arg(stamp, office->boundingArea())
+                                               .toStdString()))
+                << stamp;
+        }
+    }
+}
+
 TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
     Office school(Level::School);
     const QString folder = school->root().path("上报");
