@@ -66,14 +66,15 @@ TableList UnitFigures::tables() const {
     return tables;
 }
 
-void UnitFigures::add(const TableDef& table, const store::Table& records) {
+void UnitFigures::add(const TableDef& table, const store::Table& records, const QString& area) {
     const Feeds feeds = feedsOf(figures_, table, records);
     const store::Field& code = records.field(table.codeField());
     const store::Field& name = records.field(table.nameField());
     const store::Field& row = records.field("bh");
+    const std::string prefix = gbk::encode(area);
     for (const store::RecordView record : records) {
         const auto fed = feeds.find(gbk::trimmed(record.bytes(row)));
-        if (fed == feeds.end()) {
+        if (fed == feeds.end() || !record.bytes(code).starts_with(prefix)) {
             continue;
         }
         const auto [entry, isNew] = units_.try_emplace(record.text(code));

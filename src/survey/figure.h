@@ -40,8 +40,9 @@ public:
     // The tables that the figures lie in, each once.
     TableList tables() const;
 
-    // Adds the cells that lie in `table`, from records of its layout. Rows that repeat are added up.
-    void add(const TableDef& table, const store::Table& records);
+    // Adds the cells that lie in `table`, from records of its layout whose unit code begins with `area`.
+    // Rows that repeat are added up.
+    void add(const TableDef& table, const store::Table& records, const QString& area = {});
 
     // By code: the units that have any of the rows.
     const std::map<QString, Unit>& units() const { return units_; }

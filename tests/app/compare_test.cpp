@@ -176,6 +176,34 @@ TEST(YearComparison, CountyTablesWithoutLastYearsDataAreNeitherCleanNorNew) {
     EXPECT_THAT(linesOf(screen), Contains("370102000000|名0|教职工数|7||||"));
 }
 
+// A county clerk given the province's files of last year.
+TEST(YearComparison, LastYearsRecordsAreHeldToTheUsersArea) {
+    test::Driver driver;
+    driver.enter("幼儿园", "县级", "学校基表");
+    survey::Session& session = driver.session();
+    session.flag1().set({{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", "370102000000"}});
+    put(session, "yxj2", "370102001001", {{"x1", "10"}});
+    put(session, "yxj2", "370202001001", {{"x1", "5"}});
+    put(session, "yxj2", "370202001002", {{"x1", "1"}});
+    put(session, "yxj31", "370202001001", {{"x1", "4"}});
+    retire(session, "yxj2", "YXJ2.DBF");
+    retire(session, "yxj31", "yxj31.dbf");
+    put(session, "yxj2", "370102001001", {{"x1", "12"}});
+    put(session, "yxj31", "370102001001", {{"x1", "3"}});
+
+    const QString staff = "yxj31->上年数据无法对照：表中没有本单位所辖范围（370102）内的数据";
+    const QStringList tabulated = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
+    EXPECT_THAT(tabulated, IsSupersetOf<QString>({"|合计|园数|1|1|0|0.00|", "|合计|班数|12|10|2|20.00|",
+                                                  "|合计|教职工数|3||||" + staff}));
+    EXPECT_TRUE(tabulated.filter("370202").isEmpty());
+    EXPECT_TRUE(tabulated.filter("减少").isEmpty());
+    driver.click("退出");
+
+    const QStringList report = growthReport(driver);
+    EXPECT_THAT(report, Contains(staff));
+    EXPECT_TRUE(report.filter("370202").isEmpty());
+}
+
 // Holds the cells that the totals name in the one family against those in the other.
 TEST(YearComparison, BothFamiliesGiveTheSameTotals) {
     for (const survey::Kind& kind : survey::kinds()) {

@@ -19,15 +19,16 @@ using Unit = survey::UnitFigures::Unit;
 // What could be read of one year's tables.
 class Year {
 public:
+    // Of the records, only those of units whose code begins with `area` count.
     Year(const QString& name, const std::vector<Figure>& figures,
-         const std::function<store::Table(const TableDef&)>& open)
+         const std::function<store::Table(const TableDef&)>& open, const QString& area = {})
         : read_(figures), problems_(figures.size()) {
         std::map<const TableDef*, QString> failures;
         for (const TableDef* table : read_.tables()) {
             try {
                 // A table that fails halfway must not leave its first units to pass for all.
                 survey::UnitFigures extended = read_;
-                extended.add(*table, open(*table));
+                extended.add(*table, open(*table), area);
                 read_ = std::move(extended);
             } catch (const Error& error) {
                 failures[table] =
@@ -87,6 +88,16 @@ private:
     bool whole_ = true;
 };
 
+bool holdsArea(const TableDef& table, const store::Table& records, const QString& area) {
+    const store::Field& code = records.field(table.codeField());
+    for (const store::RecordView record : records) {
+        if (record.text(code).startsWith(area)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ComparedUnit compareUnit(const QString& code, const Year& thisYear, const Year& lastYear,
                          std::size_t totals) {
     const Unit* now = thisYear.find(code);
@@ -123,16 +134,28 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
         session.progress().report(table.caption);
         return session.open(table);
     });
-    const Year lastYear("上年", figures, [&](const TableDef& table) {
-        session.progress().report(table.caption, 1, 2);
-        store::Table records = openLastYear(session.root(), table);
-        // A table may rightly stay empty, as that of senior middle pupils does where there are none.
-        const bool unused = !thisYear.units().empty() && session.exists(table) && session.open(table).empty();
-        if (records.empty() && !unused) {
-            throw Error("表中无数据");
-        }
-        return records;
-    });
+    // Last year's files may be those of a wider area, such as the province's given to a county.
+    const QString area = session.userArea();
+    const Year lastYear(
+        "上年", figures,
+        [&](const TableDef& table) {
+            session.progress().report(table.caption, 1, 2);
+            store::Table records = openLastYear(session.root(), table);
+            // A table may rightly stay empty, as that of senior middle pupils does where there are none.
+            const bool unused =
+                !thisYear.units().empty() && session.exists(table) && session.open(table).empty();
+            if (unused) {
+                return records;
+            }
+            if (records.empty()) {
+                throw Error("表中无数据");
+            }
+            if (!holdsArea(table, records, area)) {
+                throw Error(QString("表中没有本单位所辖范围（%1）内的数据").arg(area));
+            }
+            return records;
+        },
+        area);
 
     Comparison comparison{.overlaps = thisYear.overlaps() + lastYear.overlaps()};
     for (std::size_t total = 0; total < totals.size(); ++total) {
