@@ -51,6 +51,7 @@ const std::vector<SharedTable>& sharedTables() {
         {"bhxxj", Schema({text("tabcode", 6), text("bh", 2), name("bhname")}, {"tabcode", "bh"})},
         {"combtemp", Schema({code("xxdm"), name("xxmc"), code("distcode"), name("distname")})},
         {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24)}, {"unit"})},
+        {"graded", Schema({text("unit", 18), text("rows", 32)}, {"unit"})},
         {"settings", Schema({text("name", 30), text("value", 254)}, {"name"})},
     };
     return tables;

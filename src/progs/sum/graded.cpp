@@ -1,9 +1,13 @@
+#include <map>
 #include <set>
 
 #include "progs/sum/generators.h"
+#include "progs/sum/lines.h"
 #include "progs/sum/population_table.h"
 #include "progs/sum/summer.h"
 #include "progs/sum/writing.h"
+#include "progs/sum/written_rows.h"
+#include "survey/session.h"
 
 namespace morvel::sum {
 namespace {
@@ -16,7 +20,14 @@ struct Written {
     const TableDef& table;
     RowNames names;
     PopulationTable population;
-    std::set<QString> areas;
+    std::map<QString, RowsDigest> areas;  // what was written of each
+};
+
+// A unit of an earlier run that has no school now, and the tables that held its rows.
+struct GoneUnit {
+    QString name;
+    QStringList removedFrom;
+    QStringList keptIn;  // where its rows are not what the run wrote
 };
 
 // Sums the schools of each area at the chosen level into the county tables, one unit an area.
@@ -33,11 +44,17 @@ private:
     bool admit(const QString& area);
     void write(Written& written, const QString& area, Grid figures);
     void registerAreas(const TableDef& unitRegister);
+    std::set<QString> withSchools(const TableDef& unitRegister, const std::set<QString>& units);
+    void removeGoneUnits(const TableDef& unitRegister, WrittenRows& written);
+    void noteWritten(const TableDef& unitRegister, WrittenRows& written);
 
     Run& run_;
     survey::Level level_;
     Summer summer_;
     std::vector<Written> tables_;
+    std::vector<const TableDef*> reached_;  // the county tables of the run, written or not
+    bool withFace_ = false;
+    std::map<QString, RowsDigest> registered_;
     std::set<QString> areas_;
 };
 
@@ -53,6 +70,7 @@ void Grader::add(const Map& map) {
     const RowNames names = run_.rowNames(target);
     Sums sums = summer_.sum(map);
     run_.need(target);
+    reached_.push_back(&target);
     if (sums.areas.empty() && !map.mayBeEmpty) {
         run_.say(map.noDataLine);
         return;
@@ -67,6 +85,7 @@ void Grader::add(const Map& map) {
 
 void Grader::addFace(const Map& map) {
     const store::Table source = run_.open(survey::table(map.faceSource));
+    withFace_ = true;
     if (source.empty()) {
         run_.say(map.noDataLine);
     }
@@ -89,8 +108,7 @@ bool Grader::admit(const QString& area) {
 void Grader::write(Written& written, const QString& area, Grid figures) {
     store::TableEdit& table = run_.edit(written.table);
     written.population.fill(figures, written.names, area, area, table.schema());
-    appendRows(table, run_.areaUnit(area), written.names, figures);
-    written.areas.insert(area);
+    appendRows(table, run_.areaUnit(area), written.names, figures, &written.areas[area]);
 }
 
 // The county checks want a unit in every table, so an area that one table's sources lack gets zeros there.
@@ -108,6 +126,10 @@ void Grader::finish(const TableDef& unitRegister) {
     if (!areas_.empty()) {
         registerAreas(unitRegister);
     }
+    WrittenRows written(run_.session().store());
+    removeGoneUnits(unitRegister, written);
+    noteWritten(unitRegister, written);
+    written.save(run_.transaction());
 }
 
 void Grader::registerAreas(const TableDef& unitRegister) {
@@ -115,12 +137,117 @@ void Grader::registerAreas(const TableDef& unitRegister) {
     store::TableEdit& edit = run_.edit(unitRegister);
     for (const QString& area : areas_) {
         if (const auto supervisor = run_.areaRecord(area)) {
-            edit.replace(area, {store::Record(edit.schema(), *supervisor)});
+            const store::Record record(edit.schema(), *supervisor);
+            edit.replace(area, {record});
+            registered_[area].add(record);
         } else if (registered.find(area).empty()) {
             store::Record record(edit.schema());
             record.setText("distcode", area);
             edit.append(record);
+            registered_[area].add(record);
         }
+    }
+}
+
+// Of `units`, those that a school of the kind's school register lies in, with or without figures.
+std::set<QString> Grader::withSchools(const TableDef& unitRegister, const std::set<QString>& units) {
+    std::set<QString> found;
+    const TableDef& schools = survey::registerOf(*unitRegister.kind, Family::School);
+    if (run_.session().store().exists(schools.path)) {
+        const store::Table table = run_.open(schools);
+        const store::Field& code = table.field(schools.codeField());
+        for (const store::RecordView school : table) {
+            if (const QString unit = survey::unitCode(school.text(code), level_); units.contains(unit)) {
+                found.insert(unit);
+            }
+        }
+    }
+    return found;
+}
+
+// A unit of the run's level in the user's area that has no school now loses the rows that an earlier run
+// wrote for it, and only those: rows that came from elsewhere, or were changed since, stay, and a line says
+// so.
+void Grader::removeGoneUnits(const TableDef& unitRegister, WrittenRows& written) {
+    std::vector<const TableDef*> targets = reached_;
+    if (withFace_) {
+        targets.push_back(&unitRegister);
+    }
+    const QString area = run_.session().userArea();
+    // The rows of each unit that this run did not write, table by table.
+    std::map<const TableDef*, std::map<QString, RowsDigest>> rows;
+    std::map<QString, GoneUnit> gone;
+    for (const TableDef* target : targets) {
+        const store::Table table = run_.open(*target);
+        const store::Field& code = table.field("distcode");
+        std::string_view previous;
+        RowsDigest* digest = nullptr;
+        for (const store::RecordView row : table) {
+            if (const std::string_view bytes = row.bytes(code); bytes != previous) {
+                previous = bytes;
+                const QString unit = row.text(code);
+                const bool left = survey::isAreaCode(unit) && survey::levelOf(unit) == level_ &&
+                                  unit.startsWith(area) && !areas_.contains(unit);
+                digest = left ? &rows[target][unit] : nullptr;
+                if (left && gone[unit].name.isEmpty()) {
+                    gone[unit].name = row.text("distname").trimmed();
+                }
+            }
+            if (digest) {
+                digest->add(row);
+            }
+        }
+    }
+    if (gone.empty()) {
+        return;
+    }
+    std::set<QString> units;
+    for (const auto& [unit, found] : gone) {
+        units.insert(unit);
+    }
+    for (const QString& unit : withSchools(unitRegister, units)) {
+        gone.erase(unit);
+    }
+    for (const TableDef* target : targets) {
+        std::set<QString> own;
+        for (const auto& [unit, digest] : rows[target]) {
+            if (!gone.contains(unit)) {
+                continue;
+            }
+            if (written.wrote(*target, unit, digest)) {
+                own.insert(unit);
+                gone[unit].removedFrom << target->code;
+            } else {
+                gone[unit].keptIn << target->code;
+            }
+        }
+        if (!own.empty()) {
+            const store::Field& code = run_.open(*target).field("distcode");
+            run_.edit(*target).removeIf(
+                [&](const store::RecordView& old) { return own.contains(old.text(code)); });
+            for (const QString& unit : own) {
+                written.forget(*target, unit);
+            }
+        }
+    }
+    for (const auto& [unit, tables] : gone) {
+        if (!tables.removedFrom.isEmpty()) {
+            run_.say(lines::goneUnitRemoved(unit, tables.name, tables.removedFrom.join("、")));
+        }
+        if (!tables.keptIn.isEmpty()) {
+            run_.say(lines::goneUnitKept(unit, tables.name, tables.keptIn.join("、")));
+        }
+    }
+}
+
+void Grader::noteWritten(const TableDef& unitRegister, WrittenRows& written) {
+    for (const Written& table : tables_) {
+        for (const auto& [area, rows] : table.areas) {
+            written.note(table.table, area, rows);
+        }
+    }
+    for (const auto& [area, rows] : registered_) {
+        written.note(unitRegister, area, rows);
     }
 }
 

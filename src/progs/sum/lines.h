@@ -46,6 +46,14 @@ inline QString countedTwice(const QString& source, const QString& unit, const QS
     return QString("%1->单位(%2)与其下级单位(%3)同时有数据，会重复汇总").arg(source, unit, subUnit);
 }
 
+inline QString goneUnitRemoved(const QString& unit, const QString& name, const QString& tables) {
+    return QString("单位(%1)%2已没有学校，已从 %3 中删除分级汇总为其生成的数据").arg(unit, name, tables);
+}
+
+inline QString goneUnitKept(const QString& unit, const QString& name, const QString& tables) {
+    return QString("单位(%1)%2没有学校，其在 %3 中的数据不是分级汇总生成的，未删除").arg(unit, name, tables);
+}
+
 inline QString nothingMeetsCondition(const QString& source) {
     return source + " 表中没有符合汇总条件的单位";
 }

@@ -57,6 +57,8 @@ public:
     store::TableEdit& rewrite(const survey::TableDef& table);
 
     void say(const QString& line);
+    // For the run's notes beside its targets.
+    store::Transaction& transaction() { return transaction_; }
     void commit() { transaction_.commit(); }
 
     // The name of the level at which the user sums.

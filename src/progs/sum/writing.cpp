@@ -1,5 +1,6 @@
 #include "progs/sum/writing.h"
 
+#include "progs/sum/written_rows.h"
 #include "survey/definitions.h"
 
 namespace morvel::sum {
@@ -12,7 +13,8 @@ Grid total(const AreaSums& areas, const survey::TableDef& table) {
     return sum;
 }
 
-void appendRows(store::TableEdit& table, const Stamp& stamp, const RowNames& names, const Grid& figures) {
+void appendRows(store::TableEdit& table, const Stamp& stamp, const RowNames& names, const Grid& figures,
+                RowsDigest* digest) {
     const store::Schema& schema = table.schema();
     store::Record record(schema);
     if (schema.find("xxdm")) {
@@ -34,6 +36,9 @@ void appendRows(store::TableEdit& table, const Stamp& stamp, const RowNames& nam
             record.setNumber(columns[column - 1], figures.at(row, column));
         }
         table.append(record);
+        if (digest) {
+            digest->add(record);
+        }
     }
 }
 

@@ -12,7 +12,11 @@ using AreaSums = std::map<QString, Grid>;  // by area code
 
 Grid total(const AreaSums& areas, const survey::TableDef& table);
 
-void appendRows(store::TableEdit& table, const Stamp& stamp, const RowNames& names, const Grid& figures);
+class RowsDigest;
+
+// Adds what it writes to `digest`, where there is one.
+void appendRows(store::TableEdit& table, const Stamp& stamp, const RowNames& names, const Grid& figures,
+                RowsDigest* digest = nullptr);
 
 // One record: that of the user's unit around the source's first code, or a blank one.
 void writeFace(Run& run, const survey::TableDef& source, const survey::TableDef& target,

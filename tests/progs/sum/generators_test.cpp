@@ -13,7 +13,9 @@ using survey::Level;
 using survey::table;
 using testing::Each;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing::UnorderedElementsAre;
 
 using Generators = SumFixture;
 
@@ -164,12 +166,90 @@ TEST_F(ByArea, ATranscriptionListsTheAreasAfterTheirTotal) {
 
 TEST_F(ByArea, GradingReplacesItsAreasAndRegistersThem) {
     for (int run = 0; run < 2; ++run) {
-        EXPECT_THAT(linesOf([&] { grade(*test, tables, Level::County); }), ElementsAre(unknownCounty));
+        // The county without schools is not the run's to remove.
+        EXPECT_THAT(linesOf([&] { grade(*test, tables, Level::County); }),
+                    ElementsAre(unknownCounty,
+                                "单位(370105000000)没有学校，其在 pfj41 中的数据不是分级汇总生成的，未删除"));
         EXPECT_THAT(rows("pfj41", "01", {"distcode", "x1"}),
                     ElementsAre("370105000000 55", "370102000000 3", "370103000000 10", "370104000000 100"));
         EXPECT_THAT(rows("pfj421", "01", {"distname", "x1"}), ElementsAre("东山县 7", "西河县 0", " 0"));
         EXPECT_THAT(test.column("pfj11", "tbr"), ElementsAre("王芳", "", ""));
     }
+}
+
+// A county graded by townships, whose schools are withdrawn one after another.
+class GradedTownships : public SumFixture {
+protected:
+    GradedTownships() {
+        test->flag1().set("dist3", "370102000000");
+        for (const auto& [code, name] : {std::pair{"370102101000", "东乡"},
+                                         {"370102102000", "西乡"},
+                                         {"370102104000", "北乡"},
+                                         {"370202101000", "外乡"}}) {
+            test.append("xxjdm", {{"distcode", code}, {"distname", name}});
+        }
+        for (const char* school : {"370102101001", "370102102001", "370102104001"}) {
+            test.append("gxj11", {{"xxdm", school}, {"xz", "8111"}});
+            addSchoolRow("gxj2", school, "8111", "01", 5);
+        }
+    }
+
+    QStringList graded() {
+        return linesOf([&] { grade(*test, gradedTables(survey::kind("gd")), Level::Township); });
+    }
+
+    // Leaves only the schools of the first township.
+    void withdraw() {
+        store::Transaction transaction(test->store());
+        for (const char* table : {"gxj11", "gxj2"}) {
+            transaction.edit(survey::table(table).path).removeIf([](const store::RecordView& row) {
+                return !row.text("xxdm").startsWith("370102101");
+            });
+        }
+        transaction.commit();
+    }
+};
+
+TEST_F(GradedTownships, ARunRemovesTheRowsItWroteOfAUnitThatHasNoSchoolNow) {
+    EXPECT_THAT(graded(), IsEmpty());
+    EXPECT_THAT(test.column("gfj11", "distcode"),
+                ElementsAre("370102101000", "370102102000", "370102104000"));
+    withdraw();
+    // What the run cannot have written: a unit of another level, one outside the county, one that came from
+    // elsewhere, and the rows of one that were changed since.
+    const std::tuple<const char*, const char*, const char*> foreign[] = {
+        {"370102000000", "01", "9"},
+        {"370202101000", "01", "8"},
+        {"370102103000", "01", "7"},
+    };
+    for (const auto& [unit, row, x1] : foreign) {
+        addUnitRow("gfj2", unit, row, QString(x1).toInt());
+    }
+    {
+        store::Transaction transaction(test->store());
+        store::TableEdit& edit = transaction.edit(survey::table("gfj2").path);
+        for (const store::RecordView old : test->open(survey::table("gfj2")).find("370102104000")) {
+            store::Record changed(old);
+            changed.setText("x2", changed.text("bh") == "01" ? "3" : changed.text("x2"));
+            edit.remove(old);
+            edit.append(changed);
+        }
+        transaction.commit();
+    }
+
+    const QStringList expected{
+        "单位(370102102000)西乡已没有学校，已从 gfj2、gfj11 中删除分级汇总为其生成的数据",
+        "单位(370102103000)没有学校，其在 gfj2 中的数据不是分级汇总生成的，未删除",
+        "单位(370102104000)北乡已没有学校，已从 gfj11 中删除分级汇总为其生成的数据",
+        "单位(370102104000)北乡没有学校，其在 gfj2 中的数据不是分级汇总生成的，未删除",
+    };
+    EXPECT_THAT(graded(), ElementsAreArray(expected));
+    EXPECT_THAT(rows("gfj2", "01", {"distcode", "x1"}),
+                UnorderedElementsAre("370102101000 1", "370102000000 9", "370202101000 8", "370102103000 7",
+                                     "370102104000 1"));
+    EXPECT_THAT(test.column("gfj11", "distcode"), ElementsAre("370102101000"));
+    // Once removed, a unit is not named again; what the run cannot tell is, each time.
+    EXPECT_THAT(graded(), ElementsAre(expected[1], expected[3]));
 }
 
 TEST_F(ByArea, GradingThatFailsInItsLastTableChangesNoTable) {
