@@ -91,12 +91,14 @@ QString Root::workbookScratch(const QString& workbook) {
     return QFileInfo(workbook).path() + "/" + kScratchPrefix + "writingXXXXXX";
 }
 
-void Root::removeScratch() const {
+QStringList Root::removeScratch() const {
     const QString inside = QFileInfo(folder_).canonicalFilePath() + '/';
+    QStringList left;
     for (const char* name : {"temp", "xls"}) {
         // A folder that leads out of the root holds nothing that this root's runs made.
         const QString folder = path(name);
         if (!QFileInfo(folder).canonicalFilePath().startsWith(inside)) {
+            left << shown(folder);
             continue;
         }
         const QFileInfoList entries =
@@ -113,6 +115,7 @@ void Root::removeScratch() const {
             }
         }
     }
+    return left;
 }
 
 void Root::deliverFiles() const {

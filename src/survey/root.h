@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace morvel::survey {
 
@@ -47,8 +48,9 @@ public:
     static QString workbookScratch(const QString& workbook);
     // Removes what earlier runs left for themselves alone in temp and in xls: the entries that bear the
     // scratch mark, are no link and give others no rights. Everything else stays, and so does all of a temp
-    // or xls that leads out of the root. Only the program that holds the root may call it.
-    void removeScratch() const;
+    // or xls that leads out of the root. Only the program that holds the root may call it. Gives those
+    // folders that it did not enter, as "\Morvel\temp".
+    QStringList removeScratch() const;
 
     // Writes the pictures, help and runtime files of a new installation, leaving existing files alone.
     void deliverFiles() const;

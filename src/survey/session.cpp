@@ -34,7 +34,7 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
     }
     root_.makeWorkingFolders();
     // The store holds the root now, so no other run is using the scratch.
-    root_.removeScratch();
+    uncleaned_ = root_.removeScratch();
 }
 
 QString Session::schoolYear() {

@@ -27,6 +27,8 @@ public:
                      std::shared_ptr<store::FileSystem> files = std::make_shared<store::FileSystem>());
 
     const Root& root() const { return root_; }
+    // The working folders whose scratch the start left, since they lead out of the root.
+    const QStringList& uncleanedFolders() const { return uncleaned_; }
     store::Store& store() { return store_; }
 
     bool exists(const TableDef& table) { return store_.exists(table.path); }
@@ -72,6 +74,7 @@ private:
 
     Root root_;
     store::Store store_;
+    QStringList uncleaned_;
     MessageList messages_{store_};
     Progress progress_;
     bool busy_ = true;

@@ -150,6 +150,22 @@ TEST(StartUp, RestoresRuntimeFilesAndFoldersAndGoesOnWithoutASpare) {
                 HasSubstr("graph07.svg"));
 }
 
+TEST(StartUp, SaysThatItLeavesATempThatLeadsOutOfTheRoot) {
+    const QTemporaryDir temporary;
+    const QString root = temporary.filePath("Morvel");
+    { Driver first(root); }
+    ASSERT_TRUE(QDir(root + "/temp").removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(temporary.filePath("elsewhere/~scratch-sendA1b2C3")));
+    QFile::setPermissions(temporary.filePath("elsewhere/~scratch-sendA1b2C3"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::link(temporary.filePath("elsewhere"), root + "/temp"));
+    Driver driver(root);
+    EXPECT_EQ(driver.state().box.value_or(""),
+              "目录 \\Morvel\\temp 是指向 \\Morvel\\ 之外的链接，系统没有清理其中的临时文件。");
+    EXPECT_EQ(driver.click("确定").form, "morvelhq");
+    EXPECT_TRUE(QDir(temporary.filePath("elsewhere/~scratch-sendA1b2C3")).exists());
+}
+
 TEST(MainWindow, ComesBackMaximisedWhenMinimised) {
     Driver driver;
     QWidget& window = *driver.top().window();

@@ -150,6 +150,7 @@ TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
         ASSERT_TRUE(QFile::link(elsewhere, root + '/' + name));
     }
     Session later(root, store::FileSystem::unsynced());
+    EXPECT_THAT(later.uncleanedFolders(), ElementsAre("\\Morvel\\temp", "\\Morvel\\xls"));
     for (const char* name : {"temp", "xls"}) {
         EXPECT_THAT(entriesOf(folder.filePath(QString("elsewhere-") + name)),
                     ElementsAre("~scratch-r4T5y6.tmp", "~scratch-sendA1b2C3"))
