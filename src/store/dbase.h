@@ -9,8 +9,9 @@
 //                          that begins with anything else makes the table a damaged one
 //     0x1A
 //
-// A record that we delete gets a second '*' in place of its first character. That tells it from one which
-// another program has only marked, and which still counts until the table is packed.
+// A record marked for deletion is no record, whichever program marked it: every read passes over it, and
+// it goes when the table is next written anew. A record that we delete is marked, and if its deletion must
+// leave nothing of it in the file, blanked behind the mark.
 // Whatever follows the counted records is ignored: appended ones are put there before they are committed.
 #pragma once
 
@@ -26,24 +27,19 @@ namespace morvel::store::dbase {
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr std::uint64_t kDateOffset = 1;
 
-inline bool isMarked(const char* record) {
-    return record[0] == '*';
-}
+inline constexpr char kDeleted = '*';
 
 // An Error that names `label`: the file is not a sound table.
 [[noreturn]] void damaged(const QString& label, const char* fault);
 
-// Whether we have deleted the record. An Error that names the schema's table if the record begins with
-// neither a blank nor '*'.
+// Whether the record is marked for deletion. An Error that names the schema's table if the record begins
+// with neither a blank nor '*'.
 inline bool isDeleted(const char* record, const Schema& schema) {
-    if (record[0] != ' ' && !isMarked(record)) [[unlikely]] {
+    if (record[0] != ' ' && record[0] != kDeleted) [[unlikely]] {
         damaged(schema.label(), "记录标志无效");
     }
-    return isMarked(record) && record[1] == '*';
+    return record[0] == kDeleted;
 }
-
-// What to write over the beginning of a record to delete it.
-std::string_view deletion(std::string_view record);
 
 // What the header of a sound file says: the fields, and how many records follow it from which byte on.
 struct Header {

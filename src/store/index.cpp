@@ -11,7 +11,8 @@
 namespace morvel::store {
 namespace {
 
-constexpr std::uint64_t kFormat = 0x3158444C56524F4D;
+// The second edition counts every marked record as deleted.
+constexpr std::uint64_t kFormat = 0x3258444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;

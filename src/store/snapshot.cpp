@@ -55,8 +55,7 @@ std::uint32_t Snapshot::countDeleted() const {
 bool Snapshot::isStray(std::uint32_t number) const {
     const RecordView view(schema(), record(number));
     const std::vector<Field>& key = schema().key();
-    return !isDeleted(number) &&
-           (dbase::isMarked(view.data()) || (!key.empty() && gbk::trimmed(view.bytes(key.back())).empty()));
+    return !key.empty() && !isDeleted(number) && gbk::trimmed(view.bytes(key.back())).empty();
 }
 
 std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {

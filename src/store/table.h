@@ -1,6 +1,6 @@
 // A table as it was when it was opened: later commits do not show in it and never make it unsafe to read.
-// Cheap to open and to copy. A record that another program has marked for deletion is read like any other
-// until the table is packed (see TableEdit::removeIf).
+// Cheap to open and to copy. A record marked for deletion, by this program or by another, is not one of its
+// records.
 //
 //     const Table table = store.open("data/pz/pzdata/pxj31");
 //     const Field& x1 = table.field("x1");
@@ -28,7 +28,7 @@ class Snapshot;
 
 class Table {
 public:
-    // Walks the records in stored order, passing over those that we have deleted.
+    // Walks the records in stored order, passing over those marked for deletion.
     class Iterator {
     public:
         Iterator(const Schema& schema, const char* at, const char* end)

@@ -76,9 +76,7 @@ std::size_t TableEdit::removeIf(const std::function<bool(const RecordView&)>& co
     const std::uint32_t before = removedCount_;
     if (!cleared_) {
         for (const RecordView record : Table(base_)) {
-            const bool marked = dbase::isMarked(record.data());
-            mustPack_ = mustPack_ || marked;
-            if (marked || condition(record)) {
+            if (condition(record)) {
                 remove(record);
             }
         }
@@ -231,7 +229,7 @@ QString TableEdit::stageWhole() {
         for (std::uint32_t number = 0; !cleared_ && number < base_->count(); ++number) {
             if (const auto update = updated_.find(number); update != updated_.end()) {
                 whole->append(update->second);
-            } else if (!dbase::isMarked(base_->record(number)) && !isRemoved(number)) {
+            } else if (!base_->isDeleted(number) && !isRemoved(number)) {
                 whole->append(base_->bytesOf(number));
             }
         }
@@ -259,7 +257,7 @@ std::vector<Patch> TableEdit::stagePatches() {
     }
     for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
         if (removed_[number]) {
-            patches.push_back({base_->offsetOf(number), toArray(dbase::deletion(base_->bytesOf(number)))});
+            patches.push_back({base_->offsetOf(number), QByteArray(1, dbase::kDeleted)});
             --left;
         }
     }

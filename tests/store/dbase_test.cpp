@@ -52,15 +52,16 @@ open(sys.argv[1], 'wb').write(head + ''.join(rows).encode('gbk'))
 )",
                      tablePath),
               "");
-    EXPECT_EQ(lines(Table::fromFile(tablePath, {"xxdm"}).ordered()), (Lines{"a=17", "gone=9", "乙校=2.35"}));
+    // The record that the other program marked is none, and goes when the table is next written anew.
+    EXPECT_EQ(lines(Table::fromFile(tablePath, {"xxdm"}).ordered()), (Lines{"a=17", "乙校=2.35"}));
 
     commit([](TableEdit& table) { table.append(school("b", 3)); });
-    EXPECT_EQ(lines(store.open(name).ordered()), (Lines{"a=17", "b=3", "gone=9", "乙校=2.35"}));
+    EXPECT_EQ(lines(store.open(name).ordered()), (Lines{"a=17", "b=3", "乙校=2.35"}));
     EXPECT_EQ(store.open(name).find("乙校").front().text("day"), "20240901");
+    EXPECT_TRUE(readFile(tablePath).contains("gone"));
 
-    // The record that the other program marked stays until a purge.
-    commit([](TableEdit& table) { table.removeIf([](const RecordView&) { return false; }); });
-    EXPECT_EQ(lines(store.open(name)), (Lines{"乙校=2.35", "a=17", "b=3"}));
+    commit([](TableEdit& table) { table.removeKey("b"); });
+    EXPECT_EQ(lines(store.open(name)), (Lines{"乙校=2.35", "a=17"}));
     EXPECT_FALSE(readFile(tablePath).contains("gone"));
 }
 

@@ -132,7 +132,7 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
 }
 
-TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
+TEST_F(StoreTest, PurgeFindsBlankKeys) {
     const auto purged = [&] {
         commit([](TableEdit& table) { table.purge(); });
         return store.open(name).size();
@@ -142,13 +142,65 @@ TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     EXPECT_EQ(purged(), 3000);
     commit([](TableEdit& table) { table.append(school("", 2)); });
     EXPECT_EQ(purged(), 3000);
-    writeFile(tablePath, readFile(tablePath).replace(" s00007", "*s00007"));
-    EXPECT_EQ(store.open(name).find("s00007").size(), 1);
-    EXPECT_EQ(purged(), 2999);
 
+    // A record that another program marked is none already, and asks for no pack.
+    writeFile(tablePath, readFile(tablePath).replace(" s00007", "*s00007"));
+    EXPECT_EQ(purged(), 2999);
     files->written = 0;
     purged();
     EXPECT_EQ(files->written, 0);
+}
+
+// Another program may mark any record: here the first and one in the middle, which the header's count of
+// records cannot hide.
+TEST_F(StoreTest, ARecordThatAnotherProgramMarkedIsReadOnNoRoad) {
+    commit([](TableEdit& table) { appendSchools(table, 1000); });
+    QByteArray bytes = readFile(tablePath);
+    for (const char* code : {" s00000", " s00500"}) {
+        bytes[bytes.indexOf(code)] = '*';
+    }
+    writeFile(tablePath, bytes);
+    Lines live;
+    for (int i = 1; i < 1000; ++i) {
+        if (i != 500) {
+            live.push_back(QString("s%1=%2").arg(i, 5, 10, QChar('0')).arg(i).toStdString());
+        }
+    }
+    const std::pair<const char*, std::function<Lines(const Table&)>> roads[] = {
+        {"stored order", [](const Table& table) { return lines(table); }},
+        {"stored()", [](const Table& table) { return lines(table.stored()); }},
+        {"ordered()", [](const Table& table) { return lines(table.ordered()); }},
+        {"withPrefix()", [](const Table& table) { return lines(table.withPrefix("s0")); }},
+        {"find()",
+         [](const Table& table) {
+             Lines found;
+             for (int i = 0; i < 1000; ++i) {
+                 std::ranges::copy(lines(table.find(QString("s%1").arg(i, 5, 10, QChar('0')))),
+                                   std::back_inserter(found));
+             }
+             return found;
+         }},
+    };
+    const auto expectUnread = [&](const char* state) {
+        for (const Table& table : {store.open(name), Table::fromFile(tablePath, {"xxdm"})}) {
+            for (const auto& [road, read] : roads) {
+                EXPECT_EQ(read(table), live) << state << ", " << road;
+            }
+            EXPECT_EQ(table.size(), live.size()) << state;
+            EXPECT_EQ(table.first()->text("xxdm"), "s00001") << state;
+        }
+    };
+    expectUnread("as marked");
+
+    // A save beside it leaves it in the file, and unread; the next time the table is written anew, it goes.
+    commit([](TableEdit& table) { table.replace("s00501", {school("s00501", 501)}); });
+    EXPECT_TRUE(readFile(tablePath).contains("s00500"));
+    expectUnread("after a save");
+    commit(
+        [](TableEdit& table) { table.removeIf([](const RecordView& r) { return r.number("x1") > 600; }); });
+    live.resize(599);
+    expectUnread("after a pack");
+    EXPECT_FALSE(readFile(tablePath).contains("s00500"));
 }
 
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {

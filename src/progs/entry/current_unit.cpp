@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "progs/upkeep/unit_data.h"
 #include "store/transaction.h"
 #include "survey/shared_tables.h"
 
@@ -27,7 +26,7 @@ bool offers(const store::Table& list, const store::RecordList& units) {
 }  // namespace
 
 void rebuildPickList(survey::Session& session, const survey::TableDef& unitRegister) {
-    const store::RecordList units = upkeep::unmarked(session.open(unitRegister).ordered());
+    const store::RecordList units = session.open(unitRegister).ordered();
     // Nearly every bar asks for the list that is there already, and comparing is cheaper than writing.
     if (offers(pickList(session), units)) {
         return;
@@ -49,7 +48,7 @@ CurrentUnit::CurrentUnit(survey::Session& session, const survey::TableDef& unitR
     : session_(session), register_(unitRegister) {}
 
 bool CurrentUnit::isRegistered(const QString& code) const {
-    return !code.trimmed().isEmpty() && !upkeep::unmarked(session_.open(register_).find(code)).empty();
+    return !code.trimmed().isEmpty() && !session_.open(register_).find(code).empty();
 }
 
 QString CurrentUnit::code() const {
@@ -88,7 +87,7 @@ void CurrentUnit::handToCheck(const QString& code, const QString& form) {
 }
 
 survey::SharedRecord::Values CurrentUnit::headerOf(const QString& code, const QStringList& blanks) const {
-    const store::RecordList found = upkeep::unmarked(session_.open(register_).find(code));
+    const store::RecordList found = session_.open(register_).find(code);
     survey::SharedRecord::Values values{{register_.codeField(), code}};
     for (const char* name : {"xxmc", "xz", "xzxx", "xxsx", "gdnz", "rxnl", "distname", "sxcode"}) {
         if (blanks.contains(name)) {

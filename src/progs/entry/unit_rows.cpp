@@ -33,7 +33,7 @@ UnitRows::UnitRows(survey::Session& session, const survey::TableDef& table)
     upkeep::stampRow(header_, table, session.xxflag1().read());
     code_ = header_.text(table.codeField());
     columns_ = table.columnFields(header_.schema());
-    const store::RecordList stored = upkeep::unmarked(session.open(table).find(code_));
+    const store::RecordList stored = session.open(table).find(code_);
     for (const store::RecordView& row : inStoredOrder(stored)) {
         rows_.emplace_back(row);
     }

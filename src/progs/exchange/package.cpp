@@ -76,9 +76,6 @@ public:
     }
 
     void run(const store::RecordView& record) {
-        if (store::dbase::isMarked(record.data())) {
-            throw Error(QString("%1 中有标为删除的记录").arg(name_));
-        }
         if (!isPlain(record.bytes(*code_))) {
             throw Error(QString("%1 中的单位代码含有非法字符").arg(name_));
         }

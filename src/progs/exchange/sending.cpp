@@ -67,10 +67,8 @@ std::uint32_t writeTable(const QString& path, const Manifest::Entry& entry,
     draft.write(store::dbase::header(record.schema(), static_cast<std::uint32_t>(entry.records)));
     for (const store::RecordList& list : rows) {
         for (const store::RecordView row : list) {
-            if (!store::dbase::isMarked(row.data())) {
-                record.copyFrom(row);
-                draft.write({record.data(), size});
-            }
+            record.copyFrom(row);
+            draft.write({record.data(), size});
         }
     }
     draft.write({&store::dbase::kEndOfFile, 1});
@@ -266,9 +264,7 @@ void Sending::add(const TableDef& table, Rows rows) {
     for (store::RecordList& list : rows) {
         list = inArea(table, list);
         requireLossless(table, list, sent);
-        for (const store::RecordView row : list) {
-            entry.records += store::dbase::isMarked(row.data()) ? 0 : 1;
-        }
+        entry.records += list.size();
     }
     rows_.push_back(std::move(rows));
 }

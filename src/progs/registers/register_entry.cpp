@@ -74,7 +74,7 @@ void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister)
 RegisterEntry::RegisterEntry(survey::Session& session, const survey::RegisterDef& def, const QString& code)
     : session_(session), def_(def), code_(code) {
     const store::Table table = session.open(*def.table);
-    const store::RecordList stored = upkeep::unmarked(table.find(code));
+    const store::RecordList stored = table.find(code);
     for (const RegisterColumn& column : def.columns) {
         texts_ << (stored.empty() ? QString() : stored.front().text(column.field));
         widths_ << std::max(column.width, table.field(column.field).width);
@@ -170,7 +170,7 @@ void RegisterEntry::saveAndPush() {
 
 store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
     const store::Table table = session_.open(*def_.table);
-    const store::RecordList stored = upkeep::unmarked(table.find(code_));
+    const store::RecordList stored = table.find(code_);
     store::Record record = stored.empty() ? store::Record(table.schema()) : store::Record(stored.front());
     writeInto(record);
 
@@ -196,7 +196,7 @@ void RegisterEntry::writeInto(store::Record& record) const {
 }
 
 void RegisterEntry::erase() {
-    const store::RecordList stored = upkeep::unmarked(session_.open(*def_.table).find(code_));
+    const store::RecordList stored = session_.open(*def_.table).find(code_);
     store::Transaction transaction(session_.store());
     store::TableEdit& edit = transaction.edit(def_.table->path);
     if (!stored.empty()) {

@@ -1,7 +1,6 @@
 #include "progs/upkeep/unit_data.h"
 
 #include "progs/exchange/ledger.h"
-#include "store/dbase.h"
 #include "store/gbk.h"
 
 namespace morvel::upkeep {
@@ -51,11 +50,6 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
         edit.removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
-}
-
-store::RecordList unmarked(const store::RecordList& records) {
-    return records.where(
-        [](const store::RecordView& record) { return !store::dbase::isMarked(record.data()); });
 }
 
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit) {

@@ -28,10 +28,6 @@ void pushUnit(survey::Session& session, store::Transaction& transaction, const s
 void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
                     const survey::TableDef& unitRegister, const QString& code);
 
-// Leaves out the records that another program has marked for deletion. A form never shows them: what it
-// shows of a unit is what the unit's next save keeps.
-store::RecordList unmarked(const store::RecordList& records);
-
 // Copies into `row` those header fields that `table` keeps of `unit`: trimmed, and pick-list items cut to
 // their codes.
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit);

@@ -66,8 +66,9 @@ TEST_F(Entry, RowsThatAnotherProgramMarkedForDeletionAreNeitherShownNorKept) {
     rows.save();
     EXPECT_THAT(test.column("pxj2", "bh"), ElementsAre("01", "03"));
 
+    // The marked row stays in the file, behind the first.
     support::markForDeletion(*test, "pxj2", 0);
-    support::markForDeletion(*test, "pxj2", 1);
+    support::markForDeletion(*test, "pxj2", 2);
     EXPECT_EQ(UnitRows(*test, table("pxj2")).figure(0, 1), "");  // anew from the catalogue
 }
 

@@ -77,7 +77,8 @@ const Forgery kForgeries[] = {
      replacing("gxj11.dbf", "\xB9\xA4\xB6\xC1\xD1\xA7\xD0\xA3", "\x80\xFF\xFE\xFF\x81\x7F  ")},
     {"gxj2 中学校(370102001001)的 bh 含有控制字符", rowCode("\x01\x02")},
     {"gxj2 中学校(370102001001)的 bh 不是本表的编号", rowCode("99")},
-    {"标为删除", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
+    // A record that is marked is none: the table has lost its row.
+    {"gxj2 与包内清单不符", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
     {"被改动过", replacing("gxj2.dbf", "4711", "4712")},
 };
 

@@ -124,10 +124,13 @@ TEST(Sending, ASchoolsTranscriptionsComeFromItsOwnSchool) {
     EXPECT_THAT(figures(*county, "glgxj2"), ElementsAre("370102001000=1"));
 }
 
+// Marked in the middle of the table, where the header's count of records cannot hide it.
 TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     Office township(Level::Township);
-    township.addSchool("370102001001", 1);
-    township.addSchool("370102001002", 2);
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}}) {
+        township.addSchool(code, figure);
+    }
     QFile table(township->store().filePath(survey::table("gxj2").path));
     ASSERT_TRUE(table.open(QIODevice::ReadWrite));
     table.seek(table.readAll().indexOf(" 370102001002"));
@@ -135,9 +138,12 @@ TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     table.close();
 
     Office county(Level::County);
-    township.sendSchools(county.inbox());
+    {
+        Package package(township.sendSchools(county.inbox()), county->root().path("temp"));
+        EXPECT_EQ(package.table(survey::table("gxj2")).size(), 2);
+    }
     county.receiveAll();
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001003=3"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "progs/sum/generators.h"
 #include "progs/sum/summer.h"
 #include "sample/sample.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::sum {
@@ -128,6 +129,44 @@ TEST_P(AllKinds, SumsAreCheckedAndTheSameByEitherRoad) {
         EXPECT_TRUE(contents(*table) == direct) << qPrintable(table->code);
     }
     EXPECT_THAT(newLines(), IsEmpty());
+}
+
+// Another program marked a school's first row of a table: the sums and the checks see what they would if the
+// row were gone.
+TEST_P(AllKinds, ARowMarkedForDeletionCountsOnNoRoad) {
+    const auto& [school, summed] = kTotals.at(kind.folder)[1];
+    const TableDef& table = survey::table(school.table);
+    const auto measured = [&] {
+        generate(*test, comprehensive);
+        return std::pair(contents(survey::table(summed.table)), findings({&table}));
+    };
+    const auto whole = measured();
+    const qint64 wholeSum = sumOf(summed);
+    const QString file = test->store().filePath(table.path);
+    const QByteArray original = support::readFile(file);
+    int position = 0;
+    for (const store::RecordView record : test->open(table)) {
+        if (school.rows.contains(record.text("bh").toInt()) &&
+            record.number(survey::columnField(school.column)) != 0) {
+            break;
+        }
+        ++position;
+    }
+
+    support::markForDeletion(*test, school.table, position);
+    const auto marked = measured();
+    EXPECT_LT(sumOf(summed), wholeSum);
+    EXPECT_EQ(sumOf(summed), sumOf(school));
+
+    ASSERT_TRUE(QFile::remove(file));
+    support::writeFile(file, original);
+    store::Transaction transaction(test->store());
+    transaction.edit(table.path).remove(test->open(table).stored()[position]);
+    transaction.commit();
+    const auto deleted = measured();
+    EXPECT_TRUE(marked.first == deleted.first);
+    EXPECT_FALSE(whole.first == deleted.first);
+    EXPECT_EQ(marked.second, deleted.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, AllKinds, testing::Values("xx", "pz", "zz", "ye", "tj", "gd"),
