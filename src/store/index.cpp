@@ -86,18 +86,25 @@ std::uint64_t countStrays(const Snapshot& table, std::uint32_t first) {
     return strays;
 }
 
-// The sorted entries of the records from `first` on.
-std::string sortedEntries(const Snapshot& table, std::uint32_t first) {
-    const std::vector<Field>& key = table.schema().key();
+void appendEntry(const Snapshot& table, std::uint32_t number, char*& out) {
+    for (const Field& field : table.schema().key()) {
+        out = std::copy_n(table.record(number) + field.offset, field.width, out);
+    }
+    qToBigEndian<quint32>(number, out);
+    out += kNumberSize;
+}
+
+// The sorted entries of the records from `first` on, and of those in `also`.
+std::string sortedEntries(const Snapshot& table, std::uint32_t first,
+                          const std::vector<std::uint32_t>& also = {}) {
     const std::size_t entrySize = table.schema().keyWidth() + kNumberSize;
-    std::string stored((table.count() - first) * entrySize, '\0');
+    std::string stored((also.size() + table.count() - first) * entrySize, '\0');
     char* out = stored.data();
+    for (const std::uint32_t number : also) {
+        appendEntry(table, number, out);
+    }
     for (std::uint32_t number = first; number < table.count(); ++number) {
-        for (const Field& field : key) {
-            out = std::copy_n(table.record(number) + field.offset, field.width, out);
-        }
-        qToBigEndian<quint32>(number, out);
-        out += kNumberSize;
+        appendEntry(table, number, out);
     }
     const Entries entries{stored, entrySize};
     std::vector<std::uint32_t> order(entries.size());
@@ -114,6 +121,20 @@ std::string sortedEntries(const Snapshot& table, std::uint32_t first) {
         sorted += entries[position];
     }
     return sorted;
+}
+
+// The entries without those of the given records.
+std::string without(const Entries& entries, const std::vector<std::uint32_t>& numbers) {
+    std::string kept;
+    kept.reserve(entries.bytes.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view entry = entries[i];
+        if (!std::ranges::binary_search(numbers,
+                                        qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize))) {
+            kept += entry;
+        }
+    }
+    return kept;
 }
 
 }  // namespace
@@ -140,7 +161,8 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     return fits ? index : nullptr;
 }
 
-std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier) {
+std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier,
+                                          const std::vector<std::uint32_t>& rekeyed) {
     if (earlier && !earlier->intact(0, earlier->covered())) {
         earlier = nullptr;
     }
@@ -150,13 +172,17 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     const auto index = std::make_shared<Index>();
     const std::size_t entrySize = index->entrySize_ = table.schema().keyWidth() + kNumberSize;
     const std::uint32_t firstAdded = earlier ? earlier->covered() : 0;
-    const std::string added = sortedEntries(table, firstAdded);
+    // Those behind the covered ones are read afresh anyway.
+    const std::vector<std::uint32_t> covered(rekeyed.begin(), std::ranges::lower_bound(rekeyed, firstAdded));
+    const std::string added = sortedEntries(table, firstAdded, covered);
+    const std::string kept =
+        covered.empty() ? std::string() : without({earlier->entries(), entrySize}, covered);
 
     std::string& bytes = index->built_;
     bytes.reserve(sizeof(Header) + table.count() * entrySize + blocksFor(table.count()) * kSumSize);
     bytes.resize(sizeof(Header));
-    merge({earlier ? earlier->entries() : "", entrySize}, {added, entrySize},
-          [&](std::string_view entry) { bytes += entry; });
+    const std::string_view earlierEntries = !earlier ? "" : covered.empty() ? earlier->entries() : kept;
+    merge({earlierEntries, entrySize}, {added, entrySize}, [&](std::string_view entry) { bytes += entry; });
 
     const Entries entries{std::string_view(bytes).substr(sizeof(Header)), entrySize};
     Header& header = index->header_;

@@ -26,8 +26,10 @@ class Index {
 public:
     // Null if the file is unreadable, foreign, or describes another state of the table.
     static std::shared_ptr<const Index> load(const QString& path, const Snapshot& table);
-    // `earlier` saves the work for the records it covers; their keys must not have changed.
-    static std::shared_ptr<const Index> build(const Snapshot& table, const Index* earlier = nullptr);
+    // `earlier` saves the work for the records it covers, but for those in `rekeyed` (ascending), whose keys
+    // have changed since: nothing of their old keys is kept.
+    static std::shared_ptr<const Index> build(const Snapshot& table, const Index* earlier = nullptr,
+                                              const std::vector<std::uint32_t>& rekeyed = {});
 
     // The records, deleted ones too, whose key begins with `prefix`. Nothing if the index proves damaged.
     std::optional<std::vector<std::uint32_t>> lookUp(const Snapshot& table, std::string_view prefix) const;

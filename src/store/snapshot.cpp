@@ -100,9 +100,10 @@ void Snapshot::reindex() const {
     writeIndex();
 }
 
-void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted) const {
+void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted,
+                           const std::vector<std::uint32_t>& rekeyed) const {
     deleted_ = deleted;
-    index_ = Index::build(*this, &earlier);
+    index_ = Index::build(*this, &earlier, rekeyed);
     writeIndex();
 }
 

@@ -65,9 +65,10 @@ public:
     void checkIndexFile() const;
     // Builds the index and writes its file.
     void reindex() const;
-    // The same without a pass over the table, given the index of an earlier state and the deleted records
-    // now.
-    void extendIndex(const Index& earlier, std::uint32_t deleted) const;
+    // The same without a pass over the table, given the index of an earlier state, the deleted records now,
+    // and the records whose keys have changed since, in ascending order.
+    void extendIndex(const Index& earlier, std::uint32_t deleted,
+                     const std::vector<std::uint32_t>& rekeyed) const;
 
 private:
     void readHeader(const QString& label, const KeyChoice& key);

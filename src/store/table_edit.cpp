@@ -17,6 +17,8 @@ namespace {
 constexpr std::uint64_t kPackedShare = 3;
 constexpr std::uint64_t kSmallTable = 64 * 1024;
 constexpr std::uint32_t kLongestIndexTail = 2048;
+// An erasure goes through the journal, and beyond this it packs the table instead.
+constexpr std::uint64_t kLongestErasure = 16 * 1024 * 1024;
 constexpr std::size_t kWriteSize = 1024 * 1024;
 
 QByteArray toArray(std::string_view bytes) {
@@ -219,7 +221,9 @@ TableChange TableEdit::prepare() {
 }
 
 bool TableEdit::wantsPacking() const {
-    return removedCount_ > 0 && (mustPack_ || base_->stamp().size < kSmallTable ||
+    const bool erasesMuch =
+        mustErase_ && std::uint64_t{removedCount_} * schema_.recordSize() > kLongestErasure;
+    return removedCount_ > 0 && (mustPack_ || erasesMuch || base_->stamp().size < kSmallTable ||
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
 
@@ -248,6 +252,11 @@ void TableEdit::keepIndex() {
         reusableIndex_ = base_->index();
         deletedAfter_ = base_->countDeleted() + removedCount_;
     }
+    for (std::uint32_t number = 0; mustErase_ && number < removed_.size(); ++number) {
+        if (removed_[number]) {
+            rekeyed_.push_back(number);
+        }
+    }
 }
 
 std::vector<Patch> TableEdit::stagePatches() {
@@ -255,18 +264,33 @@ std::vector<Patch> TableEdit::stagePatches() {
     for (const auto& [number, record] : updated_) {
         patches.push_back({base_->offsetOf(number), toArray(record)});
     }
-    for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
-        if (removed_[number]) {
-            patches.push_back({base_->offsetOf(number), QByteArray(1, dbase::kDeleted)});
-            --left;
-        }
-    }
+    stageRemovals(patches);
     const std::uint32_t added = stageAppends();
     if (added > 0) {
         patches.push_back({base_->offsetOf(base_->count()), " "});
     }
     patches.push_back({dbase::kDateOffset, toArray(dbase::dateAndCount(base_->count() + added))});
     return patches;
+}
+
+// A removed record gets its mark; an erased one blanks too, and a run of them is one patch.
+void TableEdit::stageRemovals(std::vector<Patch>& patches) {
+    QByteArray erased(schema_.recordSize(), ' ');
+    erased[0] = dbase::kDeleted;
+    for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
+        if (!removed_[number]) {
+            continue;
+        }
+        const std::uint64_t offset = base_->offsetOf(number);
+        if (!mustErase_) {
+            patches.push_back({offset, QByteArray(1, dbase::kDeleted)});
+        } else if (!patches.empty() && patches.back().offset + patches.back().bytes.size() == offset) {
+            patches.back().bytes += erased;
+        } else {
+            patches.push_back({offset, erased});
+        }
+        --left;
+    }
 }
 
 // The records go behind the table at once, so that a full disk shows before the commit. The end mark stays
@@ -314,14 +338,37 @@ void TableEdit::refreshIndex() {
         return;
     }
     const auto table = store_.current(name_);
-    if (reusableIndex_ && table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
-        const QString path = Snapshot::indexPath(store_.filePath(name_));
-        store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
-        store_.retire(name_, {});
-    } else if (reusableIndex_) {
-        table->extendIndex(*reusableIndex_, deletedAfter_);
-    } else if (table->hasIndex()) {
-        table->reindex();
+    const QString path = Snapshot::indexPath(store_.filePath(name_));
+    try {
+        if (reusableIndex_ && rekeyed_.empty() &&
+            table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
+            store_.journal_->files().write(path,
+                                           {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
+            store_.retire(name_, {});
+        } else if (reusableIndex_) {
+            table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_);
+        } else if (table->hasIndex()) {
+            table->reindex();
+        }
+    } catch (const Error&) {
+        if (!rekeyed_.empty()) {
+            forgetErasedKeys(path);
+        }
+        throw;
+    }
+}
+
+// The old index file would keep the erased keys. An empty one is a stale one, which is rebuilt when next
+// needed; one that is mapped must be replaced, not shortened.
+void TableEdit::forgetErasedKeys(const QString& indexPath) {
+    FileSystem& files = store_.journal_->files();
+    const QString draft = indexPath + ".new";
+    try {
+        files.remove(draft);
+        files.write(draft, {});
+        files.rename(draft, indexPath);
+    } catch (const Error&) {
+        files.remove(indexPath);
     }
 }
 

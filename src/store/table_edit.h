@@ -50,10 +50,13 @@ public:
     // Removes everything, also what was appended so far.
     void clear();
 
-    // If the commit removes any record, the table is written anew without it and without those deleted
-    // before: for a deletion that must leave nothing of them in the file. A commit that removes nothing still
-    // writes nothing.
+    // For a deletion that must leave nothing of its records in the files. If the commit removes any record,
+    // packIfRemoving has the table written anew without it and without those deleted before; eraseRemoved
+    // has it blanked in place behind its mark, and the index written anew without its key, which costs
+    // neither a pass over the table nor room for a copy of it. A commit that removes nothing still writes
+    // nothing.
     void packIfRemoving() { mustPack_ = true; }
+    void eraseRemoved() { mustErase_ = true; }
 
     ~TableEdit();
 
@@ -77,9 +80,11 @@ private:
     QString stageWhole();
     void keepIndex();
     std::vector<Patch> stagePatches();
+    void stageRemovals(std::vector<Patch>& patches);
     std::uint32_t stageAppends();
     void withdrawAppends();
     void refreshIndex();
+    void forgetErasedKeys(const QString& indexPath);
 
     Store& store_;
     QString name_;
@@ -90,6 +95,7 @@ private:
     Record converted_;
     bool cleared_;
     bool mustPack_ = false;
+    bool mustErase_ = false;
     std::vector<bool> removed_;
     std::uint32_t removedCount_ = 0;
     std::map<std::uint32_t, std::string> updated_;
@@ -101,6 +107,7 @@ private:
     std::optional<std::uint64_t> endBeforeAppends_;
     std::shared_ptr<const Index> reusableIndex_;
     std::uint32_t deletedAfter_ = 0;
+    std::vector<std::uint32_t> rekeyed_;  // the erased records, ascending
 };
 
 }  // namespace morvel::store

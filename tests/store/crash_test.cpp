@@ -12,6 +12,7 @@ using Fault = FaultyFileSystem::Fault;
 void fill(Store& store) {
     Transaction transaction(store);
     appendSchools(transaction.create("a/patched", schoolSchema()), 400);
+    appendSchools(transaction.create("a/erased", schoolSchema()), 400);
     appendSchools(transaction.create("a/packed", schoolSchema()), 20);
     appendSchools(transaction.create("rewritten", schoolSchema()), 5);
     transaction.commit();
@@ -26,6 +27,9 @@ bool change(Store& store, QString* message = nullptr) {
         patched.removePrefix("s0002");
         patched.append(school("added", 1));
         transaction.edit("a/packed").removePrefix("s0001");
+        TableEdit& erased = transaction.edit("a/erased");
+        erased.eraseRemoved();
+        erased.removePrefix("s0002");
         appendSchools(transaction.rewrite("rewritten"), 1300);
         appendSchools(transaction.create("b/c/created", schoolSchema()), 2);
         transaction.commit();
@@ -40,7 +44,7 @@ bool change(Store& store, QString* message = nullptr) {
 
 Lines state(Store& store) {
     Lines all;
-    for (const char* name : {"a/patched", "a/packed", "rewritten", "b/c/created"}) {
+    for (const char* name : {"a/patched", "a/erased", "a/packed", "rewritten", "b/c/created"}) {
         if (store.exists(name)) {
             const Table table = store.open(name);
             all.push_back(name + std::string(table.hasIndex() ? "" : " without index"));
@@ -67,6 +71,9 @@ protected:
         const Lines found = state(store);
         EXPECT_TRUE(found == after || (found == before && !reportedDone));
         EXPECT_TRUE(QDir(root + "/.store").isEmpty());
+        for (const char* file : {"/a/erased.dbf", "/a/erased.cdx"}) {
+            EXPECT_TRUE(found == before || !readFile(root + file).contains("s0002")) << file;
+        }
         if (found == before) {
             EXPECT_TRUE(change(store) && state(store) == after);
         }

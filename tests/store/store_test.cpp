@@ -4,6 +4,7 @@
 #include <random>
 
 #include "store/fixture.h"
+#include "store/gbk.h"
 #include "store/record_reader.h"
 
 namespace morvel::store {
@@ -39,6 +40,9 @@ TEST_F(StoreTest, AgreesWithAModel) {
                     model.push_back(line(record));
                 }
                 const std::string prefix = anyCode().substr(0, random() % 20 == 0 ? 1 : 2 + random() % 2);
+                if (random() % 2 == 0) {
+                    table.eraseRemoved();
+                }
                 table.removePrefix(prefix);
                 std::erase_if(model, [&](const std::string& l) { return l.starts_with(prefix); });
             }
@@ -201,6 +205,43 @@ TEST_F(StoreTest, ARecordThatAnotherProgramMarkedIsReadOnNoRoad) {
     live.resize(599);
     expectUnread("after a pack");
     EXPECT_FALSE(readFile(tablePath).contains("s00500"));
+}
+
+// A deletion that erases in place: the table keeps its size and other records, and neither it, nor its
+// index, nor the store's own folder holds anything of the erased records.
+TEST_F(StoreTest, AnErasedRecordLeavesNothingInTheFiles) {
+    commit([](TableEdit& table) { appendSchools(table, 3000); });
+    Record named(school("s01500", 1500));
+    named.setText("xxmc", "镕城第一中学");
+    commit([&](TableEdit& table) { table.replace("s01500", {named}); });
+    const Table before = store.open(name);
+    const QByteArray table = readFile(tablePath);
+    const qsizetype at = table.indexOf(" s01500");
+
+    commit([](TableEdit& table) {
+        table.eraseRemoved();
+        EXPECT_EQ(table.removeKey("s01500"), 1);
+    });
+    const QByteArray erased = readFile(tablePath);
+    const int size = schoolSchema().recordSize();
+    EXPECT_EQ(erased.size(), table.size());
+    EXPECT_EQ(erased.mid(at, size), '*' + QByteArray(size - 1, ' '));
+    EXPECT_EQ(erased.left(at).mid(32), table.left(at).mid(32));  // all but the header's date and count
+    EXPECT_EQ(erased.mid(at + size), table.mid(at + size));
+    for (const QByteArray& file : {erased, readFile(indexPath)}) {
+        EXPECT_FALSE(file.contains("s01500"));
+        EXPECT_FALSE(file.contains(QByteArray::fromStdString(gbk::encode(QString("镕城第一中学")))));
+    }
+    EXPECT_TRUE(QDir(folder.filePath(".store")).isEmpty());
+
+    EXPECT_EQ(lines(before.find("s01500")), Lines{"s01500=1500"});  // a table keeps what it had
+    const Table after = store.open(name);
+    EXPECT_TRUE(after.find("s01500").empty());
+    EXPECT_EQ(lines(after.find("s01499")), Lines{"s01499=1499"});
+    EXPECT_EQ(after.size(), 2999);
+    EXPECT_EQ(after.ordered().size(), 2999);
+    store.reindex(name);
+    EXPECT_EQ(lines(store.open(name).ordered()), lines(after.ordered()));
 }
 
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {

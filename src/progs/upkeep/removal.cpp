@@ -105,7 +105,7 @@ void Removal::commit() {
             continue;
         }
         store::TableEdit& edit = transaction.edit(part.path);
-        edit.packIfRemoving();
+        edit.eraseRemoved();
         for (const store::RecordView record : part.records) {
             edit.remove(record);
         }

@@ -46,7 +46,7 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
                     const survey::TableDef& unitRegister, const QString& code) {
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
         store::TableEdit& edit = transaction.edit(table->path);
-        edit.packIfRemoving();
+        edit.eraseRemoved();
         edit.removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
