@@ -1,7 +1,7 @@
 #include "bench.h"
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/surplus.h"
-#include "progs/upkeep/unit_data.h"
 
 namespace morvel::bench {
 namespace {
@@ -26,7 +26,7 @@ void deleteSchool(Run& run) {
     std::size_t next = 0;
     run.measure([&] {
         const upkeep::Selection school = upkeep::recordsOfUnit(registered[next++].text("xxdm"));
-        upkeep::Removal(session, upkeep::tablesUnder(session, schools), school).commit();
+        upkeep::Removal(session, registers::tablesUnder(session, schools), school).commit();
     });
 }
 

@@ -5,7 +5,7 @@
 
 #include "progs/registers/new_code.h"
 #include "progs/registers/register_entry.h"
-#include "progs/upkeep/unit_data.h"
+#include "progs/registers/unit_data.h"
 #include "sheets/calc.h"
 #include "sheets/export.h"
 #include "sheets/sheet_layout.h"
@@ -204,7 +204,7 @@ void Import::registerUnit(const store::Record& record, Target& target) {
     const store::RecordList stored = target.registered.find(code);
     const std::string_view bytes(record.data(), record.schema().recordSize());
     if (stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) {
-        upkeep::pushUnit(session_, transaction_, target.table, record);
+        registers::pushUnit(session_, transaction_, target.table, record);
     }
     newlyRegistered_.emplace(code, record);
 }
@@ -241,9 +241,9 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
             }
         }
     } else if (const auto added = newlyRegistered_.find(code); added != newlyRegistered_.end()) {
-        upkeep::stampRow(target.header, table, added->second);
+        registers::stampRow(target.header, table, added->second);
     } else if (const store::RecordList stored = target.registered.find(code); !stored.empty()) {
-        upkeep::stampRow(target.header, table, stored.front());
+        registers::stampRow(target.header, table, stored.front());
     } else {
         throw BadCell{column, what + "不在代码库中，请先在代码编辑中输入"};
     }

@@ -21,4 +21,10 @@ bool commitIfAgreed(Desk& desk, const QString& verb, const QString& object, cons
     return true;
 }
 
+QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
+    const store::RecordList found = session.open(unitRegister).find(code);
+    return QString("[%1 %2]").arg(
+        code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
+}
+
 }  // namespace morvel::forms

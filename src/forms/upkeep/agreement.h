@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "survey/session.h"
+
 namespace morvel::upkeep {
 class Tally;
 }
@@ -17,5 +19,8 @@ class Desk;
 // default. Returns whether it has run.
 bool commitIfAgreed(Desk& desk, const QString& verb, const QString& object, const upkeep::Tally& tally,
                     const std::function<void()>& commit);
+
+// The code and the registered name, in brackets, as such a question names a unit.
+QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code);
 
 }  // namespace morvel::forms

@@ -9,7 +9,6 @@
 #include "forms/units/unit_combo.h"
 #include "forms/upkeep/agreement.h"
 #include "progs/upkeep/recoding.h"
-#include "progs/upkeep/unit_data.h"
 
 namespace morvel::forms {
 
@@ -54,7 +53,7 @@ void CodeReplacementForm::replace() {
     const QString object =
         old_ == Old::Prefix
             ? QString("所有以 %1 开头的%2代码，改为以 %3 开头").arg(from, noun, to)
-            : QString("%1%2的代码，改为 %3").arg(noun, upkeep::describeUnit(session, register_, from), to);
+            : QString("%1%2的代码，改为 %3").arg(noun, describeUnit(session, register_, from), to);
     if (commitIfAgreed(desk(), "置换", object, recoding.tally(), [&recoding] { recoding.commit(); })) {
         leave();
     }

@@ -4,9 +4,9 @@
 #include "forms/upkeep/area_form.h"
 #include "forms/viewer/table_viewer.h"
 #include "progs/entry/current_unit.h"
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/removal.h"
 #include "progs/upkeep/surplus.h"
-#include "progs/upkeep/unit_data.h"
 #include "reports/layouts.h"
 
 namespace morvel::forms {
@@ -28,7 +28,7 @@ void addPrintTables(Removal& removal, const TableList& printed) {
 }
 
 QString describeArea(survey::Session& session, const QString& digits) {
-    return upkeep::describeUnit(session, survey::supervisorRegister(), survey::codeOfArea(digits));
+    return describeUnit(session, survey::supervisorRegister(), survey::codeOfArea(digits));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void deleteUnit(Desk& desk, const TableDef& unitRegister, const TableList& table
         return;
     }
     carryOut(desk, "删除",
-             QString("%1%2在%3中的记录").arg(noun, upkeep::describeUnit(session, unitRegister, code), where),
+             QString("%1%2在%3中的记录").arg(noun, describeUnit(session, unitRegister, code), where),
              {session, tables, upkeep::recordsOfUnit(code)});
 }
 
@@ -81,11 +81,11 @@ void deleteArea(Desk& desk, const TableDef& unitRegister, const QString& kindNam
     carryOut(desk, "删除",
              QString("地区%1在%2全部基表中的记录（代码以 %3 开头）")
                  .arg(describeArea(session, area), kindName, area),
-             {session, upkeep::tablesUnder(session, unitRegister), upkeep::recordsOfArea(area)});
+             {session, registers::tablesUnder(session, unitRegister), upkeep::recordsOfArea(area)});
 }
 
 void deleteUncoded(Desk& desk, const TableDef& unitRegister, const QString& kindName) {
-    const TableList tables = upkeep::registerAndTables(desk.session(), unitRegister);
+    const TableList tables = registers::registerAndTables(desk.session(), unitRegister);
     carryOut(desk, "删除", kindName + "基表中代码为空的记录",
              {desk.session(), tables, upkeep::recordsWithoutCode()});
 }

@@ -6,8 +6,8 @@
 #include "forms/registers/record_grid.h"
 #include "forms/units/unit_combo.h"
 #include "forms/upkeep/agreement.h"
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/tally.h"
-#include "progs/upkeep/unit_data.h"
 
 namespace morvel::forms {
 namespace {
@@ -61,11 +61,11 @@ void NameReplacementForm::replace() {
     }
     survey::Session& session = desk().session();
     upkeep::Tally tally;
-    for (const survey::TableDef* table : upkeep::registerAndTables(session, *def_.table)) {
+    for (const survey::TableDef* table : registers::registerAndTables(session, *def_.table)) {
         tally.add(table->label(), session.open(*table).find(entry_->code()).size());
     }
     const QString object = QString("%1%2的名称和%3，置换后的名称为“%4”")
-                               .arg(noun, upkeep::describeUnit(session, *def_.table, entry_->code()),
+                               .arg(noun, describeUnit(session, *def_.table, entry_->code()),
                                     def_.table->hasSchools() ? "性质" : "属性", entry_->text(0));
     if (commitIfAgreed(desk(), "置换", object, tally, [this] { entry_->saveAndPush(); })) {
         leave();

@@ -3,8 +3,8 @@
 #include "forms/upkeep/area_form.h"
 #include "forms/upkeep/deleting.h"
 #include "menus/modules.h"
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/surplus.h"
-#include "progs/upkeep/unit_data.h"
 
 namespace morvel::menus {
 namespace {
@@ -14,14 +14,14 @@ using survey::TableDef;
 
 void clearData(Desk& desk, const Args& args) {
     forms::clear(desk, args.text(1) + "的全部基表数据（保留代码）",
-                 upkeep::tablesUnder(desk.session(), survey::registerOfPrefix(args.text(0))));
+                 registers::tablesUnder(desk.session(), survey::registerOfPrefix(args.text(0))));
 }
 
 // In the county menus the bar's prompt speaks of data alone.
 void clearDataAndCodes(Desk& desk, const Args& args) {
     if (const TableDef& codes = survey::registerOfPrefix(args.text(0)); codes.hasSchools()) {
         forms::clear(desk, args.text(1) + "的全部基表数据和代码",
-                     upkeep::registerAndTables(desk.session(), codes));
+                     registers::registerAndTables(desk.session(), codes));
     } else {
         clearData(desk, args);
     }
@@ -46,7 +46,8 @@ void addDeletion(Modules& modules) {
                     unitPicker("删除一所学校", "删除一个单位"));
     modules.add("del1all", {Arg::Family, Arg::Free}, [](Desk& desk, const Args& args) {
         const TableDef& units = survey::registerOfPrefix(args.text(0));
-        forms::deleteUnit(desk, units, upkeep::tablesUnder(desk.session(), units), args.text(1) + "全部基表");
+        forms::deleteUnit(desk, units, registers::tablesUnder(desk.session(), units),
+                          args.text(1) + "全部基表");
     });
     modules.add("del1tabn", {Arg::Table, Arg::Free}, [](Desk& desk, const Args& args) {
         const TableDef& table = survey::table(args.text(0));

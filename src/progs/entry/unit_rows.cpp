@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "progs/upkeep/unit_data.h"
+#include "progs/registers/unit_data.h"
 #include "store/transaction.h"
 
 namespace morvel::entry {
@@ -30,7 +30,7 @@ int lastTerm(const survey::ComputedColumn& total) {
 
 UnitRows::UnitRows(survey::Session& session, const survey::TableDef& table)
     : session_(session), table_(table), header_(session.open(table).schema()) {
-    upkeep::stampRow(header_, table, session.xxflag1().read());
+    registers::stampRow(header_, table, session.xxflag1().read());
     code_ = header_.text(table.codeField());
     columns_ = table.columnFields(header_.schema());
     const store::RecordList stored = session.open(table).find(code_);

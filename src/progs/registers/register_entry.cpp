@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "progs/registers/new_code.h"
-#include "progs/upkeep/unit_data.h"
+#include "progs/registers/unit_data.h"
 #include "store/error.h"
 #include "store/gbk.h"
 
@@ -164,7 +164,7 @@ void RegisterEntry::save() {
 
 void RegisterEntry::saveAndPush() {
     store::Transaction transaction(session_.store());
-    upkeep::pushUnit(session_, transaction, *def_.table, saveInto(transaction));
+    pushUnit(session_, transaction, *def_.table, saveInto(transaction));
     transaction.commit();
 }
 
@@ -203,7 +203,7 @@ void RegisterEntry::erase() {
         edit.remove(stored.front());
     }
     removeMarked(edit, *def_.table);
-    upkeep::deleteUnitRows(session_, transaction, *def_.table, code_);
+    deleteUnitRows(session_, transaction, *def_.table, code_);
     transaction.commit();
 }
 

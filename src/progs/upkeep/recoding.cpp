@@ -5,7 +5,7 @@
 
 #include "progs/exchange/ledger.h"
 #include "progs/registers/new_code.h"
-#include "progs/upkeep/unit_data.h"
+#include "progs/registers/unit_data.h"
 #include "store/gbk.h"
 #include "survey/refusal.h"
 
@@ -65,7 +65,7 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
                    const QString& to)
     : session_(session),
       register_(unitRegister),
-      tables_(registerAndTables(session, unitRegister)),
+      tables_(registers::registerAndTables(session, unitRegister)),
       from_(gbk::encode(from)),
       to_(gbk::encode(to)) {
     if (from == to) {

@@ -1,7 +1,7 @@
 // Records to be removed from any number of tables. They are first found and counted, so that the user can be
 // asked, and then go in one transaction. A table whose file is missing is noted in the tally and passed over.
 //
-//   Removal removal(session, tablesUnder(session, table("pxj11")), recordsOfArea("3701"));
+//   Removal removal(session, registers::tablesUnder(session, table("pxj11")), recordsOfArea("3701"));
 //   if (userAgrees(removal.tally().text())) {
 //       removal.commit();
 //   }

@@ -2,9 +2,9 @@
 
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/registers/register_entry.h"
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/removal.h"
-#include "progs/upkeep/unit_data.h"
 #include "store/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
@@ -89,7 +89,7 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
     sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
     county.receiveAll();
     upkeep::Recoding::ofUnit(*county, schools, "370102001001", "370102001007").commit();
-    upkeep::Removal(*county, upkeep::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001002"))
+    upkeep::Removal(*county, registers::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001002"))
         .commit();
     registers::RegisterEntry(*county, survey::registerDef(schools), "370102001003").erase();
     county.addSchool("370102001002", 8);

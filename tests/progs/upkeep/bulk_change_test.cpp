@@ -2,10 +2,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/reindex.h"
 #include "progs/upkeep/removal.h"
-#include "progs/upkeep/unit_data.h"
 #include "store/error.h"
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
@@ -16,6 +16,8 @@
 namespace morvel::upkeep {
 namespace {
 
+using registers::deleteUnitRows;
+using registers::registerAndTables;
 using survey::table;
 using testing::ElementsAre;
 using testing::HasSubstr;

@@ -1,9 +1,9 @@
-#include "progs/upkeep/unit_data.h"
+#include "progs/registers/unit_data.h"
 
 #include "progs/exchange/ledger.h"
 #include "store/gbk.h"
 
-namespace morvel::upkeep {
+namespace morvel::registers {
 
 survey::TableList tablesUnder(survey::Session& session, const survey::TableDef& unitRegister) {
     if (&unitRegister != &survey::supervisorRegister()) {
@@ -22,12 +22,6 @@ survey::TableList registerAndTables(survey::Session& session, const survey::Tabl
     survey::TableList tables = tablesUnder(session, unitRegister);
     tables.insert(tables.begin(), &unitRegister);
     return tables;
-}
-
-QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code) {
-    const store::RecordList found = session.open(unitRegister).find(code);
-    return QString("[%1 %2]").arg(
-        code, found.empty() ? "（代码表中没有）" : found.front().text(unitRegister.nameField()));
 }
 
 void pushUnit(survey::Session& session, store::Transaction& transaction, const survey::TableDef& unitRegister,
@@ -60,4 +54,4 @@ void stampRow(store::Record& row, const survey::TableDef& table, const store::Re
     }
 }
 
-}  // namespace morvel::upkeep
+}  // namespace morvel::registers

@@ -10,15 +10,12 @@
 #include "store/transaction.h"
 #include "survey/session.h"
 
-namespace morvel::upkeep {
+namespace morvel::registers {
 
 // The tables that the row catalogue lists for the register's family. Under the supervisor register lie the
 // other-personnel and population tables.
 survey::TableList tablesUnder(survey::Session& session, const survey::TableDef& unitRegister);
 survey::TableList registerAndTables(survey::Session& session, const survey::TableDef& unitRegister);
-
-// The code and the registered name, in brackets, as a question names a unit.
-QString describeUnit(survey::Session& session, const survey::TableDef& unitRegister, const QString& code);
 
 // Writes the name and attributes of `unit`, a record of the register, into all its rows.
 void pushUnit(survey::Session& session, store::Transaction& transaction, const survey::TableDef& unitRegister,
@@ -32,4 +29,4 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
 // their codes.
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit);
 
-}  // namespace morvel::upkeep
+}  // namespace morvel::registers
