@@ -10,8 +10,9 @@
 //     0x1A
 //
 // A record marked for deletion is no record, whichever program marked it: every read passes over it, and
-// it goes when the table is next written anew. A record that we delete is marked, and if its deletion must
-// leave nothing of it in the file, blanked behind the mark.
+// it goes when the table is next written anew. A record that we delete gets a second '*' in place of its
+// first character, which tells it from one that another program has marked; if its deletion must leave
+// nothing of it in the file, the rest is blanked.
 // Whatever follows the counted records is ignored: appended ones are put there before they are committed.
 #pragma once
 
@@ -40,6 +41,14 @@ inline bool isDeleted(const char* record, const Schema& schema) {
     }
     return record[0] == kDeleted;
 }
+
+// Whether another program has marked the record, where we would have deleted it.
+inline bool isForeignMark(const char* record) {
+    return record[0] == kDeleted && record[1] != kDeleted;
+}
+
+// What to write over the beginning of a record to delete it.
+std::string_view deletion(std::string_view record);
 
 // What the header of a sound file says: the fields, and how many records follow it from which byte on.
 struct Header {

@@ -11,7 +11,7 @@
 namespace morvel::store {
 namespace {
 
-// The second edition counts every marked record as deleted.
+// The second edition counts every marked record as deleted, and those that another program marked as strays.
 constexpr std::uint64_t kFormat = 0x3258444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;

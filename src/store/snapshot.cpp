@@ -55,7 +55,8 @@ std::uint32_t Snapshot::countDeleted() const {
 bool Snapshot::isStray(std::uint32_t number) const {
     const RecordView view(schema(), record(number));
     const std::vector<Field>& key = schema().key();
-    return !key.empty() && !isDeleted(number) && gbk::trimmed(view.bytes(key.back())).empty();
+    return dbase::isForeignMark(view.data()) ||
+           (!key.empty() && !isDeleted(number) && gbk::trimmed(view.bytes(key.back())).empty());
 }
 
 std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {

@@ -43,7 +43,8 @@ public:
     std::string_view bytesOf(std::uint32_t number) const { return {record(number), recordSize_}; }
     bool isDeleted(std::uint32_t number) const { return dbase::isDeleted(record(number), schema()); }
     std::uint32_t countDeleted() const;
-    // Whether the record is live but its last key field is blank.
+    // Whether another program has marked the record for deletion, or it is live but its last key field is
+    // blank.
     bool isStray(std::uint32_t number) const;
 
     // The file for reading; null once it has changed, when only the mapping has this state of it.

@@ -83,7 +83,14 @@ std::size_t TableEdit::removeIf(const std::function<bool(const RecordView&)>& co
             }
         }
     }
-    return removedCount_ - before;
+    const std::uint32_t removed = removedCount_ - before;
+    for (std::uint32_t number = 0; !cleared_ && number < base_->count(); ++number) {
+        if (dbase::isForeignMark(base_->record(number))) {
+            markRemoved(number);
+            mustPack_ = true;
+        }
+    }
+    return removed;
 }
 
 std::size_t TableEdit::removeKey(const QString& value) {
@@ -276,14 +283,14 @@ std::vector<Patch> TableEdit::stagePatches() {
 // A removed record gets its mark; an erased one blanks too, and a run of them is one patch.
 void TableEdit::stageRemovals(std::vector<Patch>& patches) {
     QByteArray erased(schema_.recordSize(), ' ');
-    erased[0] = dbase::kDeleted;
+    erased[0] = erased[1] = dbase::kDeleted;
     for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
         if (!removed_[number]) {
             continue;
         }
         const std::uint64_t offset = base_->offsetOf(number);
         if (!mustErase_) {
-            patches.push_back({offset, QByteArray(1, dbase::kDeleted)});
+            patches.push_back({offset, toArray(dbase::deletion(base_->bytesOf(number)))});
         } else if (!patches.empty() && patches.back().offset + patches.back().bytes.size() == offset) {
             patches.back().bytes += erased;
         } else {

@@ -33,14 +33,15 @@ public:
     void update(const RecordView& old, const RecordView& record);
     void remove(const RecordView& old);
 
-    // These three tell how many committed records they remove. removeIf sees only those; the other two also
-    // drop what this transaction has appended under the key so far.
+    // These three tell how many records they remove. removeIf sees only committed ones, and also removes, but
+    // does not count, the ones that another program has marked; the other two also drop what this
+    // transaction has appended under the key so far.
     std::size_t removeIf(const std::function<bool(const RecordView&)>& condition);
     std::size_t removeKey(const QString& value);        // the records of Table::find
     std::size_t removePrefix(std::string_view prefix);  // the records of Table::withPrefix
 
-    // Removes the records whose last key field is blank, and packs the table. The index tells without a pass
-    // that there are none.
+    // Removes the records whose last key field is blank and those that another program has marked, and packs
+    // the table. The index tells without a pass that there are none.
     void purge();
 
     // Puts `records` in the place of those of Table::find(value). If their keys are the same as before they

@@ -136,7 +136,7 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
 }
 
-TEST_F(StoreTest, PurgeFindsBlankKeys) {
+TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     const auto purged = [&] {
         commit([](TableEdit& table) { table.purge(); });
         return store.open(name).size();
@@ -147,9 +147,11 @@ TEST_F(StoreTest, PurgeFindsBlankKeys) {
     commit([](TableEdit& table) { table.append(school("", 2)); });
     EXPECT_EQ(purged(), 3000);
 
-    // A record that another program marked is none already, and asks for no pack.
+    // A record that another program marked is none already, and the purge packs it away.
     writeFile(tablePath, readFile(tablePath).replace(" s00007", "*s00007"));
+    EXPECT_EQ(store.open(name).size(), 2999);
     EXPECT_EQ(purged(), 2999);
+    EXPECT_FALSE(readFile(tablePath).contains("s00007"));
     files->written = 0;
     purged();
     EXPECT_EQ(files->written, 0);
@@ -225,7 +227,7 @@ TEST_F(StoreTest, AnErasedRecordLeavesNothingInTheFiles) {
     const QByteArray erased = readFile(tablePath);
     const int size = schoolSchema().recordSize();
     EXPECT_EQ(erased.size(), table.size());
-    EXPECT_EQ(erased.mid(at, size), '*' + QByteArray(size - 1, ' '));
+    EXPECT_EQ(erased.mid(at, size), "**" + QByteArray(size - 2, ' '));
     EXPECT_EQ(erased.left(at).mid(32), table.left(at).mid(32));  // all but the header's date and count
     EXPECT_EQ(erased.mid(at + size), table.mid(at + size));
     for (const QByteArray& file : {erased, readFile(indexPath)}) {

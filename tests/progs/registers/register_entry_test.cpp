@@ -207,9 +207,12 @@ TEST_F(Registers, ARecordThatAnotherProgramMarkedForDeletionIsNeitherShownNorSav
     EXPECT_EQ(RegisterEntry(*test, def, kSchool).text(def.positionOf("xxmc")), "");
 
     saved("pxj11", {{"xxmc", "新校"}});
+    const QString file = test->store().filePath(survey::table("pxj11").path);
+    EXPECT_TRUE(support::readFile(file).contains(gbk::encode(u"旧校").c_str()));
     purgeMarked(*test, survey::table("pxj11"));
 
     EXPECT_THAT(test.column("pxj11", "xxmc"), ElementsAre("新校"));
+    EXPECT_FALSE(support::readFile(file).contains(gbk::encode(u"旧校").c_str()));
 }
 
 TEST_F(Registers, APushOrDeletionThatCannotReachTheLastTableChangesNothing) {
