@@ -149,7 +149,7 @@ TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
 
     // The clerk who wants the old figures back deletes the school first.
     const survey::TableDef& schools = survey::table("gxj11");
-    upkeep::Removal(*county, upkeep::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001001"))
+    upkeep::Removal(*county, registers::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001001"))
         .commit();
     QFile::remove(county.inbox() + "/township.zip");
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("uncorrected.zip->已接收")));
