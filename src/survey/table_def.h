@@ -101,6 +101,7 @@ struct TableDef {
     std::vector<LockedCells> locked;
     NumberSet zeroRows;               // rows that the rules keep at zero in every school
     std::vector<ColumnGroup> groups;  // in column order, none overlapping
+    bool groupsOnGrid = true;         // false where only prints and workbooks show the groups
     int continuesAt = 0;              // the first column of its second report layout; 0 where it has only one
     bool population = false;
     bool unchecked = false;
@@ -126,6 +127,8 @@ struct TableDef {
     bool isComputed(int column) const;
     // The name of the group that the data column belongs to; empty where it stands alone.
     QString groupOf(int column) const;
+    // The same, as a grid of the table shows it: the entry form's, the chooser's and the viewer's.
+    QString gridGroupOf(int column) const { return groupsOnGrid ? groupOf(column) : QString(); }
 
     // What a reader is shown above a field; the field's own name when the table has no such field.
     QString headerOf(const QString& field) const;

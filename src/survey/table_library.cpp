@@ -36,6 +36,7 @@ TableDef shapedLike(const TableDef& source, TableDef table) {
     table.rows = source.rows;
     table.locked = source.locked;
     table.groups = source.groups;
+    table.groupsOnGrid = source.groupsOnGrid;
     table.continuesAt = source.continuesAt;
     table.unchecked = source.unchecked;
     return table;

@@ -111,7 +111,7 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
                      "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
                      "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
                      "population",  "catalogue", "computed",       "chooser",     "continuesAt",
-                     "zero",        "groups"});
+                     "zero",        "groups",    "groupsOnGrid"});
     return keys;
 }
 
@@ -171,6 +171,7 @@ void TableReader::readColumns(TableDef& table) {
 }
 
 void TableReader::readGroups(TableDef& table) {
+    take(table.groupsOnGrid, find(table.code, "groupsOnGrid"), flagOf);
     const toml::node* groups = find(table.code, "groups");
     if (!groups) {
         return;

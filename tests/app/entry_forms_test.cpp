@@ -336,8 +336,8 @@ TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
     expectWholeColumns("a narrower window");
 }
 
-// On the driver's 1366×768 screen, the kindergarten's age tables of 19 rows under a band of group names show
-// every row without scrolling, while a longer table keeps its rows' height and scrolls.
+// On the driver's 1366×768 screen, the kindergarten's age tables of 19 rows show every row without scrolling,
+// while a longer table keeps its rows' height and scrolls.
 TEST_F(EntryForms, RowsCloseUpWhereThatShowsThemAll) {
     const std::vector<std::pair<QString, bool>> cases{{"yfj221", true}, {"yfj222", true}, {"yfj223", true},
                                                       {"yfj224", true}, {"pxj2", true},   {"pfj44", false}};
@@ -363,13 +363,23 @@ TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
     EXPECT_EQ(choose("pfj12").groups, groups);
     EXPECT_EQ(enter("pfj12").groups, groups);
     EXPECT_THAT(enter("pxj2").groups, Each(QString()));
+    // Tables whose grids show one line of captions, though their prints group the columns.
+    for (const QString code : {"xfj12", "zfj12", "tfj12", "yfj12", "yfj211", "yfj212", "yfj213", "yfj221",
+                               "yfj222", "yfj223", "yfj224"}) {
+        ASSERT_FALSE(survey::table(code).groups.empty()) << code.toStdString();
+        EXPECT_THAT(choose(code).groups, Each(QString())) << code.toStdString();
+        EXPECT_THAT(enter(code).groups, Each(QString())) << code.toStdString();
+    }
 }
 
 // A group that runs past the right edge of the grid names itself over the part of it that is in view.
 TEST_F(EntryForms, AGroupPartlyInViewIsNamedOverWhatIsInView) {
-    const QStringList groups = enter("yfj221").groups;
-    const auto* grid = driver.top().findChild<const forms::FrozenGrid*>();
+    const QStringList groups = enter("yxj2").groups;
+    auto* grid = driver.top().findChild<forms::FrozenGrid*>();
     ASSERT_NE(grid, nullptr);
+    // Narrowed, so that the second group runs past the edge.
+    grid->window()->resize(1250, grid->window()->height());
+    driver.idle();
     const QHeaderView& header = *grid->horizontalHeader();
     const int width = header.viewport()->width();
     const int edge = header.logicalIndexAt(width - 1);

@@ -13,6 +13,7 @@ namespace morvel {
 namespace {
 
 using test::Screen;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -300,6 +301,30 @@ TEST_F(Upkeep, AViewShowsHeadersAndLeadsBackToItsList) {
     EXPECT_EQ(list.form, "dabrowzx");
     EXPECT_TRUE(list.busy);
     EXPECT_FALSE(driver.click("退出").busy);
+}
+
+// The data view heads the columns as the table's entry grid does: 中综12 under its location groups, 职综12,
+// whose grid has none, under one line of captions.
+TEST_F(Upkeep, TheDataViewGroupsTheColumnsAsTheEntryGridDoes) {
+    driver.enter("普通中学", "省级", "县（乡）基表");
+    driver.menu({"数据管理", "数据查看", "查看数据库中的县（乡）基表内容"});
+    driver.pick("中综12基表");
+    const Screen view = driver.click("确定");
+    ASSERT_EQ(view.headers.mid(4, 3), QStringList({"编号名称", "1.合计", "2.教育部门和集体办"}));
+    QStringList groups(6);
+    for (const char* group : {"城市", "县镇", "农村"}) {
+        groups << group << group << group;
+    }
+    EXPECT_EQ(view.groups, groups);
+}
+
+TEST_F(Upkeep, TheDataViewOfATableWithoutGroupsOnItsGridShowsNone) {
+    enter("县（乡）基表");
+    driver.menu({"数据管理", "数据查看", "查看数据库中的县（乡）基表内容"});
+    driver.pick("职综12基表");
+    const Screen view = driver.click("确定");
+    ASSERT_EQ(view.rows.size(), 1);
+    EXPECT_THAT(view.groups, Each(QString()));
 }
 
 TEST_F(Upkeep, ARateIsShownWithThePrimarySums) {

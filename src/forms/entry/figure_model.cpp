@@ -25,7 +25,7 @@ QStringList gridHeaders(const survey::TableDef& table) {
 QStringList gridGroups(const survey::TableDef& table) {
     QStringList groups(kLabelColumns);
     for (int column = 1; column <= table.columnCount(); ++column) {
-        groups << table.groupOf(column);
+        groups << table.gridGroupOf(column);
     }
     return groups;
 }

@@ -4,11 +4,13 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <ranges>
 
+#include "forms/grid_roles.h"
 #include "forms/look.h"
 #include "survey/session.h"
 
@@ -17,6 +19,68 @@ namespace {
 
 constexpr int kMeasuredRows = 40;
 constexpr int kCellPadding = 32;
+constexpr int kBandPadding = 8;
+
+// Of "x12", 12; 0 for a field that holds no data column.
+int dataColumnOf(const QString& field) {
+    bool number = false;
+    const int column = field.startsWith('x') ? field.mid(1).toInt(&number) : 0;
+    return number ? column : 0;
+}
+
+// Headers under a band that names the groups of columns, as the table's entry grid shows them.
+class GroupHeader : public QHeaderView {
+public:
+    GroupHeader() : QHeaderView(Qt::Horizontal) {}
+
+    QSize sizeHint() const override {
+        QSize size = QHeaderView::sizeHint();
+        size.rheight() += band();
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int column) const override {
+        QHeaderView::paintSection(painter, group(column).isEmpty() ? rect : rect.adjusted(0, band(), 0, 0),
+                                  column);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        QPainter painter(viewport());
+        for (int first = 0, last = 0; band() > 0 && first < count(); first = last + 1) {
+            for (last = first; last + 1 < count() && group(last + 1) == group(first);) {
+                ++last;
+            }
+            if (group(first).isEmpty()) {
+                continue;
+            }
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = {sectionViewportPosition(first), 0,
+                           sectionPosition(last) + sectionSize(last) - sectionPosition(first), band()};
+            option.section = first;
+            option.textAlignment = Qt::AlignCenter;
+            option.text = group(first);
+            style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        }
+    }
+
+private:
+    QString group(int column) const {
+        return model()->headerData(column, Qt::Horizontal, kGroupRole).toString();
+    }
+
+    // None where no column has a group.
+    int band() const {
+        for (int column = 0; model() && column < count(); ++column) {
+            if (!group(column).isEmpty()) {
+                return fontMetrics().height() + kBandPadding;
+            }
+        }
+        return 0;
+    }
+};
 
 // The records of a table as rows, one column a field.
 class RecordsModel : public QAbstractTableModel {
@@ -44,10 +108,15 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        if (orientation != Qt::Horizontal) {
             return {};
         }
-        return table_.headerOf(schema_.fields()[section].name);
+        const QString& field = schema_.fields()[section].name;
+        if (role == kGroupRole) {
+            const int column = dataColumnOf(field);
+            return column >= 1 && column <= table_.columnCount() ? table_.gridGroupOf(column) : QString();
+        }
+        return role == Qt::DisplayRole ? table_.headerOf(field) : QVariant();
     }
 
 private:
@@ -69,6 +138,7 @@ TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDe
 TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table,
                          store::RecordList rows)
     : Form(desk, title, Size::Full), table_(table), rows_(std::move(rows)), grid_(new QTableView) {
+    grid_->setHorizontalHeader(new GroupHeader);
     look::dressList(*grid_);
     grid_->setModel(new RecordsModel(table, rows_, this));
     grid_->setCurrentIndex(grid_->model()->index(0, 0));
