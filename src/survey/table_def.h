@@ -69,10 +69,12 @@ struct ChooserOptions {
 // See docs/tables.md for the meaning of each.
 struct FormOptions {
     enum class CurrentRow { All, Last, None };
+    enum class RowAdvance { FirstColumn, SameColumn };  // where Enter in the last data column goes
 
     QStringList shows;
     bool editsAttribute = false;
     CurrentRow currentRow = CurrentRow::All;
+    RowAdvance rowAdvance = RowAdvance::FirstColumn;
     int frozenWidth = 129;
     QString browseTitle;
     QString previous;  // a form's name; empty where there is none

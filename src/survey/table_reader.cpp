@@ -111,7 +111,7 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
                      "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
                      "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
                      "population",  "catalogue", "computed",       "chooser",     "continuesAt",
-                     "zero",        "groups",    "groupsOnGrid"});
+                     "zero",        "groups",    "groupsOnGrid",   "rowAdvance"});
     return keys;
 }
 
@@ -238,6 +238,9 @@ void TableReader::readForm(TableDef& table) {
     take(form.chooser, key("chooser"), chooserOf);
     if (const toml::node* currentRow = key("currentRow")) {
         form.currentRow = choiceOf<FormOptions::CurrentRow>(*currentRow, {"all", "last", "none"});
+    }
+    if (const toml::node* rowAdvance = key("rowAdvance")) {
+        form.rowAdvance = choiceOf<FormOptions::RowAdvance>(*rowAdvance, {"firstColumn", "sameColumn"});
     }
     if (const toml::node* computed = key("computed")) {
         for (const toml::node& entry : arrayOf(*computed)) {

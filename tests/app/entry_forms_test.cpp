@@ -111,6 +111,26 @@ TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
     EXPECT_THAT(stored("gxj2", "x6"), ElementsAre("6", "12"));
 }
 
+// Enter in the last column goes to the first column of the next row, or to the same column where the table
+// says so, so that a clerk can type down a column.
+TEST_F(EntryForms, EnterInTheLastColumnGoesOnAsTheTableSays) {
+    for (const auto& [code, column] : {std::pair("pxj31", 1), std::pair("zxj31", 7)}) {
+        enter(code);
+        if (!qobject_cast<QTableView*>(QApplication::focusWidget())) {
+            driver.key("Tab");  // from the attribute box
+        }
+        driver.key("End");
+        driver.type("5\n6\n");
+        const auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
+        ASSERT_NE(grid, nullptr) << code;
+        EXPECT_EQ(grid->currentIndex().row(), column == 7 ? 2 : 1) << code;
+        EXPECT_FALSE(driver.key("F7").box) << code;
+        EXPECT_EQ(stored(code, survey::columnField(7)).value(0), "5") << code;
+        EXPECT_EQ(stored(code, survey::columnField(column)).value(1), "6") << code;
+        driver.key("F9");
+    }
+}
+
 // The form opens in the current-row box, which takes what is typed and keeps it nowhere.
 TEST_F(EntryForms, TheCurrentRowBoxTakesTypingThatTheNextCellReplaces) {
     for (const QString code : {"zxj41", "pfj12"}) {

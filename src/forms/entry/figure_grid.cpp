@@ -56,7 +56,7 @@ void FigureGrid::keyPressEvent(QKeyEvent* event) {
         if (currentIndex().isValid()) {
             model_.addUp(currentIndex());
         }
-        step(1);
+        advance();
     } else if (!editBy(*event) && event->text().isEmpty()) {
         FrozenGrid::keyPressEvent(event);  // with a letter, it would search the grid for it
     }
@@ -230,6 +230,18 @@ bool FigureGrid::put(const QString& text) {
     desk_.inform(
         QString("[%1]不能填入本格：不是数字、位数太多或小数位数不符，请重新输入！").arg(text.left(30)));
     return false;
+}
+
+// Enter goes on to the next cell, and from the last column to the next row: to its first cell, or to the same
+// column where the table says so. From the last row it goes nowhere.
+void FigureGrid::advance() {
+    const QModelIndex from = currentIndex();
+    const bool down = model_.table().form.rowAdvance == survey::FormOptions::RowAdvance::SameColumn;
+    if (!down || !from.isValid() || from.column() + 1 < model_.columnCount()) {
+        step(1);
+    } else if (from.row() + 1 < model_.rowCount()) {
+        setCurrentIndex(model_.index(from.row() + 1, from.column()));
+    }
 }
 
 // To the next or previous cell in reading order; false where there is none.

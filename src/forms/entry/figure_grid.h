@@ -51,6 +51,7 @@ private:
     void leaveCell(const QModelIndex& cell);
     void noteFocusLeft(Qt::FocusReason reason);
     bool step(int direction);
+    void advance();
 
     Desk& desk_;
     FigureModel& model_;

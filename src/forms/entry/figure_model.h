@@ -27,6 +27,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    const survey::TableDef& table() const { return rows_.table(); }
+
     // Brings up to date the totals whose last term is the cell.
     void addUp(const QModelIndex& index);
     void save();
