@@ -59,6 +59,7 @@ struct ChooserOptions {
     QString exitCaption;
     QString exitTip;
     QString nextCaption;
+    QString notFound;  // what it says of a code that the register lacks
     std::optional<F9> f9;
     QMap<int, QString> headers;
     std::optional<int> frozenWidth;

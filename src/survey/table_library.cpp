@@ -78,7 +78,7 @@ const TableDef& TableLibrary::add(TableDef table) {
 
 // The tables of a family form a ring, whose ends lead to each other's chooser.
 TableList TableLibrary::addChain(TableReader& reader, const Kind& kind, Family family,
-                                 const QStringList& numbers) {
+                                 const QStringList& numbers, const QString& notFound) {
     TableList chain;
     for (int i = 0; i < numbers.size(); ++i) {
         TableDef table = named(kind, family, numbers[i]);
@@ -86,6 +86,9 @@ TableList TableLibrary::addChain(TableReader& reader, const Kind& kind, Family f
         table.form.previous = prefix + (i > 0 ? numbers[i - 1] + "b" : numbers.last() + "a");
         table.form.next = prefix + (i + 1 < numbers.size() ? numbers[i + 1] + "b" : numbers.first() + "a");
         reader.read(table);
+        if (table.form.chooser.notFound.isEmpty()) {
+            table.form.chooser.notFound = notFound;
+        }
         table.textFields = family == Family::School ? schoolRowFields(kind, reader.storedFields(table.code))
                                                     : unitRowFields(true);
         chain.push_back(&add(std::move(table)));
@@ -99,9 +102,12 @@ void TableLibrary::addKind(TableReader& reader, const Kind& kind) {
     add(registerTable(kind, Family::Comprehensive, kind.sign + "综11表  单位基本情况"));
 
     const toml::table lists = readToml("data/" + kind.folder + "/kind.toml");
-    allowKeys(lists, {"schoolTables", "countyTables", "otherTables"});
+    allowKeys(lists, {"schoolTables", "countyTables", "otherTables", "countyNotFound"});
     const TableList school = addChain(reader, kind, Family::School, textsOf(required(lists, "schoolTables")));
-    const TableList county = addChain(reader, kind, Family::County, textsOf(required(lists, "countyTables")));
+    QString countyNotFound;
+    take(countyNotFound, lists.get("countyNotFound"), textOf);
+    const TableList county =
+        addChain(reader, kind, Family::County, textsOf(required(lists, "countyTables")), countyNotFound);
     for (const TableDef* table : county) {
         add(transcriptionOf(add(comprehensiveOf(*table))));
     }

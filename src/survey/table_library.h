@@ -25,7 +25,8 @@ public:
 private:
     const TableDef& add(TableDef table);
     // The tables of a family form a ring, whose ends lead to each other's chooser.
-    TableList addChain(TableReader& reader, const Kind& kind, Family family, const QStringList& numbers);
+    TableList addChain(TableReader& reader, const Kind& kind, Family family, const QStringList& numbers,
+                       const QString& notFound = {});
     void addKind(TableReader& reader, const Kind& kind);
 };
 

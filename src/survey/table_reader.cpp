@@ -111,7 +111,7 @@ const toml::table& TableReader::file(const QString& name, const toml::node* name
                      "stores",      "shows",     "editsAttribute", "currentRow",  "frozenWidth",
                      "browseTitle", "previous",  "next",           "nextCaption", "firstTableButton",
                      "population",  "catalogue", "computed",       "chooser",     "continuesAt",
-                     "zero",        "groups",    "groupsOnGrid",   "rowAdvance"});
+                     "zero",        "groups",    "groupsOnGrid",   "rowAdvance",  "notFound"});
     return keys;
 }
 
@@ -236,6 +236,7 @@ void TableReader::readForm(TableDef& table) {
     take(form.nextCaption, key("nextCaption"), textOf);
     take(form.firstTableButton, key("firstTableButton"), flagOf);
     take(form.chooser, key("chooser"), chooserOf);
+    take(form.chooser.notFound, file(table.code).get("notFound"), textOf);
     if (const toml::node* currentRow = key("currentRow")) {
         form.currentRow = choiceOf<FormOptions::CurrentRow>(*currentRow, {"all", "last", "none"});
     }

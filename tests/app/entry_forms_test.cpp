@@ -484,5 +484,27 @@ TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {
     EXPECT_EQ(driver.session().xxflag1().text("xxdm"), "");
 }
 
+// A chooser says what its table gives for a code that the register lacks, or its family's words; a table
+// that takes over another's layout does not take over its words.
+TEST_F(EntryForms, EachChooserSaysItsOwnWordsOfAnUnknownCode) {
+    const QString noSuchUnit = "您所设定的单位代码不存在，请在代码编辑中输入！";
+    const std::vector<std::pair<QString, QString>> cases{
+        {"pxj2", kNoSuchSchool},   {"pfj12", noSuchUnit},    {"pfj41", kNoSuchSchool},
+        {"pfj422", kNoSuchSchool}, {"pfj612", noSuchUnit},   {"pfj62", kNoSuchSchool},
+        {"xfj311", kNoSuchSchool}, {"xfj312", noSuchUnit},   {"xfj431", noSuchUnit},
+        {"xfj434", kNoSuchSchool}, {"yfj12", kNoSuchSchool}, {"yfj224", kNoSuchSchool},
+        {"yfj31", noSuchUnit},     {"zfj12", kNoSuchSchool}, {"zfj62", kNoSuchSchool},
+        {"tfj12", noSuchUnit},     {"gfj2", noSuchUnit}};
+    for (const auto& [code, words] : cases) {
+        choose(code);
+        store::Transaction transaction(driver.session().store());
+        transaction.rewrite(survey::table(survey::table(code).registerCode).path);
+        transaction.commit();
+        EXPECT_EQ(driver.pick(kFirst).box, words) << code.toStdString();
+        driver.click("确定");
+        EXPECT_FALSE(driver.click("退出").busy) << code.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace morvel::test

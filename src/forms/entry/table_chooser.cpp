@@ -80,7 +80,9 @@ void TableChooser::lookUp() {
     const QString code = combo_->code();
     entry::CurrentUnit current(desk().session(), register_);
     if (!current.isRegistered(code)) {
-        refuse(table_.population && code.isEmpty() ? "请选择单位代码！" : notRegistered(register_));
+        const QString own = table_.form.chooser.notFound;
+        refuse(table_.population && code.isEmpty() ? "请选择单位代码！"
+                                                   : either(own, notRegistered(register_)));
         return;
     }
     if (table_.population) {
