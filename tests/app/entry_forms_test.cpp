@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -482,6 +483,39 @@ TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {
     driver.click("确定");
     EXPECT_FALSE(driver.key("F9").busy);
     EXPECT_EQ(driver.session().xxflag1().text("xxdm"), "");
+}
+
+// With no unit to pick, one click on the exit leaves the chooser after the look-up's message, as its key
+// does.
+TEST_F(EntryForms, OneClickLeavesAChooserWithAnEmptyPickList) {
+    for (const QString code : {"pxj31", "pxj2", "zxj611", "txj22", "gxj2", "pfj12", "zfj431", "yfj12"}) {
+        const survey::TableDef& table = survey::table(code);
+        ASSERT_TRUE(driver.session().open(survey::registerOf(table)).stored().empty()) << code.toStdString();
+        driver.open(code + "a");
+        const Screen message = driver.click("退出");
+        EXPECT_TRUE(message.box) << code.toStdString();
+        const Screen after = driver.click("确定");
+        EXPECT_EQ(after.form, "") << code.toStdString();
+        EXPECT_FALSE(after.busy) << code.toStdString();
+    }
+}
+
+TEST_F(EntryForms, TheExitOfAChooserHasItsTablesCaption) {
+    const std::vector<std::tuple<QString, QString, QString>> cases{
+        {"zxj611", "退出X|F9", "不保存退出本表，功能键F9或ALT+X"},
+        {"pxj611", "退出X|F9", "不保存退出本表，功能键F9或ALT+X"},
+        {"pfj12", "退出X", "不保存退出本表，功能键ALT+X"},
+    };
+    for (const auto& [code, caption, tip] : cases) {
+        choose(code);
+        QPushButton* exit = nullptr;
+        for (QPushButton* button : driver.top().findChildren<QPushButton*>()) {
+            exit = button->text().contains("退出") ? button : exit;
+        }
+        ASSERT_NE(exit, nullptr) << code.toStdString();
+        EXPECT_EQ(exit->text().remove('&').trimmed(), caption) << code.toStdString();
+        EXPECT_EQ(exit->toolTip(), tip) << code.toStdString();
+    }
 }
 
 // A chooser says what its table gives for a code that the register lacks, or its family's words; a table

@@ -33,6 +33,8 @@ TableChooser::TableChooser(Desk& desk, const survey::TableDef& table)
     leaveOnlyExit();
 
     watch_ = new LeaveWatch(*this, *combo_, [this] { lookUp(); });
+    // With no unit to pick, the exit leaves by one click after the look-up's message, as by its key.
+    watch_->passOn(*buttons_[Button::Exit]);
     combo_->onEntered([this] { offerLastPick(); });
     combo_->onPicked([this] { watch_->trigger(); });
 }

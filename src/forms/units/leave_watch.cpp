@@ -86,7 +86,17 @@ bool LeaveWatch::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    return isLeftClick(*event) && settle();
+    if (!isLeftClick(*event)) {
+        return false;
+    }
+    QAbstractButton* pressed = watched == passedOn_ && passedOn_->isEnabled() ? passedOn_ : nullptr;
+    if (!settle()) {
+        return false;
+    }
+    if (pressed && form_.isOpen()) {
+        QMetaObject::invokeMethod(pressed, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 }  // namespace morvel::forms

@@ -3,6 +3,8 @@
 
 #include <QObject>
 
+class QAbstractButton;
+
 #include "forms/form.h"
 
 namespace morvel::forms {
@@ -33,6 +35,10 @@ public:
     // control.
     void exempt(QWidget& wayOut);
 
+    // A button that a click still presses once the action has run and left the form open, as its key does,
+    // if the button took clicks when the click came.
+    void passOn(QAbstractButton& button) { passedOn_ = &button; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,6 +49,7 @@ private:
     QWidget& control_;
     Form::Action action_;
     QWidget* wayOut_ = nullptr;
+    QAbstractButton* passedOn_ = nullptr;
     bool due_ = false;
     bool running_ = false;
     bool byKey_ = false;
