@@ -31,8 +31,8 @@ private:
 
 // Gives the box a WidthValidator. Qt counts a text that its validator has cut as set rather than typed,
 // so the box is marked modified again: a cut text is kept and saved like any other.
-inline void cutToWidth(QLineEdit& box, int width) {
-    box.setValidator(new WidthValidator(width, &box));
+inline void cutToWidth(QLineEdit& box, int width, WidthValidator::Holds holds = WidthValidator::Holds::Text) {
+    box.setValidator(new WidthValidator(width, &box, holds));
     QObject::connect(&box, &QLineEdit::textEdited, &box, [&box] { box.setModified(true); });
 }
 

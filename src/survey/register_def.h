@@ -32,6 +32,7 @@ struct RegisterColumn {
 
     int least = 0;
     bool phone = false;
+    bool digits = false;  // holds digits or a code, though no list
     bool trimmed = false;
 
     QString emptyMessage;
@@ -39,6 +40,8 @@ struct RegisterColumn {
     QString emptyOnPrintMessage;
 
     bool isList() const { return !items.isEmpty(); }
+    // Whether full-width figures typed into it are ASCII ones.
+    bool takesFigures() const { return isList() || phone || digits; }
     QString codeOf(const QString& text) const;
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 void overlayColumn(RegisterColumn& column, const toml::table& keys) {
     allowKeys(keys, {"header", "chooserHeader", "items", "codeLength", "accepted", "fixed", "default",
-                     "unless", "least", "phone", "trimmed", "empty", "invalid", "emptyOnPrint"});
+                     "unless", "least", "phone", "digits", "trimmed", "empty", "invalid", "emptyOnPrint"});
     take(column.header, keys.get("header"), textOf);
     take(column.chooserHeader, keys.get("chooserHeader"), textOf);
     take(column.items, keys.get("items"), textsOf);
@@ -20,6 +20,7 @@ void overlayColumn(RegisterColumn& column, const toml::table& keys) {
     take(column.defaultCode, keys.get("default"), textOf);
     take(column.least, keys.get("least"), integerOf);
     take(column.phone, keys.get("phone"), flagOf);
+    take(column.digits, keys.get("digits"), flagOf);
     take(column.trimmed, keys.get("trimmed"), flagOf);
     take(column.emptyMessage, keys.get("empty"), textOf);
     take(column.invalidMessage, keys.get("invalid"), textOf);

@@ -164,6 +164,17 @@ TEST_F(EntryForms, FullWidthFiguresAreTypedAsDigits) {
     EXPECT_THAT(stored("gxj2", "x3"), ElementsAre("89", "0"));
 }
 
+// The school's attribute code, where the form takes it, is a code like any other.
+TEST_F(EntryForms, FullWidthFiguresAreDigitsInTheAttributeCode) {
+    choose("zxj31");
+    driver.pick(kFirst);
+    ASSERT_EQ(driver.state().form, "zxj31b");
+    driver.type(support::fullWidth("12"));
+    EXPECT_EQ(box("xxsx"), "12");
+    driver.key("F7");
+    EXPECT_EQ(stored("zxj31", "xxsx").value(0), "12");
+}
+
 TEST_F(EntryForms, AFigureThatDoesNotFitIsRefusedAndStopsTheButton) {
     enter("gxj2");
     driver.type("5\n");

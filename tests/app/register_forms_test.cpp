@@ -179,6 +179,36 @@ TEST_F(RegisterForms, FullWidthFiguresAreDigitsInCodeBoxesAndListCells) {
     EXPECT_THAT(stored("pxj11", "xz"), ElementsAre("2232"));
 }
 
+// The postcode of every register, and the school's attribute code, are figures however they are typed; their
+// width cuts what is ASCII already.
+TEST_F(RegisterForms, FullWidthFiguresAreDigitsInThePostcodeAndAttributeCode) {
+    for (const QString code : {"pxj11", "pfj11", "xxjdm"}) {
+        SCOPED_TRACE(code.toStdString());
+        add(code);
+        QMap<QString, QString> typed{{"yzbm", "201210"}};
+        if (code == "pxj11") {
+            typed.insert("xxsx", "12");
+        }
+        for (auto field = typed.cbegin(); field != typed.cend(); ++field) {
+            driver.click(field.key());
+            driver.key("Ctrl+A");
+            compose(support::fullWidth(field.value()));
+        }
+        if (driver.key("Alt+S").box) {
+            driver.click("否");
+        }
+        const survey::TableDef& units = survey::table(code);
+        const store::RecordList added =
+            driver.session().open(units).find(units.hasSchools() ? kSchool : kUnit);
+        ASSERT_EQ(added.size(), 1);
+        for (auto field = typed.cbegin(); field != typed.cend(); ++field) {
+            EXPECT_EQ(added.front().text(field.key()), field.value()) << field.key().toStdString();
+        }
+        driver.key("Alt+X");
+        driver.key("Alt+X");
+    }
+}
+
 TEST_F(RegisterForms, EveryRegistersCheckAndPrintFindTheirModules) {
     for (const survey::RegisterDef& def : survey::allRegisters()) {
         SCOPED_TRACE(def.table->code.toStdString());

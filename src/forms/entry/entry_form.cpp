@@ -42,7 +42,7 @@ void EntryForm::arrangeFocus() {
     QLineEdit* first = table_.form.editsAttribute ? boxes_["xxsx"] : rowCodeBox_;
     if (table_.form.editsAttribute) {
         first->setReadOnly(false);
-        cutToWidth(*first, table_.textField("xxsx").width);
+        cutToWidth(*first, table_.textField("xxsx").width, WidthValidator::Holds::Codes);
     } else if (first) {
         // It takes typing, which nothing reads and the next data cell replaces; it stays grey.
         first->setReadOnly(false);

@@ -67,8 +67,7 @@ void RecordGrid::showEntry(const registers::RegisterEntry& entry) {
     for (int column = 0; column < std::ssize(def_.columns); ++column) {
         delete texts_[column]->validator();
         const survey::RegisterColumn& held = def_.columns[column];
-        const auto holds =
-            held.isList() || held.phone ? WidthValidator::Holds::Codes : WidthValidator::Holds::Text;
+        const auto holds = held.takesFigures() ? WidthValidator::Holds::Codes : WidthValidator::Holds::Text;
         texts_[column]->setValidator(new WidthValidator(entry.width(column), this, holds));
         setText(column, entry.text(column));
         cell(column).setEnabled(entry.applies(column));
