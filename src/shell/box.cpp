@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "forms/look.h"
+#include "shell/untitled.h"
 
 namespace morvel::shell {
 namespace {
@@ -43,6 +44,9 @@ QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
         widen(*text);
     }
     window.setDefaultButton(box.preset);
+    if (box.title.isEmpty()) {
+        showNoTitle(window);
+    }
     window.exec();
 
     // What follows may open a form, which must find the main window active to get the focus.

@@ -82,8 +82,9 @@ def walk(root, program):
     assert program.wait(PATIENCE) == 0
 
 
-def run(build, walk):
-    """Installs the program, lays out a root with one vocational school, and walks the program's windows."""
+def run(build, walk, path=None):
+    """Installs the program, lays out a root with one vocational school, and walks the program's windows. The
+    program looks for other programs on `path`, if given."""
     with tempfile.TemporaryDirectory() as folder:
         prefix, root = Path(folder, "installed"), Path(folder, "Morvel")
         subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True)
@@ -97,7 +98,8 @@ def run(build, walk):
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         manager = subprocess.Popen("openbox")
         until("the window manager", lambda: xdotool("get_num_desktops"))
-        program = subprocess.Popen(prefix / "bin/morvel", cwd=folder)
+        program = subprocess.Popen(prefix / "bin/morvel", cwd=folder,
+                                   env=dict(os.environ, PATH=path) if path else None)
         try:
             walk(root, program)
         finally:
