@@ -40,10 +40,15 @@ QString codesOf(const Units& units) {
     return codes.mid(0, kListedUnits).join(' ') + (codes.size() > kListedUnits ? " 等" : "");
 }
 
-QString successLine(const Delivery& delivery) {
+// A single-table bar takes its table alone out of a package of many.
+QString contentsTaken(const Manifest& manifest, const Intake& intake) {
+    return intake.only ? intake.only->caption.simplified() : manifest.contents();
+}
+
+QString successLine(const Delivery& delivery, const Intake& intake) {
     const Manifest& manifest = delivery.manifest();
-    QString line =
-        QString("已接收 %1(%2)的%3").arg(manifest.senderName, manifest.sender, manifest.contents());
+    QString line = QString("已接收 %1(%2)的%3")
+                       .arg(manifest.senderName, manifest.sender, contentsTaken(manifest, intake));
     if (manifest.family() == Family::Transcription) {
         return line;
     }
@@ -116,7 +121,7 @@ private:
     }
 
     void stage(const Offer& offer, const Delivery& delivery) {
-        results_.push_back({offer.name(), successLine(delivery), State::Waiting});
+        results_.push_back({offer.name(), successLine(delivery, intake_), State::Waiting});
         try {
             delivery.stage(*transaction_);
         } catch (const Error& error) {

@@ -167,13 +167,16 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("没有登记")));
 
-    county.receiveAll(Intake::single(survey::table("gxj11")));
+    // Each line names the table taken, not the whole package it came in.
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj11"))),
+                ElementsAre(HasSubstr("的工基11 学校代码表，1 个单位")));
     EXPECT_TRUE(figures(*county, "gxj2").empty());
 
     Office school(Level::School);
     school.addSchool("370102001001", 8);
     Sending::single(*school, survey::table("gxj2")).write(county.inbox());
-    county.receiveAll(Intake::single(survey::table("gxj2")));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
+                testing::Each(HasSubstr("的工基2 班数、学生数及教职工数，1 个单位")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=8"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(),
                 HasSubstr("不是这里要接收的表"));
