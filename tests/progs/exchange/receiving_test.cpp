@@ -66,7 +66,7 @@ TEST(Receiving, AWithdrawnUnitLeavesNothingInTheFiles) {
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_FALSE(support::readFile(file).contains("987654"));
-    EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2001);
+    EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2000 + survey::table("gxj2").rowCount());
 }
 
 TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {
@@ -138,6 +138,33 @@ TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
 }
 
+// As from a workbook, a unit is taken with every row of its table or not at all: a package that lacks rows
+// would cut the stored ones. A single-table bar judges only the table it takes.
+TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
+    Office county(Level::County);
+    county.addSchool("370102001001", 9);
+    support::append(*county, "gxj99", wholeUnit("gxj99", "370102001001", "9"));
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    std::vector<support::Values> rows = wholeUnit("gxj99", "370102001001", "1");
+    rows.erase(rows.begin() + 4);
+    rows.erase(rows.begin() + 2);
+    support::append(*township, "gxj99", rows);
+    township.sendSchools(county.inbox());
+
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+          Intake::single(survey::table("gxj99"))}) {
+        EXPECT_THAT(county.receiveAll(intake),
+                    ElementsAre(AllOf(HasSubstr("->未接收："),
+                                      HasSubstr("gxj99 中学校(370102001001)缺少编号 03、05 的行"))));
+    }
+    EXPECT_EQ(county.column("gxj99", "xxdm").size(), 5);
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     Office county(Level::County);
     Office lastYear(Level::School);
@@ -150,7 +177,7 @@ TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     neighbour.sendSchools(county.inbox());
     Office unregistered(Level::School);
     unregistered.addSchool("370102001003", 3);
-    unregistered.append("gxj2", {{"xxdm", "370102001004"}, {"bh", "01"}, {"x1", "4"}});
+    support::append(*unregistered, "gxj2", wholeUnit("gxj2", "370102001004", "4"));
     unregistered.sendSchools(county.inbox());
 
     EXPECT_THAT(county.receiveAll(),
@@ -199,7 +226,7 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
 TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
     const auto add = [](Office& office, const char* table, const char* code, const char* figure) {
         office.append("xxjdm", {{"distcode", code}});
-        office.append(table, {{"distcode", code}, {"bh", "01"}, {"x1", figure}});
+        support::append(*office, table, wholeUnit(table, code, figure));
     };
     Office county(Level::County);
     add(county, "jyjf", "370102000000", "5");
@@ -217,7 +244,7 @@ TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
 TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
     Office district(Level::District);
     district.append("gfz11", {{"distcode", "370100000000"}});
-    district.append("gfz2", {{"distcode", "370100000000"}, {"bh", "01"}, {"x1", "4"}});
+    support::append(*district, "gfz2", wholeUnit("gfz2", "370100000000", "4"));
     district.append("glgfz2", {{"distname", "合计"}, {"bh", "01"}, {"x1", "4"}});
     district.append("glgfz2", {{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4"}});
     Office province(Level::Province);
@@ -240,13 +267,17 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
     sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
     Office school(Level::School);
     school.addSchool("370102001002", 7);
-    school.append("gxj99", {{"xxdm", "370102001002"}, {"bh", "01"}});
+    support::append(*school, "gxj99", wholeUnit("gxj99", "370102001002"));
     school.sendSchools(post.inbox());
 
     const auto state = [](survey::Session& session) {
+        QStringList pupils;
+        for (const std::string& figure : figures(session, "gxj2")) {
+            pupils << QString::fromStdString(figure).section('=', 1);
+        }
         return QString("%1 %2 %3")
             .arg(session.open(survey::table("gxj11")).size())
-            .arg(support::column(session, "gxj2", "x1").join('+'))
+            .arg(pupils.join('+'))
             .arg(figures(session, "gxj99").size());
     };
     const Intake intake = Intake::unconditional(workStudy(), Family::School);
