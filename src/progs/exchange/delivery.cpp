@@ -93,15 +93,6 @@ void Delivery::unpack() {
     }
 }
 
-void Delivery::peek() {
-    if (manifest().family() == Family::Other) {
-        unpack();
-    }
-    while (units_.empty() && parcels_.size() < routes_.size()) {
-        read(routes_[parcels_.size()]);
-    }
-}
-
 Units Delivery::withdrawn() const {
     Units units = isWhole() ? ledger().units() : Units();
     // A package speaks only for its area, whatever its sender sent before.

@@ -156,6 +156,15 @@ private:
     std::vector<Result> results_;
 };
 
+// Whatever the list can tell of a package before the receipt: all but what other packages of the run may
+// change. A single-table bar takes no register, so nothing in its run registers a unit.
+void checkAsTheReceiptWill(const Delivery& delivery, const Intake& intake) {
+    delivery.checkArea();
+    if (intake.only) {
+        delivery.checkRegistered();
+    }
+}
+
 }  // namespace
 
 QString outsideNote(const Manifest& manifest, const Units& outside) {
@@ -190,13 +199,13 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
         Offer& offer = offers.emplace_back(Offer{file});
         try {
             Delivery delivery(session, intake, offer.path);
-            delivery.peek();
+            delivery.unpack();
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
             offer.withdrawn = delivery.withdrawn();
             offer.outside = delivery.outside();
             offer.caution = caution(delivery.manifest());
-            delivery.checkArea();
+            checkAsTheReceiptWill(delivery, intake);
         } catch (const Error& error) {
             offer.refusal = shownReadably(session.root(), error.message());
         }
