@@ -219,7 +219,10 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
         throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
     }
     archive_.extract(packed, file);
-    file.flush();
+    // A write that the file only buffered fails here, as on a full disk, and the table would seem cut short.
+    if (!file.flush()) {
+        throw Error("磁盘空间不足，无法解开上报文件");
+    }
     const store::Table table = store::Table::fromFile(file.fileName(), definition.key(), definition.code);
 
     TableTest test(definition, table);

@@ -1,4 +1,7 @@
+#include <sys/resource.h>
+
 #include <QFileInfo>
+#include <csignal>
 
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/registers/register_entry.h"
@@ -163,6 +166,30 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("已接收")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
+// A limit on the size of files stands in for a nearly full disk: a sound package is not called damaged.
+TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t room : {0, 100, 600}) {
+        const rlimit small{room, usual.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+        receive(*county, intake, offers);
+        setrlimit(RLIMIT_FSIZE, &usual);
+        ASSERT_EQ(offers.size(), 1U);
+        EXPECT_THAT(offers[0].refusal.toStdString(), HasSubstr("磁盘空间不足")) << room;
+        EXPECT_THAT(reportOf(*county), ElementsAre(HasSubstr("->未接收：磁盘空间不足"))) << room;
+    }
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("已接收")));
 }
 
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
