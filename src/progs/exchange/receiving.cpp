@@ -91,6 +91,10 @@ public:
         for (const Result& result : results_) {
             const bool taken = result.state == State::Taken;
             ++(taken ? tally.taken : tally.refused);
+            if (taken) {
+                tally.units.insert(result.units.begin(), result.units.end());
+                tally.withdrawn.insert(result.withdrawn.begin(), result.withdrawn.end());
+            }
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
@@ -106,6 +110,8 @@ private:
         QString file;
         QString text;
         State state;
+        Units units = {};
+        Units withdrawn = {};
     };
 
     // A package is judged by what is stored, so an earlier one about the same units must be stored first.
@@ -122,10 +128,19 @@ private:
 
     void stage(const Offer& offer, const Delivery& delivery) {
         results_.push_back({offer.name(), successLine(delivery, intake_), State::Waiting});
+        noteUnits(results_.back(), delivery);
         try {
             delivery.stage(*transaction_);
         } catch (const Error& error) {
             settle(error);
+        }
+    }
+
+    // The lines of a transcription are groups and totals, not units.
+    static void noteUnits(Result& result, const Delivery& delivery) {
+        if (delivery.manifest().family() != Family::Transcription) {
+            result.units = delivery.units();
+            result.withdrawn = delivery.withdrawn();
         }
     }
 
@@ -174,6 +189,23 @@ QString outsideNote(const Manifest& manifest, const Units& outside) {
     return QString("%1 个单位不在上报单位所辖范围（%2）内，没有接收：%3")
         .arg(outside.size())
         .arg(manifest.area, codesOf(outside));
+}
+
+QString tallyLine(const Tally& tally) {
+    if (tally.taken == 0) {
+        return "没有接收任何文件。";
+    }
+    QString line = QString("已接收 %1 个文件").arg(tally.taken);
+    if (!tally.units.empty()) {
+        line += QString("，%1 个单位").arg(tally.units.size());
+    }
+    if (!tally.withdrawn.empty()) {
+        line += QString("；删除了不再上报的 %1 个单位").arg(tally.withdrawn.size());
+    }
+    if (tally.refused > 0) {
+        line += QString("；%1 个文件未能接收").arg(tally.refused);
+    }
+    return line + "。";
 }
 
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
