@@ -17,6 +17,8 @@ using store::Field;
 constexpr std::uint64_t kLargestManifest = 64 * 1024;
 constexpr std::uint64_t kLargestHeader = 64 * 1024;
 constexpr int kShownNameLength = 60;
+// Most tables of a package are small enough to be read in memory, without a file of scratch.
+constexpr std::uint64_t kLargestInMemory = 1 << 20;
 
 const QString& plausible(const QString& path) {
     const std::optional<store::FileStamp> stamp = store::FileStamp::of(path);
@@ -213,6 +215,27 @@ void Package::checkEntries() const {
 store::Table Package::unpack(const Manifest::Entry& entry) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
+    store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition)
+                                                         : unpackToFile(packed, definition);
+
+    TableTest test(definition, table);
+    for (const store::RecordView record : table) {
+        test.run(record);
+    }
+    if (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records) {
+        throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
+    }
+    return table;
+}
+
+store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    archive_.extract(packed, buffer);
+    return store::Table::fromBytes(buffer.data(), definition.code, definition.key());
+}
+
+store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition) const {
     // The file is gone when this function returns; the table keeps its contents mapped.
     QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
     if (!file.open()) {
@@ -223,16 +246,7 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
     if (!file.flush()) {
         throw Error("磁盘空间不足，无法解开上报文件");
     }
-    const store::Table table = store::Table::fromFile(file.fileName(), definition.key(), definition.code);
-
-    TableTest test(definition, table);
-    for (const store::RecordView record : table) {
-        test.run(record);
-    }
-    if (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records) {
-        throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
-    }
-    return table;
+    return store::Table::fromFile(file.fileName(), definition.key(), definition.code);
 }
 
 }  // namespace morvel::exchange

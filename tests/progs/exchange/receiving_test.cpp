@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/registers/register_entry.h"
 #include "progs/upkeep/recoding.h"
@@ -168,15 +169,29 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
 }
 
-// A limit on the size of files stands in for a nearly full disk: a sound package is not called damaged.
+// A limit on the size of files stands in for a nearly full disk: a sound package is not called damaged. Its
+// table is too large to be unpacked in memory.
 TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
     Office county(Level::County);
-    sendTownship(county, {{"370102001001", 1}});
+    Office township(Level::Township);
+    std::vector<support::Values> schools;
+    std::vector<support::Values> rows;
+    for (int school = 1; school <= 5000; ++school) {
+        const QString code = QString::number(370102001000 + school);
+        schools.push_back({{"xxdm", code}, {"xxmc", "工读学校"}});
+        std::ranges::move(wholeUnit("gxj2", code, "1"), std::back_inserter(rows));
+    }
+    support::append(*township, "gxj11", schools);
+    support::append(*township, "gxj2", rows);
+    const Archive sent(township.sendSchools(county.inbox()));
+    const auto table = std::ranges::find(sent.entries(), "gxj2.dbf", &Archive::Entry::name);
+    ASSERT_GT(table->size, 1U << 20);
     const Intake intake = Intake::whole(workStudy(), Family::School);
     rlimit usual{};
     getrlimit(RLIMIT_FSIZE, &usual);
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    for (const rlim_t room : {0, 100, 600}) {
+    // The last bytes of a table may wait in a buffer, and fail only when it is flushed.
+    for (const rlim_t room : {rlim_t{0}, rlim_t{600}, table->size - 1}) {
         const rlimit small{room, usual.rlim_max};
         setrlimit(RLIMIT_FSIZE, &small);
         const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
