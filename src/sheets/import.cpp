@@ -62,10 +62,8 @@ void validateAsEditor(survey::Session& session, const SheetLayout& layout, const
         entry.setOrganisationCode(record.text("jgdm"));
     }
     // The editor would ask before it deletes the unit with all its rows; a sheet cannot be asked.
-    if (entry.isMarked()) {
-        throw BadCell{layout.columnOf(table.nameField()), registers::kMarkerRefused};
-    }
-    if (const QString refusal = entry.validate(); !refusal.isEmpty()) {
+    if (const QString refusal = entry.validate(registers::RegisterEntry::Purpose::SaveWithoutAsking);
+        !refusal.isEmpty()) {
         const int column = entry.refusedColumn();
         throw BadCell{layout.columnOf(column < 0 ? table.codeField() : def.columns[column].field), refusal};
     }

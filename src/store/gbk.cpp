@@ -107,9 +107,26 @@ QString decode(std::string_view bytes) {
     return text;
 }
 
+// C0, DEL and C1. GBK holds no character of C1, so the control characters of GBK text are single bytes,
+// and no byte of a character of two bytes is one of them.
+namespace {
+
+constexpr bool isControl(char32_t character) {
+    return character < 0x20 || (character >= 0x7F && character < 0xA0);
+}
+
+}  // namespace
+
 QString printable(QString text) {
     std::ranges::replace_if(
-        text, [](QChar character) { return character.category() == QChar::Other_Control; }, QChar('?'));
+        text, [](QChar character) { return isControl(character.unicode()); }, u'?');
+    return text;
+}
+
+std::string printableBytes(std::string_view bytes) {
+    std::string text(bytes);
+    std::ranges::replace_if(
+        text, [](unsigned char byte) { return byte < 0x80 && isControl(byte); }, '?');
     return text;
 }
 

@@ -18,6 +18,8 @@ QString decode(std::string_view bytes);
 
 // Text from a file, fit for a message: a control character that the file holds shows as "?".
 QString printable(QString text);
+// The same for the GBK bytes of such a text, with the bytes of its characters of two bytes left alone.
+std::string printableBytes(std::string_view bytes);
 
 int length(QStringView text);
 

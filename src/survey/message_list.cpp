@@ -1,7 +1,5 @@
 #include "survey/message_list.h"
 
-#include <algorithm>
-
 #include "store/gbk.h"
 #include "store/transaction.h"
 #include "survey/shared_tables.h"
@@ -23,12 +21,9 @@ void MessageList::add(const QString& line) {
     addBytes(gbk::encodeLossy(line));
 }
 
-// A control byte that a file holds, in a code that a finding quotes, shows as "?". No byte of a character of
-// two bytes is one.
+// A control byte that a file holds, in a code that a finding quotes, shows as "?".
 void MessageList::addBytes(std::string_view gbkLine) {
-    std::string& line = waiting_.emplace_back(gbkLine);
-    std::ranges::replace_if(
-        line, [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F; }, '?');
+    waiting_.push_back(gbk::printableBytes(gbkLine));
 }
 
 void MessageList::save() {

@@ -50,7 +50,7 @@ const std::vector<SharedTable>& sharedTables() {
         {"xxerr1", Schema({text("xx", 254)})},
         {"bhxxj", Schema({text("tabcode", 6), text("bh", 2), name("bhname")}, {"tabcode", "bh"})},
         {"combtemp", Schema({code("xxdm"), name("xxmc"), code("distcode"), name("distname")})},
-        {"senders", Schema({text("unit", 17), text("source", 16)}, {"unit"})},
+        {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24)}, {"unit"})},
         {"settings", Schema({text("name", 30), text("value", 254)}, {"name"})},
     };
     return tables;

@@ -1,6 +1,7 @@
 #include <QDir>
 
 #include "driver/driver.h"
+#include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
 #include "sample/sample.h"
@@ -275,6 +276,40 @@ TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {
         EXPECT_THAT(session.messages().lines().join('\n').toStdString(),
                     AllOf(HasSubstr("不再上报的 2 个单位"), HasSubstr("broken.zip->未接收")));
     }
+}
+
+TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QString inbox = driver.folder() + "/接收";
+    const auto sendSchool = [&](const QString& pupils, const QString& folder) {
+        support::TestSession school;
+        school->flag1().set({{"level1", "6"}, {"dist3", "370102000000"}});
+        school->year1().set("year1", driver.session().year1().text("year1"));
+        school.append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
+        school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "01"}, {"x3", pupils}});
+        school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "02"}});
+        return exchange::Sending::whole(*school, survey::kind("gd"), Family::School).write(folder);
+    };
+    const QString older = sendSchool("120", drive.path());
+    const QDateTime made = exchange::Package(older, drive.path()).manifest().made;
+    sendSchool("121", inbox);
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    driver.menu(bar);
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+
+    QDir().rename(older, inbox + "/older.zip");
+    const Screen list = driver.menu(bar);
+    ASSERT_EQ(list.rows.size(), 2);
+    const QStringList& row = list.rows[list.rows[0][0] == "older.zip" ? 0 : 1];
+    EXPECT_EQ(row[list.headers.indexOf("制作时间")], made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_THAT(row.last().toStdString(),
+                HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001"));
+    driver.key("Alt+R");
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("其中[ 1 ]个未能接收"));
+    EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121", testing::_));
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ TEST_F(Upkeep, NameAndNatureAreReplacedTogetherAndTheRestOfTheRecordStays) {
     driver.pick(kSecond);
     driver.key("Ctrl+A");
     driver.type("dele");
-    EXPECT_THAT(driver.click("置换"), says("dele"));
+    EXPECT_THAT(driver.click("置换"), says("名称不能以“dele”开头；删除请用代码编辑或数据删除。"));
     driver.click("确定");
     driver.click("xxmc");
     driver.key("Ctrl+A");

@@ -72,6 +72,18 @@ protected:
         }
     }
 
+    // A root with the tables filled, whose file system gives `fault` at the numbered operation from then on.
+    struct FaultyRoot {
+        FaultyRoot(Fault fault, int operation) : store(std::in_place, root.path(), StoreOptions{files}) {
+            fill(*store);
+            files->arm(root.path(), fault, operation);
+        }
+
+        QTemporaryDir root;
+        std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+        std::optional<Store> store;
+    };
+
     Lines before;
     Lines after;
 };
@@ -80,22 +92,18 @@ TEST_F(CrashTest, KillAtAnyOperationLeavesTheOldStateOrTheNew) {
     ASSERT_NE(before, after);
     for (int operation = 0;; ++operation) {
         SCOPED_TRACE(operation);
-        QTemporaryDir root;
-        const auto files = std::make_shared<FaultyFileSystem>();
-        std::optional<Store> store(std::in_place, root.path(), StoreOptions{files});
-        fill(*store);
-        files->arm(root.path(), Fault::Kill, operation);
-        const bool done = change(*store);
-        store.reset();
+        FaultyRoot faulty(Fault::Kill, operation);
+        const bool done = change(*faulty.store);
+        faulty.store.reset();
 
         for (const auto& [losesContents, losesEntries] :
              {std::pair{true, true}, {true, false}, {false, true}}) {
             QTemporaryDir copy;
-            files->copyAfterPowerCut(copy.path(), losesContents, losesEntries);
+            faulty.files->copyAfterPowerCut(copy.path(), losesContents, losesEntries);
             expectWhole(copy.path(), done);
         }
-        expectWhole(root.path(), done);
-        if (!files->struck()) {
+        expectWhole(faulty.root.path(), done);
+        if (!faulty.files->struck()) {
             EXPECT_GT(operation, 30);
             break;
         }
@@ -105,25 +113,22 @@ TEST_F(CrashTest, KillAtAnyOperationLeavesTheOldStateOrTheNew) {
 TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
     for (int operation = 0;; ++operation) {
         SCOPED_TRACE(operation);
-        QTemporaryDir root;
-        const auto files = std::make_shared<FaultyFileSystem>();
-        std::optional<Store> store(std::in_place, root.path(), StoreOptions{files});
-        fill(*store);
+        FaultyRoot faulty(Fault::Error, operation);
+        std::optional<Store>& store = faulty.store;
         const QByteArray patchedBefore = readFile(store->filePath("a/patched"));
-        files->arm(root.path(), Fault::Error, operation);
         QString message;
         const bool done = change(*store, &message);
-        if (!files->struck()) {
+        if (!faulty.files->struck()) {
             break;
         }
         // The clerk reads of the tables by the names that he knows, never of the store's own files.
         EXPECT_TRUE(done || (message.contains("\\Morvel\\") && message.contains("磁盘故障") &&
-                             !message.contains(root.path()) && !message.contains(".store")))
+                             !message.contains(faulty.root.path()) && !message.contains(".store")))
             << message.toStdString();
         EXPECT_TRUE(state(*store) == (done ? after : before));
         EXPECT_TRUE(done || readFile(store->filePath("a/patched")) == patchedBefore);
         store.reset();
-        expectWhole(root.path(), done);
+        expectWhole(faulty.root.path(), done);
     }
 }
 

@@ -47,6 +47,23 @@ TEST(Gbk, CutsBetweenCharactersAndRefusesOthers) {
     EXPECT_EQ(record.text("name"), "a镕");
 }
 
+TEST(Gbk, AControlCharacterOfAFileShowsAsAQuestionMarkInTextAndInBytes) {
+    for (int code = 0; code < 0x100; ++code) {
+        const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+        const QString text = QString(QChar(code)) + "中";
+        const QString shown = gbk::printable(text);
+        EXPECT_EQ(shown, control ? "?中" : text) << code;
+        if (code < 0x80) {
+            const std::string bytes{static_cast<char>(code), '\xD6', '\xD0'};
+            EXPECT_EQ(gbk::decode(gbk::printableBytes(bytes)), shown) << code;
+        }
+    }
+    // Leads and trails of characters of two bytes, and a byte that starts none, stay as they are.
+    const std::string bytes = "\x81\x40\x9F\x7E\xFE\x9F\x80";
+    EXPECT_EQ(gbk::printableBytes(bytes), bytes);
+    EXPECT_EQ(gbk::printableBytes(std::string_view("a\0\x1B[2J\x7F\xB3\xA4", 9)), "a??[2J?\xB3\xA4");
+}
+
 TEST(Record, QuickNumberReaderAgreesWithTheFullParser) {
     std::mt19937 random(1);
     constexpr std::string_view kOdd = " 0.-*/:!)\x10\xB0";

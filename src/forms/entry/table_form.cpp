@@ -20,7 +20,7 @@ QStringList shownFields(const survey::TableDef& table) {
 }  // namespace
 
 TableForm::TableForm(Desk& desk, const survey::TableDef& table)
-    : Form(desk, table.caption, Size::Full), table_(table) {
+    : ButtonForm(desk, table.caption, Size::Full), table_(table) {
     offerEditMenu();
 }
 
@@ -72,12 +72,6 @@ void TableForm::addButtons() {
     if (schools && table_.form.firstTableButton) {
         add(Button::FirstTable, "第一张表\\<U|F12", "保存，进入第一张表，功能键F12或ALT+U");
     }
-}
-
-void TableForm::add(Button button, const QString& caption, const QString& tip) {
-    const Action action = [this, button] { press(button); };
-    buttons_[button] = button == Button::Save ? addMainButton(caption, action) : addButton(caption, action);
-    buttons_[button]->setToolTip(tip);
 }
 
 }  // namespace morvel::forms

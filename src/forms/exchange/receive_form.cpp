@@ -7,7 +7,7 @@
 #include "forms/exchange/list_grid.h"
 #include "forms/exchange/place.h"
 #include "forms/look.h"
-#include "forms/report_form.h"
+#include "forms/printing/report_form.h"
 #include "store/error.h"
 
 namespace morvel::forms {
@@ -17,21 +17,32 @@ QString withdrawal(const exchange::Units& units) {
     return units.empty() ? QString() : QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units.size());
 }
 
+// When the package was made, in the clerk's time: "2005-10-08 09:30:00".
+QString madeShown(const exchange::Manifest& manifest) {
+    return manifest.made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QString sentence(const QString& note) {
+    return note.isEmpty() ? note : note + "。";
+}
+
 void addOffer(ListGrid& grid, const exchange::Offer& offer) {
-    QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", offer.refusal};
+    QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
         cells[2] = offer.manifest->year;
-        cells[3] = offer.manifest->contents();
+        cells[3] = madeShown(*offer.manifest);
+        cells[4] = offer.manifest->contents();
     }
     if (!offer.refusal.isEmpty()) {
         grid.addRow(cells, ListGrid::Look::Faulty);
         return;
     }
-    cells[4] = QString::number(offer.units);
-    cells[5] = QString::number(offer.replaced.size());
+    cells[5] = QString::number(offer.units);
+    cells[6] = QString::number(offer.replaced.size());
     const QString outside = exchange::outsideNote(*offer.manifest, offer.outside);
-    cells[6] = withdrawal(offer.withdrawn) + (outside.isEmpty() ? "" : outside + "。") + offer.caution;
+    cells[7] = withdrawal(offer.withdrawn) + (outside.isEmpty() ? "" : outside + "。") +
+               sentence(exchange::olderNote(offer.older)) + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
@@ -59,7 +70,8 @@ ReceiveForm::ReceiveForm(Desk& desk, const QString& caption, const exchange::Int
     : Form(desk, caption, Size::Full),
       intake_(intake),
       place_(new PlaceOptions(desk, "接收", [this] { list(); })),
-      grid_(new ListGrid({"文件", "上报单位", "年度", "内容", "单位数", "将替换的单位数", "说明"})),
+      grid_(
+          new ListGrid({"文件", "上报单位", "年度", "制作时间", "内容", "单位数", "将替换的单位数", "说明"})),
       count_(new QLabel) {
     auto* head = new QHBoxLayout;
     head->addWidget(new QLabel("接收位置："));

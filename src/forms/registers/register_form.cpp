@@ -8,7 +8,7 @@
 namespace morvel::forms {
 
 RegisterForm::RegisterForm(Desk& desk, const survey::RegisterDef& def)
-    : Form(desk, def.caption), def_(def), register_(*def.table) {
+    : ButtonForm(desk, def.caption), def_(def), register_(*def.table) {
     offerEditMenu();
 }
 
@@ -26,12 +26,6 @@ void RegisterForm::addButtons() {
     add(Button::Save, def_.hasTables() ? "保存置换\\<S" : "保存\\<S", def_.saveTip);
     add(Button::Discard, "作废\\<C", "作废本次输入或修改，重新输入，功能键ALT+C");
     add(Button::Exit, "退出\\<X", "退出本表，功能键ALT+X");
-}
-
-void RegisterForm::add(Button button, const QString& caption, const QString& tip) {
-    const Action action = [this, button] { press(button); };
-    buttons_[button] = button == Button::Save ? addMainButton(caption, action) : addButton(caption, action);
-    buttons_[button]->setToolTip(tip);
 }
 
 void RegisterForm::leaveAndPurge() {

@@ -51,9 +51,9 @@ void NameReplacementForm::load() {
 
 void NameReplacementForm::replace() {
     const QString noun = def_.table->noun();
-    const QString refusal = entry_->code().isEmpty() ? QString("请先选择%1代码！").arg(noun)
-                            : entry_->isMarked()     ? registers::kMarkerRefused
-                                                     : entry_->validate();
+    const QString refusal = entry_->code().isEmpty()
+                                ? QString("请先选择%1代码！").arg(noun)
+                                : entry_->validate(registers::RegisterEntry::Purpose::SaveWithoutAsking);
     grid_->showEntry(*entry_);
     if (!refusal.isEmpty()) {
         desk().inform(refusal);

@@ -3,7 +3,7 @@
 #include "forms/exchange/place.h"
 #include "forms/exchange/receive_form.h"
 #include "forms/exchange/send_form.h"
-#include "forms/report_form.h"
+#include "forms/printing/report_form.h"
 #include "menus/modules.h"
 
 namespace morvel::menus {

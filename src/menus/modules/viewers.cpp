@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "forms/edit_menu.h"
-#include "forms/report_form.h"
+#include "forms/printing/report_form.h"
 #include "menus/modules.h"
 #include "survey/session.h"
 

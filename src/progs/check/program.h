@@ -37,6 +37,8 @@ struct Program {
 struct CompileOptions {
     bool organisationCodes = true;   // false leaves out the rules that read jgdm
     const RuleBook* book = nullptr;  // by default the built-in one
+
+    const RuleBook& ruleBook() const { return book ? *book : RuleBook::builtIn(); }
 };
 
 bool hasRules(const survey::TableDef& table);

@@ -94,10 +94,34 @@ void Delivery::unpack() {
 }
 
 Units Delivery::withdrawn() const {
-    Units units = isWhole() ? ledger().units() : Units();
-    // A package speaks only for its area, whatever its sender sent before.
-    std::erase_if(units,
-                  [this](const QString& unit) { return units_.contains(unit) || !manifest().covers(unit); });
+    Units units;
+    if (!isWhole()) {
+        return units;
+    }
+    // A package speaks only for its area, whatever its sender sent before, and an older one withdraws
+    // nothing that a newer one brought.
+    const Ledger ledger = this->ledger();
+    for (const auto& [unit, origin] : ledger.within(manifest().area)) {
+        if (ledger.isSenders(origin) && !holds(unit) && !isOlderThan(origin)) {
+            units.insert(unit);
+        }
+    }
+    return units;
+}
+
+Units Delivery::keptForOthers() const {
+    Units units;
+    if (!isWhole()) {
+        return units;
+    }
+    const Ledger ledger = this->ledger();
+    const store::Table stored = session_.open(unitRegister());
+    for (const auto& [unit, origin] : ledger.within(manifest().area)) {
+        if (!origin.source.isEmpty() && !ledger.isSenders(origin) && !holds(unit) &&
+            !stored.find(unit).empty()) {
+            units.insert(unit);
+        }
+    }
     return units;
 }
 
@@ -132,7 +156,30 @@ void Delivery::stage(store::Transaction& transaction) const {
                 }
             }
         }
-        ledger().note(transaction, units_, gone);
+        ledger().note(transaction, manifest().made, units_, gone);
+    } else if (manifest().family() != Family::Transcription) {
+        // The superiors that come with a supervisor register are not the package's news.
+        Units taken = units_;
+        std::erase_if(taken, [this](const QString& unit) { return !manifest().covers(unit); });
+        ledger().noteMade(transaction, manifest().made, taken);
+    }
+}
+
+void Delivery::leaveOutOlder() {
+    // The lines of a transcription are groups and totals, and the whole table is replaced.
+    if (manifest().family() == Family::Transcription) {
+        return;
+    }
+    for (const auto& [unit, origin] : ledger().within(manifest().area)) {
+        if (units_.contains(unit) && isOlderThan(origin)) {
+            older_.insert(unit);
+        }
+    }
+    for (const QString& unit : older_) {
+        units_.erase(unit);
+        for (Parcel& parcel : parcels_) {
+            parcel.units.erase(unit);
+        }
     }
 }
 
@@ -169,14 +216,26 @@ Ledger Delivery::ledger() const {
     return {session_.store(), unitRegister(), manifest().sender, manifest().year};
 }
 
+bool Delivery::bringsAny() const {
+    if (manifest().family() == Family::Transcription) {
+        return !units_.empty();
+    }
+    return std::ranges::any_of(units_, [this](const QString& unit) { return manifest().covers(unit); });
+}
+
+bool Delivery::isOlderThan(const Origin& origin) const {
+    return origin.made.isValid() && manifest().made < origin.made;
+}
+
 void Delivery::checkArea() const {
     if (!intake_.conditional) {
         return;
     }
     const QString area = session_.userArea();
     // The lines of a transcription are groups and totals, not units.
-    for (const QString& unit :
-         manifest().family() == Family::Transcription ? Units{manifest().sender} : units_) {
+    Units units = manifest().family() == Family::Transcription ? Units{manifest().sender} : units_;
+    units.insert(older_.begin(), older_.end());
+    for (const QString& unit : units) {
         const bool superior = intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
             throw Error(QString("%1不在本单位所辖范围内").arg(unitShown(unit)));

@@ -27,10 +27,21 @@ public:
     // not taken.
     const Units& units() const { return units_; }
     const Units& outside() const { return outside_; }
+    // Units whose data here came from a package made later, and so are not taken.
+    const Units& older() const { return older_; }
     // Units that the sender's earlier package held and this one does not.
     Units withdrawn() const;
+    // Units of the package's area that it does not hold and that another sender's package brought last, so
+    // that it does not withdraw them.
+    Units keptForOthers() const;
     // The units that we have stored and that would be replaced.
     Units replaced() const;
+
+    // Leaves out the units of which a newer package was taken before, by the rows that are stored now.
+    void leaveOutOlder();
+    // Whether any unit that the package speaks for is left: a sender's copy of its superiors' records is
+    // not enough.
+    bool bringsAny() const;
 
     // The conditions of an ordinary receive.
     void checkArea() const;
@@ -50,6 +61,8 @@ private:
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
     Ledger ledger() const;
+    bool holds(const QString& unit) const { return units_.contains(unit) || older_.contains(unit); }
+    bool isOlderThan(const Origin& origin) const;
     QString unitShown(const QString& unit) const;
     bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
     void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
@@ -61,6 +74,7 @@ private:
     std::vector<Parcel> parcels_;
     Units units_;
     Units outside_;
+    Units older_;
 };
 
 }  // namespace morvel::exchange

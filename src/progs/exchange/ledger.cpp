@@ -5,11 +5,33 @@
 namespace morvel::exchange {
 namespace {
 
-// `unit` is the register's code and the unit's; `source` is the sender's code and the year.
+// `unit` is the register's code and the unit's; `source` is the sender's code and the year; `made` is the
+// package's time in UTC, as its manifest gives it.
 constexpr char kTable[] = "senders";
+constexpr char kMade[] = "made";
 
 store::Table openLedger(store::Store& store) {
     return survey::openShared(store, survey::sharedPath(kTable));
+}
+
+// The ledger that release 1.0.0 laid out has no `made`. It is written anew with the field in the commit that
+// first notes a time, every record it holds kept as it is, so that a commit that fails leaves it as it was.
+// This goes before any other change to the ledger in the transaction, as only a receipt notes times.
+store::TableEdit& editLedger(store::Store& store, store::Transaction& transaction) {
+    store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
+    if (table.schema().find(kMade)) {
+        return table;
+    }
+    const store::Table stored = openLedger(store);
+    store::TableEdit& widened = transaction.create(survey::sharedPath(kTable), survey::sharedSchema(kTable));
+    for (const store::RecordView record : stored) {
+        widened.append(record);
+    }
+    return widened;
+}
+
+QString stamp(const QDateTime& made) {
+    return made.toUTC().toString(Qt::ISODateWithMs);
 }
 
 }  // namespace
@@ -18,30 +40,45 @@ Ledger::Ledger(store::Store& store, const survey::TableDef& unitRegister, const 
                const QString& year)
     : store_(store), prefix_(unitRegister.code), source_(sender + year.rightJustified(4, '0')) {}
 
-Units Ledger::units() const {
+std::map<QString, Origin> Ledger::within(const QString& area) const {
     const store::Table table = openLedger(store_);
     const store::Field& unit = table.field("unit");
     const store::Field& source = table.field("source");
-    const std::string wanted = source_.toStdString();
-    Units found;
-    for (const store::RecordView record : table) {
-        if (record.bytes(source) == wanted && record.text(unit).startsWith(prefix_)) {
-            found.insert(record.text(unit).mid(prefix_.size()));
-        }
+    const store::Field* made = table.schema().find(kMade);
+    std::map<QString, Origin> found;
+    for (const store::RecordView record : table.withPrefix((prefix_ + area).toStdString())) {
+        found[record.text(unit).mid(prefix_.size())] = {
+            record.text(source),
+            made ? QDateTime::fromString(record.text(*made), Qt::ISODateWithMs) : QDateTime()};
     }
     return found;
 }
 
-void Ledger::note(store::Transaction& transaction, const Units& sent, const Units& withdrawn) const {
-    store::Record record(openLedger(store_).schema());
-    store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
+void Ledger::note(store::Transaction& transaction, const QDateTime& made, const Units& sent,
+                  const Units& withdrawn) const {
+    store::TableEdit& table = editLedger(store_, transaction);
+    store::Record record(table.schema());
     record.setText("source", source_);
+    record.setText(kMade, stamp(made));
     for (const QString& unit : sent) {
         record.setText("unit", prefix_ + unit);
         table.replace(prefix_ + unit, {record});
     }
     for (const QString& unit : withdrawn) {
         table.removeKey(prefix_ + unit);
+    }
+}
+
+void Ledger::noteMade(store::Transaction& transaction, const QDateTime& made, const Units& taken) const {
+    const store::Table stored = openLedger(store_);
+    store::TableEdit& table = editLedger(store_, transaction);
+    store::Record record(table.schema());
+    record.setText(kMade, stamp(made));
+    for (const QString& unit : taken) {
+        const store::RecordList found = stored.find(prefix_ + unit);
+        record.setText("unit", prefix_ + unit);
+        record.setText("source", found.empty() ? QString() : found.front().text("source"));
+        table.replace(prefix_ + unit, {record});
     }
 }
 

@@ -1,8 +1,11 @@
 // Remembers from which sender each unit came this survey year, so that a corrected package can also withdraw
-// the units that it no longer holds, and never those of anyone else.
+// the units that it no longer holds, and never those of anyone else; and when the package that a unit's data
+// came from was made, so that an older one, from whoever, does not undo it.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <map>
 #include <set>
 
 #include "store/transaction.h"
@@ -12,14 +15,27 @@ namespace morvel::exchange {
 
 using Units = std::set<QString>;
 
+// What the ledger remembers of one unit.
+struct Origin {
+    QString source;  // the sender and year of the last complete package that held it; empty if none did
+    QDateTime made;  // of the package that its data came from; invalid where release 1.0.0 noted it
+};
+
 class Ledger {
 public:
     // For the units of one register, and one sender.
     Ledger(store::Store& store, const survey::TableDef& unitRegister, const QString& sender,
            const QString& year);
 
-    Units units() const;
-    void note(store::Transaction& transaction, const Units& sent, const Units& withdrawn) const;
+    // Of the units whose codes begin with `area`.
+    std::map<QString, Origin> within(const QString& area) const;
+    bool isSenders(const Origin& origin) const { return origin.source == source_; }
+
+    // The sender's complete package made at `made` brought `sent`, and withdrew `withdrawn`.
+    void note(store::Transaction& transaction, const QDateTime& made, const Units& sent,
+              const Units& withdrawn) const;
+    // Another package brought the rows of `taken`; their sender stays whoever it was.
+    void noteMade(store::Transaction& transaction, const QDateTime& made, const Units& taken) const;
 
 private:
     store::Store& store_;
@@ -27,7 +43,8 @@ private:
     QString source_;
 };
 
-// For units that were deleted here: what is typed under their codes later is not the sender's to withdraw.
+// For units that were deleted here: what is typed under their codes later is not the sender's to withdraw,
+// and a package of any age may bring them again.
 void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const Units& units);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "store/error.h"
+#include "store/gbk.h"
 #include "survey/area_code.h"
 #include "survey/definitions.h"
 #include "survey/text_fields.h"
@@ -45,15 +46,28 @@ Manifest::Entry parseEntry(const QJsonObject& entry, const QJsonObject& manifest
     return {table, records, static_cast<std::uint32_t>(entry["crc32"].toInteger())};
 }
 
+// An area wider than its sender's level may speak for, such as that of a school's user who chose no county,
+// holds the package to its sender's unit, as one of the earlier format is held; so does an area that does
+// not hold the sender, which is not the sender's to speak for.
+void holdToSender(Manifest& manifest) {
+    const survey::Level level = survey::levelOf(manifest.sender);
+    const bool tooWide = level != survey::Level::Country &&
+                         manifest.area.size() < survey::significantDigits(survey::boundingLevel(level));
+    if (tooWide || !manifest.sender.startsWith(manifest.area)) {
+        manifest.area = survey::areaPrefix(manifest.sender);
+    }
+}
+
 }  // namespace
 
 QString readable(QString text) {
+    // A line break or a tab only parts words.
     for (QChar& character : text) {
-        if (character.category() == QChar::Other_Control) {
-            character = character.isSpace() ? u' ' : u'?';
+        if (character.isSpace() && character.category() == QChar::Other_Control) {
+            character = u' ';
         }
     }
-    return text;
+    return gbk::printable(text);
 }
 
 Manifest Manifest::parse(const QByteArray& json) {
@@ -71,14 +85,10 @@ Manifest Manifest::parse(const QByteArray& json) {
     require(manifest.made.isValid(), "上报时间");
     const QJsonValue area = object.contains("area") ? object["area"] : survey::areaPrefix(manifest.sender);
     manifest.area = area.toString();
-    require(area.isString() && manifest.area.contains(QRegularExpression("\\A[0-9]{0,12}\\z")), "所辖范围");
-    // An area wider than its sender's level may speak for, such as that of a school's user who chose no
-    // county, holds the package to its sender's unit, as one of the earlier format is held.
-    const survey::Level level = survey::levelOf(manifest.sender);
-    if (level != survey::Level::Country &&
-        manifest.area.size() < survey::significantDigits(survey::boundingLevel(level))) {
-        manifest.area = survey::areaPrefix(manifest.sender);
-    }
+    // A user's area is the country's, a province's, a district's or a county's.
+    const bool userArea = manifest.area.contains(QRegularExpression("\\A([0-9]{2}){0,3}\\z"));
+    require(area.isString() && (userArea || !object.contains("area")), "所辖范围");
+    holdToSender(manifest);
     for (const QJsonValue value : object["tables"].toArray()) {
         const Entry entry = parseEntry(value.toObject(), object);
         require(!manifest.find(*entry.table), "表名");

@@ -57,8 +57,8 @@ struct Manifest {
     QString year;
     QDateTime made;
     std::vector<Entry> tables;  // never empty; a register comes first
-    // The leading digits of its units' codes: the sending user's area. A package of the first edition names
-    // none and speaks for its sender's unit alone.
+    // The leading digits of its units' codes: the sending user's area. A package that names none is held to
+    // the area of its sender's own code, the one area that it surely speaks for.
     QString area;
 };
 

@@ -56,10 +56,33 @@ QString successLine(const Delivery& delivery, const Intake& intake) {
     if (const Units withdrawn = delivery.withdrawn(); !withdrawn.empty()) {
         line += QString("；删除了不再上报的 %1 个单位：%2").arg(withdrawn.size()).arg(codesOf(withdrawn));
     }
+    if (const Units kept = delivery.keptForOthers(); !kept.empty()) {
+        line +=
+            QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2").arg(kept.size()).arg(codesOf(kept));
+    }
     if (const QString note = outsideNote(manifest, delivery.outside()); !note.isEmpty()) {
         line += "；" + note;
     }
+    if (const QString note = olderNote(delivery.older()); !note.isEmpty()) {
+        line += "；" + note;
+    }
     return line;
+}
+
+// A package of which nothing would be taken is no receipt: it says why.
+void requireUnits(const Intake& intake, const Delivery& delivery) {
+    if (delivery.bringsAny()) {
+        return;
+    }
+    QString why = outsideNote(delivery.manifest(), delivery.outside());
+    if (const QString older = olderNote(delivery.older()); !older.isEmpty()) {
+        why += (why.isEmpty() ? "" : "；") + older;
+    }
+    if (!why.isEmpty()) {
+        throw Error(why);
+    }
+    throw Error(intake.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake.only->code)
+                            : QString("包内没有任何单位的数据"));
 }
 
 // One run of receiving. Packages that have no unit or sender in common wait for a common commit.
@@ -77,6 +100,8 @@ public:
             delivery.unpack();
             delivery.checkArea();
             makeRoomFor(delivery);
+            delivery.leaveOutOlder();
+            requireUnits(intake_, delivery);
             delivery.checkRegistered();
             stage(offer, delivery);
         } catch (const Error& error) {
@@ -175,6 +200,7 @@ private:
 // change. A single-table bar takes no register, so nothing in its run registers a unit.
 void checkAsTheReceiptWill(const Delivery& delivery, const Intake& intake) {
     delivery.checkArea();
+    requireUnits(intake, delivery);
     if (intake.only) {
         delivery.checkRegistered();
     }
@@ -189,6 +215,13 @@ QString outsideNote(const Manifest& manifest, const Units& outside) {
     return QString("%1 个单位不在上报单位所辖范围（%2）内，没有接收：%3")
         .arg(outside.size())
         .arg(manifest.area, codesOf(outside));
+}
+
+QString olderNote(const Units& older) {
+    if (older.empty()) {
+        return {};
+    }
+    return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(older.size()).arg(codesOf(older));
 }
 
 QString tallyLine(const Tally& tally) {
@@ -232,10 +265,12 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
         try {
             Delivery delivery(session, intake, offer.path);
             delivery.unpack();
+            delivery.leaveOutOlder();
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
             offer.withdrawn = delivery.withdrawn();
             offer.outside = delivery.outside();
+            offer.older = delivery.older();
             offer.caution = caution(delivery.manifest());
             checkAsTheReceiptWill(delivery, intake);
         } catch (const Error& error) {

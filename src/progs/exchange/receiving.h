@@ -29,6 +29,7 @@ struct Offer : PackageFile {
     Units replaced;   // stored units that would be replaced
     Units withdrawn;  // units of the sender's earlier package that would be deleted
     Units outside;    // units outside the package's area, which are not taken
+    Units older;      // units whose stored data came from a newer package, which are not taken either
     // Tables of another family, which are taken only if the user asks for it: why.
     QString caution;
 };
@@ -47,6 +48,8 @@ QString tallyLine(const Tally& tally);
 
 // "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
 QString outsideNote(const Manifest& manifest, const Units& outside);
+// "1 个单位已接收过比本文件新的数据，没有接收：370102001001"; empty if there are none.
+QString olderNote(const Units& older);
 
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);

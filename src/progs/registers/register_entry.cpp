@@ -99,6 +99,10 @@ bool RegisterEntry::applies(int column) const {
 
 QString RegisterEntry::validate(Purpose purpose) {
     refusedColumn_ = -1;
+    if (purpose == Purpose::SaveWithoutAsking && isMarked()) {
+        refusedColumn_ = 0;
+        return kMarkerRefused;
+    }
     if (QString refusal = incompleteCode(*def_.table, code_); !refusal.isEmpty()) {
         return refusal;
     }

@@ -26,7 +26,9 @@ void purgeMarked(survey::Session& session, const survey::TableDef& unitRegister)
 
 class RegisterEntry {
 public:
-    enum class Purpose { Save, Print };
+    // A save from the register editor, which asks before it deletes a unit whose name is the deletion marker;
+    // a print; or a save where no one can be asked that, which refuses such a name with kMarkerRefused.
+    enum class Purpose { Save, Print, SaveWithoutAsking };
 
     RegisterEntry(survey::Session& session, const survey::RegisterDef& def, const QString& code);
 

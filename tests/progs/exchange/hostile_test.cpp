@@ -1,8 +1,12 @@
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <map>
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
+#include "support/files.h"
 
 namespace morvel::exchange {
 namespace {
@@ -171,7 +175,87 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
         EXPECT_THAT(figures(*province, "gxj2"),
                     ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
     }
-    EXPECT_THAT(receive("\"area\": 37,"), ElementsAre(HasSubstr("所辖范围不正确")));
+    for (const QByteArray& area : {QByteArray("\"area\": 37,"), QByteArray("\"area\": \"3701021\","),
+                                   QByteArray("\"area\": \"370102000000\",")}) {
+        EXPECT_THAT(receive(area), ElementsAre(HasSubstr("->未接收：包内清单的所辖范围不正确")))
+            << area.toStdString();
+    }
+}
+
+// Whatever area a package names, it speaks for none that does not hold its sender.
+TEST(HostilePackages, AnAreaThatDoesNotHoldTheSenderIsHeldToTheSendersUnit) {
+    Office province(Level::Province);
+    province.addSchool("370103001001", 9);
+    province.addSchool("370201001001", 9);
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370103001001", 3}, {"370201001001", 5}}) {
+        careless.addSchool(code, figure);
+    }
+    const Entries sent = unzip(careless.sendSchools(careless->root().path("上报")));
+    struct Variant {
+        const char* sender;
+        const char* area;
+        const char* heldTo;
+        int taken;
+    };
+    const Variant kVariants[] = {
+        {"370102001001", "370103", "370102001001", 1}, {"370102001000", "370103", "370102001", 1},
+        {"370102000000", "370103", "370102", 1},       {"370100000000", "3702", "3701", 2},
+        {"370100000000", "370103", "3701", 2},         {"370100000000", "370201", "3701", 2},
+    };
+    for (const Variant& variant : kVariants) {
+        Entries entries = sent;
+        entries["manifest.json"]
+            .replace("\"sender\": \"370102001001\"", QByteArray("\"sender\": \"") + variant.sender + '"')
+            .replace("\"area\": \"\"", QByteArray("\"area\": \"") + variant.area + '"');
+        const QString path = province.inbox() + "/gxj.zip";
+        zip(path, entries);
+        EXPECT_THAT(
+            province.receiveAll(),
+            ElementsAre(
+                AllOf(HasSubstr(QString("，%1 个单位").arg(variant.taken).toStdString()),
+                      HasSubstr(QString("不在上报单位所辖范围（%1）内").arg(variant.heldTo).toStdString()))))
+            << variant.sender << ' ' << variant.area;
+        QFile::remove(path);
+    }
+    EXPECT_THAT(figures(*province, "gxj2"),
+                ElementsAre("370102001001=1", "370103001001=3", "370201001001=9"));
+}
+
+TEST(HostilePackages, APackageOfNoUnitIsRefused) {
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    Entries entries = unzip(school.sendSchools(school->root().path("上报")));
+    // The tables of a root without data, with a manifest that agrees with them.
+    Office empty(Level::School);
+    const QString path = county.inbox() + "/empty.zip";
+    QJsonObject manifest = QJsonDocument::fromJson(entries["manifest.json"]).object();
+    for (const QJsonValue value : manifest["tables"].toArray()) {
+        const QString name = value["name"].toString();
+        entries[name + ".dbf"] = support::readFile(empty->store().filePath(survey::table(name).path));
+    }
+    zip(path, entries);
+    QJsonArray tables;
+    const Archive packed(path);
+    for (const Archive::Entry& entry : packed.entries()) {
+        if (entry.name != kManifestEntry) {
+            tables.append(
+                QJsonObject{{"name", entry.name.chopped(4)}, {"records", 0}, {"crc32", qint64{entry.crc32}}});
+        }
+    }
+    manifest["tables"] = tables;
+    entries["manifest.json"] = QJsonDocument(manifest).toJson();
+    QFile::remove(path);
+    zip(path, entries);
+
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    EXPECT_EQ(listOffers(*county, intake, county.inbox()).front().refusal, "包内没有任何单位的数据");
+    EXPECT_THAT(county.receiveAll(), ElementsAre("empty.zip->未接收：包内没有任何单位的数据"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
+                ElementsAre("empty.zip->未接收：包内的 gxj2 中没有任何单位的数据"));
 }
 
 // The list tests each package as far as the receipt does without the others, so that it shows why one cannot

@@ -12,6 +12,7 @@
 #include "store/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::exchange {
 namespace {
@@ -105,6 +106,154 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
               1U);
     county.receiveAll();
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=8", "370102001003=9"));
+}
+
+// A sending kept under a name of its own in `folder` until it is handed over.
+QString kept(Office& sender, const QString& folder, const QString& name) {
+    const QString path = folder + '/' + name;
+    EXPECT_TRUE(QFile::copy(sender.sendSchools(sender->root().path("上报")), path));
+    return path;
+}
+
+QString schoolPackage(const QString& folder, const QString& name, const QString& code, int figure) {
+    Office school(Level::School);
+    school.addSchool(code, figure);
+    return kept(school, folder, name);
+}
+
+void handOver(Office& receiver, const QString& package) {
+    ASSERT_TRUE(QFile::copy(package, receiver.inbox() + '/' + QFileInfo(package).fileName()));
+}
+
+TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
+    Office county(Level::County);
+    const QString folder = county->root().path("上报");
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001002", 2);
+    const QString townships = kept(township, folder, "township.zip");
+    const QString uncorrected = schoolPackage(folder, "uncorrected.zip", "370102001001", 1);
+    schoolPackage(county.inbox(), "corrected.zip", "370102001001", 5);
+    county.receiveAll();
+    QFile::remove(county.inbox() + "/corrected.zip");
+
+    handOver(county, townships);
+    handOver(county, uncorrected);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    ASSERT_EQ(offers.size(), 2U);
+    EXPECT_EQ(offers[0].units, 1);
+    EXPECT_THAT(offers[0].older, ElementsAre("370102001001"));
+    EXPECT_THAT(offers[1].refusal.toStdString(), HasSubstr("1 个单位已接收过比本文件新的数据"));
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("township.zip->已接收"), HasSubstr("，1 个单位"),
+                                  HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001")),
+                            HasSubstr("uncorrected.zip->未接收：1 个单位已接收过比本文件新的数据")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=2"));
+
+    // The clerk who wants the old figures back deletes the school first.
+    const survey::TableDef& schools = survey::table("gxj11");
+    upkeep::Removal(*county, upkeep::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001001"))
+        .commit();
+    QFile::remove(county.inbox() + "/township.zip");
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("uncorrected.zip->已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
+}
+
+TEST(Receiving, AnOlderPackageWithdrawsNothingThatANewerOneBrought) {
+    Office county(Level::County);
+    Office before(Level::Township);
+    before.addSchool("370102001001", 1);
+    const QString older = kept(before, county->root().path("上报"), "older.zip");
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    handOver(county, older);
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    EXPECT_TRUE(offers.front().withdrawn.empty());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
+}
+
+TEST(Receiving, WhenAUnitsDataWereMadeFollowsARecoding) {
+    Office county(Level::County);
+    const QString older = schoolPackage(county->root().path("上报"), "older.zip", "370102001007", 1);
+    schoolPackage(county.inbox(), "newer.zip", "370102001001", 5);
+    county.receiveAll();
+    QFile::remove(county.inbox() + "/newer.zip");
+    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), "370102001001", "370102001007").commit();
+
+    handOver(county, older);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001007")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001007=5"));
+}
+
+// The ledger as release 1.0.0 laid it out, which did not know when a package was made.
+TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
+    Office county(Level::County);
+    const QString path = survey::sharedPath("senders");
+    {
+        const store::Schema first({store::Field::text("unit", 17), store::Field::text("source", 16)},
+                                  {"unit"});
+        store::Transaction transaction(county->store());
+        store::TableEdit& ledger = transaction.create(path, first);
+        store::Record record(first);
+        for (const auto& [unit, source] : {std::pair{"gxj11370102001001", "3701020010002005"},
+                                           {"gxj11370102001002", "3701020010002005"},
+                                           {"gfj11370102002000", "3701020020002005"}}) {
+            record.setText("unit", unit);
+            record.setText("source", source);
+            ledger.append(record);
+        }
+        transaction.commit();
+    }
+    const auto ledger = [&] {
+        QStringList entries;
+        for (const store::RecordView record : county->store().open(path)) {
+            entries << record.text("unit") + ' ' + record.text("source");
+        }
+        return entries;
+    };
+    county.addSchool("370102001001", 1);
+    county.addSchool("370102001002", 2);
+    Office before(Level::Township);
+    before.addSchool("370102001001", 3);
+    const QString older = kept(before, county->root().path("上报"), "older.zip");
+
+    sendTownship(county, {{"370102001001", 4}});
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
+    EXPECT_THAT(ledger(), testing::UnorderedElementsAre("gxj11370102001001 3701020010002005",
+                                                        "gfj11370102002000 3701020020002005"));
+
+    QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
+    handOver(county, older);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001001")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
+}
+
+// A school that once sent straight to the district stays there when its county no longer sends it.
+TEST(Receiving, AUnitThatAnotherSenderBroughtLastIsNamedAndKept) {
+    Office district(Level::District);
+    const auto sendCounty = [&](const std::vector<std::pair<QString, int>>& schools) {
+        Office county(Level::County);
+        for (const auto& [code, figure] : schools) {
+            county.addSchool(code, figure);
+        }
+        county.sendSchools(district.inbox());
+    };
+    sendCounty({{"370102001001", 1}, {"370102001002", 2}});
+    district.receiveAll();
+    Office school(Level::School);
+    school.addSchool("370102001002", 7);
+    school.sendSchools(district.inbox());
+    sendCounty({{"370102001001", 1}});
+    EXPECT_THAT(district.receiveAll().back(),
+                HasSubstr("这次没有报的 1 个单位由其他单位报送，未删除：370102001002"));
+    EXPECT_THAT(figures(*district, "gxj2"), ElementsAre("370102001001=1", "370102001002=7"));
 }
 
 TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
@@ -263,6 +412,32 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
     district.receiveAll(Intake::single(survey::supervisorRegister()));
     EXPECT_THAT(district.column("xxjdm", "distname").last(3),
                 ElementsAre("济南市", "县里的写法", "县里的写法"));
+}
+
+// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package.
+TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
+    Office county(Level::County);
+    const auto send = [&](const QString& name, const QString& folder) {
+        Office township(Level::Township);
+        for (const char* code : {"370102000000", "370102001000"}) {
+            township.append("xxjdm", {{"distcode", code}, {"distname", name}});
+        }
+        return Sending::single(*township, survey::supervisorRegister()).write(folder);
+    };
+    const QString older = county->root().path("上报") + "/older.zip";
+    ASSERT_TRUE(QFile::copy(send("旧名", county->root().path("temp")), older));
+    send("新名", county.inbox());
+    const Intake intake = Intake::single(survey::supervisorRegister());
+    county.receiveAll(intake);
+
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    handOver(county, older);
+    EXPECT_THAT(
+        county.receiveAll(intake),
+        ElementsAre(HasSubstr(
+            "older.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102000000 370102001000")));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(2), ElementsAre("新名", "新名"));
 }
 
 TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {

@@ -160,6 +160,17 @@ TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
         RegisterEntry marked = entry(table, {{"distname", "　dele"}, {"yzbm", ""}});
         EXPECT_EQ(marked.validate(), "");
         marked.save();
+        // Where no one can be asked to confirm the deletion, the name is refused, and only where the purge
+        // would take it.
+        for (int each = 0; each < names.size(); ++each) {
+            RegisterEntry typed = entry(table, {{"distname", names[each]}, {"yzbm", ""}});
+            EXPECT_EQ(typed.validate(RegisterEntry::Purpose::SaveWithoutAsking),
+                      each < 3 ? kMarkerRefused : "邮政编码非法，请输入邮政编码！")
+                << names[each].toStdString();
+            if (each < 3) {
+                EXPECT_EQ(typed.refusedColumn(), 0);
+            }
+        }
 
         purgeMarked(*test, survey::table(table));
         QStringList left = test.column(table, "distname");

@@ -1,4 +1,4 @@
-#include "forms/report_form.h"
+#include "forms/printing/report_form.h"
 
 #include <QAbstractListModel>
 #include <QBoxLayout>
