@@ -69,6 +69,26 @@ void receive(Run& run) {
         });
 }
 
+// What the receiving form does when it opens: test each package as far as a receipt would.
+void list(Run& run) {
+    survey::Session province(sampleRoot("pz", run.schools()));
+    const QTemporaryDir packages;
+    sendInParts(province, packages.path());
+    run.plainReadYardstick(filesOf(province));
+
+    const QTemporaryDir root;
+    survey::Session receiver(root.path());
+    receiver.year1().set("year1", province.year1().text("year1"));
+    const auto intake = exchange::Intake::whole(survey::kind("pz"), Family::School);
+    run.measure([&] {
+        for (const exchange::Offer& offer : listOffers(receiver, intake, packages.path())) {
+            if (!offer.refusal.isEmpty()) {
+                throw Error(offer.refusal);
+            }
+        }
+    });
+}
+
 void send(Run& run) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir folder;
@@ -78,6 +98,7 @@ void send(Run& run) {
 }
 
 const Entry receiveEntry("exchange: list and receive 100 packages", receive);
+const Entry listEntry("exchange: list 100 packages", list);
 const Entry sendEntry("exchange: send all school tables", send);
 
 }  // namespace

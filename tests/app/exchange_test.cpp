@@ -3,9 +3,12 @@
 
 #include "driver/driver.h"
 #include "progs/exchange/package.h"
+#include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
 #include "sample/sample.h"
+#include "support/faulty_file_system.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel {
 namespace {
@@ -13,6 +16,7 @@ namespace {
 using survey::Family;
 using test::Driver;
 using test::Screen;
+using testing::AllOf;
 using testing::HasSubstr;
 
 const QStringList kSendAll{"数据管理", "学校基表数据上报", "全部学校基表数据上报", "全部学校基表数据上报"};
@@ -242,6 +246,66 @@ TEST_F(ExchangeTest, TheQuestionCountsReplacedAndWithdrawnUnitsApartAndNothingTi
     EXPECT_EQ(driver.session().open(survey::table("gxj11")).size(), 3);
 }
 
+// The packages are in whatever becomes of their report, and the box says so first. The report is kept at the
+// next save once the fault has gone.
+TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {
+    using support::FaultyFileSystem;
+    const auto reportTable = [](Driver& driver) {
+        return driver.session().store().filePath(survey::sharedPath("xxerr1"));
+    };
+    const std::pair<const char*, std::function<void(Driver&, FaultyFileSystem&)>> faults[] = {
+        {"没有权限",
+         [&](Driver& driver, FaultyFileSystem&) {
+             QFile::setPermissions(reportTable(driver),
+                                   QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         }},
+        {"磁盘故障",
+         [](Driver& driver, FaultyFileSystem& files) {
+             files.arm(driver.folder(), FaultyFileSystem::Fault::Error, 0, "xxerr1");
+         }},
+    };
+    for (const auto& [reason, spoil] : faults) {
+        const auto files = std::make_shared<FaultyFileSystem>();
+        Driver driver(files);
+        enter(driver, "370102000000", "县级", "学校基表");
+        survey::Session& session = driver.session();
+        const QString inbox = driver.folder() + "/接收";
+        const auto sendTownship = [&](const QStringList& schools) {
+            support::TestSession township;
+            township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
+            township->year1().set("year1", session.year1().text("year1"));
+            for (const QString& code : schools) {
+                township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+            }
+            return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(inbox);
+        };
+        const auto intake = exchange::Intake::whole(survey::kind("gd"), Family::School);
+        const QString first = sendTownship({"370102001001", "370102001002", "370102001003"});
+        exchange::receive(session, intake, exchange::listOffers(session, intake, inbox));
+        session.messages().save();
+        QFile::remove(first);
+        sendTownship({"370102001001", "370102001004"});
+        sendTownship({"370102002001"});
+        QFile(inbox + "/broken.zip").open(QIODevice::WriteOnly);
+
+        driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+        driver.key("Alt+R");
+        spoil(driver, *files);
+        const std::string box = driver.click("是").box.value_or("").toStdString();
+        EXPECT_THAT(box, testing::StartsWith(
+                             "已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位；1 个文件未能接收。"
+                             "\n\n接收报告未能保存："));
+        EXPECT_THAT(box, AllOf(HasSubstr("xxerr1"), HasSubstr(reason)));
+        EXPECT_THAT(support::column(session, "gxj11", "xxdm"),
+                    testing::ElementsAre("370102001001", "370102001004", "370102002001"));
+
+        QFile::setPermissions(reportTable(driver), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_FALSE(driver.click("确定").busy);
+        EXPECT_THAT(session.messages().lines().join('\n').toStdString(),
+                    AllOf(HasSubstr("不再上报的 2 个单位"), HasSubstr("broken.zip->未接收")));
+    }
+}
+
 TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
@@ -252,6 +316,7 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
         school->year1().set("year1", driver.session().year1().text("year1"));
         school.append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
         school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "01"}, {"x3", pupils}});
+        school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "02"}});
         return exchange::Sending::whole(*school, survey::kind("gd"), Family::School).write(folder);
     };
     const QString older = sendSchool("120", drive.path());
@@ -272,7 +337,7 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
                 HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001"));
     driver.key("Alt+R");
     EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("其中[ 1 ]个未能接收"));
-    EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121"));
+    EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121", testing::_));
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ QString parentOf(const QString& path) {
 
 }  // namespace
 
-void FaultyFileSystem::arm(const QString& root, Fault fault, int operation) {
+void FaultyFileSystem::arm(const QString& root, Fault fault, int operation, const QString& onFiles) {
     root_ = root;
     armed_ = true;
     fault_ = fault;
     operation_ = operation;
+    onFiles_ = onFiles;
     QDirIterator all(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                      QDirIterator::Subdirectories);
     while (all.hasNext()) {
@@ -53,7 +54,7 @@ void FaultyFileSystem::makeFolder(const QString& path) {
 }
 
 void FaultyFileSystem::write(const QString& path, const std::vector<Piece>& pieces) {
-    if (armed_ && count_ == operation_ && !pieces.empty()) {
+    if (armed_ && count_ == operation_ && path.contains(onFiles_) && !pieces.empty()) {
         FileSystem::write(path, {{pieces[0].offset, pieces[0].bytes.substr(0, pieces[0].bytes.size() / 2)}});
         reread(path);
     }
@@ -102,7 +103,7 @@ void FaultyFileSystem::sync(const QStringList& paths) {
 }
 
 void FaultyFileSystem::step(const QString& path) {
-    if (!armed_) {
+    if (!armed_ || !path.contains(onFiles_)) {
         return;
     }
     const int current = count_++;

@@ -18,8 +18,8 @@ public:
     };
 
     // Takes what lies under `root` now as safely on the disk. Operations count from 0; a failing write is
-    // done by half.
-    void arm(const QString& root, Fault fault, int operation);
+    // done by half. Given `onFiles`, only the operations on paths that contain it count and fail.
+    void arm(const QString& root, Fault fault, int operation, const QString& onFiles = {});
     bool struck() const { return armed_ && count_ > operation_; }
 
     // Writes to `folder` the root without the contents, the folder entries, or both, that were not synced.
@@ -51,6 +51,7 @@ private:
     bool armed_ = false;
     Fault fault_ = Fault::Error;
     int operation_ = 0;
+    QString onFiles_;
     int count_ = 0;
     Entries entries_;
     Entries syncedEntries_;

@@ -8,6 +8,7 @@
 #include "forms/exchange/place.h"
 #include "forms/look.h"
 #include "forms/printing/report_form.h"
+#include "store/error.h"
 
 namespace morvel::forms {
 namespace {
@@ -52,6 +53,15 @@ void showReport(Desk& desk, const QString& formName, const exchange::Tally& tall
     auto& report = desk.open<ReportForm>(Summary{"", line});
     report.setObjectName(formName);
     report.addMainButton("退出\\<X", [&report] { report.leave(); });
+}
+
+// The packages are in, whatever becomes of their report, and the clerk must not believe otherwise.
+void showReportOfTaken(Desk& desk, const QString& formName, const exchange::Tally& tally) {
+    try {
+        showReport(desk, formName, tally);
+    } catch (const Error& error) {
+        throw Error(exchange::tallyLine(tally) + "\n\n接收报告未能保存：" + error.message());
+    }
 }
 
 }  // namespace
@@ -127,7 +137,7 @@ void ReceiveForm::receive() {
     exchange::Tally tally;
     leave();
     desk().longRun("cccc", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });
-    showReport(desk(), objectName(), tally);
+    showReportOfTaken(desk(), objectName(), tally);
 }
 
 }  // namespace morvel::forms

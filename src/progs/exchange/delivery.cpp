@@ -1,6 +1,7 @@
 #include "progs/exchange/delivery.h"
 
 #include <algorithm>
+#include <bitset>
 
 #include "progs/exchange/lossless.h"
 #include "store/error.h"
@@ -35,6 +36,27 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     return units;
 }
 
+// A unit's rows are all those of its table or none, as the entry form and the workbook import leave them:
+// the rows that a package lacks would be cut from the stored ones.
+void requireWholeUnits(const store::Table& rows, const TableDef& table) {
+    if (table.isRegister() || table.family == Family::Transcription || !table.hasField("bh")) {
+        return;
+    }
+    const store::Field& code = rows.field(table.codeField());
+    const store::Field& rowCode = rows.field("bh");
+    const store::RecordList ordered = rows.ordered();
+    for (std::size_t first = 0, next = 0; first < ordered.size(); first = next) {
+        std::bitset<100> present;
+        for (; next < ordered.size() && ordered[next].bytes(code) == ordered[first].bytes(code); ++next) {
+            present.set(survey::rowNumber(ordered[next].bytes(rowCode)));
+        }
+        if (const QString missing = survey::absentRows(present, table.rowCount()); !missing.isEmpty()) {
+            throw Error(QString("%1 中%2缺少编号 %3 的行")
+                            .arg(table.code, unitOfRow(table, ordered[first]), missing));
+        }
+    }
+}
+
 bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
 }
@@ -67,15 +89,6 @@ void Delivery::unpack() {
         package_.table(*entry.table);
     }
     while (parcels_.size() < routes_.size()) {
-        read(routes_[parcels_.size()]);
-    }
-}
-
-void Delivery::peek() {
-    if (manifest().family() == Family::Other) {
-        unpack();
-    }
-    while (units_.empty() && parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
     }
 }
@@ -173,6 +186,7 @@ void Delivery::leaveOutOlder() {
 void Delivery::read(const Route& route) {
     const store::Table& rows = package_.table(*route.source);
     Units units = unitsOf(rows, *route.source);
+    requireWholeUnits(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
     // Found only while staging, this would also cost the packages that share the commit.
     requireLossless(target, rows.stored(), session_.open(target).schema());

@@ -22,8 +22,6 @@ public:
 
     // Reads and tests every table.
     void unpack();
-    // The same for just enough of them to know the units, if they are all registered.
-    void peek();
 
     // The units of the tables read so far, and those of them that lie outside the package's area and so are
     // not taken.

@@ -17,6 +17,8 @@ using store::Field;
 constexpr std::uint64_t kLargestManifest = 64 * 1024;
 constexpr std::uint64_t kLargestHeader = 64 * 1024;
 constexpr int kShownNameLength = 60;
+// Most tables of a package are small enough to be read in memory, without a file of scratch.
+constexpr std::uint64_t kLargestInMemory = 1 << 20;
 
 const QString& plausible(const QString& path) {
     const std::optional<store::FileStamp> stamp = store::FileStamp::of(path);
@@ -210,14 +212,8 @@ void Package::checkEntries() const {
 store::Table Package::unpack(const Manifest::Entry& entry) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
-    // The file is gone when this function returns; the table keeps its contents mapped.
-    QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
-    if (!file.open()) {
-        throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
-    }
-    archive_.extract(packed, file);
-    file.flush();
-    const store::Table table = store::Table::fromFile(file.fileName(), definition.key(), definition.code);
+    store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition)
+                                                         : unpackToFile(packed, definition);
 
     TableTest test(definition, table);
     for (const store::RecordView record : table) {
@@ -227,6 +223,27 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
         throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
     }
     return table;
+}
+
+store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    archive_.extract(packed, buffer);
+    return store::Table::fromBytes(buffer.data(), definition.code, definition.key());
+}
+
+store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition) const {
+    // The file is gone when this function returns; the table keeps its contents mapped.
+    QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
+    if (!file.open()) {
+        throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
+    }
+    archive_.extract(packed, file);
+    // A write that the file only buffered fails here, as on a full disk, and the table would seem cut short.
+    if (!file.flush()) {
+        throw Error("磁盘空间不足，无法解开上报文件");
+    }
+    return store::Table::fromFile(file.fileName(), definition.key(), definition.code);
 }
 
 }  // namespace morvel::exchange

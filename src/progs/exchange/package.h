@@ -33,6 +33,8 @@ private:
     Manifest readManifest() const;
     void checkEntries() const;
     store::Table unpack(const Manifest::Entry& entry) const;
+    store::Table unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition) const;
+    store::Table unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition) const;
 
     QString scratchFolder_;
     Archive archive_;

@@ -40,10 +40,15 @@ QString codesOf(const Units& units) {
     return codes.mid(0, kListedUnits).join(' ') + (codes.size() > kListedUnits ? " 等" : "");
 }
 
-QString successLine(const Delivery& delivery) {
+// A single-table bar takes its table alone out of a package of many.
+QString contentsTaken(const Manifest& manifest, const Intake& intake) {
+    return intake.only ? intake.only->caption.simplified() : manifest.contents();
+}
+
+QString successLine(const Delivery& delivery, const Intake& intake) {
     const Manifest& manifest = delivery.manifest();
-    QString line =
-        QString("已接收 %1(%2)的%3").arg(manifest.senderName, manifest.sender, manifest.contents());
+    QString line = QString("已接收 %1(%2)的%3")
+                       .arg(manifest.senderName, manifest.sender, contentsTaken(manifest, intake));
     if (manifest.family() == Family::Transcription) {
         return line;
     }
@@ -111,6 +116,10 @@ public:
         for (const Result& result : results_) {
             const bool taken = result.state == State::Taken;
             ++(taken ? tally.taken : tally.refused);
+            if (taken) {
+                tally.units.insert(result.units.begin(), result.units.end());
+                tally.withdrawn.insert(result.withdrawn.begin(), result.withdrawn.end());
+            }
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
@@ -126,6 +135,8 @@ private:
         QString file;
         QString text;
         State state;
+        Units units = {};
+        Units withdrawn = {};
     };
 
     // A package is judged by what is stored, so an earlier one about the same units must be stored first.
@@ -141,11 +152,20 @@ private:
     }
 
     void stage(const Offer& offer, const Delivery& delivery) {
-        results_.push_back({offer.name(), successLine(delivery), State::Waiting});
+        results_.push_back({offer.name(), successLine(delivery, intake_), State::Waiting});
+        noteUnits(results_.back(), delivery);
         try {
             delivery.stage(*transaction_);
         } catch (const Error& error) {
             settle(error);
+        }
+    }
+
+    // The lines of a transcription are groups and totals, not units.
+    static void noteUnits(Result& result, const Delivery& delivery) {
+        if (delivery.manifest().family() != Family::Transcription) {
+            result.units = delivery.units();
+            result.withdrawn = delivery.withdrawn();
         }
     }
 
@@ -176,6 +196,16 @@ private:
     std::vector<Result> results_;
 };
 
+// Whatever the list can tell of a package before the receipt: all but what other packages of the run may
+// change. A single-table bar takes no register, so nothing in its run registers a unit.
+void checkAsTheReceiptWill(const Delivery& delivery, const Intake& intake) {
+    delivery.checkArea();
+    requireUnits(intake, delivery);
+    if (intake.only) {
+        delivery.checkRegistered();
+    }
+}
+
 }  // namespace
 
 QString outsideNote(const Manifest& manifest, const Units& outside) {
@@ -192,6 +222,23 @@ QString olderNote(const Units& older) {
         return {};
     }
     return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(older.size()).arg(codesOf(older));
+}
+
+QString tallyLine(const Tally& tally) {
+    if (tally.taken == 0) {
+        return "没有接收任何文件。";
+    }
+    QString line = QString("已接收 %1 个文件").arg(tally.taken);
+    if (!tally.units.empty()) {
+        line += QString("，%1 个单位").arg(tally.units.size());
+    }
+    if (!tally.withdrawn.empty()) {
+        line += QString("；删除了不再上报的 %1 个单位").arg(tally.withdrawn.size());
+    }
+    if (tally.refused > 0) {
+        line += QString("；%1 个文件未能接收").arg(tally.refused);
+    }
+    return line + "。";
 }
 
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
@@ -217,7 +264,7 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
         Offer& offer = offers.emplace_back(Offer{file});
         try {
             Delivery delivery(session, intake, offer.path);
-            delivery.peek();
+            delivery.unpack();
             delivery.leaveOutOlder();
             offer.units = static_cast<int>(delivery.units().size());
             offer.replaced = delivery.replaced();
@@ -225,8 +272,7 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
             offer.outside = delivery.outside();
             offer.older = delivery.older();
             offer.caution = caution(delivery.manifest());
-            delivery.checkArea();
-            requireUnits(intake, delivery);
+            checkAsTheReceiptWill(delivery, intake);
         } catch (const Error& error) {
             offer.refusal = shownReadably(session.root(), error.message());
         }

@@ -38,7 +38,13 @@ struct Offer : PackageFile {
 struct Tally {
     int taken = 0;
     int refused = 0;
+    Units units;      // that the packages taken brought
+    Units withdrawn;  // that they deleted
 };
+
+// "已接收 2 个文件，9 个单位；删除了不再上报的 3 个单位。": what a receiving did, for where its report cannot
+// say.
+QString tallyLine(const Tally& tally);
 
 // "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
 QString outsideNote(const Manifest& manifest, const Units& outside);

@@ -27,14 +27,30 @@ inline std::vector<std::string> reportOf(survey::Session& session) {
     return lines;
 }
 
-// "code=x1" for every row, in the order of the codes.
+// "code=x1" for the first row of every unit, in the order of the codes.
 inline std::vector<std::string> figures(survey::Session& session, const QString& code) {
     const survey::TableDef& table = survey::table(code);
     std::vector<std::string> found;
     for (const store::RecordView row : session.open(table).ordered()) {
-        found.push_back((row.text(table.codeField()) + '=' + row.text("x1")).toStdString());
+        if (!table.hasField("bh") || row.text("bh") == "01") {
+            found.push_back((row.text(table.codeField()) + '=' + row.text("x1")).toStdString());
+        }
     }
     return found;
+}
+
+// The rows of one unit in a table, as the entry form makes them: every row, with `figure` in x1 of the first.
+inline std::vector<support::Values> wholeUnit(const QString& code, const QString& unit,
+                                              const QString& figure = {}) {
+    const survey::TableDef& table = survey::table(code);
+    std::vector<support::Values> rows;
+    for (int row = 1; row <= table.rowCount(); ++row) {
+        rows.push_back({{table.codeField(), unit}, {"bh", survey::rowCode(row)}});
+    }
+    if (!figure.isEmpty()) {
+        rows.front().emplace_back("x1", figure);
+    }
+    return rows;
 }
 
 // A user in the county 370102, or above it.
@@ -50,7 +66,7 @@ public:
 
     void addSchool(const QString& code, int figure) {
         append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
-        append("gxj2", {{"xxdm", code}, {"bh", "01"}, {"x1", QString::number(figure)}});
+        support::append(**this, "gxj2", wholeUnit("gxj2", code, QString::number(figure)));
     }
 
     QString inbox() { return (*this)->root().path("接收"); }

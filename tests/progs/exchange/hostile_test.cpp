@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <map>
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
@@ -9,6 +10,9 @@
 
 namespace morvel::exchange {
 namespace {
+
+using testing::AllOf;
+using testing::StartsWith;
 
 using Entries = QMap<QString, QByteArray>;
 
@@ -253,6 +257,50 @@ TEST(HostilePackages, APackageOfNoUnitIsRefused) {
     EXPECT_THAT(county.receiveAll(), ElementsAre("empty.zip->未接收：包内没有任何单位的数据"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
                 ElementsAre("empty.zip->未接收：包内的 gxj2 中没有任何单位的数据"));
+}
+
+// The list tests each package as far as the receipt does without the others, so that it shows why one cannot
+// be taken, and it names the units outside a package's area in whichever table they are.
+TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
+    Office county(Level::County);
+    Office forger(Level::School);
+    forger.addSchool("370102001001", 4711);
+    Entries entries = unzip(forger.sendSchools(forger->root().path("上报")));
+    entries["gxj2.dbf"].replace("4711", "47ab");
+    zip(county.inbox() + "/damaged.zip", entries);
+
+    Office township(Level::Township);
+    township.addSchool("370102002001", 1);
+    support::append(*township, "gxj99", {{{"xxdm", "370102002001"}, {"bh", "02"}}});
+    QFile::rename(township.sendSchools(county.inbox()), county.inbox() + "/incomplete.zip");
+
+    // A school's user who chose no county sends every school of its root, and speaks for its own alone.
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    careless.addSchool("370102003001", 2);
+    support::append(*careless, "gxj2", wholeUnit("gxj2", "370102003002", "3"));
+    QFile::rename(careless.sendSchools(county.inbox()), county.inbox() + "/careless.zip");
+
+    const auto list = [&](const Intake& intake) {
+        std::map<QString, Offer> offers;
+        for (const Offer& offer : listOffers(*county, intake, county.inbox())) {
+            offers.emplace(offer.name(), offer);
+        }
+        return offers;
+    };
+    std::map<QString, Offer> offers = list(Intake::whole(workStudy(), Family::School));
+    EXPECT_THAT(offers.at("damaged.zip").refusal.toStdString(),
+                HasSubstr("gxj2 中学校(370102001001)的 x1 不是数字"));
+    EXPECT_THAT(offers.at("incomplete.zip").refusal.toStdString(),
+                HasSubstr("gxj99 中学校(370102002001)缺少编号 01、03、04、05 的行"));
+    EXPECT_EQ(offers.at("careless.zip").refusal, "");
+    EXPECT_THAT(offers.at("careless.zip").outside, ElementsAre("370102003002"));
+    EXPECT_THAT(county.receiveAll(), testing::Contains(AllOf(StartsWith("careless.zip->已接收"),
+                                                             HasSubstr("没有接收：370102003002"))));
+
+    // What a single-table bar takes, nothing else in its run can register.
+    offers = list(Intake::single(survey::table("gxj2")));
+    EXPECT_THAT(offers.at("incomplete.zip").refusal.toStdString(), HasSubstr("(370102002001)没有登记"));
 }
 
 }  // namespace

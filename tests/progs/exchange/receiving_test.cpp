@@ -1,5 +1,9 @@
-#include <QFileInfo>
+#include <sys/resource.h>
 
+#include <QFileInfo>
+#include <csignal>
+
+#include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/registers/register_entry.h"
 #include "progs/registers/unit_data.h"
@@ -67,7 +71,7 @@ TEST(Receiving, AWithdrawnUnitLeavesNothingInTheFiles) {
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_FALSE(support::readFile(file).contains("987654"));
-    EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2001);
+    EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2000 + survey::table("gxj2").rowCount());
 }
 
 TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {
@@ -287,6 +291,71 @@ TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
 }
 
+// As from a workbook, a unit is taken with every row of its table or not at all: a package that lacks rows
+// would cut the stored ones. A single-table bar judges only the table it takes.
+TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
+    Office county(Level::County);
+    county.addSchool("370102001001", 9);
+    support::append(*county, "gxj99", wholeUnit("gxj99", "370102001001", "9"));
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    std::vector<support::Values> rows = wholeUnit("gxj99", "370102001001", "1");
+    rows.erase(rows.begin() + 4);
+    rows.erase(rows.begin() + 2);
+    support::append(*township, "gxj99", rows);
+    township.sendSchools(county.inbox());
+
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+          Intake::single(survey::table("gxj99"))}) {
+        EXPECT_THAT(county.receiveAll(intake),
+                    ElementsAre(AllOf(HasSubstr("->未接收："),
+                                      HasSubstr("gxj99 中学校(370102001001)缺少编号 03、05 的行"))));
+    }
+    EXPECT_EQ(county.column("gxj99", "xxdm").size(), 5);
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9"));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
+// A limit on the size of files stands in for a nearly full disk: a sound package is not called damaged. Its
+// table is too large to be unpacked in memory.
+TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    std::vector<support::Values> schools;
+    std::vector<support::Values> rows;
+    for (int school = 1; school <= 5000; ++school) {
+        const QString code = QString::number(370102001000 + school);
+        schools.push_back({{"xxdm", code}, {"xxmc", "工读学校"}});
+        std::ranges::move(wholeUnit("gxj2", code, "1"), std::back_inserter(rows));
+    }
+    support::append(*township, "gxj11", schools);
+    support::append(*township, "gxj2", rows);
+    const Archive sent(township.sendSchools(county.inbox()));
+    const auto table = std::ranges::find(sent.entries(), "gxj2.dbf", &Archive::Entry::name);
+    ASSERT_GT(table->size, 1U << 20);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    // The last bytes of a table may wait in a buffer, and fail only when it is flushed.
+    for (const rlim_t room : {rlim_t{0}, rlim_t{600}, table->size - 1}) {
+        const rlimit small{room, usual.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+        receive(*county, intake, offers);
+        setrlimit(RLIMIT_FSIZE, &usual);
+        ASSERT_EQ(offers.size(), 1U);
+        EXPECT_THAT(offers[0].refusal.toStdString(), HasSubstr("磁盘空间不足")) << room;
+        EXPECT_THAT(reportOf(*county), ElementsAre(HasSubstr("->未接收：磁盘空间不足"))) << room;
+    }
+    std::signal(SIGXFSZ, handler);
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("已接收")));
+}
+
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     Office county(Level::County);
     Office lastYear(Level::School);
@@ -299,7 +368,7 @@ TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     neighbour.sendSchools(county.inbox());
     Office unregistered(Level::School);
     unregistered.addSchool("370102001003", 3);
-    unregistered.append("gxj2", {{"xxdm", "370102001004"}, {"bh", "01"}, {"x1", "4"}});
+    support::append(*unregistered, "gxj2", wholeUnit("gxj2", "370102001004", "4"));
     unregistered.sendSchools(county.inbox());
 
     EXPECT_THAT(county.receiveAll(),
@@ -316,13 +385,16 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("没有登记")));
 
-    county.receiveAll(Intake::single(survey::table("gxj11")));
+    // Each line names the table taken, not the whole package it came in.
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj11"))),
+                ElementsAre(HasSubstr("的工基11 学校代码表，1 个单位")));
     EXPECT_TRUE(figures(*county, "gxj2").empty());
 
     Office school(Level::School);
     school.addSchool("370102001001", 8);
     Sending::single(*school, survey::table("gxj2")).write(county.inbox());
-    county.receiveAll(Intake::single(survey::table("gxj2")));
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
+                testing::Each(HasSubstr("的工基2 班数、学生数及教职工数，1 个单位")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=8"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(),
                 HasSubstr("不是这里要接收的表"));
@@ -371,7 +443,7 @@ TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
 TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
     const auto add = [](Office& office, const char* table, const char* code, const char* figure) {
         office.append("xxjdm", {{"distcode", code}});
-        office.append(table, {{"distcode", code}, {"bh", "01"}, {"x1", figure}});
+        support::append(*office, table, wholeUnit(table, code, figure));
     };
     Office county(Level::County);
     add(county, "jyjf", "370102000000", "5");
@@ -389,7 +461,7 @@ TEST(Receiving, TheSendersOtherPersonnelTotalBecomesOneUnitOfOurs) {
 TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
     Office district(Level::District);
     district.append("gfz11", {{"distcode", "370100000000"}});
-    district.append("gfz2", {{"distcode", "370100000000"}, {"bh", "01"}, {"x1", "4"}});
+    support::append(*district, "gfz2", wholeUnit("gfz2", "370100000000", "4"));
     district.append("glgfz2", {{"distname", "合计"}, {"bh", "01"}, {"x1", "4"}});
     district.append("glgfz2", {{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4"}});
     Office province(Level::Province);
@@ -412,13 +484,17 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
     sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
     Office school(Level::School);
     school.addSchool("370102001002", 7);
-    school.append("gxj99", {{"xxdm", "370102001002"}, {"bh", "01"}});
+    support::append(*school, "gxj99", wholeUnit("gxj99", "370102001002"));
     school.sendSchools(post.inbox());
 
     const auto state = [](survey::Session& session) {
+        QStringList pupils;
+        for (const std::string& figure : figures(session, "gxj2")) {
+            pupils << QString::fromStdString(figure).section('=', 1);
+        }
         return QString("%1 %2 %3")
             .arg(session.open(survey::table("gxj11")).size())
-            .arg(support::column(session, "gxj2", "x1").join('+'))
+            .arg(pupils.join('+'))
             .arg(figures(session, "gxj99").size());
     };
     const Intake intake = Intake::unconditional(workStudy(), Family::School);

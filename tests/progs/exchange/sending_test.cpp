@@ -15,8 +15,8 @@ TEST(Sending, ConversionPutsTheSumsIntoThePackageOnly) {
     Office county(Level::County);
     const auto convert = [&] { return Sending::converted(*county, workStudy()); };
     EXPECT_THAT(convert, failsWith("请先进行数据汇总"));
-    county.append("gfz2", {{"distcode", "370102000000"}, {"bh", "01"}, {"x1", "4"}});
-    county.append("gfz99", {{"distcode", "370102000000"}, {"bh", "01"}});
+    support::append(*county, "gfz2", wholeUnit("gfz2", "370102000000", "4"));
+    support::append(*county, "gfz99", wholeUnit("gfz99", "370102000000"));
     county.append("gfj2", {{"distcode", "370102001000"}, {"bh", "01"}, {"x1", "1"}});
     EXPECT_THAT(convert, failsWith("主管代码中没有单位(370102000000)"));
     county.append("gfz11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
@@ -108,7 +108,7 @@ TEST(Sending, APackageHoldsOnlyTheUnitsOfItsUsersArea) {
         EXPECT_EQ(sending.manifest().area, area);
         EXPECT_EQ(sending.leftOut(), 1);
         EXPECT_EQ(Package(sending.write(office.inbox()), office.inbox()).table(survey::table("gxj2")).size(),
-                  1);
+                  survey::table("gxj2").rowCount());
     }
 }
 
@@ -133,8 +133,12 @@ TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     }
     QFile table(township->store().filePath(survey::table("gxj2").path));
     ASSERT_TRUE(table.open(QIODevice::ReadWrite));
-    table.seek(table.readAll().indexOf(" 370102001002"));
-    table.write("*");
+    const QByteArray records = table.readAll();
+    for (qsizetype at = records.indexOf(" 370102001002"); at >= 0;
+         at = records.indexOf(" 370102001002", at + 1)) {
+        table.seek(at);
+        table.write("*");
+    }
     table.close();
 
     Office county(Level::County);
