@@ -144,7 +144,8 @@ TEST(Sending, LeavesOutRecordsMarkedForDeletion) {
     Office county(Level::County);
     {
         Package package(township.sendSchools(county.inbox()), county->root().path("temp"));
-        EXPECT_EQ(package.table(survey::table("gxj2")).size(), 2);
+        // The two rows of each school that stays.
+        EXPECT_EQ(package.table(survey::table("gxj2")).size(), 4);
     }
     county.receiveAll();
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001003=3"));
