@@ -1,6 +1,8 @@
 #include "sheets/situation_workbook.h"
 
+#include <QDir>
 #include <QRect>
+#include <QStandardPaths>
 
 #include "sheets/calc.h"
 #include "sheets/workbook_writer.h"
@@ -14,6 +16,29 @@ namespace {
 using store::Field;
 
 constexpr char kCopy[] = "temp/jbqktemp";
+
+// Makes the folder and any that it lies in, each readable by its owner alone, as the desktop's rules ask
+// of the folders of an account's data. False if it is not there afterwards.
+bool makeOwnFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isDir()) {
+        return true;
+    }
+    const QString parent = folder.absolutePath();
+    return parent != folder.absoluteFilePath() && makeOwnFolder(parent) &&
+           (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+            QFileInfo(path).isDir());
+}
+
+// Qt moves a file into the desktop's trash, but it can make the trash only in an existing data folder: on an
+// account that has none yet, it makes files/ and info/ in the working folder instead. So the trash of the
+// home, where Qt turns when the volume has none of its own, is made first; without it, nothing is moved.
+void moveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty() && makeOwnFolder(data + "/Trash")) {
+        QFile::moveToTrash(path);
+    }
+}
 
 void writeValues(const store::Table& records, int firstRow, const QString& path) {
     WorkbookWriter book(path);
@@ -116,7 +141,7 @@ void SituationWorkbook::write() const {
     const QString target = path();
     store::FileSystem files;
     files.sync({filled});
-    QFile::moveToTrash(target);  // Where there is no trash, it is simply replaced.
+    moveToTrash(target);  // Where there is no trash, it is simply replaced.
     files.rename(filled, target);
 }
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <filesystem>
 
 #include "progs/sum/choices.h"
 #include "sheets/calc.h"
@@ -18,7 +19,7 @@ using testing::HasSubstr;
 class Situation : public testing::Test {
 protected:
     Situation() {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(temp));  // where the trash is
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));  // an account without it, as a fresh one
         test.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "甲县"}});
         addSchool("370102001002", "=二中", "4113", "3", "0.25");
         addSchool("370103001001", "三中", "4113", "20", "10");
@@ -50,6 +51,7 @@ protected:
 
     support::TestSession test;
     const QString temp = test->root().path("temp");
+    const QString dataHome = temp + "/account/.local/share";
     const SituationList list{survey::kind("zz")};
     const SituationWorkbook workbook{*test, list};
 };
@@ -100,7 +102,10 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     support::writeFile(output, "previous");
     generated(sum::Grouping::Location);
     workbook.copyList();
+    const QString workingFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir().mkpath(temp + "/working") && QDir::setCurrent(temp + "/working"));
     workbook.write();
+    QDir::setCurrent(workingFolder);
 
     ASSERT_TRUE(isXls(output));
     const Lines lines = linesOf(savedByCalc(output, "xlsx", temp));
@@ -109,7 +114,17 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     EXPECT_EQ(lines[1], "10: '城市合计|1|4|1|" + QString("0|").repeated(39) + "1.5");
     EXPECT_TRUE(lines[4].startsWith("13: '=二中|"));
     EXPECT_EQ(support::readFile(workbook.templatePath()), ownTemplate);
-    EXPECT_EQ(support::readFile(temp + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
+    EXPECT_EQ(support::readFile(dataHome + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
+    EXPECT_THAT(
+        support::readFile(dataHome + "/Trash/info/职业初中学校基本情况一览表.xls.trashinfo").toStdString(),
+        HasSubstr("Path="));
+    for (const char* made : {"/account/.local", "/account/.local/share", "/account/.local/share/Trash"}) {
+        EXPECT_EQ(std::filesystem::status((temp + made).toStdString()).permissions(),
+                  std::filesystem::perms::owner_all)
+            << made;
+    }
+    EXPECT_THAT(QDir(temp + "/working").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                testing::IsEmpty());
 }
 
 TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
