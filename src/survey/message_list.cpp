@@ -14,6 +14,7 @@ constexpr const char* kName = "xxerr1";
 void MessageList::start(const QString& title) {
     emptied_ = true;
     waiting_.clear();
+    saidOnce_.clear();
     add(title);
 }
 
@@ -24,6 +25,14 @@ void MessageList::add(const QString& line) {
 // A control byte that a file holds, in a code that a finding quotes, shows as "?".
 void MessageList::addBytes(std::string_view gbkLine) {
     waiting_.push_back(gbk::printableBytes(gbkLine));
+}
+
+void MessageList::addOnce(const QString& line) {
+    std::string bytes = gbk::encodeLossy(line);
+    if (!saidOnce_.contains(bytes)) {
+        addBytes(bytes);
+        saidOnce_.insert(std::move(bytes));
+    }
 }
 
 void MessageList::save() {

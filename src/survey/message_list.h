@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <set>
 #include <string>
 
 #include "store/store.h"
@@ -28,6 +29,9 @@ public:
     // A character that GBK lacks becomes "?". What exceeds the field goes on in a further line.
     void add(const QString& line);
     void addBytes(std::string_view gbkLine);
+    // Adds the line unless the list holds it since its start: what each program of a run would find again,
+    // such as a unit that the register lacks, is said once for the whole run.
+    void addOnce(const QString& line);
 
     void save();
     // Ends a run that failed, so that no earlier run's lines stand for it: what the run wrote is kept, with
@@ -41,6 +45,7 @@ private:
     store::Store& store_;
     bool emptied_ = false;
     std::deque<std::string> waiting_;
+    std::set<std::string> saidOnce_;
 };
 
 }  // namespace morvel::survey

@@ -64,6 +64,21 @@ TEST_F(Summing, TheSchoolMenuSumsTranscribesAndSuperposes) {
     EXPECT_THAT(column("glzxj41", "xxmc"), Each(testing::AnyOf("城市合计", "县镇合计", "农村合计")));
 }
 
+// The sample's register knows its counties but no township. Each unknown one gets a line in the whole run.
+TEST_F(Summing, AUnitThatTheRegisterLacksIsNamedOnceARun) {
+    enter("zz", "职业初中", "学校基表");
+    choose({"基表过录", "选择按何种代码过录"}, "乡代码");
+    for (const QStringList& bar :
+         {QStringList{"基表过录", "全部基表过录"}, QStringList{"基表迭加", "全部基表迭加"}}) {
+        driver.menu(bar);
+        const QStringList lines = driver.session().messages().lines().filter("主管代码库中没有单位(");
+        ASSERT_THAT(lines, Not(testing::IsEmpty()));
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size())
+            << qPrintable(lines.join('\n'));
+        driver.click("退出");
+    }
+}
+
 // A sum too wide for its field undoes the run; the list that is printed or exported then tells of that run.
 TEST_F(Summing, AFailedRunLeavesItsTitleAndItsFailureAsTheList) {
     enter("zz", "职业初中", "学校基表");

@@ -126,9 +126,8 @@ Stamp Run::ownUnit(const QString& code, const QString& noDataLine) {
 
 std::optional<RecordView> Run::areaRecord(const QString& area) {
     const auto record = supervisor(area);
-    if (!record && !unknownAreas_.contains(area)) {
-        unknownAreas_ << area;
-        say(lines::noSupervisor(area));
+    if (!record) {
+        session_.messages().addOnce(lines::noSupervisor(area));
     }
     return record;
 }

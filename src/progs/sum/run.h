@@ -6,7 +6,6 @@
 //     run.commit();
 #pragma once
 
-#include <QSet>
 #include <functional>
 #include <optional>
 
@@ -68,7 +67,8 @@ public:
     std::optional<store::RecordView> ownRecord(const QString& code, const QString& noDataLine);
     Stamp ownUnit(const QString& code, const QString& noDataLine);
 
-    // An area that the supervisor register lacks gets one line a run, and no name.
+    // An area that the supervisor register lacks gets no name, and one line in the message list of the run,
+    // whichever of its programs meets it first.
     std::optional<store::RecordView> areaRecord(const QString& area);
     Stamp areaUnit(const QString& area);
 
@@ -83,7 +83,6 @@ private:
     std::size_t targets_;
     std::size_t attempted_ = 0;
     std::optional<store::Table> supervisors_;
-    QSet<QString> unknownAreas_;
 };
 
 }  // namespace morvel::sum

@@ -1,5 +1,6 @@
 #include "progs/sum/summer.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "progs/sum/lines.h"
