@@ -279,11 +279,15 @@ void MainWindow::loadMenu(const QString& menu) {
 
 void MainWindow::showHelp() {
     const QString manual = session_.root().path("help/zunda.html");
-    const QString shown = session_.root().shown(manual);
     if (!QFile::exists(manual)) {
-        inform(QString("帮助文件 %1 不存在。").arg(shown));
-    } else if (!openOnDesktop(manual)) {
-        inform(QString("无法启动浏览器，请自行打开帮助文件 %1。").arg(shown));
+        inform(QString("帮助文件 %1 不存在。").arg(session_.root().shown(manual)));
+        return;
+    }
+    // The clerk opens it by hand then, so the message names the folder where it really lies.
+    const QString refusal =
+        QString("无法启动浏览器，请自行打开帮助文件 %1。").arg(QDir::toNativeSeparators(manual));
+    if (!openOnDesktop(manual, [this, refusal] { inform(refusal); })) {
+        inform(refusal);
     }
 }
 
@@ -297,6 +301,10 @@ void prepare(QProcess& process, const QString& program, const QStringList& argum
     process.setStandardErrorFile(QProcess::nullDevice());
 }
 
+bool succeeded(const QProcess& process) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 }  // namespace
 
 bool MainWindow::startProgram(const QString& program, const QStringList& arguments) {
@@ -305,9 +313,14 @@ bool MainWindow::startProgram(const QString& program, const QStringList& argumen
     return !process.program().isEmpty() && process.startDetached();
 }
 
-// The opener hands the target on and ends at once, with a failure where the desktop has no program for it.
-// One that is still at work after the wait is taken at its word, and left to end in its own time.
 bool MainWindow::openOnDesktop(const QString& target) {
+    return openOnDesktop(target, {});
+}
+
+// The opener hands the target on and ends at once, with a failure where the desktop has no program for it.
+// One that is still at work after the wait is taken at its word, and left to end in its own time; should it
+// fail in the end, `lateFailure` runs then.
+bool MainWindow::openOnDesktop(const QString& target, const std::function<void()>& lateFailure) {
     constexpr int kWait = 3000;  // ms
     auto process = std::make_unique<QProcess>();
     prepare(*process, "xdg-open", {target});
@@ -321,9 +334,16 @@ bool MainWindow::openOnDesktop(const QString& target) {
     if (!process->waitForFinished(kWait) && process->state() != QProcess::NotRunning) {
         QProcess* lingering = process.release();
         connect(lingering, &QProcess::finished, lingering, &QObject::deleteLater);
+        if (lateFailure) {
+            connect(lingering, &QProcess::finished, this, [this, lingering, lateFailure] {
+                if (!succeeded(*lingering)) {
+                    guard(lateFailure);
+                }
+            });
+        }
         return true;
     }
-    return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    return succeeded(*process);
 }
 
 void MainWindow::quit() {

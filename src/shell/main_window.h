@@ -73,6 +73,7 @@ private:
     void errhand(const QString& failure);
     void catchStray(const QString& failure, bool inPainting);
     void rest();
+    bool openOnDesktop(const QString& target, const std::function<void()>& lateFailure);
 
     Application& application_;
     survey::Session& session_;

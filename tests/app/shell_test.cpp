@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -238,24 +240,36 @@ TEST(Help, F1OpensTheManualThroughTheDesktopEvenOverABox) {
     EXPECT_EQ(desktop.takeArguments("xdg-open"), driver.folder() + "/help/zunda.html");
 }
 
-// An opener that fails is told of, from the key and from the pad; one that lingers is taken at its word.
+// What the screen shows once the desktop's opener has ended, which may be after the program stopped waiting.
+Screen afterTheOpener(Driver& driver, Screen screen) {
+    const QDeadlineTimer patience(std::chrono::minutes(1));
+    while (!screen.box && !patience.hasExpired()) {
+        QThread::msleep(20);
+        screen = driver.state();
+    }
+    return screen;
+}
+
+// An opener that fails is told of, from the key and from the pad, with the folder where the manual really
+// lies; one that lingers is taken at its word, until it fails after all.
 TEST(Help, SaysSoWhenTheDesktopCannotOpenTheManual) {
     Driver driver;
+    const QString refusal = "无法启动浏览器，请自行打开帮助文件 " + driver.folder() + "/help/zunda.html。";
     {
         support::FakePrograms failing;
         failing.add("xdg-open", "exit 3");
-        const QString refusal = "无法启动浏览器，请自行打开帮助文件 \\Morvel\\help\\zunda.html。";
-        EXPECT_EQ(driver.key("F1").box, refusal);
+        EXPECT_EQ(afterTheOpener(driver, driver.key("F1")).box, refusal);
         driver.click("确定");
         driver.enter("普通中学", "县级", "学校基表");
-        EXPECT_EQ(driver.menu({"系统帮助"}).box, refusal);
+        EXPECT_EQ(afterTheOpener(driver, driver.menu({"系统帮助"})).box, refusal);
         driver.click("确定");
     }
     support::FakePrograms lingering;
     lingering.keepRealOnes();
-    lingering.add("xdg-open", "sleep 10; exit 3");
+    lingering.add("xdg-open", "sleep 4; exit 3");  // longer than the program waits
     EXPECT_EQ(driver.menu({"系统帮助"}).box, std::nullopt);
     EXPECT_FALSE(driver.state().busy);
+    EXPECT_EQ(afterTheOpener(driver, driver.state()).box, refusal);
 }
 
 TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
