@@ -55,6 +55,14 @@ const CodeTables& tables() {
     return instance;
 }
 
+bool isLead(int byte) {
+    return byte >= kFirstLead && byte <= kLastLead;
+}
+
+bool isTrail(int byte) {
+    return byte >= kFirstTrail && byte <= kLastTrail && byte != 0x7F;
+}
+
 bool isAscii(QChar character) {
     return character.unicode() < 0x80;
 }
@@ -101,7 +109,9 @@ QString decode(std::string_view bytes) {
         const auto trail = static_cast<unsigned char>(i + 1 < bytes.size() ? bytes[i + 1] : 0);
         const char16_t character = tables().character(lead << 8 | trail);
         *out++ = character != 0 ? QChar(character) : QChar(QChar::ReplacementCharacter);
-        i += trail >= kFirstTrail ? 1 : 0;
+        // A pair that GBK leaves undefined is one unknown character; a byte that starts none is one alone,
+        // and takes nothing of what follows.
+        i += isLead(lead) && isTrail(trail) ? 1 : 0;
     }
     text.truncate(out - text.constData());
     return text;

@@ -64,6 +64,19 @@ TEST(Gbk, AControlCharacterOfAFileShowsAsAQuestionMarkInTextAndInBytes) {
     EXPECT_EQ(gbk::printableBytes(std::string_view("a\0\x1B[2J\x7F\xB3\xA4", 9)), "a??[2J?\xB3\xA4");
 }
 
+// A byte that starts no character stands for itself alone, and the next byte is read afresh.
+TEST(Gbk, DecodingGoesOnAtTheByteAfterOneThatStartsNoCharacter) {
+    const std::pair<std::string_view, QString> cases[] = {{"\xB9\x31\xD6\xD0\x32", "\uFFFD1中2"},
+                                                          {"\x80\x41", "\uFFFDA"},
+                                                          {"\xFF\x41\xFF", "\uFFFDA\uFFFD"},
+                                                          {"\xD6\x7F\x35", "\uFFFD\x7F\x35"},
+                                                          {"\xAA\xA1\x41", "\uFFFDA"}};
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(gbk::decode(bytes).toStdString(), text.toStdString())
+            << QByteArray(bytes.data(), std::ssize(bytes)).toHex().toStdString();
+    }
+}
+
 TEST(Record, QuickNumberReaderAgreesWithTheFullParser) {
     std::mt19937 random(1);
     constexpr std::string_view kOdd = " 0.-*/:!)\x10\xB0";
