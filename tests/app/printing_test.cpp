@@ -88,10 +88,15 @@ TEST_F(Printing, AReturnShowsThePickedSchoolsFiguresFaceAndSigners) {
                                   HasSubstr("02 -43 0"), HasSubstr("250014"), HasSubstr("单位负责人：王明"),
                                   Not(HasSubstr("学校校长")), Not(HasSubstr("11111")))));
 
+    addRows("pxj611", "370102001002", {"12.34"});  // square metres, with two decimals
+    driver.menu({kPad, "基表打印", "中基611"});
+    printPreview();
+    EXPECT_THAT(take("中基611 *"), ElementsAre(HasSubstr("01 12.34 ")));
+
     driver.menu({kPad, "基表打印", "一所学校全部基表打印"});
     EXPECT_THAT(box(),
                 AllOf(HasSubstr("没有数据"), HasSubstr("中基31、中基32"), HasSubstr("\\Morvel\\打印")));
-    EXPECT_EQ(files().size(), 1);
+    EXPECT_EQ(files().size(), 2) << files().join(',').toStdString();
 }
 
 TEST_F(Printing, RunsPrintEveryLayoutAndAContinuationTheRemainingColumns) {
