@@ -13,6 +13,7 @@
 #include "store/error.h"
 #include "support/fails_with.h"
 #include "support/test_session.h"
+#include "survey/definitions.h"
 
 namespace morvel::menus {
 namespace {
@@ -234,7 +235,20 @@ QStringList runsOf(const std::vector<Bar>& bars, QStringList path) {
     return {"no bar " + path.join(u'>')};
 }
 
+// The register's number, then those of the family's tables that have rules, in the order of the kind's list:
+// a table added to that list joins the runs.
+QString checkedTables(const char* kind, survey::Family family, const QString& registerSuffix = {}) {
+    QStringList numbers{survey::registerOf(survey::kind(kind), family).number + registerSuffix};
+    for (const survey::TableDef* table : survey::tablesOf(survey::kind(kind), family)) {
+        if (!table->unchecked) {
+            numbers << table->number;
+        }
+    }
+    return numbers.join(u' ');
+}
+
 TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
+    using survey::Family;
     struct Run {
         const char* menu;
         QStringList bar;
@@ -243,11 +257,6 @@ TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
         QString tables;  // each ends the program's name
         const char* flags;
     };
-    const QString vocationalCounty =
-        "11 12 21 22 311 312 313 314 32 34 41 421 422 423 424 431 432 433 434 44 5 611 612 "
-        "62 631 632 91 92 93 94 95";
-    const QString kindergartenCounty = "11 12 211 212 213 221 222 223 224 31 32 33 4 91 92 93";
-    const QString specialCounty = "11 12 211 212 213 214 22 31 32 33 4";
     const QStringList oneUnit{"数据校验", "单一单位校验", "全部校验"};
     const QStringList comprehensive{"数据校验", "全部综表数据校验"};
     const Run runs[] = {
@@ -255,59 +264,63 @@ TEST(Menus, CheckRunsCallTheirProgramsInOrder) {
          {"数据校验", "单一学校校验", "全部校验"},
          "30 [职业中学学校基表数据检测报告]",
          "chkzxj",
-         "11 2 31 33 41 42 43 44 5 611 612 62 631 632 7 91",
+         checkedTables("zz", Family::School),
          "false false"},
         {"yeschool",
          {"数据校验", "单一幼儿园校验", "全部校验"},
          "32 [幼儿园（班）学校基表数据检测报告]",
          "chkyxj",
-         "11 2 31 32 33 4",
+         checkedTables("ye", Family::School),
          "false false"},
         {"tjschool",
          {"数据校验", "单一学校校验", "全部校验"},
          "25 [特殊教育学校 学校基表数据检测报告]",
          "chktxj",
-         "11 21 22 31 32 33 4",
+         checkedTables("tj", Family::School),
          "false false"},
         {"gdschool",
          {"数据校验", "全部数据校验"},
          "27 [工读学校 学校基表数据检测报告]",
          "chkgxj",
-         "11 2",
+         checkedTables("gd", Family::School),
          "false true"},
         {"gdschool",
          {"数据校验", "全部数据校验(不校验机构代码)"},
          "27 [工读学校 学校基表数据检测报告]",
          "chkgxj",
-         "11_nj 2",
+         checkedTables("gd", Family::School, "_nj"),
          "false true"},
         {"gdschool",
          {"数据校验", "单一学校校验"},
          "30 [工读学校 学校基表数据检测报告]",
          "chkgxj",
-         "11 2",
+         checkedTables("gd", Family::School),
          "false false"},
-        {"zzschool", comprehensive, "27 [职业中学综表数据检测报告]", "chkzfz", vocationalCounty,
-         "false true"},
-        {"yeschool", comprehensive, "32 [幼儿园（班）综表数据检测报告]", "chkyfz", kindergartenCounty,
-         "false true"},
-        {"tjschool", comprehensive, "27 [特殊教育综表数据检测报告]", "chktfz", specialCounty, "false true"},
-        {"gdschool", comprehensive, "30 [工读学校综表数据检测报告]", "chkgfz", "11 2", "false true"},
+        {"zzschool", comprehensive, "27 [职业中学综表数据检测报告]", "chkzfz",
+         checkedTables("zz", Family::County), "false true"},
+        {"yeschool", comprehensive, "32 [幼儿园（班）综表数据检测报告]", "chkyfz",
+         checkedTables("ye", Family::County), "false true"},
+        {"tjschool", comprehensive, "27 [特殊教育综表数据检测报告]", "chktfz",
+         checkedTables("tj", Family::County), "false true"},
+        {"gdschool", comprehensive, "30 [工读学校综表数据检测报告]", "chkgfz",
+         checkedTables("gd", Family::County), "false true"},
         {"xxnschoo", oneUnit, "30 [小学县（乡）基表数据检测报告]", "chkxfj",
-         QString(vocationalCounty).replace(" 34 ", " 33 "), "false false"},
-        {"yenschoo", oneUnit, "32 [幼儿园（班）数据检测报告]", "chkyfj", kindergartenCounty, "false false"},
-        {"tjnschoo", oneUnit, "27 [特殊教育数据检测报告]", "chktfj", specialCounty, "false false"},
+         checkedTables("xx", Family::County), "false false"},
+        {"yenschoo", oneUnit, "32 [幼儿园（班）数据检测报告]", "chkyfj", checkedTables("ye", Family::County),
+         "false false"},
+        {"tjnschoo", oneUnit, "27 [特殊教育数据检测报告]", "chktfj", checkedTables("tj", Family::County),
+         "false false"},
         {"gdnschoo",
          {"数据校验", "全部数据校验"},
          "30 [工读学校县(乡)基表数据检测报告]",
          "chkgfj",
-         "11 2",
+         checkedTables("gd", Family::County),
          "false true"},
         {"gdnschoo",
          {"数据校验", "单一单位校验"},
          "30 [工读学校县(乡)基表数据检测报告]",
          "chkgfj",
-         "11 2",
+         checkedTables("gd", Family::County),
          "false false"},
         {"xxnschoo", {"数据校验", "跨块校验"}, "30 [县（乡）基表数据检测报告]", "chkkk", "1", "false true"},
     };
