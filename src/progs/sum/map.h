@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "progs/sum/condition.h"
@@ -79,6 +80,8 @@ struct Map {
     std::optional<Population> population;
     QString faceSource;  // set for a face table, which has no parts
     bool mayBeEmpty = false;
+    // The open cells that no part feeds on purpose, as (row, column): they stay zero.
+    std::vector<std::pair<int, int>> zeroCells;
 
     // Each once, in the order of the parts.
     std::vector<Source> sources() const;

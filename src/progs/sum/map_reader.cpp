@@ -79,6 +79,8 @@ void MapReader::read(Statement& statement) {
         map_.noDataLine = statement.quoted();
     } else if (keyword == "may-be-empty") {
         map_.mayBeEmpty = true;
+    } else if (keyword == "zero") {
+        readZero(statement);
     } else {
         statement.fail(QString("不认识 %1").arg(keyword));
     }
@@ -126,7 +128,27 @@ void MapReader::readLike(Statement& statement) {
         map_.population->table = namesake(model.population->table);
     }
     map_.mayBeEmpty |= model.mayBeEmpty;
+    map_.zeroCells.insert(map_.zeroCells.end(), model.zeroCells.begin(), model.zeroCells.end());
     inPart_ = false;
+}
+
+// "zero rows 12..13 columns x3..x4"
+void MapReader::readZero(Statement& statement) {
+    const auto numbers = [&](const QString& prefix) {
+        std::vector<int> result;
+        do {
+            std::ranges::copy(statement.range(prefix), std::back_inserter(result));
+        } while (statement.take(","));
+        return result;
+    };
+    statement.expect("rows");
+    const std::vector<int> rows = numbers({});
+    statement.expect("columns");
+    for (const int column : numbers("x")) {
+        for (const int row : rows) {
+            map_.zeroCells.emplace_back(row, column);
+        }
+    }
 }
 
 void MapReader::readExpectation(Statement& statement) {
@@ -167,6 +189,11 @@ Map MapReader::finished() const {
     }
     for (Part& part : map.parts) {
         finish(part);
+    }
+    for (const auto& [row, column] : map.zeroCells) {
+        if (row < 1 || column < 1 || row > target.rowCount() || column > target.columnCount()) {
+            text_.header.fail(QString("零值单元 行%1 x%2 超出范围").arg(row).arg(column));
+        }
     }
     if (map.population &&
         std::max(map.population->all, map.population->girls) > table(map.population->table).columnCount()) {

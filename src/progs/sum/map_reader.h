@@ -22,6 +22,7 @@ private:
     void readSource(Statement& statement);
     void readLike(Statement& statement);
     void readExpectation(Statement& statement);
+    void readZero(Statement& statement);
     Part& currentPart(const Statement& statement);
     ConditionParser conditions(Statement& statement) const;
 

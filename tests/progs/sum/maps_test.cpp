@@ -1,4 +1,3 @@
-#include <iostream>
 #include <set>
 
 #include "progs/sum/map_library.h"
@@ -11,7 +10,8 @@ namespace {
 
 using testing::HasSubstr;
 
-// Like "行2: x1 x2"; cells that the table locks are left out.
+// Like "行2: x1 x2": the cells that no part feeds, other than those that the table locks or the map declares
+// zero; also those that the map declares zero but feeds, as "行2: x1 fed".
 QStringList unfedCells(const Map& map) {
     std::set<std::pair<int, int>> fed;
     for (const Part& part : map.parts) {
@@ -21,13 +21,16 @@ QStringList unfedCells(const Map& map) {
             }
         }
     }
+    const std::set<std::pair<int, int>> zero(map.zeroCells.begin(), map.zeroCells.end());
     const survey::TableDef& table = survey::table(map.target);
     QStringList rows;
     for (int row = 1; row <= table.rowCount(); ++row) {
         QStringList columns;
         for (int column = map.population ? 3 : 1; column <= table.columnCount(); ++column) {
-            if (!fed.contains({row, column}) && !table.isLocked(row, column)) {
-                columns << survey::columnField(column);
+            const std::pair cell{row, column};
+            const bool declared = zero.contains(cell);
+            if (declared ? fed.contains(cell) : !fed.contains(cell) && !table.isLocked(row, column)) {
+                columns << survey::columnField(column) + (declared ? " fed" : "");
             }
         }
         if (!columns.isEmpty()) {
@@ -37,6 +40,7 @@ QStringList unfedCells(const Map& map) {
     return rows;
 }
 
+// Every open cell of a comprehensive table has a figure, or the map says that it stays zero.
 TEST(SumMaps, EveryComprehensiveTableHasOneThatResolves) {
     QStringList tables;
     for (const survey::TableDef& table : survey::allTables()) {
@@ -48,9 +52,8 @@ TEST(SumMaps, EveryComprehensiveTableHasOneThatResolves) {
     tables.removeDuplicates();
     for (const QString& table : tables) {
         try {
-            if (const QStringList unfed = unfedCells(MapLibrary::builtIn().map(table)); !unfed.isEmpty()) {
-                std::cout << "unfed in " << qPrintable(table + ": " + unfed.join("; ")) << '\n';
-            }
+            EXPECT_THAT(unfedCells(MapLibrary::builtIn().map(table)), testing::IsEmpty())
+                << table.toStdString();
         } catch (const Error& error) {
             ADD_FAILURE() << error.what();
         }
@@ -71,6 +74,7 @@ TEST(SumMaps, AMistakeNamesItsFileAndLine) {
         {"from pxj41\nrows 1\ncolumns x1 = x9", "超出范围"},
         {"from pxj41\nrows 1 where entry 12", "pxj41 没有字段 rxnl"},
         {"from pxj62\nrows 1\ncolumns x1", "是代码，只能计数"},
+        {"from pxj41\nrows 1\nzero rows 18..19 columns x1", "零值单元 行19 x1 超出范围"},
     };
     for (const auto& [body, message] : cases) {
         const MapLibrary library(QMap<QString, QString>{{"pz/a.sum", QString("map pfz41\n") + body}});
