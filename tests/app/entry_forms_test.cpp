@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "driver/driver.h"
+#include "driver/fonts.h"
 #include "forms/entry/figure_model.h"
 #include "forms/entry/frozen_grid.h"
 #include "store/transaction.h"
@@ -350,6 +351,7 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
 
 // Scrolled by keys, the grid never shows a part of a column beside the pane of row names and codes.
 TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
+    ASSERT_TRUE(hasFont("Noto Sans CJK SC"));
     enter("pfj431");
     auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
     ASSERT_NE(grid, nullptr);
@@ -371,6 +373,7 @@ TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
 // On the driver's 1366×768 screen, the kindergarten's age tables of 19 rows show every row without scrolling,
 // while a longer table keeps its rows' height and scrolls.
 TEST_F(EntryForms, RowsCloseUpWhereThatShowsThemAll) {
+    ASSERT_TRUE(hasFont("Noto Sans CJK SC"));
     const std::vector<std::pair<QString, bool>> cases{{"yfj221", true}, {"yfj222", true}, {"yfj223", true},
                                                       {"yfj224", true}, {"pxj2", true},   {"pfj44", false}};
     for (const auto& [code, fits] : cases) {

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "driver/driver.h"
+#include "driver/fonts.h"
 #include "forms/form.h"
 #include "forms/pick.h"
 #include "shell/picture.h"
@@ -332,6 +333,7 @@ TEST(YearForm, StoresAWholeYearWithTheNextAndRefusesAnyOther) {
 
 TEST(ReportViewer, ClosesTheListWithItsSummaryAndPrintsIt) {
     Driver driver;
+    ASSERT_TRUE(hasFont("Noto Sans Mono CJK SC"));
     survey::MessageList& messages = driver.session().messages();
     const std::tuple<QString, int, QString> cases[] = {
         {"xxerr1", 0, QString(30, ' ') + "***本次校验没有发现错误***"},
