@@ -154,7 +154,12 @@ TEST_F(Sample, EveryCheckNoticesAWildFigure) {
                     continue;
                 }
                 const Decimal figure = exchange(*table, 1, field, 900'000);
-                EXPECT_THAT(findings(*table), Not(IsEmpty())) << qPrintable(table->code + " " + field);
+                EXPECT_THAT(findings(*table), Not(IsEmpty()))
+                    << qPrintable(table->code + " " + field)
+                    << ": 900000 in row 1 is no finding, so the table "
+                    << "wants a rule that bounds " << qPrintable(field)
+                    << ", such as x1 >= x2 or x1 <= 50000 "
+                    << "(where nothing can bound x1, list the table in `unbounded`)";
                 exchange(*table, 1, field, figure);
             }
         }
