@@ -13,4 +13,8 @@ inline constexpr int kLockedRole = Qt::UserRole + 100;
 // nothing.
 inline constexpr int kGroupRole = Qt::UserRole + 101;
 
+// What a grid's model may answer for a column's header: the header with the soft breaks of its definition
+// (survey::Column::folding()). Where it answers nothing, the header folds where its words show it.
+inline constexpr int kFoldingRole = Qt::UserRole + 102;
+
 }  // namespace morvel::forms

@@ -112,7 +112,7 @@ public:
         }
         const auto digits =
             std::max(least.toString(field.decimals).size(), most.toString(field.decimals).size());
-        sheet.columns.push_back({.header = QString(column.header).remove(numbering),
+        sheet.columns.push_back({.header = column.folding().remove(numbering),
                                  .mark = QString::number(number),
                                  .type = Type::Figure,
                                  .widest = isEmptyForm() ? kRoomToWrite : QString(digits, '0'),

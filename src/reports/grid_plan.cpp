@@ -20,7 +20,7 @@ constexpr std::size_t kFewColumns = 8;  // so few that the row names too can hav
 double leastWidth(const Sheet& sheet, int index, const Ruler& ruler) {
     const Sheet::Column& column = sheet.columns[index];
     const double header = ruler.width(column.header);
-    double text = std::max(2.0, std::ceil(header / ruler.em() / kHeaderLines)) * ruler.em();
+    double text = std::max(2 * ruler.em(), ruler.leastRoom(column.header, kHeaderLines));
     if (column.type == Type::Figure) {
         text = std::max(text, ruler.width(column.widest));
     } else {

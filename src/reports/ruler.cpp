@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace morvel::reports {
 namespace {
@@ -27,6 +28,15 @@ qsizetype lineEnd(const QString& text, qsizetype start, qsizetype at) {
     return at;
 }
 
+// Of "12.学前班", the 3 letters of "12."; 0 for a text without a number.
+qsizetype numberLength(const QString& text) {
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') {
+        ++digits;
+    }
+    return digits > 0 && digits < text.size() && text[digits] == u'.' ? digits + 1 : 0;
+}
+
 }  // namespace
 
 Ruler::Ruler(const QFont& font) : font_(font) {
@@ -38,7 +48,10 @@ Ruler::Ruler(const QFont& font) : font_(font) {
 
 // No letter of a Chinese font is wider than its em.
 double Ruler::advance(QChar letter) const {
-    return letter.unicode() < asciiAdvances_.size() ? asciiAdvances_[letter.unicode()] : em();
+    if (letter.unicode() < asciiAdvances_.size()) {
+        return asciiAdvances_[letter.unicode()];
+    }
+    return letter == kSoftBreak ? 0 : em();
 }
 
 double Ruler::width(const QString& text) const {
@@ -50,24 +63,63 @@ double Ruler::width(const QString& text) const {
 }
 
 QStringList Ruler::fold(const QString& text, double room) const {
+    const QString letters = shown(text);
+    const QList<qsizetype> points = foldPoints(text);
+    std::vector<double> upTo{0};  // the width of the letters before each
+    for (const QChar letter : letters) {
+        upTo.push_back(upTo.back() + advance(letter));
+    }
+    const auto fits = [&](qsizetype from, qsizetype to) { return upTo[to] - upTo[from] <= room + kRounding; };
     QStringList lines;
     qsizetype start = 0;
-    double used = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (used + advance(text[at]) > room + kRounding && at > start) {
-            at = lineEnd(text, start, at);
-            lines.append(text.mid(start, at - start));
-            start = at;
-            used = 0;
+    while (!fits(start, letters.size())) {
+        qsizetype end = start;
+        for (const qsizetype point : points) {
+            if (point > start) {
+                if (!fits(start, point)) {
+                    break;
+                }
+                end = point;
+            }
         }
-        used += advance(text[at]);
+        if (end == start) {  // a word wider than the room
+            while (fits(start, end + 1)) {
+                ++end;
+            }
+            end = lineEnd(letters, start, std::max(end, start + 1));
+        }
+        lines.append(letters.mid(start, end - start));
+        start = end;
     }
-    lines.append(text.mid(start));
+    lines.append(letters.mid(start));
     return lines;
 }
 
 double Ruler::height(const QString& text, double room) const {
     return (width(text) <= room ? 1 : fold(text, room).size()) * leading();
+}
+
+double Ruler::leastRoom(const QString& text, qsizetype lines) const {
+    const QString letters = shown(text);
+    QList<qsizetype> bounds = foldPoints(text);
+    bounds.prepend(0);
+    bounds.append(letters.size());
+    std::vector<double> rooms;
+    double widestWord = 0;
+    for (qsizetype first = 0; first + 1 < bounds.size(); ++first) {
+        widestWord =
+            std::max(widestWord, width(letters.sliced(bounds[first], bounds[first + 1] - bounds[first])));
+        for (qsizetype last = first + 1; last < bounds.size(); ++last) {
+            rooms.push_back(width(letters.sliced(bounds[first], bounds[last] - bounds[first])));
+        }
+    }
+    std::ranges::sort(rooms);
+    for (const double room : rooms) {
+        if (room >= widestWord && fold(text, room).size() <= lines) {
+            return room;
+        }
+    }
+    return width(letters);
 }
 
 void Ruler::write(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment alignment) const {
@@ -83,6 +135,38 @@ void Ruler::write(QPainter& painter, const QRectF& box, const QString& text, Qt:
                          line);
         middle += leading();
     }
+}
+
+QString shown(QString text) {
+    return text.remove(kSoftBreak);
+}
+
+QList<qsizetype> foldPoints(QStringView text) {
+    QString letters;
+    QList<qsizetype> points;
+    for (const QChar letter : text) {
+        if (letter == kSoftBreak) {
+            points.append(letters.size());
+        } else {
+            letters.append(letter);
+        }
+    }
+    points.append(numberLength(letters));
+    static constexpr QStringView kWhereof = u"其中";
+    const QStringView all(letters);
+    for (qsizetype at = 1; at < letters.size(); ++at) {
+        const QChar before = letters[at - 1];
+        const QChar after = letters[at];
+        const bool word = closes(before) || opens(after) || all.sliced(at).startsWith(kWhereof) ||
+                          all.first(at).endsWith(kWhereof);
+        if (word && !closes(after) && !opens(before)) {
+            points.append(at);
+        }
+    }
+    std::ranges::sort(points);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    points.removeIf([&](qsizetype at) { return at <= 0 || at >= letters.size(); });
+    return points;
 }
 
 QString indented(QString rowName) {

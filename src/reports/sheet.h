@@ -17,8 +17,8 @@ struct Sheet {
             Figure,  // to the right, never folded
         };
 
-        QString header;
-        QString mark;  // "甲", "乙", "1", "2", ... in the line under the headers
+        QString header;  // with the soft breaks of its definition (Ruler::fold)
+        QString mark;    // "甲", "乙", "1", "2", ... in the line under the headers
         Type type = Type::Name;
         QString widest;         // of a figure column: a text as wide as its widest figure
         bool repeated = false;  // stands on every page across, like the row names

@@ -26,11 +26,17 @@ struct TextField {
     int width;  // in GBK bytes
 };
 
+// In a header as it folds: a further place where it may fold, which is never shown (a zero-width space).
+inline constexpr QChar kSoftBreak = u'\u200b';
+
 // A data column; the k-th is stored in the field x<k>.
 struct Column {
     QString header;
     int decimals = 0;
     bool answer = false;  // holds a code, 1 yes or 2 no, that is never added up
+    QString softBreaks;   // the header with a soft break wherever its definition lets it fold; or empty
+
+    QString folding() const { return softBreaks.isEmpty() ? header : softBreaks; }
 };
 
 // A heading over a run of data columns, such as the location over its sponsors.
@@ -61,7 +67,7 @@ struct ChooserOptions {
     QString nextCaption;
     QString notFound;  // what it says of a code that the register lacks
     std::optional<F9> f9;
-    QMap<int, QString> headers;
+    QMap<int, QString> headers;  // with their soft breaks, as Column::folding()
     std::optional<int> frozenWidth;
     std::optional<int> codeWidth;
     std::optional<int> nameWidth;

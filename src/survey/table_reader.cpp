@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "store/error.h"
 #include "survey/built_in.h"
@@ -49,7 +50,8 @@ ChooserOptions chooserOf(const toml::node& node) {
     }
     if (const toml::node* headers = keys.get("headers")) {
         for (const auto& [column, header] : tableOf(*headers)) {
-            chooser.headers[QString::fromUtf8(column.str()).toInt()] = textOf(header);
+            chooser.headers[QString::fromUtf8(column.str()).toInt()] =
+                textOf(header).replace('|', kSoftBreak);
         }
     }
     return chooser;
@@ -164,8 +166,10 @@ void TableReader::readColumns(TableDef& table) {
     const NumberSet decimals = columnsOf("decimals");
     const NumberSet answers = columnsOf("answers");
     for (int column = 1; column <= headers.size(); ++column) {
+        const QString& header = headers[column - 1];
         table.columns.push_back(
-            {headers[column - 1], decimals.contains(column) ? 2 : 0, answers.contains(column)});
+            {QString(header).remove('|'), decimals.contains(column) ? 2 : 0, answers.contains(column),
+             header.contains('|') ? QString(header).replace('|', kSoftBreak) : QString()});
     }
     readGroups(table);
 }
@@ -202,6 +206,9 @@ void TableReader::readRows(TableDef& table) {
     table.rows = names(rows);
     if (table.rows.isEmpty() || table.rowCount() > NumberSet::kLargest) {
         failAt(rows, "一张表应有 1 至 99 行");
+    }
+    if (std::ranges::any_of(table.rows, [](const QString& row) { return row.contains('|'); })) {
+        failAt(rows, "行名中不能有折行记号 |，它只用于栏目");
     }
     if (const toml::node* locked = find(table.code, "locked")) {
         for (const toml::node& entry : arrayOf(*locked)) {

@@ -10,8 +10,10 @@
 
 #include "driver/driver.h"
 #include "driver/fonts.h"
+#include "folds.h"
 #include "forms/entry/figure_model.h"
 #include "forms/entry/frozen_grid.h"
+#include "forms/grid_roles.h"
 #include "store/transaction.h"
 #include "support/test_session.h"
 
@@ -452,6 +454,34 @@ TEST_F(EntryForms, AHeaderThatBreaksBreaksAfterItsNumber) {
                     << code << ": " << header.toStdString();
             }
             EXPECT_EQ(lines.join(""), header);
+        }
+    }
+}
+
+// On the chooser and the form of every table, at 1366×768: a header folds after its number and between words,
+// where its text or its definition's soft breaks allow.
+TEST_F(EntryForms, EveryHeaderFoldsBetweenWords) {
+    const auto expectFoldsBetweenWords = [this](const survey::TableDef& table, const QString& form) {
+        const auto* grid = driver.top().findChild<const forms::FrozenGrid*>();
+        ASSERT_NE(grid, nullptr) << form.toStdString();
+        const QAbstractItemModel& model = *grid->model();
+        for (int column = forms::kLabelColumns; column < model.columnCount(); ++column) {
+            const QString folding = model.headerData(column, Qt::Horizontal, forms::kFoldingRole).toString();
+            EXPECT_EQ(reports::shown(folding), model.headerData(column, Qt::Horizontal).toString());
+            const std::string fold = foldInsideAWord(folding, grid->headerLines(column));
+            EXPECT_TRUE(fold.empty()) << form.toStdString() << ": " << fold;
+        }
+        EXPECT_EQ(model.columnCount(), table.columnCount() + forms::kLabelColumns) << form.toStdString();
+    };
+    for (const survey::Kind& kind : survey::kinds()) {
+        for (const survey::Family family : {Family::School, Family::County}) {
+            for (const survey::TableDef* table : survey::tablesOf(kind, family)) {
+                choose(table->code);
+                expectFoldsBetweenWords(*table, table->code + "a");
+                driver.pick(kFirst);
+                ASSERT_EQ(driver.key("Tab").form, table->code + "b");
+                expectFoldsBetweenWords(*table, table->code + "b");
+            }
         }
     }
 }

@@ -1,7 +1,11 @@
 #include <QDir>
 #include <numeric>
 
+#include <QPaintEngine>
+#include <QPainter>
+
 #include "driver/driver.h"
+#include "folds.h"
 #include "reports/compose.h"
 #include "reports/print_table.h"
 #include "reports/printer.h"
@@ -22,6 +26,59 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr char kPad[] = "预览打印报表";
+
+// A page that keeps the lines of text painted on it, in the order they were painted.
+class TextPage : public QPaintDevice {
+public:
+    explicit TextPage(QSizeF size) : size_(size.toSize()) {}
+
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& lines() const { return engine_.lines; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth:
+                return size_.width();
+            case PdmHeight:
+                return size_.height();
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY:
+                return 72;
+            case PdmDevicePixelRatioScaled:
+                return static_cast<int>(devicePixelRatioFScale());
+            default:
+                return metric == PdmDepth ? 32 : 1;
+        }
+    }
+
+private:
+    // A line may come in several items, one for each script in it, each beginning where the last ends.
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            if (QLineF(at, lineEnd).length() < 0.01 && !lines.isEmpty()) {
+                lines.last() += item.text();
+            } else {
+                lines.append(item.text());
+            }
+            lineEnd = at + QPointF(item.width(), 0);
+        }
+
+        QStringList lines;
+        QPointF lineEnd{-1, -1};
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
 
 class Printing : public testing::Test {
 protected:
@@ -139,6 +196,24 @@ TEST_F(Printing, FoldingStrandsNeitherABracketNorALastLetter) {
     EXPECT_EQ(folded("运动场（馆）面积", 5), "运动场|（馆）面积");
 }
 
+TEST_F(Printing, FoldingKeepsWordsWholeWhereTheyFit) {
+    const reports::Ruler ruler(reports::type::text(10));
+    const auto folded = [&ruler](const QString& text, int letters) {
+        return ruler.fold(QString(text).replace('|', reports::kSoftBreak), letters * ruler.em()).join('|');
+    };
+    EXPECT_EQ(folded("3.在校|学龄|人口数计", 4), "3.在校|学龄|人口数计");
+    EXPECT_EQ(folded("其中：专任教师", 4), "其中：|专任教师");
+    EXPECT_EQ(folded("其中教师|办公室", 5), "其中教师|办公室");
+    EXPECT_EQ(folded("实习工厂(农场)面积", 6), "实习工厂|(农场)面积");
+    EXPECT_EQ(folded("教育部门办", 3), "教育部|门办");  // a word too wide for the room
+    EXPECT_EQ(reports::foldPoints(u"12.其中（女）、\u200b合计"), (QList<qsizetype>{3, 5, 9}));
+
+    const QString premises = QString("行政|办公|用房计").replace('|', reports::kSoftBreak);
+    EXPECT_EQ(ruler.leastRoom(premises, 2), 4 * ruler.em());
+    EXPECT_EQ(ruler.leastRoom(premises, 5), 3 * ruler.em());
+    EXPECT_EQ(ruler.leastRoom("教育部门办", 2), 5 * ruler.em());
+}
+
 TEST_F(Printing, ATranscriptionPrintKeepsToTheChosenRowAndDropsZeros) {
     addRows("glgxj2", "370102001001", {"101", "102"});
     addRows("glgxj2", "370102001002", {"201", "0"});
@@ -246,7 +321,7 @@ TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
         return take(table.label() + " *");
     };
     EXPECT_THAT(emptyForm("pfz12"),
-                ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计 教育部门和集"))));
+                ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计\n 教育部门和集体办 民办"))));
     const std::vector<std::string> children = emptyForm("yfj211");
     EXPECT_THAT(children, Each(HasSubstr("入园(班)人数 在园(班)人数\n")));
 }
@@ -260,6 +335,57 @@ TEST_F(Printing, ACodeListNamesTheSchoolsOnce) {
                                      .part = reports::Layout::Part::CodeList};
         EXPECT_EQ(composeSheet(driver.session(), layout).value().title, title);
     }
+}
+
+// Each header of every table's print folds between words, whether its column is as wide as room to write in
+// or as narrow as one digit.
+TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
+    int folded = 0;
+    for (const survey::TableDef& table : survey::allTables()) {
+        if (table.isRegister() || !table.sourceCode.isEmpty()) {
+            continue;
+        }
+        const reports::Layout layout{.printTable = reports::printTableOf(table)};
+        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
+        const reports::Sheet emptyForm = composeSheet(driver.session(), layout).value();
+        reports::Sheet digits = emptyForm;
+        for (reports::Sheet::Column& column : digits.columns) {
+            column.widest = column.widest.isEmpty() ? QString() : "0";
+        }
+        for (const reports::Sheet& sheet : {emptyForm, digits}) {
+            const reports::TableReport report(sheet);
+            QStringList lines;
+            for (int page = 0; page < report.pageCount(); ++page) {
+                TextPage paper(report.pageSize());
+                QPainter painter(&paper);
+                report.paint(painter, page);
+                lines += paper.lines();
+            }
+            for (const reports::Sheet::Column& column : sheet.columns) {
+                const QString header = reports::shown(column.header);
+                bool found = false;
+                for (qsizetype first = 0; first < lines.size(); ++first) {
+                    qsizetype end = first;
+                    for (QString joined;
+                         joined.size() < header.size() && header.startsWith(joined + lines[end]);) {
+                        joined += lines[end++];
+                        if (joined == header) {
+                            found = true;
+                            folded += end - first > 1;
+                            const std::string fold =
+                                foldInsideAWord(column.header, lines.mid(first, end - first));
+                            EXPECT_TRUE(fold.empty()) << table.code.toStdString() << ": " << fold;
+                        }
+                        if (end == lines.size()) {
+                            break;
+                        }
+                    }
+                }
+                EXPECT_TRUE(found) << table.code.toStdString() << " " << header.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(folded, 100);
 }
 
 TEST_F(Printing, TheEmptyFormPickerOffersWhatItPrints) {

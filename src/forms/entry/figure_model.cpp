@@ -22,6 +22,14 @@ QStringList gridHeaders(const survey::TableDef& table) {
     return headers;
 }
 
+QStringList gridFoldings(const survey::TableDef& table) {
+    QStringList foldings{table.headerOf("bhname"), table.headerOf("bh")};
+    for (const survey::Column& column : table.columns) {
+        foldings << column.folding();
+    }
+    return foldings;
+}
+
 QStringList gridGroups(const survey::TableDef& table) {
     QStringList groups(kLabelColumns);
     for (int column = 1; column <= table.columnCount(); ++column) {
@@ -31,7 +39,10 @@ QStringList gridGroups(const survey::TableDef& table) {
 }
 
 FigureModel::FigureModel(entry::UnitRows& rows)
-    : rows_(rows), headers_(gridHeaders(rows.table())), groups_(gridGroups(rows.table())) {}
+    : rows_(rows),
+      headers_(gridHeaders(rows.table())),
+      foldings_(gridFoldings(rows.table())),
+      groups_(gridGroups(rows.table())) {}
 
 int FigureModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_.size();
@@ -47,6 +58,9 @@ QVariant FigureModel::headerData(int section, Qt::Orientation orientation, int r
     }
     if (role == kGroupRole) {
         return groups_.value(section);
+    }
+    if (role == kFoldingRole) {
+        return foldings_.value(section);
     }
     return role == Qt::DisplayRole ? headers_.value(section) : QVariant();
 }

@@ -13,6 +13,8 @@ inline constexpr int kLabelColumns = 2;
 // The headers of a table's grid, and the names of the groups above them, empty where there is none.
 QStringList gridHeaders(const survey::TableDef& table);
 QStringList gridGroups(const survey::TableDef& table);
+// The headers with their soft breaks, for kFoldingRole.
+QStringList gridFoldings(const survey::TableDef& table);
 
 // A unit's rows as a grid has them. Label columns and computed ones are disabled, so that the cursor passes
 // over them; a locked cell can be stood on but not edited.
@@ -36,6 +38,7 @@ public:
 private:
     entry::UnitRows& rows_;
     QStringList headers_;
+    QStringList foldings_;
     QStringList groups_;
 };
 

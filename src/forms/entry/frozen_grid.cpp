@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <span>
 
@@ -23,6 +24,7 @@ constexpr int kCodeColumnWidth = 48;
 constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
+constexpr int kMostHeaderLines = 4;
 
 // Of "12.学前班", "12."; 0 for a header without a number.
 qsizetype numberLength(const QString& header) {
@@ -30,15 +32,21 @@ qsizetype numberLength(const QString& header) {
     return number.match(header).capturedLength();
 }
 
-// Breaks a header that is too wide for its column after its number, and folds the name only if it is still
-// too wide, so that all headers of a grid break in one way. The name of a group of columns stands in a band
-// above their headers.
+// A header with the soft breaks that its model gives it.
+QString foldingHeader(const QAbstractItemModel& model, int column) {
+    const QVariant folding = model.headerData(column, Qt::Horizontal, kFoldingRole);
+    return (folding.isValid() ? folding : model.headerData(column, Qt::Horizontal)).toString();
+}
+
+// Breaks a header that is too wide for its column after its number, and folds the name between words only if
+// it is still too wide, so that all headers of a grid break in one way. The name of a group of columns stands
+// in a band above their headers.
 class FoldingHeader : public QHeaderView {
 public:
     FoldingHeader() : QHeaderView(Qt::Horizontal) {}
 
     QStringList lines(int column) const {
-        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        const QString header = foldingHeader(*model(), column);
         const int room = sectionSize(column) - 2 * kHeaderPadding;
         const reports::Ruler ruler(font());
         const qsizetype name = numberLength(header);
@@ -297,36 +305,35 @@ int FrozenGrid::widestText(int column) const {
     return width + 2 * kPadding + 2;
 }
 
-// With more than one line, the number of a header has the first to itself. `texts` holds the widest text of
-// each column.
+// With more than one line, the number of a header has the first to itself. A header that cannot fold
+// between words into so many lines takes fewer. `texts` holds the widest text of each column.
 std::vector<int> FrozenGrid::leastWidths(int headerLines, const std::vector<int>& texts) const {
     std::vector<int> widths{std::max(texts[0], paneWidth_ - kCodeColumnWidth), kCodeColumnWidth};
-    // Lines break between characters, so the longer one may take a character more than its share.
-    const int slack = headerLines > 2 ? fontMetrics().height() + kPadding : 2 * kPadding + 2;
+    const reports::Ruler ruler(horizontalHeader()->font());
     for (int column = kLabelColumns; column < model()->columnCount(); ++column) {
-        const QString header = model()->headerData(column, Qt::Horizontal).toString();
+        const QString header = foldingHeader(*model(), column);
         const qsizetype number = headerLines > 1 ? numberLength(header) : 0;
-        const int nameLines = number > 0 ? headerLines - 1 : headerLines;
-        const int name = fontMetrics().horizontalAdvance(header.mid(number)) / nameLines;
-        const int line = std::max(fontMetrics().horizontalAdvance(header.left(number)), name) + slack;
+        const qsizetype nameLines = number > 0 ? headerLines - 1 : headerLines;
+        const double name =
+            std::max(ruler.width(header.left(number)), ruler.leastRoom(header.mid(number), nameLines));
+        const int line = static_cast<int>(std::ceil(name)) + 2 * kPadding + 2;
         widths.push_back(std::max({kLeastColumnWidth, line, texts[column]}));
     }
     return widths;
 }
 
-// Headers wrap only if the table is too wide without that: after their numbers, and within their names too
-// where that makes the table fit; a table that will not fit anyway keeps the lower header and the rows in
-// view. What is left over goes to the narrowest columns.
+// Headers wrap only if the table is too wide without that: after their numbers, and between the words of
+// their names too, in as few lines as make the table fit; a table that will not fit anyway keeps the lower
+// header and the rows in view. What is left over goes to the narrowest columns.
 void FrozenGrid::fitColumns() {
     std::vector<int> texts;
     for (int column = 0; column < model()->columnCount(); ++column) {
         texts.push_back(widestText(column));
     }
     std::vector<int> widths = leastWidths(1, texts);
-    if (sum(widths) > viewport()->width()) {
-        widths = leastWidths(2, texts);
-        if (std::vector<int> narrower = leastWidths(3, texts);
-            sum(widths) > viewport()->width() && sum(narrower) <= viewport()->width()) {
+    for (int lines = 2; lines <= kMostHeaderLines && sum(widths) > viewport()->width(); ++lines) {
+        if (std::vector<int> narrower = leastWidths(lines, texts);
+            lines == 2 || sum(narrower) <= viewport()->width()) {
             widths = std::move(narrower);
         }
     }

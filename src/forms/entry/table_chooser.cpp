@@ -13,6 +13,7 @@
 #include "forms/units/unit_combo.h"
 #include "forms/units/unit_picker.h"
 #include "progs/entry/current_unit.h"
+#include "reports/ruler.h"
 
 namespace morvel::forms {
 namespace {
@@ -41,13 +42,16 @@ TableChooser::TableChooser(Desk& desk, const survey::TableDef& table)
 
 void TableChooser::addBlankGrid() {
     const survey::ChooserOptions& own = table_.form.chooser;
-    QStringList headers = gridHeaders(table_);
+    QStringList headers = gridFoldings(table_);
     for (int column = 1; column <= table_.columnCount(); ++column) {
         QString& header = headers[kLabelColumns + column - 1];
         header = own.headers.value(column, header);
     }
     auto* blankRow = new QStandardItemModel(1, static_cast<int>(headers.size()), this);
-    blankRow->setHorizontalHeaderLabels(headers);
+    for (int column = 0; column < headers.size(); ++column) {
+        blankRow->setHeaderData(column, Qt::Horizontal, reports::shown(headers[column]));
+        blankRow->setHeaderData(column, Qt::Horizontal, headers[column], kFoldingRole);
+    }
     const QStringList groups = gridGroups(table_);
     for (int column = 0; column < groups.size(); ++column) {
         blankRow->setHeaderData(column, Qt::Horizontal, groups[column], kGroupRole);
