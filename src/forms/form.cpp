@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <vector>
 
 #include "forms/look.h"
 
@@ -12,10 +14,108 @@ namespace {
 
 constexpr int kLeastWidth = 400;
 
+// A row of buttons that goes on in further rows, each to the right, where the form is too narrow for one, so
+// that no button is narrower than its caption.
+class ButtonRow : public QHBoxLayout {
+public:
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override {
+        const std::vector<Line> lines = linesIn(width);
+        if (lines.size() <= 1) {
+            return QHBoxLayout::sizeHint().height();
+        }
+        int height = contentsMargins().top() + contentsMargins().bottom() +
+                     spacing() * static_cast<int>(lines.size() - 1);
+        for (const Line& line : lines) {
+            height += line.height;
+        }
+        return height;
+    }
+
+    QSize minimumSize() const override {
+        int widest = 0;
+        for (const QLayoutItem* item : shown()) {
+            widest = std::max(widest, item->sizeHint().width());
+        }
+        return {widest + contentsMargins().left() + contentsMargins().right(),
+                QHBoxLayout::minimumSize().height()};
+    }
+
+    void setGeometry(const QRect& rect) override {
+        const std::vector<Line> lines = linesIn(rect.width());
+        if (lines.size() <= 1) {
+            QHBoxLayout::setGeometry(rect);
+            return;
+        }
+        QLayout::setGeometry(rect);
+        const QRect room = rect.marginsRemoved(contentsMargins());
+        int top = room.top();
+        for (const Line& line : lines) {
+            int left = room.right() + 1 - line.width;
+            for (QLayoutItem* item : line.items) {
+                const QSize size = item->sizeHint();
+                item->setGeometry({QPoint(left, top + (line.height - size.height()) / 2), size});
+                left += size.width() + spacing();
+            }
+            top += line.height + spacing();
+        }
+    }
+
+private:
+    struct Line {
+        std::vector<QLayoutItem*> items;
+        int width = 0;
+        int height = 0;
+    };
+
+    // The items that take room: neither hidden widgets nor the stretch between the left ones and the right.
+    std::vector<QLayoutItem*> shown() const {
+        std::vector<QLayoutItem*> items;
+        for (int at = 0; at < count(); ++at) {
+            QLayoutItem* item = itemAt(at);
+            if (!item->isEmpty() && !item->spacerItem()) {
+                items.push_back(item);
+            }
+        }
+        return items;
+    }
+
+    std::vector<Line> linesIn(int width) const {
+        const int room = width - contentsMargins().left() - contentsMargins().right();
+        std::vector<Line> lines(1);
+        for (QLayoutItem* item : shown()) {
+            const QSize size = item->sizeHint();
+            if (!lines.back().items.empty() && lines.back().width + spacing() + size.width() > room) {
+                lines.emplace_back();
+            }
+            Line& line = lines.back();
+            line.width += (line.items.empty() ? 0 : spacing()) + size.width();
+            line.height = std::max(line.height, size.height());
+            line.items.push_back(item);
+        }
+        return lines;
+    }
+};
+
+// The body of a form, which scrolls where the window is too small for it: as large as its contents ask, not
+// as large as a scroll area usually offers.
+class Scroller : public QScrollArea {
+public:
+    Scroller() {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setFocusPolicy(Qt::NoFocus);  // the first control of the form takes the first key
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+};
+
 }  // namespace
 
 Form::Form(Desk& desk, const QString& caption, Size size)
-    : desk_(desk), size_(size), caption_(new QLabel), body_(new QVBoxLayout), buttonRow_(new QHBoxLayout) {
+    : desk_(desk), size_(size), caption_(new QLabel), body_(new QVBoxLayout), buttonRow_(new ButtonRow) {
     look::setRole(*this, "form");
     look::setRole(*caption_, "caption");
     caption_->setTextFormat(Qt::PlainText);
@@ -35,7 +135,11 @@ Form::Form(Desk& desk, const QString& caption, Size size)
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addStrut(kLeastWidth);
     layout->addWidget(caption_);
-    layout->addLayout(body_, 1);
+    auto* scroller = new Scroller;
+    auto* contents = new QWidget;
+    contents->setLayout(body_);
+    scroller->setWidget(contents);
+    layout->addWidget(scroller, 1);
     layout->addLayout(buttonRow_);
     setCaption(caption);
 }

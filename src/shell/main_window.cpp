@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -45,8 +46,8 @@ MainWindow::MainWindow(Application& application, survey::Session& session)
     setContextMenuPolicy(Qt::NoContextMenu);
     setCentralWidget(stage_);
     menuBar()->hide();
-    setMinimumSize(1000, 640);
-    resize(1366, 768);
+    // Any screen, at any scale: a form that the window cannot hold scrolls.
+    resize(QSize(1366, 768).boundedTo(screen()->availableGeometry().size()));
 
     session_.progress().listen([this](const QString& table, double done) {
         if (QThread::currentThread() == thread()) {

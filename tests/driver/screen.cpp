@@ -1,9 +1,11 @@
 #include "driver/screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QTableView>
 
 #include "forms/form.h"
@@ -40,6 +42,48 @@ void readGrid(const QTableView& grid, Screen& screen) {
     }
 }
 
+// The widget through which the control is seen: the view of the scroll area that it lies in, where scrolling
+// brings it into sight; or the control itself.
+const QWidget& seenThrough(const QWidget& control) {
+    for (const QWidget* inner = &control; inner->parentWidget(); inner = inner->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(inner->parentWidget());
+            area && area->viewport() == inner) {
+            return *inner;
+        }
+    }
+    return control;
+}
+
+// Whether all of the widget is on the screen's free area and inside every widget that it lies in.
+bool isInSight(const QWidget& widget) {
+    const QRect whole(widget.mapToGlobal(QPoint()), widget.size());
+    QRect seen = whole & widget.screen()->availableGeometry();
+    for (const QWidget* outer = widget.parentWidget(); outer; outer = outer->parentWidget()) {
+        seen &= QRect(outer->mapToGlobal(QPoint()), outer->size());
+    }
+    return seen == whole;
+}
+
+void readCut(const shell::MainWindow& window, const forms::Form& form, Screen& screen) {
+    // At a scale, each edge of the frame is rounded to a whole pixel.
+    if (!window.screen()->availableGeometry().marginsAdded({1, 1, 1, 1}).contains(window.frameGeometry())) {
+        screen.cut.append(window.windowTitle());
+    }
+    for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->window() == &window &&
+            (button->width() < button->sizeHint().width() || !isInSight(seenThrough(*button)))) {
+            screen.cut.append(button->text().isEmpty() ? button->objectName() : button->text());
+        }
+    }
+    for (const QLineEdit* box : form.findChildren<QLineEdit*>()) {
+        constexpr int kFrameAndMargins = 12;
+        if (box->isVisible() && box->isReadOnly() &&
+            box->fontMetrics().horizontalAdvance(box->text()) + kFrameAndMargins > box->width()) {
+            screen.cut.append(box->text());
+        }
+    }
+}
+
 }  // namespace
 
 Screen readScreen(shell::MainWindow& window) {
@@ -51,6 +95,7 @@ Screen readScreen(shell::MainWindow& window) {
     if (const forms::Form* form = window.stage().top()) {
         screen.form = form->objectName();
         screen.caption = form->caption();
+        readCut(window, *form, screen);
         for (const QTableView* grid : form->findChildren<QTableView*>()) {
             if (grid->isVisible() && grid->window() == &window && grid->model()) {
                 readGrid(*grid, screen);

@@ -22,6 +22,10 @@ struct Screen {
     QString caption;
     std::optional<QString> box;  // text of the message box
     QString note;                // text of the wait window
+    // What cannot be read or reached: the main window where it passes the screen's free area, the buttons of
+    // the form on top that show part of their caption or lie outside that area, and boxes that show part of
+    // their text; by caption or text.
+    QStringList cut;
 
     bool hasGrid = false;
     QStringList headers;

@@ -79,6 +79,7 @@ void describe(const Screen& screen, QJsonObject& answer) {
     answer["caption"] = screen.form.isEmpty() ? QJsonValue() : screen.caption;
     answer["box"] = screen.box ? *screen.box : QJsonValue();
     answer["note"] = textOrNull(screen.note);
+    answer["cut"] = QJsonArray::fromStringList(screen.cut);
     if (!screen.hasGrid) {
         return;
     }
