@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLabel>
+#include <QTableWidget>
 
 #include "driver/driver.h"
 #include "progs/exchange/package.h"
@@ -338,6 +339,48 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
     driver.key("Alt+R");
     EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("其中[ 1 ]个未能接收"));
     EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121", testing::_));
+}
+
+// A note that is longer than its column goes on in further lines of its row, rather than ending in "…".
+TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QString inbox = driver.folder() + "/接收";
+    const auto sendSchools = [&](const QString& pupils, const QString& folder) {
+        support::TestSession township;
+        township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
+        township->year1().set("year1", driver.session().year1().text("year1"));
+        for (int school = 1; school <= 6; ++school) {
+            const QString code = QString::number(370102001000 + school);
+            township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+            township.append("gxj2", {{"xxdm", code}, {"bh", "01"}, {"x3", pupils}});
+            township.append("gxj2", {{"xxdm", code}, {"bh", "02"}});
+        }
+        return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(folder);
+    };
+    const QString older = sendSchools("120", drive.path());
+    const QString newer = sendSchools("121", inbox);
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    driver.menu(bar);
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+
+    QFile::remove(newer);
+    QDir().rename(older, inbox + "/older.zip");
+    driver.menu(bar);
+    auto* list = driver.top().findChild<QTableWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 1);
+    const int column = list->columnCount() - 1;
+    const QString note = list->item(0, column)->text();
+    ASSERT_THAT(note.toStdString(), HasSubstr("6 个单位已接收过比本文件新的数据"));
+    const QRect cell = list->visualRect(list->model()->index(0, column));
+    const QRect needed =
+        list->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 16, 1000), Qt::TextWordWrap, note);
+    EXPECT_LE(needed.height(), cell.height());
+    EXPECT_GT(needed.height(), list->fontMetrics().height()) << "the note should need more than a line";
+    EXPECT_LE(cell.right(), list->viewport()->width());
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ ListGrid::ListGrid(const QStringList& headers) : QTableWidget(0, static_cast<int
     setHorizontalHeaderLabels(headers);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setStretchLastSection(true);
+    // A long note in the last column goes on in further lines of its row rather than ending in "…".
+    setWordWrap(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
 void ListGrid::addRow(const QStringList& cells, Look look) {
