@@ -247,6 +247,22 @@ TEST_F(ExchangeTest, TheQuestionCountsReplacedAndWithdrawnUnitsApartAndNothingTi
     EXPECT_EQ(driver.session().open(survey::table("gxj11")).size(), 3);
 }
 
+// Where every file of the folder is refused, the box says so, and not that the folder has none.
+TEST_F(ExchangeTest, AFolderOfRefusedFilesIsSaidToHoldNoneThatCanBeTaken) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    driver.menu(bar);
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(), HasSubstr("没有可接收的文件"));
+    driver.click("确定");
+    driver.click("退出");
+
+    QFile(driver.folder() + "/接收/broken.zip").open(QIODevice::WriteOnly);
+    EXPECT_EQ(driver.menu(bar).rows.size(), 1);
+    EXPECT_EQ(driver.key("Alt+R").box.value_or("").toStdString(),
+              "所列的 1 个文件都不能接收，原因见“说明”栏。");
+}
+
 // The packages are in whatever becomes of their report, and the box says so first. The report is kept at the
 // next save once the fault has gone.
 TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {

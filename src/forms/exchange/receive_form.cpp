@@ -124,7 +124,9 @@ void ReceiveForm::receive() {
         const bool takable =
             std::ranges::any_of(offers_, [](const auto& offer) { return offer.refusal.isEmpty(); });
         desk().inform(takable ? "没有选择要接收的文件。请在要接收的文件前打勾，再按“接收”。"
-                              : "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。");
+                      : offers_.empty()
+                          ? "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。"
+                          : QString("所列的 %1 个文件都不能接收，原因见“说明”栏。").arg(offers_.size()));
         return;
     }
     const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
