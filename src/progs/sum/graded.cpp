@@ -167,7 +167,7 @@ std::set<QString> Grader::withSchools(const TableDef& unitRegister, const std::s
 
 // A unit of the run's level in the user's area that has no school now loses the rows that an earlier run
 // wrote for it, and only those: rows that came from elsewhere, or were changed since, stay, and a line says
-// so.
+// so. Where any stay, so does the unit's register entry, which names them.
 void Grader::removeGoneUnits(const TableDef& unitRegister, WrittenRows& written) {
     std::vector<const TableDef*> targets = reached_;
     if (withFace_) {
@@ -212,6 +212,10 @@ void Grader::removeGoneUnits(const TableDef& unitRegister, WrittenRows& written)
         std::set<QString> own;
         for (const auto& [unit, digest] : rows[target]) {
             if (!gone.contains(unit)) {
+                continue;
+            }
+            // The register comes last: a unit whose rows stay in any table stays in it too.
+            if (target == &unitRegister && !gone[unit].keptIn.isEmpty()) {
                 continue;
             }
             if (written.wrote(*target, unit, digest)) {

@@ -240,16 +240,16 @@ TEST_F(GradedTownships, ARunRemovesTheRowsItWroteOfAUnitThatHasNoSchoolNow) {
     const QStringList expected{
         "单位(370102102000)西乡已没有学校，已从 gfj2、gfj11 中删除分级汇总为其生成的数据",
         "单位(370102103000)没有学校，其在 gfj2 中的数据不是分级汇总生成的，未删除",
-        "单位(370102104000)北乡已没有学校，已从 gfj11 中删除分级汇总为其生成的数据",
         "单位(370102104000)北乡没有学校，其在 gfj2 中的数据不是分级汇总生成的，未删除",
     };
     EXPECT_THAT(graded(), ElementsAreArray(expected));
     EXPECT_THAT(rows("gfj2", "01", {"distcode", "x1"}),
                 UnorderedElementsAre("370102101000 1", "370102000000 9", "370202101000 8", "370102103000 7",
                                      "370102104000 1"));
-    EXPECT_THAT(test.column("gfj11", "distcode"), ElementsAre("370102101000"));
+    // A unit whose rows stay keeps its register entry.
+    EXPECT_THAT(test.column("gfj11", "distcode"), ElementsAre("370102101000", "370102104000"));
     // Once removed, a unit is not named again; what the run cannot tell is, each time.
-    EXPECT_THAT(graded(), ElementsAre(expected[1], expected[3]));
+    EXPECT_THAT(graded(), ElementsAre(expected[1], expected[2]));
 }
 
 TEST_F(ByArea, GradingThatFailsInItsLastTableChangesNoTable) {
