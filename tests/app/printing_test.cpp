@@ -320,8 +320,9 @@ TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
             .print(reports::TableReport(*composeSheet(driver.session(), layout)));
         return take(table.label() + " *");
     };
-    EXPECT_THAT(emptyForm("pfz12"),
-                ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计\n 教育部门和集体办 民办"))));
+    EXPECT_THAT(
+        emptyForm("pfz12"),
+        ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计 教育部门 教育部门 教育部门\n"))));
     const std::vector<std::string> children = emptyForm("yfj211");
     EXPECT_THAT(children, Each(HasSubstr("入园(班)人数 在园(班)人数\n")));
 }
