@@ -16,5 +16,7 @@ inline constexpr int kGroupRole = Qt::UserRole + 101;
 // What a grid's model may answer for a column's header: the header with the soft breaks of its definition
 // (survey::Column::folding()). Where it answers nothing, the header folds where its words show it.
 inline constexpr int kFoldingRole = Qt::UserRole + 102;
+// The same for the name of a column's group (survey::ColumnGroup::folding()).
+inline constexpr int kGroupFoldingRole = Qt::UserRole + 103;
 
 }  // namespace morvel::forms

@@ -116,7 +116,7 @@ public:
                                  .mark = QString::number(number),
                                  .type = Type::Figure,
                                  .widest = isEmptyForm() ? kRoomToWrite : QString(digits, '0'),
-                                 .group = prepared_.source->groupOf(number)});
+                                 .group = prepared_.source->groupFoldingOf(number)});
         sources_.push_back({field, number});
     }
 

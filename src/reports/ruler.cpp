@@ -7,15 +7,10 @@
 namespace morvel::reports {
 namespace {
 
+using survey::closes;
+using survey::opens;
+
 constexpr double kRounding = 0.5;  // A text as wide as its room fits, whatever the last digits of the sums.
-
-bool closes(QChar letter) {
-    return QStringView(u"）)、，。：:；").contains(letter);
-}
-
-bool opens(QChar letter) {
-    return letter == u'（' || letter == u'(';
-}
 
 // Where the line from `start` ends, when the letter at `at` is the first that does not fit.
 qsizetype lineEnd(const QString& text, qsizetype start, qsizetype at) {
@@ -26,15 +21,6 @@ qsizetype lineEnd(const QString& text, qsizetype start, qsizetype at) {
         --at;
     }
     return at;
-}
-
-// Of "12.学前班", the 3 letters of "12."; 0 for a text without a number.
-qsizetype numberLength(const QString& text) {
-    qsizetype digits = 0;
-    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') {
-        ++digits;
-    }
-    return digits > 0 && digits < text.size() && text[digits] == u'.' ? digits + 1 : 0;
 }
 
 }  // namespace
@@ -135,38 +121,6 @@ void Ruler::write(QPainter& painter, const QRectF& box, const QString& text, Qt:
                          line);
         middle += leading();
     }
-}
-
-QString shown(QString text) {
-    return text.remove(kSoftBreak);
-}
-
-QList<qsizetype> foldPoints(QStringView text) {
-    QString letters;
-    QList<qsizetype> points;
-    for (const QChar letter : text) {
-        if (letter == kSoftBreak) {
-            points.append(letters.size());
-        } else {
-            letters.append(letter);
-        }
-    }
-    points.append(numberLength(letters));
-    static constexpr QStringView kWhereof = u"其中";
-    const QStringView all(letters);
-    for (qsizetype at = 1; at < letters.size(); ++at) {
-        const QChar before = letters[at - 1];
-        const QChar after = letters[at];
-        const bool word = closes(before) || opens(after) || all.sliced(at).startsWith(kWhereof) ||
-                          all.first(at).endsWith(kWhereof);
-        if (word && !closes(after) && !opens(before)) {
-            points.append(at);
-        }
-    }
-    std::ranges::sort(points);
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    points.removeIf([&](qsizetype at) { return at <= 0 || at >= letters.size(); });
-    return points;
 }
 
 QString indented(QString rowName) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <array>
 
+#include "survey/folding.h"
+
 class QPainter;
 class QRectF;
 
@@ -37,16 +39,10 @@ private:
     std::array<double, 128> asciiAdvances_{};
 };
 
-// Marks a further place where a text may fold, as a table's definition gives it; it is never written.
-inline constexpr QChar kSoftBreak = u'\u200b';
-
-// The text as it is written: without its soft breaks.
-QString shown(QString text);
-
-// Where the shown text may fold between words, counted in letters of the shown text: after the number that
-// opens it ("12."), after a closing bracket or a mark of punctuation, before an opening bracket, before and
-// after "其中", and at a soft break. In ascending order, each inside the text.
-QList<qsizetype> foldPoints(QStringView text);
+// Where a text may fold (survey/folding.h), as printed pages and grids fold it.
+using survey::foldPoints;
+using survey::kSoftBreak;
+using survey::shown;
 
 // A row name as it is shown: the pairs of blanks that mark its depth are too narrow to be seen in most
 // fonts.

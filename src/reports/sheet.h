@@ -17,7 +17,7 @@ struct Sheet {
             Figure,  // to the right, never folded
         };
 
-        QString header;  // with the soft breaks of its definition (Ruler::fold)
+        QString header;  // with the soft breaks of its definition (Ruler::fold), as is `group`
         QString mark;    // "甲", "乙", "1", "2", ... in the line under the headers
         Type type = Type::Name;
         QString widest;         // of a figure column: a text as wide as its widest figure

@@ -24,9 +24,13 @@ bool TableDef::isLocked(int row, int column) const {
 }
 
 QString TableDef::groupOf(int column) const {
+    return survey::shown(groupFoldingOf(column));
+}
+
+QString TableDef::groupFoldingOf(int column) const {
     const auto group = std::ranges::find_if(
         groups, [=](const ColumnGroup& each) { return each.first <= column && column <= each.last; });
-    return group == groups.end() ? QString() : group->name;
+    return group == groups.end() ? QString() : group->folding();
 }
 
 bool TableDef::isComputed(int column) const {

@@ -12,6 +12,7 @@
 
 #include "store/gbk.h"
 #include "store/schema.h"
+#include "survey/folding.h"
 #include "survey/kind.h"
 #include "survey/number_set.h"
 
@@ -25,9 +26,6 @@ struct TextField {
     QString header;
     int width;  // in GBK bytes
 };
-
-// In a header as it folds: a further place where it may fold, which is never shown (a zero-width space).
-inline constexpr QChar kSoftBreak = u'\u200b';
 
 // A data column; the k-th is stored in the field x<k>.
 struct Column {
@@ -44,6 +42,9 @@ struct ColumnGroup {
     QString name;
     int first;  // data columns, from 1
     int last;
+    QString softBreaks;  // the name with a soft break wherever its definition lets it fold; or empty
+
+    QString folding() const { return softBreaks.isEmpty() ? name : softBreaks; }
 };
 
 // Cells that take no input: where these rows meet these columns.
@@ -136,8 +137,11 @@ struct TableDef {
     bool isComputed(int column) const;
     // The name of the group that the data column belongs to; empty where it stands alone.
     QString groupOf(int column) const;
+    // The same with its soft breaks, as ColumnGroup::folding().
+    QString groupFoldingOf(int column) const;
     // The same, as a grid of the table shows it: the entry form's, the chooser's and the viewer's.
     QString gridGroupOf(int column) const { return groupsOnGrid ? groupOf(column) : QString(); }
+    QString gridGroupFoldingOf(int column) const { return groupsOnGrid ? groupFoldingOf(column) : QString(); }
 
     // What a reader is shown above a field; the field's own name when the table has no such field.
     QString headerOf(const QString& field) const;

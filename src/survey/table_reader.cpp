@@ -194,7 +194,9 @@ void TableReader::readGroups(TableDef& table) {
                                 .arg(after + 1)
                                 .arg(table.columnCount()));
         }
-        table.groups.push_back({textOf(required(group, "name")), first, last});
+        const QString name = textOf(required(group, "name"));
+        table.groups.push_back({QString(name).remove('|'), first, last,
+                                name.contains('|') ? QString(name).replace('|', kSoftBreak) : QString()});
         after = last;
     }
 }

@@ -470,6 +470,14 @@ TEST_F(EntryForms, EveryHeaderFoldsBetweenWords) {
             EXPECT_EQ(reports::shown(folding), model.headerData(column, Qt::Horizontal).toString());
             const std::string fold = foldInsideAWord(folding, grid->headerLines(column));
             EXPECT_TRUE(fold.empty()) << form.toStdString() << ": " << fold;
+            const QString group =
+                model.headerData(column, Qt::Horizontal, forms::kGroupFoldingRole).toString();
+            EXPECT_EQ(reports::shown(group),
+                      model.headerData(column, Qt::Horizontal, forms::kGroupRole).toString());
+            if (!group.isEmpty()) {
+                const std::string groupFold = foldInsideAWord(group, grid->groupLines(column));
+                EXPECT_TRUE(groupFold.empty()) << form.toStdString() << ": " << groupFold;
+            }
         }
         EXPECT_EQ(model.columnCount(), table.columnCount() + forms::kLabelColumns) << form.toStdString();
     };

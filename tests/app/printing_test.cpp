@@ -338,8 +338,8 @@ TEST_F(Printing, ACodeListNamesTheSchoolsOnce) {
     }
 }
 
-// Each header of every table's print folds between words, whether its column is as wide as room to write in
-// or as narrow as one digit.
+// Each header and group heading of every table's print folds between words, whether its columns are as wide
+// as room to write in or as narrow as one digit.
 TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
     int folded = 0;
     for (const survey::TableDef& table : survey::allTables()) {
@@ -362,8 +362,15 @@ TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
                 report.paint(painter, page);
                 lines += paper.lines();
             }
+            QStringList captions;
             for (const reports::Sheet::Column& column : sheet.columns) {
-                const QString header = reports::shown(column.header);
+                captions << column.header;
+                if (!column.group.isEmpty() && !captions.contains(column.group)) {
+                    captions << column.group;
+                }
+            }
+            for (const QString& caption : captions) {
+                const QString header = reports::shown(caption);
                 bool found = false;
                 for (qsizetype first = 0; first < lines.size(); ++first) {
                     qsizetype end = first;
@@ -373,8 +380,7 @@ TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
                         if (joined == header) {
                             found = true;
                             folded += end - first > 1;
-                            const std::string fold =
-                                foldInsideAWord(column.header, lines.mid(first, end - first));
+                            const std::string fold = foldInsideAWord(caption, lines.mid(first, end - first));
                             EXPECT_TRUE(fold.empty()) << table.code.toStdString() << ": " << fold;
                         }
                         if (end == lines.size()) {

@@ -71,6 +71,8 @@ TEST(Definitions, ColumnGroupsSpanRunsOfRealColumnsInOrder) {
             EXPECT_TRUE(!group.name.isEmpty() && after < group.first && group.first <= group.last &&
                         group.last <= table.columnCount())
                 << table.code.toStdString();
+            EXPECT_TRUE(!group.name.contains('|') && shown(group.folding()) == group.name)
+                << table.code.toStdString();
             after = group.last;
         }
     }
@@ -79,6 +81,7 @@ TEST(Definitions, ColumnGroupsSpanRunsOfRealColumnsInOrder) {
               QStringList({"", "城市", "县镇", "农村"}));
     EXPECT_EQ(table("yfj212").groupOf(13), "在园(班)人数");
     EXPECT_EQ(table("yfj213").groupOf(7), "入班人数");
+    EXPECT_EQ(table("yfj213").groupFoldingOf(7), QString("入班|人数").replace('|', kSoftBreak));
 }
 
 TEST(Definitions, AMistakeNamesItsFileAndLine) {

@@ -30,6 +30,14 @@ QStringList gridFoldings(const survey::TableDef& table) {
     return foldings;
 }
 
+QStringList gridGroupFoldings(const survey::TableDef& table) {
+    QStringList groups(kLabelColumns);
+    for (int column = 1; column <= table.columnCount(); ++column) {
+        groups << table.gridGroupFoldingOf(column);
+    }
+    return groups;
+}
+
 QStringList gridGroups(const survey::TableDef& table) {
     QStringList groups(kLabelColumns);
     for (int column = 1; column <= table.columnCount(); ++column) {
@@ -42,7 +50,8 @@ FigureModel::FigureModel(entry::UnitRows& rows)
     : rows_(rows),
       headers_(gridHeaders(rows.table())),
       foldings_(gridFoldings(rows.table())),
-      groups_(gridGroups(rows.table())) {}
+      groups_(gridGroups(rows.table())),
+      groupFoldings_(gridGroupFoldings(rows.table())) {}
 
 int FigureModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : rows_.size();
@@ -61,6 +70,9 @@ QVariant FigureModel::headerData(int section, Qt::Orientation orientation, int r
     }
     if (role == kFoldingRole) {
         return foldings_.value(section);
+    }
+    if (role == kGroupFoldingRole) {
+        return groupFoldings_.value(section);
     }
     return role == Qt::DisplayRole ? headers_.value(section) : QVariant();
 }

@@ -13,8 +13,9 @@ inline constexpr int kLabelColumns = 2;
 // The headers of a table's grid, and the names of the groups above them, empty where there is none.
 QStringList gridHeaders(const survey::TableDef& table);
 QStringList gridGroups(const survey::TableDef& table);
-// The headers with their soft breaks, for kFoldingRole.
+// The headers and the names of the groups with their soft breaks, for kFoldingRole and kGroupFoldingRole.
 QStringList gridFoldings(const survey::TableDef& table);
+QStringList gridGroupFoldings(const survey::TableDef& table);
 
 // A unit's rows as a grid has them. Label columns and computed ones are disabled, so that the cursor passes
 // over them; a locked cell can be stood on but not edited.
@@ -40,6 +41,7 @@ private:
     QStringList headers_;
     QStringList foldings_;
     QStringList groups_;
+    QStringList groupFoldings_;
 };
 
 }  // namespace morvel::forms

@@ -74,7 +74,17 @@ public:
     }
 
     QStringList groupLines(int first, int last) const {
-        return reports::Ruler(font()).fold(group(first), runWidth(first, last) - 2 * kHeaderPadding);
+        const QVariant folding = model()->headerData(first, Qt::Horizontal, kGroupFoldingRole);
+        return reports::Ruler(font()).fold((folding.isValid() ? folding : group(first)).toString(),
+                                           runWidth(first, last) - 2 * kHeaderPadding);
+    }
+
+    QStringList groupLines(int column) const {
+        int first = column;
+        while (first > 0 && group(first - 1) == group(column)) {
+            --first;
+        }
+        return group(column).isEmpty() ? QStringList() : groupLines(first, runFrom(first));
     }
 
     // Lines in the band of group names; none where no column has a group.
@@ -255,6 +265,10 @@ int FrozenGrid::snapped(int offset) const {
 
 QStringList FrozenGrid::headerLines(int column) const {
     return static_cast<const FoldingHeader*>(horizontalHeader())->lines(column);
+}
+
+QStringList FrozenGrid::groupLines(int column) const {
+    return static_cast<const FoldingHeader*>(horizontalHeader())->groupLines(column);
 }
 
 void FrozenGrid::resizeEvent(QResizeEvent* event) {

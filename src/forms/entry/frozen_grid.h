@@ -17,6 +17,8 @@ public:
 
     // The lines of a column's header as it is shown.
     QStringList headerLines(int column) const;
+    // The lines of the name of its group as it is shown; none where it has no group.
+    QStringList groupLines(int column) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -52,9 +52,10 @@ void TableChooser::addBlankGrid() {
         blankRow->setHeaderData(column, Qt::Horizontal, reports::shown(headers[column]));
         blankRow->setHeaderData(column, Qt::Horizontal, headers[column], kFoldingRole);
     }
-    const QStringList groups = gridGroups(table_);
+    const QStringList groups = gridGroupFoldings(table_);
     for (int column = 0; column < groups.size(); ++column) {
-        blankRow->setHeaderData(column, Qt::Horizontal, groups[column], kGroupRole);
+        blankRow->setHeaderData(column, Qt::Horizontal, reports::shown(groups[column]), kGroupRole);
+        blankRow->setHeaderData(column, Qt::Horizontal, groups[column], kGroupFoldingRole);
     }
     auto* grid = new FrozenGrid(*blankRow, own.frozenWidth.value_or(table_.form.frozenWidth));
     grid->setEnabled(false);
