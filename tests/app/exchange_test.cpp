@@ -39,6 +39,23 @@ protected:
                                       {"dist3", survey::unitCode(code, survey::Level::County)}});
     }
 
+    // A sender in the county 370102 at `level` ("5" a township, "6" a school) sends these schools whole into
+    // `folder`. With `pupils`, each school has its two rows of gxj2, with that many pupils in row 01.
+    static QString sendSchools(Driver& driver, const QString& level, const QStringList& schools,
+                               const QString& folder, const QString& pupils = {}) {
+        support::TestSession sender;
+        sender->flag1().set({{"level1", level}, {"dist3", "370102000000"}});
+        sender->year1().set("year1", driver.session().year1().text("year1"));
+        for (const QString& code : schools) {
+            sender.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+            if (!pupils.isEmpty()) {
+                sender.append("gxj2", {{"xxdm", code}, {"bh", "01"}, {"x3", pupils}});
+                sender.append("gxj2", {{"xxdm", code}, {"bh", "02"}});
+            }
+        }
+        return exchange::Sending::whole(*sender, survey::kind("gd"), Family::School).write(folder);
+    }
+
     static void sendToDriveA(Driver& driver) {
         driver.click("A盘");
         EXPECT_THAT(driver.click("上报").box.value_or("").toStdString(), HasSubstr("上报完成"));
@@ -217,13 +234,7 @@ TEST_F(ExchangeTest, TheQuestionCountsReplacedAndWithdrawnUnitsApartAndNothingTi
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
     const auto sendTownship = [&](const QStringList& schools) {
-        support::TestSession township;
-        township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
-        township->year1().set("year1", driver.session().year1().text("year1"));
-        for (const QString& code : schools) {
-            township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
-        }
-        return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(inbox);
+        return sendSchools(driver, "5", schools, inbox);
     };
     const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
     const QString first = sendTownship({"370102001001", "370102001002", "370102001003"});
@@ -288,13 +299,7 @@ TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {
         survey::Session& session = driver.session();
         const QString inbox = driver.folder() + "/接收";
         const auto sendTownship = [&](const QStringList& schools) {
-            support::TestSession township;
-            township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
-            township->year1().set("year1", session.year1().text("year1"));
-            for (const QString& code : schools) {
-                township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
-            }
-            return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(inbox);
+            return sendSchools(driver, "5", schools, inbox);
         };
         const auto intake = exchange::Intake::whole(survey::kind("gd"), Family::School);
         const QString first = sendTownship({"370102001001", "370102001002", "370102001003"});
@@ -328,13 +333,7 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
     const auto sendSchool = [&](const QString& pupils, const QString& folder) {
-        support::TestSession school;
-        school->flag1().set({{"level1", "6"}, {"dist3", "370102000000"}});
-        school->year1().set("year1", driver.session().year1().text("year1"));
-        school.append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
-        school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "01"}, {"x3", pupils}});
-        school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "02"}});
-        return exchange::Sending::whole(*school, survey::kind("gd"), Family::School).write(folder);
+        return sendSchools(driver, "6", {"370102001001"}, folder, pupils);
     };
     const QString older = sendSchool("120", drive.path());
     const QDateTime made = exchange::Package(older, drive.path()).manifest().made;
@@ -362,20 +361,12 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
-    const auto sendSchools = [&](const QString& pupils, const QString& folder) {
-        support::TestSession township;
-        township->flag1().set({{"level1", "5"}, {"dist3", "370102000000"}});
-        township->year1().set("year1", driver.session().year1().text("year1"));
-        for (int school = 1; school <= 6; ++school) {
-            const QString code = QString::number(370102001000 + school);
-            township.append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
-            township.append("gxj2", {{"xxdm", code}, {"bh", "01"}, {"x3", pupils}});
-            township.append("gxj2", {{"xxdm", code}, {"bh", "02"}});
-        }
-        return exchange::Sending::whole(*township, survey::kind("gd"), Family::School).write(folder);
-    };
-    const QString older = sendSchools("120", drive.path());
-    const QString newer = sendSchools("121", inbox);
+    QStringList schools;
+    for (int school = 1; school <= 6; ++school) {
+        schools << QString::number(370102001000 + school);
+    }
+    const QString older = sendSchools(driver, "5", schools, drive.path(), "120");
+    const QString newer = sendSchools(driver, "5", schools, inbox, "121");
     const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
     driver.menu(bar);
     driver.key("Alt+R");
