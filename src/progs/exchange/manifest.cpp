@@ -47,8 +47,8 @@ Manifest::Entry parseEntry(const QJsonObject& entry, const QJsonObject& manifest
 }
 
 // An area wider than its sender's level may speak for, such as that of a school's user who chose no county,
-// holds the package to its sender's unit, as one of the earlier format is held; so does an area that does
-// not hold the sender, which is not the sender's to speak for.
+// holds the package to its sender's unit, as one that names no area is held; so does an area that does not
+// hold the sender, which is not the sender's to speak for.
 void holdToSender(Manifest& manifest) {
     const survey::Level level = survey::levelOf(manifest.sender);
     const bool tooWide = level != survey::Level::Country &&

@@ -165,7 +165,7 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
     EXPECT_THAT(figures(*province, "gxj2"),
                 ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
 
-    // A package of the first edition speaks for its sender alone, and withdraws nothing outside it; so does
+    // A package that names no area speaks for its sender alone, and withdraws nothing outside it; so does
     // one whose area is wider than its sender's level may speak for.
     for (const QByteArray& area :
          {QByteArray(), QByteArray("\"area\": \"\","), QByteArray("\"area\": \"3701\",")}) {
