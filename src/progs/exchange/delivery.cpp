@@ -151,9 +151,8 @@ void Delivery::stage(store::Transaction& transaction) const {
             for (const QString& unit : gone) {
                 // As a deletion does, so that the files keep nothing of the withdrawn units.
                 store::TableEdit& edit = transaction.edit(parcel.target->path);
-                if (edit.removeKey(unit) > 0) {
-                    edit.packIfRemoving();
-                }
+                edit.eraseRemoved();
+                edit.removeKey(unit);
             }
         }
         ledger().note(transaction, manifest().made, units_, gone);
