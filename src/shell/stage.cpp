@@ -107,6 +107,7 @@ forms::Form* Stage::top() const {
 
 void Stage::showBusy(const QString& picture) {
     busy_->start(picture);
+    paintedTable_.clear();
     busy_->show();
     arrange();
     paintNow();
@@ -119,14 +120,17 @@ void Stage::showProgress(const QString& table, double done) {
     if (busy_->isHidden() && sincePainted_.hasExpired(kLastingMs)) {
         showBusy({});
     }
-    if (!busy_->isHidden() && sincePainted_.hasExpired(kPaintEveryMs)) {
+    // A new step is painted at once, as the step before it may have been cut short and this one may be long.
+    if (!busy_->isHidden() && (table != paintedTable_ || sincePainted_.hasExpired(kPaintEveryMs))) {
         busy_->setProgress(table, done);
+        paintedTable_ = table;
         paintNow();
     }
 }
 
 void Stage::hideBusy() {
     sincePainted_.invalidate();
+    paintedTable_.clear();
     if (!busy_->isHidden()) {
         busy_->hide();
         arrange();

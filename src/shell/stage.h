@@ -30,7 +30,8 @@ public:
 
     // Paints the panel of a long run at once.
     void showBusy(const QString& picture);
-    // Paints a few times a second at most; a run without a picture gets its panel only if it lasts.
+    // Paints a few times a second at most, but a report of another table than the last one at once; a run
+    // without a picture gets its panel only if it lasts.
     void showProgress(const QString& table, double done);
     void hideBusy();
     bool hasBusyPicture() const;
@@ -60,6 +61,7 @@ private:
     BusyView* busy_;
     QLabel* note_;
     QElapsedTimer sincePainted_;
+    QString paintedTable_;
 };
 
 }  // namespace morvel::shell

@@ -273,18 +273,21 @@ TEST(Help, SaysSoWhenTheDesktopCannotOpenTheManual) {
     EXPECT_EQ(afterTheOpener(driver, driver.state()).box, refusal);
 }
 
-TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
-    struct PaintWatch : QObject {
-        QStringList painted;
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                const auto* picture = dynamic_cast<shell::Picture*>(watched);
-                const auto* label = qobject_cast<QLabel*>(watched);
-                painted.append(picture ? picture->name() : label ? label->text() : QString());
-            }
-            return false;
+// What is painted, by picture name or label text.
+struct PaintWatch : QObject {
+    QStringList painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* picture = dynamic_cast<shell::Picture*>(watched);
+            const auto* label = qobject_cast<QLabel*>(watched);
+            painted.append(picture ? picture->name() : label ? label->text() : QString());
         }
-    } watch;
+        return false;
+    }
+};
+
+TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
+    PaintWatch watch;
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
     qApp->installEventFilter(&watch);
@@ -298,6 +301,36 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
     });
     EXPECT_THAT(paintedInTime, testing::IsSupersetOf({"kkkk", "正在处理：中基2  教学班数、班额情况", "25%"}));
     EXPECT_FALSE(driver.top().findChild<QWidget*>("busy")->isVisible());
+}
+
+// The next table is painted at once, since the step that it begins may be long and silent; further reports
+// of the same table wait their turn.
+TEST(LongRun, PaintsTheNextTableAtOnceAndTheSameOneAFewTimesASecond) {
+    PaintWatch watch;
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    qApp->installEventFilter(&watch);
+    QList<QStringList> painted;
+    within(driver, [&](forms::Desk& desk) {
+        const survey::Progress& progress = desk.session().progress();
+        desk.longRun("kkkk", [&] {
+            const auto paintedAfter = [&](const QString& table, int done) {
+                watch.painted.clear();
+                progress.report(table, done, 4);
+                painted.append(watch.painted);
+            };
+            paintedAfter("pxj2", 1);
+            paintedAfter("pxj2", 2);
+            paintedAfter("pxj31", 3);
+            QTest::qSleep(100);
+            paintedAfter("pxj31", 4);
+        });
+    });
+    ASSERT_EQ(painted.size(), 4);
+    EXPECT_THAT(painted[0], testing::Contains("25%"));
+    EXPECT_THAT(painted[1], testing::Not(testing::Contains("50%")));
+    EXPECT_THAT(painted[2], testing::Contains("75%"));
+    EXPECT_THAT(painted[3], testing::Contains("100%"));
 }
 
 TEST(Questions, EnterAloneGivesTheHarmlessAnswer) {
