@@ -1,10 +1,11 @@
 #include "sheets/situation_workbook.h"
 
-#include <QDir>
+#include <QRandomGenerator>
 #include <QRect>
-#include <QStandardPaths>
+#include <optional>
 
 #include "sheets/calc.h"
+#include "sheets/trash.h"
 #include "sheets/workbook_writer.h"
 #include "store/error.h"
 #include "store/transaction.h"
@@ -17,26 +18,31 @@ using store::Field;
 
 constexpr char kCopy[] = "temp/jbqktemp";
 
-// Makes the folder and any that it lies in, each readable by its owner alone, as the desktop's rules ask
-// of the folders of an account's data. False if it is not there afterwards.
-bool makeOwnFolder(const QString& path) {
-    const QFileInfo folder(path);
-    if (folder.isDir()) {
-        return true;
-    }
-    const QString parent = folder.absolutePath();
-    return parent != folder.absoluteFilePath() && makeOwnFolder(parent) &&
-           (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
-            QFileInfo(path).isDir());
+// A name beside the workbook, of the program's own mark, under which the previous one waits for the trash.
+QString keptName(const QString& workbook) {
+    QString name;
+    do {
+        name = QFileInfo(workbook).path() + '/' + survey::kScratchPrefix + "previous-" +
+               QString::number(QRandomGenerator::global()->generate(), 36);
+    } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
+    return name;
 }
 
-// Qt moves a file into the desktop's trash, but it can make the trash only in an existing data folder: on an
-// account that has none yet, it makes files/ and info/ in the working folder instead. So the trash of the
-// home, where Qt turns when the volume has none of its own, is made first; without it, nothing is moved.
-void moveToTrash(const QString& path) {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty() && makeOwnFolder(data + "/Trash")) {
-        QFile::moveToTrash(path);
+// Puts `fresh` in the place of `target`, whose previous file then lies at `kept` alone. Where the volume can
+// give a file two names, `target` is never missing; where it cannot, only between two renames. Should the
+// fresh one not take its place, the previous one is back there.
+void replaceKeeping(store::FileSystem& files, const QString& fresh, const QString& target,
+                    const QString& kept) {
+    try {
+        files.link(target, kept);
+    } catch (const store::FileError&) {
+        files.rename(target, kept);
+    }
+    try {
+        files.rename(fresh, target);
+    } catch (...) {
+        QFileInfo::exists(target) ? files.remove(kept) : files.rename(kept, target);
+        throw;
     }
 }
 
@@ -126,6 +132,20 @@ void SituationWorkbook::copyList() const {
 }
 
 void SituationWorkbook::write() const {
+    const survey::Root& root = session_.root();
+    const QString target = path();
+    const QString shown = root.shown(target);
+    std::optional<Trash> trash;
+    try {
+        // What is there goes to the trash, or nothing is written at all.
+        if (QFileInfo::exists(target)) {
+            trash = Trash::taking(target);
+        }
+    } catch (const Error& failure) {
+        throw Error(
+            QString("原有的 %1 无法放入回收站：%2。新的一览表没有生成，原有的仍在原处；请把它移走后再试。")
+                .arg(shown, root.shownIn(failure.message())));
+    }
     const store::Table records = session_.store().open(kCopy);
     const int firstRow = list_.firstRow() - 1;
     if (firstRow + records.size() > kXlsRows) {
@@ -138,11 +158,23 @@ void SituationWorkbook::write() const {
     const QString filled = job.fill(templatePath(), firstRow, static_cast<int>(records.size()),
                                     static_cast<int>(records.schema().fields().size()));
 
-    const QString target = path();
-    store::FileSystem files;
+    store::FileSystem& files = session_.store().files();
     files.sync({filled});
-    moveToTrash(target);  // Where there is no trash, it is simply replaced.
-    files.rename(filled, target);
+    const QString kept = trash ? keptName(target) : QString();
+    try {
+        trash ? replaceKeeping(files, filled, target, kept) : files.rename(filled, target);
+        files.sync({QFileInfo(target).path()});
+    } catch (const store::FileError& failure) {
+        throw failure.about(shown);
+    }
+    if (trash) {
+        try {
+            trash->take(files, kept, target);
+        } catch (const Error& failure) {
+            throw Error(QString("新的一览表已存放在 %1，原有的一览表却未能放入回收站（%2），现存放在 %3。")
+                            .arg(shown, root.shownIn(failure.message()), root.shown(kept)));
+        }
+    }
 }
 
 void writeSituationHeading(const sum::SituationList& list, const QString& path) {

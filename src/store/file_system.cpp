@@ -130,6 +130,10 @@ void FileSystem::rename(const QString& from, const QString& to) {
     require(::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0, "写入", to);
 }
 
+void FileSystem::link(const QString& from, const QString& to) {
+    require(::link(QFile::encodeName(from), QFile::encodeName(to)) == 0, "写入", to);
+}
+
 void FileSystem::remove(const QString& path) {
     require(::unlink(QFile::encodeName(path)) == 0 || errno == ENOENT, "删除", path);
 }

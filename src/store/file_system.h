@@ -54,6 +54,8 @@ public:
     virtual void truncate(const QString& path, std::uint64_t size);
     // Replaces `to`.
     virtual void rename(const QString& from, const QString& to);
+    // Gives the file a further name `to`, which must be free. Not every volume can.
+    virtual void link(const QString& from, const QString& to);
     // A missing file is no failure.
     virtual void remove(const QString& path);
     // Sets the time of change more finely than a write does, so that the next write always alters it.

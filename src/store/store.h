@@ -39,6 +39,8 @@ public:
     ~Store();
 
     const QString& root() const { return root_; }
+    // What the store changes its files through; for others that must change files as safely.
+    FileSystem& files() const { return *options_.files; }
 
     bool exists(const QString& name);
     // An Error if the table is missing or damaged.

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QUrl>
 #include <filesystem>
 
 #include "progs/sum/choices.h"
@@ -7,6 +8,7 @@
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "support/fake_programs.h"
+#include "support/faulty_file_system.h"
 #include "support/files.h"
 
 namespace morvel::sheets {
@@ -49,7 +51,8 @@ protected:
         return rows;
     }
 
-    support::TestSession test;
+    const std::shared_ptr<support::FaultyFileSystem> files = std::make_shared<support::FaultyFileSystem>();
+    support::TestSession test{files};
     const QString temp = test->root().path("temp");
     const QString dataHome = temp + "/account/.local/share";
     const SituationList list{survey::kind("zz")};
@@ -117,7 +120,7 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     EXPECT_EQ(support::readFile(dataHome + "/Trash/files/职业初中学校基本情况一览表.xls"), "previous");
     EXPECT_THAT(
         support::readFile(dataHome + "/Trash/info/职业初中学校基本情况一览表.xls.trashinfo").toStdString(),
-        HasSubstr("Path="));
+        HasSubstr("\nPath=" + QUrl::toPercentEncoding(output, "/").toStdString() + "\n"));
     for (const char* made : {"/account/.local", "/account/.local/share", "/account/.local/share/Trash"}) {
         EXPECT_EQ(std::filesystem::status((temp + made).toStdString()).permissions(),
                   std::filesystem::perms::owner_all)
@@ -125,6 +128,52 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     }
     EXPECT_THAT(QDir(temp + "/working").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                 testing::IsEmpty());
+}
+
+// A workbook is always there: the new one takes the place of the previous one, which goes to the trash only
+// then. Where either step fails, the box says where each of them is, as the clerk knows the folders.
+TEST_F(Situation, ThePreviousWorkbookStaysUntilTheNewOneIsInItsPlace) {
+    using support::FaultyFileSystem;
+    const QString output = workbook.path();
+    const QString trashed = dataHome + "/Trash/files/职业初中学校基本情况一览表.xls";
+    const struct {
+        QString failing;
+        bool replaced;
+        const char* told;
+    } cases[] = {
+        {"/xls/职业初中", false, "无法写入 \\Morvel\\xls\\职业初中学校基本情况一览表.xls：磁盘故障。"},
+        {".trashinfo", true, "原有的一览表却未能放入回收站"},
+    };
+    workbook.copyList();
+    for (const auto& [failing, replaced, told] : cases) {
+        SCOPED_TRACE(failing.toStdString());
+        QDir(test->root().path("xls")).removeRecursively();
+        QDir().mkpath(test->root().path("xls"));
+        support::writeFile(output, "previous");
+        files->arm(test->root().folder(), FaultyFileSystem::Fault::Error, 0, failing);
+        EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr(told));
+        EXPECT_EQ(isXls(output), replaced);
+        const QStringList left = QDir(test->root().path("xls")).entryList(QDir::Files);
+        EXPECT_EQ(left.size(), replaced ? 2 : 1) << left.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(trashed));
+        EXPECT_THAT(QDir(dataHome + "/Trash/info").entryList(QDir::Files), testing::IsEmpty());
+        if (replaced) {
+            const QString kept = test->root().path("xls/" + left.filter(survey::kScratchPrefix).value(0));
+            EXPECT_EQ(support::readFile(kept), "previous");
+        }
+    }
+}
+
+// Where no trash can be made, what is there stays, and the new workbook is not made.
+TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
+    support::writeFile(temp + "/account", "a file where the folders would go");
+    support::writeFile(workbook.path(), "previous");
+    workbook.copyList();
+    EXPECT_THAT(failureOf([&] { workbook.write(); }),
+                HasSubstr("原有的 \\Morvel\\xls\\职业初中学校基本情况一览表.xls 无法放入回收站"));
+    EXPECT_EQ(support::readFile(workbook.path()), "previous");
+    EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
+                ElementsAre("职业初中学校基本情况一览表.xls"));
 }
 
 TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {

@@ -20,6 +20,7 @@ void FaultyFileSystem::arm(const QString& root, Fault fault, int operation, cons
     fault_ = fault;
     operation_ = operation;
     onFiles_ = onFiles;
+    count_ = 0;
     QDirIterator all(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                      QDirIterator::Subdirectories);
     while (all.hasNext()) {
@@ -74,6 +75,14 @@ void FaultyFileSystem::rename(const QString& from, const QString& to) {
     FileSystem::rename(from, to);
     if (const auto moved = entries_.extract(from)) {
         entries_[to] = moved.mapped();
+    }
+}
+
+void FaultyFileSystem::link(const QString& from, const QString& to) {
+    step(to);
+    FileSystem::link(from, to);
+    if (const auto linked = entries_.find(from); linked != entries_.end()) {
+        entries_[to] = linked->second;
     }
 }
 

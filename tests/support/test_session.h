@@ -47,6 +47,11 @@ inline QString fullWidth(QString text) {
 
 class TestSession {
 public:
+    TestSession() = default;
+    // On files that the test may fail.
+    explicit TestSession(std::shared_ptr<store::FileSystem> files)
+        : session_(folder_.path(), std::move(files)) {}
+
     survey::Session& operator*() { return session_; }
     survey::Session* operator->() { return &session_; }
 

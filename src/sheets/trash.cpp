@@ -1,0 +1,109 @@
+#include "sheets/trash.h"
+
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QUrl>
+#include <filesystem>
+
+#include "store/file_system.h"
+
+namespace morvel::sheets {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes the folder and any that it lies in, each readable by its owner alone, as the desktop's rules ask of
+// the folders of an account's data and of a trash. False if it is not a folder of its own afterwards.
+bool makeOwnFolder(const QString& path) {
+    const QFileInfo folder(path);
+    if (folder.isSymLink()) {
+        return false;
+    }
+    if (folder.isDir()) {
+        return true;
+    }
+    const QString parent = folder.absolutePath();
+    return parent != folder.absoluteFilePath() && makeOwnFolder(parent) &&
+           (QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+            QFileInfo(path).isDir());
+}
+
+bool makeTrash(const QString& folder) {
+    return makeOwnFolder(folder + "/files") && makeOwnFolder(folder + "/info");
+}
+
+QString existingPart(QString path) {
+    while (!QFileInfo::exists(path) && QFileInfo(path).absolutePath() != path) {
+        path = QFileInfo(path).absolutePath();
+    }
+    return path;
+}
+
+// A shared .Trash at the top of the volume, which a user may use only if it is no link and is sticky, so
+// that no one else can take away what is in it.
+bool isSharedTrash(const QString& folder) {
+    std::error_code failed;
+    const fs::file_status status = fs::symlink_status(QFile::encodeName(folder).toStdString(), failed);
+    return !failed && fs::is_directory(status) &&
+           (status.permissions() & fs::perms::sticky_bit) != fs::perms::none;
+}
+
+}  // namespace
+
+Trash Trash::taking(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString home = data + "/Trash";
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    if (!data.isEmpty() && QStorageInfo(existingPart(data)) == volume) {
+        if (!makeTrash(home)) {
+            throw Error("无法建立回收站 " + home);
+        }
+        return {home, {}};
+    }
+    const QString top = volume.rootPath();
+    const QString user = QString::number(::getuid());
+    if (const QString shared = top + "/.Trash"; isSharedTrash(shared) && makeTrash(shared + '/' + user)) {
+        return {shared + '/' + user, top};
+    }
+    if (const QString own = top + "/.Trash-" + user; makeTrash(own)) {
+        return {own, top};
+    }
+    throw Error(QString("无法在 %1 所在的磁盘上建立回收站").arg(QFileInfo(path).absolutePath()));
+}
+
+void Trash::take(store::FileSystem& files, const QString& file, const QString& original) const {
+    const QString name = freeName(QFileInfo(original).fileName());
+    const QString absolute = QFileInfo(original).absoluteFilePath();
+    const QString shown = top_.isEmpty() ? absolute : QDir(top_).relativeFilePath(absolute);
+    const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(shown, "/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString("yyyy-MM-ddThh:mm:ss").toUtf8() + "\n";
+    const QString notePath = folder_ + "/info/" + name + ".trashinfo";
+    try {
+        files.write(notePath, {{0, std::string_view(note.constData(), note.size())}});
+        files.rename(file, folder_ + "/files/" + name);
+    } catch (...) {
+        try {
+            files.remove(notePath);
+        } catch (...) {  // what went wrong with the file itself is what the user is to hear
+        }
+        throw;
+    }
+}
+
+QString Trash::freeName(const QString& name) const {
+    const QFileInfo parts(name);
+    const QString suffix = parts.suffix().isEmpty() ? QString() : "." + parts.suffix();
+    QString free = name;
+    for (int number = 2; QFileInfo::exists(folder_ + "/files/" + free) ||
+                         QFileInfo::exists(folder_ + "/info/" + free + ".trashinfo");
+         ++number) {
+        free = QString("%1 (%2)%3").arg(parts.completeBaseName()).arg(number).arg(suffix);
+    }
+    return free;
+}
+
+}  // namespace morvel::sheets
