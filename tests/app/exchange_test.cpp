@@ -1,8 +1,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
+#include <optional>
 
 #include "driver/driver.h"
+#include "paint_watch.h"
 #include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
@@ -144,6 +146,22 @@ TEST_F(ExchangeTest, WhatTheSchoolsTypeAddsUpInTheProvince) {
 
 // A county whose root also holds the schools of another county, stored after its own, sums them and turns
 // the sums into its county tables.
+// Neither checks anything, and so neither shows the check's picture.
+TEST_F(ExchangeTest, TheSendAndTheReceiptShowWhatTheyDo) {
+    std::optional<test::PaintWatch> watch;
+    {
+        Driver driver;
+        enter(driver, "370102000000", "县级", "学校基表");
+        watch.emplace();
+        sendSchools(driver, "6", {"370102001001"}, drive.path());
+        receiveFromDriveA(driver, {"数据管理", "学校基表数据接收", "全部学校基表数据接收"}, 1);
+        EXPECT_THAT(watch->painted, testing::Contains("jieshou"));
+    }
+    runSchool("370102001002", "30", false);
+    EXPECT_THAT(watch->painted,
+                AllOf(testing::Contains("shangbao"), testing::Not(testing::Contains("cccc"))));
+}
+
 TEST_F(ExchangeTest, TheConversionRefusesSumsStampedWithAnotherCountysUnit) {
     Driver driver;
     enter(driver, "370122000000", "县级", "学校基表");

@@ -16,6 +16,7 @@
 #include "driver/fonts.h"
 #include "forms/form.h"
 #include "forms/pick.h"
+#include "paint_watch.h"
 #include "shell/picture.h"
 #include "store/error.h"
 #include "support/fake_programs.h"
@@ -273,24 +274,10 @@ TEST(Help, SaysSoWhenTheDesktopCannotOpenTheManual) {
     EXPECT_EQ(afterTheOpener(driver, driver.state()).box, refusal);
 }
 
-// What is painted, by picture name or label text.
-struct PaintWatch : QObject {
-    QStringList painted;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            const auto* picture = dynamic_cast<shell::Picture*>(watched);
-            const auto* label = qobject_cast<QLabel*>(watched);
-            painted.append(picture ? picture->name() : label ? label->text() : QString());
-        }
-        return false;
-    }
-};
-
 TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
-    PaintWatch watch;
+    test::PaintWatch watch;
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
-    qApp->installEventFilter(&watch);
     QStringList paintedInTime;
     within(driver, [&](forms::Desk& desk) {
         desk.longRun("kkkk", [&] {
@@ -306,10 +293,9 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
 // The next table is painted at once, since the step that it begins may be long and silent; further reports
 // of the same table wait their turn.
 TEST(LongRun, PaintsTheNextTableAtOnceAndTheSameOneAFewTimesASecond) {
-    PaintWatch watch;
+    test::PaintWatch watch;
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
-    qApp->installEventFilter(&watch);
     QList<QStringList> painted;
     within(driver, [&](forms::Desk& desk) {
         const survey::Progress& progress = desk.session().progress();

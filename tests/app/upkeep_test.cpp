@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "driver/driver.h"
+#include "paint_watch.h"
 #include "reports/layouts.h"
 #include "reports/print_table.h"
 #include "store/transaction.h"
@@ -344,7 +345,10 @@ TEST_F(Upkeep, ReindexingRestoresItsOwnIndexesAndOffersLostTables) {
     }
     QFile::remove(file("zxj7"));
     const QStringList reindex{"数据管理", "重新索引"};
+    const test::PaintWatch watch;
     EXPECT_THAT(driver.menu(reindex), says("zxj7.dbf", "空表"));
+    EXPECT_THAT(watch.painted,
+                testing::AllOf(testing::Contains("suoyin"), testing::Not(testing::Contains("cccc"))));
     EXPECT_THAT(driver.key("Enter"), says("未能完成", "zxj7.dbf"));
     agree();
     EXPECT_FALSE(QFile::exists(file("zxj7")));

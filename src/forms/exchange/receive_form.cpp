@@ -138,7 +138,7 @@ void ReceiveForm::receive() {
     }
     exchange::Tally tally;
     leave();
-    desk().longRun("cccc", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });
+    desk().longRun("jieshou", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });
     showReportOfTaken(desk(), objectName(), tally);
 }
 

@@ -59,7 +59,7 @@ void SendForm::describe() {
 
 void SendForm::send() {
     QString path;
-    desk().longRun("cccc", [&] { path = sending_->write(place_->path()); });
+    desk().longRun("shangbao", [&] { path = sending_->write(place_->path()); });
     desk().inform("上报完成！请把这个文件交给上级单位：\n" + desk().session().root().shown(path));
     leave();
 }

@@ -17,7 +17,7 @@ QString firstOf(const QStringList& lines) {
 void reindex(Desk& desk, const survey::TableDef& unitRegister, const QString& what) {
     survey::Session& session = desk.session();
     upkeep::Reindexed result;
-    desk.longRun("cccc", [&] { result = upkeep::reindex(session, unitRegister); });
+    desk.longRun("suoyin", [&] { result = upkeep::reindex(session, unitRegister); });
 
     QStringList missing;
     for (const survey::TableDef* table : result.missing) {
