@@ -68,7 +68,10 @@ Removal::Removal(survey::Session& session, const survey::TableList& tables, cons
             unitRegister_ = &survey::registerOf(*first.kind, first.family);
         }
     }
-    for (const survey::TableDef* table : tables) {
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const survey::TableDef* table = tables[i];
+        // Finding the records takes a while in a province's tables, before the user can be asked.
+        session.progress().report(table->caption, i, tables.size());
         if (session.exists(*table)) {
             add(table->path, table->label(), selection);
         } else {

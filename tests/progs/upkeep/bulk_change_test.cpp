@@ -118,6 +118,17 @@ TEST(Removal, ABlankCodeOrAreaPicksNothing) {
     }
 }
 
+TEST(Removal, SaysWhichTableItLooksThroughBeforeItIsAsked) {
+    support::TestSession test;
+    std::vector<std::pair<QString, double>> reports;
+    test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+    QFile::remove(test->store().filePath(table("gxj2").path));
+    Removal(*test, {&table("gxj11"), &table("gxj2"), &table("gxj99")}, recordsWithoutCode());
+    EXPECT_THAT(reports, testing::ElementsAre(std::pair(table("gxj11").caption, 0.0),
+                                              std::pair(table("gxj2").caption, 1.0 / 3),
+                                              std::pair(table("gxj99").caption, 2.0 / 3)));
+}
+
 // Tables large enough that the store would otherwise only mark the records.
 TEST(Removal, LeavesNothingOfTheRemovedInTheFilesAndWritesNothingIfNothingGoes) {
     support::TestSession test;
