@@ -21,8 +21,10 @@ void exportTables(survey::Session& session, const survey::TableList& tables, con
                                       steps);
         });
     }
-    session.progress().report(QFileInfo(path).fileName(), 1, 2);
-    book.save();
+    const QString name = QFileInfo(path).fileName();
+    book.save([&](double done) {
+        session.progress().report(name, steps / 2 + static_cast<std::size_t>(steps / 2 * done), steps);
+    });
 }
 
 void exportMessages(survey::Session& session, const QString& path) {

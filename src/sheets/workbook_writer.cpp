@@ -2,6 +2,9 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
 
 #include "sheets/zip_entry.h"
 #include "store/error.h"
@@ -41,6 +44,54 @@ void shape(lxw_format* format, Style style) {
     }
 }
 
+constexpr auto kReportEvery = std::chrono::milliseconds(100);
+// Checking a packed sheet, which reads it once more, is far quicker than packing it.
+constexpr double kPackingShare = 0.9;
+
+// How much the library has to pack of a sheet: the rows that it has set aside in its file, or, where it keeps
+// them in memory, one unit.
+double unpackedSize(lxw_worksheet* sheet) {
+    QFile rows;
+    if (!sheet->optimize_tmpfile || std::fflush(sheet->optimize_tmpfile) != 0 ||
+        !rows.open(fileno(sheet->optimize_tmpfile), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return 1;
+    }
+    return std::max<double>(static_cast<double>(rows.size()), 1);
+}
+
+// Which sheet the library is packing. It writes the sheets into the archive one after the other, each behind
+// a header that names it ("xl/worksheets/sheet3.xml"), so the archive as far as it is written tells.
+class PackingWatch {
+public:
+    explicit PackingWatch(const QString& archive) : archive_(archive) {}
+
+    // The number of the last sheet whose packing has begun, from 1; 0 before the first.
+    int sheetInHand() {
+        static const QByteArray kHeader("PK\x03\x04", 4);
+        static const QByteArray kName("xl/worksheets/sheet");
+        constexpr qsizetype kNameAt = 30;
+        constexpr qsizetype kLookBehind = kNameAt + 32;  // so that a header cut by the end is read again
+        if (!archive_.isOpen() && !archive_.open(QIODevice::ReadOnly)) {
+            return begun_;
+        }
+        for (QByteArray piece; !(piece = archive_.read(1 << 20)).isEmpty();) {
+            seen_ = seen_.right(kLookBehind) + piece;
+            for (qsizetype at = seen_.indexOf(kHeader); at >= 0; at = seen_.indexOf(kHeader, at + 1)) {
+                const QByteArray name = seen_.mid(at + kNameAt, kName.size() + 8);
+                if (name.startsWith(kName) && name.contains(".xml")) {
+                    begun_ = std::max(begun_, name.mid(kName.size()).split('.').front().toInt());
+                }
+            }
+        }
+        return begun_;
+    }
+
+private:
+    QFile archive_;
+    QByteArray seen_;
+    int begun_ = 0;
+};
+
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(const QString& path, Rows rows)
@@ -60,7 +111,7 @@ lxw_worksheet* WorkbookWriter::addSheet(const QString& name) {
     if (!sheet) {
         fail();
     }
-    ++sheets_;
+    sheets_.push_back(sheet);
     return sheet;
 }
 
@@ -73,12 +124,20 @@ lxw_format* WorkbookWriter::style(Style style) {
     return format;
 }
 
-void WorkbookWriter::save() {
-    if (workbook_close(book_.release()) != LXW_NO_ERROR) {
-        fail();
-    }
-    for (int sheet = 1; sheet <= sheets_; ++sheet) {
-        if (!isWhole(sheet)) {
+void WorkbookWriter::save(const std::function<void(double)>& report) {
+    const auto tell = [&report](double done) {
+        if (report) {
+            report(done);
+        }
+    };
+    const std::vector<double> before = sharesBefore();
+    pack(before, [&](double done) { tell(kPackingShare * done); });
+    for (std::size_t sheet = 0; sheet < sheets_.size(); ++sheet) {
+        const auto checked = [&](double done) {
+            tell(kPackingShare +
+                 (1 - kPackingShare) * (before[sheet] + (before[sheet + 1] - before[sheet]) * done));
+        };
+        if (!isWhole(static_cast<int>(sheet) + 1, checked)) {
             fail();
         }
     }
@@ -87,13 +146,38 @@ void WorkbookWriter::save() {
     files.rename(unfinished(), path_);
 }
 
+std::vector<double> WorkbookWriter::sharesBefore() const {
+    std::vector<double> before{0};
+    for (lxw_worksheet* sheet : sheets_) {
+        before.push_back(before.back() + unpackedSize(sheet));
+    }
+    for (double& share : before) {
+        share /= before.back();
+    }
+    return before;
+}
+
+// The library packs on a thread of its own, so that this one can tell how far it is.
+void WorkbookWriter::pack(const std::vector<double>& before, const std::function<void(double)>& report) {
+    auto closing = std::async(std::launch::async, [book = book_.release()] { return workbook_close(book); });
+    PackingWatch watch(unfinished());
+    while (closing.wait_for(kReportEvery) != std::future_status::ready) {
+        const int sheet = std::min(watch.sheetInHand(), static_cast<int>(sheets_.size()));
+        report(sheet > 0 ? before[sheet - 1] : 0);
+    }
+    if (closing.get() != LXW_NO_ERROR) {
+        fail();
+    }
+}
+
 // The library does not notice when a full disk cuts its scratch files short.
-bool WorkbookWriter::isWhole(int sheet) const {
+bool WorkbookWriter::isWhole(int sheet, const std::function<void(double)>& report) const {
     ZipEntry entry(unfinished(), QString("xl/worksheets/sheet%1.xml").arg(sheet));
     const QByteArray end = "</worksheet>";
     QByteArray tail;
     for (QByteArray piece; entry.isOpen() && !(piece = entry.read(1 << 16)).isEmpty();) {
         tail = tail.right(end.size()) + piece;
+        report(entry.done());
     }
     return tail.endsWith(end) && !entry.failed();
 }

@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,18 +32,23 @@ public:
     lxw_worksheet* addSheet(const QString& name);
     lxw_format* style(Style style);
 
-    void save();
+    // Packs the workbook, which takes about as long as filling it, and puts it in place. Meanwhile it reports
+    // the share of the work that is done, from 0 to 1, a few times a second.
+    void save(const std::function<void(double)>& report = {});
 
 private:
     QString unfinished() const { return scratch_.filePath("unfinished.xlsx"); }
-    bool isWhole(int sheet) const;
+    // Of the sheets, the share of all there is to pack that lies before each, and 1.
+    std::vector<double> sharesBefore() const;
+    void pack(const std::vector<double>& before, const std::function<void(double)>& report);
+    bool isWhole(int sheet, const std::function<void(double)>& report) const;
     [[noreturn]] void fail() const;
 
     QString path_;
     QTemporaryDir scratch_;
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book_;
     std::map<Style, lxw_format*> styles_;
-    int sheets_ = 0;
+    std::vector<lxw_worksheet*> sheets_;
 };
 
 // Rows and columns count from 0. Text stays text, whatever it looks like.

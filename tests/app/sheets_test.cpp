@@ -1,6 +1,7 @@
 #include <QDir>
 
 #include "driver/driver.h"
+#include "paint_watch.h"
 #include "reports/printer.h"
 #include "sample/sample.h"
 #include "sheets/calc.h"
@@ -35,6 +36,24 @@ protected:
 
     Driver driver;
 };
+
+// Packing a province's workbook takes a minute or more, after its tables are written: the bar goes on.
+TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
+    Driver driver;
+    sample::fill(driver.session(), survey::kind("pz"), 400);
+    driver.enter("普通中学", "省", "学校基表");
+    const PaintWatch watch;
+    driver.menu({"数据管理", "全部基表数据传送到EXCEL"});
+    EXPECT_THAT(driver.click("确定").box.value_or("").toStdString(), testing::HasSubstr("已完成"));
+    const QStringList& painted = watch.painted;
+    const auto packing = std::ranges::find_if(
+        painted, [](const QString& text) { return text.startsWith("正在处理：") && text.endsWith(".xlsx"); });
+    ASSERT_NE(packing, painted.end());
+    const auto movedOn = std::find_if(packing, painted.end(), [](const QString& text) {
+        return text.endsWith('%') && text.chopped(1).toInt() > 50 && text.chopped(1).toInt() < 95;
+    });
+    EXPECT_NE(movedOn, painted.end()) << painted.join(' ').toStdString();
+}
 
 TEST_F(SheetBars, EachExportTakesItsOwnTables) {
     const std::tuple<QStringList, QString, QString> bars[] = {

@@ -124,6 +124,24 @@ TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {
         ElementsAre("book.xlsx"));
 }
 
+// Packing the workbook takes about as long as filling it, and at a province's size a minute or more: the
+// export reports on the packing, sheet by sheet, and on the check that follows, up to the whole.
+TEST_F(Sheets, AnExportReportsHowFarItHasPackedTheWorkbook) {
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test, kind, 400);
+    std::vector<double> packed;
+    test->progress().listen([&](const QString& table, double done) {
+        if (table == "book.xlsx") {
+            packed.push_back(done);
+        }
+    });
+    exportTables(*test, survey::tablesWithRegister(kind, Family::School), path, Heading::Captions);
+    ASSERT_FALSE(packed.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(packed));
+    EXPECT_TRUE(std::ranges::any_of(packed, [](double done) { return done > 0.5 && done < 0.95; }));
+    EXPECT_EQ(packed.back(), 1);
+}
+
 TEST_F(Sheets, EveryKindComesBackAsItWentAlsoOverSeveralSheets) {
     for (const survey::Kind& kind : survey::kinds()) {
         SCOPED_TRACE(kind.folder.toStdString());
