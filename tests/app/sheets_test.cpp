@@ -8,6 +8,7 @@
 #include "sheets/workbook_reader.h"
 #include "store/transaction.h"
 #include "support/fake_programs.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::test {
@@ -159,6 +160,17 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     EXPECT_FALSE(done.busy);
     EXPECT_TRUE(sheets::isXls(path("xls/幼儿园基本情况一览表.xls")));
     EXPECT_EQ(driver.session().store().open("temp/jbqktemp").size(), 4);
+
+    // Where the previous workbook cannot go to the trash, it stays, and the box says why.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    support::writeFile(path("temp/plain"), "where the account's data would go");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("temp/plain/share")));
+    const QByteArray previous = support::readFile(path("xls/幼儿园基本情况一览表.xls"));
+    EXPECT_THAT(driver.menu(kSituationExport).box.value_or("").toStdString(),
+                testing::HasSubstr("原有的 \\Morvel\\xls\\幼儿园基本情况一览表.xls 无法放入回收站"));
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(support::readFile(path("xls/幼儿园基本情况一览表.xls")), previous);
 
     QFile::remove(path("help/Excel表头/jbqkye.xls"));
     EXPECT_EQ(driver.menu(kSituationExport).note, "\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
