@@ -275,9 +275,9 @@ TEST(Help, SaysSoWhenTheDesktopCannotOpenTheManual) {
 }
 
 TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
-    test::PaintWatch watch;
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
+    test::PaintWatch watch;
     QStringList paintedInTime;
     within(driver, [&](forms::Desk& desk) {
         desk.longRun("kkkk", [&] {
@@ -293,9 +293,9 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
 // The next table is painted at once, since the step that it begins may be long and silent; further reports
 // of the same table wait their turn.
 TEST(LongRun, PaintsTheNextTableAtOnceAndTheSameOneAFewTimesASecond) {
-    test::PaintWatch watch;
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
+    test::PaintWatch watch;
     QList<QStringList> painted;
     within(driver, [&](forms::Desk& desk) {
         const survey::Progress& progress = desk.session().progress();
