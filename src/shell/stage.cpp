@@ -115,7 +115,7 @@ void Stage::showBusy(const QString& picture) {
 
 void Stage::showProgress(const QString& table, double done) {
     if (!sincePainted_.isValid()) {
-        sincePainted_.start();
+        paintNow();  // so that what the run was chosen from, such as a menu, is gone from the screen
     }
     if (busy_->isHidden() && sincePainted_.hasExpired(kLastingMs)) {
         showBusy({});

@@ -30,8 +30,8 @@ public:
 
     // Paints the panel of a long run at once.
     void showBusy(const QString& picture);
-    // Paints a few times a second at most, but a report of another table than the last one at once; a run
-    // without a picture gets its panel only if it lasts.
+    // Paints a few times a second at most, but the first report of a run and a report of another table than
+    // the last one at once; a run without a picture gets its panel only if it lasts.
     void showProgress(const QString& table, double done);
     void hideBusy();
     bool hasBusyPicture() const;

@@ -290,6 +290,21 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
     EXPECT_FALSE(driver.top().findChild<QWidget*>("busy")->isVisible());
 }
 
+// A run without a picture shows its panel only if it lasts, but what it was chosen from goes at once.
+TEST(LongRun, TheFirstReportOfARunPaintsTheScreenAsItIs) {
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    test::PaintWatch watch;
+    QStringList painted;
+    within(driver, [&](forms::Desk& desk) {
+        driver.top().update();
+        desk.session().progress().report("pxj2", 1, 4);
+        painted = watch.painted;
+    });
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_THAT(painted, testing::Not(testing::Contains("25%")));
+}
+
 // The next table is painted at once, since the step that it begins may be long and silent; further reports
 // of the same table wait their turn.
 TEST(LongRun, PaintsTheNextTableAtOnceAndTheSameOneAFewTimesASecond) {
