@@ -17,12 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Makes the folder and any that it lies in, each readable by its owner alone, as the desktop's rules ask of
-// the folders of an account's data and of a trash. False if it is not a folder of its own afterwards.
+// the folders of an account's data and of a trash. False if it is not there afterwards.
 bool makeOwnFolder(const QString& path) {
     const QFileInfo folder(path);
-    if (folder.isSymLink()) {
-        return false;
-    }
     if (folder.isDir()) {
         return true;
     }
@@ -69,7 +66,8 @@ Trash Trash::taking(const QString& path) {
     if (const QString shared = top + "/.Trash"; isSharedTrash(shared) && makeTrash(shared + '/' + user)) {
         return {shared + '/' + user, top};
     }
-    if (const QString own = top + "/.Trash-" + user; makeTrash(own)) {
+    // One's own on another's volume, which must be no link that leads elsewhere.
+    if (const QString own = top + "/.Trash-" + user; !QFileInfo(own).isSymLink() && makeTrash(own)) {
         return {own, top};
     }
     throw Error(QString("无法在 %1 所在的磁盘上建立回收站").arg(QFileInfo(path).absolutePath()));
