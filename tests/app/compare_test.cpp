@@ -29,11 +29,16 @@ void put(survey::Session& session, const QString& table, const QString& code, su
     support::append(session, table, {figures});
 }
 
-// Copies the table to `file` in last year's folder, and empties it.
-void retire(survey::Session& session, const QString& table, const QString& file) {
+// Copies the table to `file` in last year's folder.
+void keepForLastYear(survey::Session& session, const QString& table, const QString& file) {
     const QString copy = session.root().path("上年数据") + "/" + file;
     QDir().mkpath(QFileInfo(copy).path());
     ASSERT_TRUE(QFile::copy(session.store().filePath(survey::table(table).path), copy));
+}
+
+// The same, and empties it.
+void retire(survey::Session& session, const QString& table, const QString& file) {
+    keepForLastYear(session, table, file);
     store::Transaction transaction(session.store());
     transaction.rewrite(survey::table(table).path);
     transaction.commit();
@@ -202,6 +207,41 @@ TEST(YearComparison, LastYearsRecordsAreHeldToTheUsersArea) {
     const QStringList report = growthReport(driver);
     EXPECT_THAT(report, Contains(staff));
     EXPECT_TRUE(report.filter("370202").isEmpty());
+}
+
+// A county clerk whose root also holds another county's kindergartens, with last year's files as this year's.
+// The staff table holds only the other county's, and so may rightly hold none of the user's.
+TEST(YearComparison, ThisYearIsHeldToTheUsersAreaToo) {
+    test::Driver driver;
+    driver.enter("幼儿园", "县级", "学校基表");
+    survey::Session& session = driver.session();
+    session.flag1().set({{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", "370121000000"}});
+    for (const QString county : {"370121", "370122"}) {
+        for (int school = 1; school <= 5; ++school) {
+            const QString code = county + QString("00100%1").arg(school);
+            put(session, "yxj2", code, {{"x1", QString::number(school)}, {"x13", "30"}});
+            if (county == "370122") {
+                put(session, "yxj31", code, {{"x1", "2"}});
+            }
+        }
+    }
+    keepForLastYear(session, "yxj2", "yxj2.dbf");
+    keepForLastYear(session, "yxj31", "yxj31.dbf");
+
+    const test::Screen screen = driver.menu({"数据校验", "与上年数据对照(格式一)"});
+    EXPECT_THAT(linesOf(screen),
+                IsSupersetOf<QString>({"|合计|园数|5|5|0|0.00|", "|合计|班数|15|15|0|0.00|",
+                                       "|合计|教职工数|0|0|0||", "370121001005|名5|班数|5|5|0|0.00|"}));
+    EXPECT_EQ(screen.rows.size(), 7 * 6);
+    for (const QStringList& row : screen.rows) {
+        EXPECT_EQ(row.value(5), "0") << row.join('|').toStdString();
+        EXPECT_FALSE(row.value(0).startsWith("370122")) << row.join('|').toStdString();
+    }
+    driver.click("退出");
+
+    const QStringList report = growthReport(driver);
+    EXPECT_EQ(report.size(), 2) << report.join('\n').toStdString();
+    EXPECT_THAT(report.last().toStdString(), HasSubstr("本次检测没有发现问题"));
 }
 
 // Holds the cells that the totals name in the one family against those in the other.

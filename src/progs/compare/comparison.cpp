@@ -130,20 +130,24 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
     for (const Total& total : totals) {
         figures.push_back(family == survey::Family::School ? total.school : total.county);
     }
-    const Year thisYear("本年", figures, [&](const TableDef& table) {
-        session.progress().report(table.caption);
-        return session.open(table);
-    });
-    // Last year's files may be those of a wider area, such as the province's given to a county.
+    // Both years count the units of the user's area alone: the root may hold others, and last year's files
+    // may be those of a wider area, such as the province's given to a county.
     const QString area = session.userArea();
+    const Year thisYear(
+        "本年", figures,
+        [&](const TableDef& table) {
+            session.progress().report(table.caption);
+            return session.open(table);
+        },
+        area);
     const Year lastYear(
         "上年", figures,
         [&](const TableDef& table) {
             session.progress().report(table.caption, 1, 2);
             store::Table records = openLastYear(session.root(), table);
             // A table may rightly stay empty, as that of senior middle pupils does where there are none.
-            const bool unused =
-                !thisYear.units().empty() && session.exists(table) && session.open(table).empty();
+            const bool unused = !thisYear.units().empty() && session.exists(table) &&
+                                !holdsArea(table, session.open(table), area);
             if (unused) {
                 return records;
             }
