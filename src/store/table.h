@@ -113,6 +113,8 @@ public:
 
     std::size_t size() const { return numbers_.size(); }
     bool empty() const { return numbers_.empty(); }
+    // The layout of the table's records, empty or not; null for a list of no table.
+    const Schema* schema() const { return schema_; }
     RecordView operator[](std::size_t position) const {
         return {*schema_, records_ + numbers_[position] * recordSize_};
     }

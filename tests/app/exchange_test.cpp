@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTableWidget>
+#include <QtEndian>
 #include <optional>
 
 #include "driver/driver.h"
@@ -9,7 +10,9 @@
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
 #include "sample/sample.h"
+#include "store/transaction.h"
 #include "support/faulty_file_system.h"
+#include "support/files.h"
 #include "support/test_session.h"
 #include "survey/shared_tables.h"
 
@@ -232,6 +235,56 @@ TEST_F(ExchangeTest, DriveAShowsPackagesAndLooseTables) {
     driver.click("确定");
     driver.pick("other.DBF");
     EXPECT_EQ(driver.key("Alt+V").rows.size(), 2);
+}
+
+// An emptied table copied aside, and a copy of a table whose every record another program marked.
+TEST_F(ExchangeTest, EveryFolderShowsATableWithNoLiveRecordUnderItsOwnFields) {
+    Driver driver;
+    driver.enter("工读学校", "省级", "学校基表");
+    survey::Session& session = driver.session();
+    support::append(session, "gxj2",
+                    {{{"xxdm", "370102001001"}, {"bh", "01"}}, {{"xxdm", "370102001001"}, {"bh", "02"}}});
+    QByteArray marked = support::readFile(session.store().filePath(survey::table("gxj2").path));
+    const auto recordSize = qFromLittleEndian<quint16>(marked.constData() + 10);
+    for (int at = qFromLittleEndian<quint16>(marked.constData() + 8); at + recordSize <= marked.size();
+         at += recordSize) {
+        marked[at] = '*';
+    }
+    support::append(session, "gxj11", {{{"xxdm", "370102001001"}}});
+    {
+        store::Transaction transaction(session.store());
+        transaction.rewrite(survey::table("gxj11").path);
+        transaction.commit();
+    }
+    const QByteArray emptied = support::readFile(session.store().filePath(survey::table("gxj11").path));
+    const auto fieldsOf = [](const QByteArray& bytes) {
+        const store::Table table = store::Table::fromBytes(bytes, "表");
+        QStringList names;
+        for (const store::Field& field : table.schema().fields()) {
+            names << field.name;
+        }
+        return names;
+    };
+
+    for (const auto& [bar, folder] : {std::pair{"查看[上报]文件夹的内容", session.root().path("上报")},
+                                      {"查看[接收]文件夹的内容", session.root().path("接收")},
+                                      {"查看A盘上表的内容", drive.path()}}) {
+        SCOPED_TRACE(bar);
+        QDir().mkpath(folder);
+        support::writeFile(folder + "/备份.dbf", emptied);
+        support::writeFile(folder + "/旧工基2.dbf", marked);
+        driver.menu({"数据管理", "数据查看", bar});
+        for (const auto& [file, bytes] : {std::pair{"备份.dbf", emptied}, {"旧工基2.dbf", marked}}) {
+            driver.pick(file);
+            const Screen shown = driver.key("Alt+V");
+            EXPECT_EQ(shown.caption, file);
+            EXPECT_THAT(shown.headers,
+                        testing::AllOf(testing::Contains("xxdm"), testing::Eq(fieldsOf(bytes))));
+            EXPECT_TRUE(shown.rows.isEmpty());
+            driver.key("Escape");
+        }
+        EXPECT_FALSE(driver.key("Escape").busy);
+    }
 }
 
 TEST_F(ExchangeTest, TheQuestionCountsEachStoredUnitOnce) {

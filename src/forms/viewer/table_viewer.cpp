@@ -89,7 +89,7 @@ public:
         : QAbstractTableModel(parent),
           table_(table),
           rows_(rows),
-          schema_(rows.empty() ? table.schema() : rows.front().schema()) {}
+          schema_(rows.schema() ? *rows.schema() : table.schema()) {}
 
     int rowCount(const QModelIndex& parent) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
