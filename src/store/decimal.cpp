@@ -11,13 +11,14 @@ namespace {
 __extension__ using Wide = __int128;
 
 constexpr std::size_t kMostDigits = 16;
+constexpr char kTooLarge[] = "数值过大，无法计算，请检查录入的数据。";
 
 Decimal roundedQuotient(Wide dividend, Wide divisor) {
     const Wide half = (dividend < 0) == (divisor < 0) ? divisor / 2 : -(divisor / 2);
     const Wide quotient = (dividend + half) / divisor;
     constexpr Wide kLargest = std::numeric_limits<std::int64_t>::max();
     if (quotient > kLargest || quotient < -kLargest) {
-        throw Error("数值过大，无法计算，请检查录入的数据。");
+        throw Error(kTooLarge);
     }
     return Decimal::fromHundredths(static_cast<std::int64_t>(quotient));
 }
@@ -27,6 +28,10 @@ bool allDigits(std::string_view text) {
 }
 
 }  // namespace
+
+void Decimal::tooLarge() {
+    throw Error(kTooLarge);
+}
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
     constexpr std::string_view kBlank(" \0", 2);

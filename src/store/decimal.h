@@ -8,6 +8,7 @@
 #include <QString>
 #include <compare>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -40,21 +41,35 @@ public:
     QString toString() const;  // as few decimals as show it exactly
     QString toString(int decimals) const;
 
+    // Each throws an Error if the result does not fit.
     constexpr Decimal& operator+=(Decimal other) { return *this = *this + other; }
     constexpr Decimal& operator-=(Decimal other) { return *this = *this - other; }
     constexpr Decimal operator-() const { return fromHundredths(-hundredths_); }
     friend constexpr Decimal operator+(Decimal a, Decimal b) {
-        return fromHundredths(a.hundredths_ + b.hundredths_);
+        std::int64_t sum = 0;
+        const bool overflowed = __builtin_add_overflow(a.hundredths_, b.hundredths_, &sum);
+        return fitting(overflowed, sum);
     }
     friend constexpr Decimal operator-(Decimal a, Decimal b) {
-        return fromHundredths(a.hundredths_ - b.hundredths_);
+        std::int64_t difference = 0;
+        const bool overflowed = __builtin_sub_overflow(a.hundredths_, b.hundredths_, &difference);
+        return fitting(overflowed, difference);
     }
-    // Both round, and throw an Error if the result does not fit. Dividing by 0 gives 0.
+    // Both round too. Dividing by 0 gives 0.
     friend Decimal operator*(Decimal a, Decimal b);
     friend Decimal operator/(Decimal a, Decimal b);
     friend constexpr auto operator<=>(const Decimal&, const Decimal&) = default;
 
 private:
+    // As the quotients, a result keeps clear of the one count of hundredths that has no negative.
+    static constexpr Decimal fitting(bool overflowed, std::int64_t hundredths) {
+        if (overflowed || hundredths == std::numeric_limits<std::int64_t>::min()) {
+            tooLarge();
+        }
+        return fromHundredths(hundredths);
+    }
+    [[noreturn]] static void tooLarge();
+
     std::int64_t hundredths_ = 0;
 };
 

@@ -167,6 +167,47 @@ TEST_F(TwoYears, ATableThatFailsHalfwayCountsNoSchools) {
     EXPECT_TRUE(lines.filter("新增").isEmpty());
 }
 
+// Another program's tables, whose figures are wider than ours: the rows of last year add up to more than a
+// figure can hold, by just enough to wrap around to 3, within one kindergarten or over all.
+TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfTheirTable) {
+    survey::Session& session = driver.session();
+    const store::Schema wide({store::Field::text("xxdm", 12), store::Field::text("xxmc", 40),
+                              store::Field::text("bh", 2), store::Field::number("x1", 20, 2),
+                              store::Field::number("x7", 20, 2), store::Field::number("x13", 20, 2),
+                              store::Field::number("x19", 20, 2)});
+    const auto writeLastYear = [&](bool oneKindergarten) {
+        store::Transaction transaction(session.store());
+        store::TableEdit& foreign = transaction.create("temp/foreign", wide);
+        store::Record row(wide);
+        row.setText("bh", "01");
+        row.setNumber("x13", 200);
+        // 2^64 + 300 hundredths in all.
+        for (int school = 1; school <= 19; ++school) {
+            row.setText("xxdm", QString("3701020010%1").arg(oneKindergarten ? 1 : school, 2, 10, QChar('0')));
+            row.setNumber("x1", *Decimal::parse(school < 19 ? "9999999999999999" : "4467440737095537.16"));
+            foreign.append(row);
+        }
+        transaction.commit();
+        QFile::remove(lastYear("YXJ2.DBF"));
+        ASSERT_TRUE(QFile::copy(session.store().filePath("temp/foreign"), lastYear("YXJ2.DBF")));
+    };
+
+    const QString problem = "yxj2->上年数据无法对照：数值过大，无法计算，请检查录入的数据。";
+    for (const bool oneKindergarten : {true, false}) {
+        SCOPED_TRACE(oneKindergarten);
+        writeLastYear(oneKindergarten);
+        const QStringList report = growthReport(driver);
+        EXPECT_EQ(report.at(1), problem);
+        EXPECT_TRUE(report.filter("班数").isEmpty()) << report.join('\n').toStdString();
+        EXPECT_TRUE(report.filter("在园人数").isEmpty());
+        EXPECT_EQ(report.filter("教职工数").size(), 1);
+        EXPECT_THAT(
+            linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
+            IsSupersetOf<QString>({"|合计|班数|15||||" + problem, "|合计|在园人数|200||||" + problem}));
+        driver.click("退出");
+    }
+}
+
 TEST(YearComparison, CountyTablesWithoutLastYearsDataAreNeitherCleanNorNew) {
     test::Driver driver;
     driver.enter("特殊教育", "省级", "县（乡）基表");

@@ -1,3 +1,4 @@
+#include <limits>
 #include <random>
 
 #include "store/fixture.h"
@@ -32,6 +33,30 @@ TEST(Decimal, MultipliesAndDividesExactly) {
     EXPECT_EQ(Decimal(1) / -8, number("-0.13"));
     EXPECT_EQ(Decimal(5) / 0, 0);
     EXPECT_THROW(number("9999999999999999") * 100, Error);
+}
+
+TEST(Decimal, AddsAndSubtractsOnlyWhatFits) {
+    const Decimal largest = Decimal::fromHundredths(std::numeric_limits<std::int64_t>::max());
+    const Decimal cent = number("0.01");
+    EXPECT_EQ(largest + 0, largest);
+    EXPECT_EQ(-largest - 0, -largest);
+    EXPECT_EQ(largest - cent + cent, largest);
+    EXPECT_THROW(largest + cent, Error);
+    EXPECT_THROW(cent + largest, Error);
+    EXPECT_THROW(largest - -cent, Error);
+    // That would leave a figure whose negative does not fit.
+    EXPECT_THROW(-largest - cent, Error);
+    EXPECT_THROW(-cent - largest, Error);
+
+    const Decimal widest = number("9999999999999999");
+    Decimal sum;
+    for (int figure = 0; figure < 9; ++figure) {
+        sum += widest;
+    }
+    EXPECT_EQ(sum.toString(), "89999999999999991");
+    EXPECT_THROW(sum += widest, Error);
+    EXPECT_THROW(sum -= -widest, Error);
+    EXPECT_EQ(sum - widest - widest, widest * 7);
 }
 
 TEST(Gbk, CutsBetweenCharactersAndRefusesOthers) {

@@ -16,19 +16,32 @@ using survey::Figure;
 using survey::TableDef;
 using Unit = survey::UnitFigures::Unit;
 
+// Over all units, of each figure. An Error where one does not fit.
+std::vector<Decimal> sumsOf(const survey::UnitFigures& figures, std::size_t count) {
+    std::vector<Decimal> sums(count);
+    for (const auto& [code, unit] : figures.units()) {
+        for (std::size_t figure = 0; figure < count; ++figure) {
+            sums[figure] += unit.values[figure];
+        }
+    }
+    return sums;
+}
+
 // What could be read of one year's tables.
 class Year {
 public:
     // Of the records, only those of units whose code begins with `area` count.
     Year(const QString& name, const std::vector<Figure>& figures,
          const std::function<store::Table(const TableDef&)>& open, const QString& area = {})
-        : read_(figures), problems_(figures.size()) {
+        : read_(figures), sums_(figures.size()), problems_(figures.size()) {
         std::map<const TableDef*, QString> failures;
         for (const TableDef* table : read_.tables()) {
             try {
-                // A table that fails halfway must not leave its first units to pass for all.
+                // A table that fails halfway, or whose figures do not add up within what a figure holds, must
+                // not leave its first units to pass for all.
                 survey::UnitFigures extended = read_;
                 extended.add(*table, open(*table), area);
+                sums_ = sumsOf(extended, figures.size());
                 read_ = std::move(extended);
             } catch (const Error& error) {
                 failures[table] =
@@ -71,17 +84,15 @@ public:
     }
 
     std::optional<Decimal> sum(std::size_t total) const {
-        std::optional<Decimal> sum = value(nullptr, total);
-        if (sum) {
-            for (const auto& [code, unit] : units()) {
-                *sum += *value(&unit, total);
-            }
+        if (!value(nullptr, total)) {
+            return std::nullopt;
         }
-        return sum;
+        return counted_[total] ? Decimal(units().size()) : sums_[total];
     }
 
 private:
     survey::UnitFigures read_;
+    std::vector<Decimal> sums_;
     std::vector<QStringList> problems_;
     QStringList overlaps_;
     std::vector<bool> counted_;
