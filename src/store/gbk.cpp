@@ -125,11 +125,25 @@ constexpr bool isControl(char32_t character) {
     return character < 0x20 || (character >= 0x7F && character < 0xA0);
 }
 
+// The marks that turn the direction in which the text after them is shown, so that a name could show as
+// another: "工读\u202Eexe.zip".
+constexpr bool isDirectionMark(char16_t character) {
+    return character == 0x061C || character == 0x200E || character == 0x200F ||
+           (character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069);
+}
+
 }  // namespace
 
 QString printable(QString text) {
-    std::ranges::replace_if(
-        text, [](QChar character) { return isControl(character.unicode()); }, u'?');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar character = text.at(i);
+        if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (isControl(character.unicode()) || isDirectionMark(character.unicode()) ||
+                   character.isSurrogate()) {
+            text[i] = u'?';
+        }
+    }
     return text;
 }
 

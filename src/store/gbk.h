@@ -16,9 +16,11 @@ std::string encodeLossy(QString text);
 // Bytes that are not GBK become U+FFFD.
 QString decode(std::string_view bytes);
 
-// Text from a file, fit for a message: a control character that the file holds shows as "?".
+// Text from a file, fit for a message: a control character, a mark that turns the text's direction and half
+// of a surrogate pair without its other half show as "?".
 QString printable(QString text);
-// The same for the GBK bytes of such a text, with the bytes of its characters of two bytes left alone.
+// The same for the GBK bytes of such a text, with the bytes of its characters of two bytes left alone. GBK
+// holds no direction mark and no surrogate.
 std::string printableBytes(std::string_view bytes);
 
 int length(QStringView text);

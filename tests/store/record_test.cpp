@@ -89,6 +89,35 @@ TEST(Gbk, AControlCharacterOfAFileShowsAsAQuestionMarkInTextAndInBytes) {
     EXPECT_EQ(gbk::printableBytes(std::string_view("a\0\x1B[2J\x7F\xB3\xA4", 9)), "a??[2J?\xB3\xA4");
 }
 
+// A name from a file may hold a mark that turns the text after it around, or half a surrogate pair: here "H"
+// stands for the high half of "𠮷", and "L" for its low half.
+TEST(Gbk, ADirectionMarkOrHalfASurrogatePairShowsAsAQuestionMark) {
+    const auto halves = [](QString text) {
+        return text.replace('H', QChar(0xD842)).replace('L', QChar(0xDFB7));
+    };
+    const std::pair<QString, QString> cases[] = {
+        {"工读\u202Eexe.zip", "工读?exe.zip"},
+        {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069\u200E\u200F\u061C", "???????????"},
+        // Their neighbours, and a joiner, stay.
+        {"\u2029\u202F\u2065\u206A\u200D\u2010\u061B\u061D",
+         "\u2029\u202F\u2065\u206A\u200D\u2010\u061B\u061D"},
+        {"aHLb", "aHLb"},
+        {"aHb", "a?b"},
+        {"aLb", "a?b"},
+        {"LH", "??"},
+        {"HHL", "?HL"},
+        {"HLL", "HL?"},
+        {"aH", "a?"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(gbk::printable(halves(text)), halves(shown)) << text.toStdString();
+    }
+    // GBK holds none of them, so that bytes need no such care.
+    for (const QChar mark : QString("\u202A\u202E\u2066\u2069\u200E\u200F\u061C")) {
+        EXPECT_FALSE(gbk::canEncode(QStringView(&mark, 1))) << int{mark.unicode()};
+    }
+}
+
 // A byte that starts no character stands for itself alone, and the next byte is read afresh.
 TEST(Gbk, DecodingGoesOnAtTheByteAfterOneThatStartsNoCharacter) {
     const std::pair<std::string_view, QString> cases[] = {{"\xB9\x31\xD6\xD0\x32", "\uFFFD1中2"},

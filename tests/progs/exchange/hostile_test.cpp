@@ -6,6 +6,8 @@
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
+#include "progs/exchange/package.h"
+#include "support/fails_with.h"
 #include "support/files.h"
 
 namespace morvel::exchange {
@@ -135,6 +137,32 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
     EXPECT_FALSE(QFile::exists(county->root().path("x")));
+}
+
+// A mark that turns the text after it around, or half of a surrogate pair, would show a name as another.
+TEST(HostilePackages, NamesFromAPackageShowNoDirectionMarkNorHalfASurrogatePair) {
+    Office school(Level::School);
+    school.addSchool("370102001002", 2);
+    Office county(Level::County);
+    const QString path = school.sendSchools(county.inbox());
+    const Entries sent = unzip(path);
+    const QString scratch = county->root().path("temp");
+    const std::pair<QByteArray, QString> names[] = {{"工读\\u202E学校", "工读?学校"},
+                                                    {"\\ud842工读\\udfb7", "?工读?"},
+                                                    {"\\udfb7\\ud842", "??"},
+                                                    {"工读\\ud842\\udfb7", "工读\U00020BB7"}};
+    for (const auto& [name, shown] : names) {
+        Entries entries = sent;
+        entries["manifest.json"].replace("\"senderName\": \"工读学校\"", "\"senderName\": \"" + name + '"');
+        QFile::remove(path);
+        zip(path, entries);
+        EXPECT_EQ(Package(path, scratch).manifest().senderName, shown) << name.toStdString();
+    }
+    Entries entries = sent;
+    entries["gxj2\u202Etxt.dbf"] = "";
+    QFile::remove(path);
+    zip(path, entries);
+    EXPECT_THAT([&] { Package(path, scratch); }, support::failsWith("包内有不该有的文件“gxj2?txt.dbf”"));
 }
 
 TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
