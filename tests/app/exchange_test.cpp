@@ -190,6 +190,44 @@ TEST_F(ExchangeTest, TheConversionRefusesSumsStampedWithAnotherCountysUnit) {
     EXPECT_TRUE(QDir(driver.folder() + "/上报").isEmpty());
 }
 
+// Another program may mark a row of a table, or add one twice; the district would refuse that unit, and with
+// it the whole package.
+TEST_F(ExchangeTest, TheSendingFormsRefuseUnitsWhoseRowsAreNotTheirTablesFullSet) {
+    Driver driver;
+    enter(driver, "370122000000", "县级", "学校基表");
+    survey::Session& session = driver.session();
+    support::append(session, "xxjdm", {{{"distcode", "370122000000"}, {"distname", "永山县"}}});
+    for (const QString code : {"370122001001", "370122001002"}) {
+        support::append(session, "gxj11", {{{"xxdm", code}, {"xxmc", "工读学校"}, {"xz", "8111"}}});
+        support::append(session, "gxj2",
+                        {{{"xxdm", code}, {"bh", "01"}, {"x1", "1"}}, {{"xxdm", code}, {"bh", "02"}}});
+    }
+    driver.menu({"数据汇总", "全部数据汇总"});
+    driver.click("退出");
+    support::markForDeletion(session, "gfz2", 1);
+    support::append(session, "gxj2", {{{"xxdm", "370122001002"}, {"bh", "01"}}});
+    const auto shown = [&] {
+        QStringList texts;
+        for (const QLabel* label : driver.top().findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts.join('\n').toStdString();
+    };
+
+    driver.menu({"数据管理", "报表转换", "县(乡)级综表转换为县(乡)基表并上报"});
+    EXPECT_EQ(driver.click("否").form, "convxfz");
+    EXPECT_THAT(shown(), HasSubstr("以下综表的数据行不全或有重复，上级无法接收，不能转换：\n"
+                                   "gfz2 中单位(370122000000)缺少编号 02 的行\n请重新汇总后再转换。"));
+    EXPECT_THROW(driver.click("上报"), test::DriverError);
+    EXPECT_FALSE(driver.click("退出").busy);
+
+    driver.open("sendxxj", {QString("gxj"), QString("工读学校"), QString("学校基表")});
+    EXPECT_THAT(shown(), HasSubstr("上级无法接收，没有上报：\ngxj2 中学校(370122001002)的编号 01 重复\n"));
+    EXPECT_THROW(driver.click("上报"), test::DriverError);
+    EXPECT_FALSE(driver.click("退出").busy);
+    EXPECT_TRUE(QDir(driver.folder() + "/上报").isEmpty());
+}
+
 TEST_F(ExchangeTest, EveryExchangeBarOpensItsFormAndGivesTheMenuBack) {
     Driver driver;
     sample::fill(driver.session(), survey::kind("xx"), 3);

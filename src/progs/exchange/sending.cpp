@@ -9,6 +9,7 @@
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/lossless.h"
+#include "progs/exchange/row_set.h"
 #include "store/dbase.h"
 #include "store/error.h"
 
@@ -196,9 +197,17 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
         throw Error(QString("主管代码中没有单位(%1)，不能转换。请登记后重新汇总。").arg(unit));
     }
 
+    // Named by the comprehensive tables, which the user can sum again.
+    std::vector<store::RecordList> sums;
+    for (const TableDef* source : sources) {
+        sums.push_back(session.open(*source).stored());
+        sending.broken_ << rowSetFaults(*source, sums.back());
+    }
+    sending.refuseBrokenUnits("以下综表的数据行不全或有重复，上级无法接收，不能转换：",
+                              "请重新汇总后再转换。");
     sending.add(unitRegister, {record});
     for (std::size_t i = 0; i < targets.size(); ++i) {
-        sending.add(*targets[i], {session.open(*sources[i]).stored()});
+        sending.add(*targets[i], {sums[i]});
     }
     sending.signAs(unit);
     return sending;
@@ -264,6 +273,7 @@ void Sending::add(const TableDef& table, Rows rows) {
     for (store::RecordList& list : rows) {
         list = inArea(table, list);
         requireLossless(table, list, sent);
+        broken_ << rowSetFaults(table, list);
         entry.records += list.size();
     }
     rows_.push_back(std::move(rows));
@@ -315,7 +325,17 @@ void Sending::sign(const QString& code) {
     if (!survey::isAreaCode(code)) {
         throw Error("数据中没有正确的十二位代码，无法确定上报单位。请先在代码管理中改正。");
     }
+    refuseBrokenUnits("以下单位的数据行不全或有重复，上级无法接收，没有上报：",
+                      "请在数据录入中补齐缺少的行、删去重复的行后再上报。");
     signAs(survey::unitCode(code, session_->userLevel()));
+}
+
+// The receiver refuses such a unit whole, and so its package: the sender learns of it here rather than from
+// the receiver's report.
+void Sending::refuseBrokenUnits(const QString& heading, const QString& advice) const {
+    if (!broken_.isEmpty()) {
+        throw Error(heading + '\n' + broken_.join('\n') + '\n' + advice);
+    }
 }
 
 void Sending::signAs(const QString& sender) {

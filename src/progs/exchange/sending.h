@@ -1,5 +1,6 @@
 // What one report-up sends, gathered so that the user can see it before it is written. Gathering is an Error
-// if there is nothing fit to send. Sending changes none of the sender's tables.
+// if there is nothing fit to send, or if a unit's rows are not its table's full set, each once. Sending
+// changes none of the sender's tables.
 //
 //     const Sending sending = Sending::whole(session, kind, Family::School);
 //     const QString file = sending.write(session.root().path("上报"));
@@ -48,12 +49,14 @@ private:
     // `code` lies.
     void sign(const QString& code);
     void signAs(const QString& sender);
+    void refuseBrokenUnits(const QString& heading, const QString& advice) const;
 
     survey::Session* session_;
     QString name_;
     Manifest manifest_;
     std::vector<Rows> rows_;  // for each table of the manifest
     std::set<QString> leftOut_;
+    QStringList broken_;  // a line for each unit whose rows are not its table's full set, each once
 };
 
 }  // namespace morvel::exchange

@@ -1,11 +1,16 @@
 // Work-study offices that pass files to each other. That kind has the fewest tables.
 #pragma once
 
-#include <QDir>
+#include <zlib.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
 #include "store/error.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::exchange {
@@ -51,6 +56,25 @@ inline std::vector<support::Values> wholeUnit(const QString& code, const QString
         rows.front().emplace_back("x1", figure);
     }
     return rows;
+}
+
+// The tables of `stored`'s root as they stand, in place of those of the package at `path` and with a manifest
+// that agrees with them, as another program could have written them: this one sends no unit whose rows are
+// not its table's full set, each once.
+inline void replaceTables(const QString& path, survey::Session& stored) {
+    Manifest manifest = Package(path, stored.root().path("temp")).manifest();
+    const QTemporaryDir folder;
+    std::vector<Archive::Source> sources{{kManifestEntry, folder.filePath(kManifestEntry)}};
+    for (Manifest::Entry& entry : manifest.tables) {
+        const QString file = stored.store().filePath(entry.table->path);
+        const QByteArray bytes = support::readFile(file);
+        entry.records = std::ssize(stored.open(*entry.table));
+        entry.crc32 = crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size());
+        sources.push_back({entry.fileName(), file});
+    }
+    support::writeFile(sources.front().path, manifest.toJson());
+    QFile::remove(path);
+    Archive::write(path, sources);
 }
 
 // A user in the county 370102, or above it.

@@ -299,8 +299,10 @@ TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
 
     Office township(Level::Township);
     township.addSchool("370102002001", 1);
+    const QString incomplete = county.inbox() + "/incomplete.zip";
+    QFile::rename(township.sendSchools(county.inbox()), incomplete);
     support::append(*township, "gxj99", {{{"xxdm", "370102002001"}, {"bh", "02"}}});
-    QFile::rename(township.sendSchools(county.inbox()), county.inbox() + "/incomplete.zip");
+    replaceTables(incomplete, *township);
 
     // A school's user who chose no county sends every school of its root, and speaks for its own alone.
     Office careless(Level::School);

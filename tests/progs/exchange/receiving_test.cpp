@@ -284,10 +284,11 @@ TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
 TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     Office school(Level::School);
     school.addSchool("370102001001", 1);
+    Office county(Level::County);
+    const QString path = school.sendSchools(county.inbox());
     support::append(*school, "gxj2",
                     std::vector<support::Values>(10'000, {{"xxdm", "370102001001"}, {"bh", "01"}}));
-    Office county(Level::County);
-    school.sendSchools(county.inbox());
+    replaceTables(path, *school);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
 }
 
@@ -299,11 +300,12 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     support::append(*county, "gxj99", wholeUnit("gxj99", "370102001001", "9"));
     Office township(Level::Township);
     township.addSchool("370102001001", 1);
+    const QString path = township.sendSchools(county.inbox());
     std::vector<support::Values> rows = wholeUnit("gxj99", "370102001001", "1");
     rows.erase(rows.begin() + 4);
     rows.erase(rows.begin() + 2);
     support::append(*township, "gxj99", rows);
-    township.sendSchools(county.inbox());
+    replaceTables(path, *township);
 
     for (const Intake& intake :
          {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),

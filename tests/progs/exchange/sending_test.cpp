@@ -10,6 +10,7 @@ namespace morvel::exchange {
 namespace {
 
 using support::failsWith;
+using testing::ElementsAreArray;
 
 TEST(Sending, ConversionPutsTheSumsIntoThePackageOnly) {
     Office county(Level::County);
@@ -44,14 +45,14 @@ TEST(Sending, ConversionRefusesSumsStampedWithAUnitOutsideTheUsersArea) {
         Office office(level);
         office.append("gfz11", {{"distcode", stamp}, {"distname", "长原县"}});
         office.append("xxjdm", {{"distcode", stamp}, {"distname", "长原县"}});
-        office.append("gfz2", {{"distcode", stamp}, {"bh", "01"}, {"x1", "4"}});
+        support::append(*office, "gfz2", wholeUnit("gfz2", stamp, "4"));
         const auto convert = [&] { return Sending::converted(*office, workStudy()); };
         if (sent) {
             const Manifest manifest = convert().manifest();
             EXPECT_EQ(manifest.sender, stamp);
             EXPECT_EQ(
                 std::ranges::find(manifest.tables, &survey::table("gfj2"), &Manifest::Entry::table)->records,
-                1);
+                survey::table("gfj2").rowCount());
         } else {
             EXPECT_THAT(convert, failsWith(QString("综表的单位代码(%1)不在本单位所辖范围（%2）内，不能转换")
                                                .arg(stamp, office->boundingArea())
@@ -59,6 +60,79 @@ TEST(Sending, ConversionRefusesSumsStampedWithAUnitOutsideTheUsersArea) {
                 << stamp;
         }
     }
+}
+
+// The lines between the heading and the advice of a refusal.
+std::vector<std::string> refusedUnits(const std::function<Sending()>& gather) {
+    try {
+        gather();
+    } catch (const Error& error) {
+        std::vector<std::string> lines;
+        for (const QString& line : error.message().split('\n').mid(1)) {
+            lines.push_back(line.toStdString());
+        }
+        lines.pop_back();
+        return lines;
+    }
+    return {};
+}
+
+// Another program may mark a row, or add one twice; the receiver refuses such a unit, and so its package.
+TEST(Sending, RefusesEveryUnitWhoseRowsAreNotItsTablesFullSetEachOnce) {
+    struct Case {
+        std::vector<int>
+            marked;  // positions in stored order: two rows of each of 001, 002, 003 and 410102001001
+        std::vector<support::Values> added;
+        std::vector<std::string> refused;
+    };
+    const auto row = [](const QString& school, const QString& code) {
+        return support::Values{{"xxdm", school}, {"bh", code}};
+    };
+    const Case cases[] = {
+        {{}, {}, {}},
+        {{2}, {}, {"gxj2 中学校(370102001002)缺少编号 01 的行"}},
+        {{}, {row("370102001003", "02")}, {"gxj2 中学校(370102001003)的编号 02 重复"}},
+        {{3},
+         {row("370102001003", "01"), row("370102001001", "02"), row("370102001001", "02")},
+         {"gxj2 中学校(370102001001)的编号 02 重复", "gxj2 中学校(370102001002)缺少编号 02 的行",
+          "gxj2 中学校(370102001003)的编号 01 重复"}},
+        {{0, 1},
+         {row("370102001001", "02"), row("370102001001", "02")},
+         {"gxj2 中学校(370102001001)缺少编号 01 的行", "gxj2 中学校(370102001001)的编号 02 重复"}},
+        // Not sent, so not refused.
+        {{6}, {row("410102001001", "02")}, {}},
+    };
+    for (const auto& [marked, added, refused] : cases) {
+        Office township(Level::Township);
+        for (const char* code : {"370102001001", "370102001002", "370102001003", "410102001001"}) {
+            township.addSchool(code, 1);
+        }
+        for (const int position : marked) {
+            support::markForDeletion(*township, "gxj2", position);
+        }
+        support::append(*township, "gxj2", added);
+        const auto gather = [&] { return Sending::whole(*township, workStudy(), Family::School); };
+        EXPECT_THAT(refusedUnits(gather), ElementsAreArray(refused));
+        if (refused.empty()) {
+            EXPECT_EQ(gather().leftOut(), 1);
+        } else {
+            EXPECT_THAT(gather, failsWith("以下单位的数据行不全或有重复，上级无法接收，没有上报：\n"));
+        }
+    }
+}
+
+TEST(Sending, ConversionRefusesSumsWhoseRowsAreNotTheFullSetEachOnce) {
+    Office county(Level::County);
+    county.append("gfz11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    support::append(*county, "gfz2", wholeUnit("gfz2", "370102000000", "4"));
+    const auto convert = [&] { return Sending::converted(*county, workStudy()); };
+    EXPECT_THAT(refusedUnits(convert), ElementsAre());
+
+    support::markForDeletion(*county, "gfz2", 1);
+    county.append("gfz2", {{"distcode", "370102000000"}, {"bh", "01"}});
+    EXPECT_THAT(refusedUnits(convert), ElementsAre("gfz2 中单位(370102000000)缺少编号 02 的行",
+                                                   "gfz2 中单位(370102000000)的编号 01 重复"));
+    EXPECT_THAT(convert, failsWith("不能转换"));
 }
 
 TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
