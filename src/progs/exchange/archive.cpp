@@ -2,7 +2,9 @@
 
 #include <zip.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <tuple>
 
 #include "store/error.h"
@@ -14,14 +16,97 @@ constexpr zip_int64_t kMostEntries = 200;
 constexpr std::size_t kChunkSize = 256 * 1024;
 // Tables are mostly blanks; the quickest level packs them well.
 constexpr zip_uint32_t kCompression = 1;
+// The share of the packing between two reports of its progress.
+constexpr double kProgressStep = 0.005;
 
 Error damaged() {
     return Error("文件不完整、已损坏或不是上报文件");
 }
 
+// How much of the files to be packed has been read, which is how far the packing is.
+struct Tally {
+    void add(qint64 bytes) {
+        read += bytes;
+        const double share = total > 0 ? static_cast<double>(read) / static_cast<double>(total) : 1;
+        if (listener && share >= told + kProgressStep) {
+            told = share;
+            listener(share);
+        }
+    }
+
+    const std::function<void(double)>& listener;
+    qint64 total = 0;
+    qint64 read = 0;
+    double told = 0;
+};
+
+// One file to be packed, as libzip asks for it when the archive is closed.
+class Reading {
+public:
+    Reading(const QString& path, Tally& tally) : file_(path), tally_(tally) { zip_error_init(&error_); }
+    ~Reading() { zip_error_fini(&error_); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    static zip_int64_t serve(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<Reading*>(state)->answer(data, length, command);
+    }
+
+private:
+    zip_int64_t answer(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                return file_.open(QIODevice::ReadOnly) ? 0 : fail(ZIP_ER_OPEN);
+            case ZIP_SOURCE_READ: {
+                const qint64 read = file_.read(static_cast<char*>(data), static_cast<qint64>(length));
+                if (read < 0) {
+                    return fail(ZIP_ER_READ);
+                }
+                tally_.add(read);
+                return read;
+            }
+            case ZIP_SOURCE_CLOSE:
+                file_.close();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* status = static_cast<zip_stat_t*>(data);
+                const QFileInfo info(file_.fileName());
+                if (!info.exists()) {
+                    return fail(ZIP_ER_READ);
+                }
+                zip_stat_init(status);
+                status->size = static_cast<zip_uint64_t>(info.size());
+                status->mtime = info.lastModified().toSecsSinceEpoch();
+                status->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_FREE:
+                delete this;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return fail(ZIP_ER_OPNOTSUPP);
+        }
+    }
+
+    zip_int64_t fail(int code) {
+        zip_error_set(&error_, code, 0);
+        return -1;
+    }
+
+    QFile file_;
+    Tally& tally_;
+    zip_error_t error_;
+};
+
 }  // namespace
 
-void Archive::write(const QString& path, const std::vector<Source>& sources) {
+void Archive::write(const QString& path, const std::vector<Source>& sources,
+                    const std::function<void(double)>& packed) {
     std::unique_ptr<zip, void (*)(zip*)> archive(
         zip_open(QFile::encodeName(path), ZIP_CREATE | ZIP_EXCL, nullptr), zip_discard);
     const auto require = [](bool succeeded) {
@@ -30,8 +115,16 @@ void Archive::write(const QString& path, const std::vector<Source>& sources) {
         }
     };
     require(archive != nullptr);
+    Tally tally{packed};
     for (const Source& source : sources) {
-        zip_source_t* data = zip_source_file(archive.get(), QFile::encodeName(source.path), 0, 0);
+        tally.total += QFileInfo(source.path).size();
+    }
+    for (const Source& source : sources) {
+        auto* reading = new Reading(source.path, tally);
+        zip_source_t* data = zip_source_function(archive.get(), &Reading::serve, reading);
+        if (data == nullptr) {
+            delete reading;
+        }
         require(data != nullptr);
         const zip_int64_t index = zip_file_add(archive.get(), source.name.toUtf8(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -40,6 +133,7 @@ void Archive::write(const QString& path, const std::vector<Source>& sources) {
         require(index >= 0 &&
                 zip_set_file_compression(archive.get(), index, ZIP_CM_DEFLATE, kCompression) == 0);
     }
+    // Reads and packs every file.
     require(zip_close(archive.get()) == 0);
     std::ignore = archive.release();  // closing has freed it
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,9 @@ public:
         QString path;
     };
 
-    static void write(const QString& path, const std::vector<Source>& sources);
+    // Packing takes the most of a sending's time: `packed` hears how much of it is done, from 0 to 1.
+    static void write(const QString& path, const std::vector<Source>& sources,
+                      const std::function<void(double)>& packed = {});
 
     explicit Archive(const QString& path);
 

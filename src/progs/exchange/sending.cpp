@@ -20,6 +20,7 @@ using survey::Family;
 using survey::TableDef;
 
 constexpr qint64 kChunkSize = 256 * 1024;
+constexpr std::int64_t kRecordsBetweenReports = 4096;
 
 void require(bool succeeded, const QString& folder) {
     if (!succeeded) {
@@ -60,23 +61,29 @@ private:
     uLong crc_ = 0;
 };
 
+// `written` hears how many of the entry's records are written, every few thousand.
 std::uint32_t writeTable(const QString& path, const Manifest::Entry& entry,
-                         const std::vector<store::RecordList>& rows) {
+                         const std::vector<store::RecordList>& rows,
+                         const std::function<void(std::int64_t)>& written) {
     store::Record record(entry.table->schema());
     const auto size = static_cast<std::size_t>(record.schema().recordSize());
     Draft draft(path);
     draft.write(store::dbase::header(record.schema(), static_cast<std::uint32_t>(entry.records)));
+    std::int64_t count = 0;
     for (const store::RecordList& list : rows) {
         for (const store::RecordView row : list) {
             record.copyFrom(row);
             draft.write({record.data(), size});
+            if (++count % kRecordsBetweenReports == 0) {
+                written(count);
+            }
         }
     }
     draft.write({&store::dbase::kEndOfFile, 1});
     return draft.finish();
 }
 
-bool copyWhole(const QString& from, const QString& to) {
+bool copyWhole(const QString& from, const QString& to, const std::function<void(double)>& copied) {
     QFile source(from);
     QSaveFile target(to);
     if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
@@ -84,8 +91,19 @@ bool copyWhole(const QString& from, const QString& to) {
     }
     for (QByteArray chunk; !(chunk = source.read(kChunkSize)).isEmpty();) {
         target.write(chunk);
+        copied(static_cast<double>(source.pos()) / static_cast<double>(source.size()));
     }
     return target.pos() == source.size() && target.commit();
+}
+
+// The shares of a write: the tables are written out in the temporary folder, packed there, and the package
+// is copied into place. Packing takes the most time.
+constexpr double kTablesWritten = 0.15;
+constexpr double kPacked = 0.95;
+constexpr std::size_t kSteps = 1000;
+
+void report(const survey::Progress& progress, const QString& what, double share) {
+    progress.report(what, static_cast<std::size_t>(share * kSteps), kSteps);
 }
 
 // The unit's record in the first of the registers that has one.
@@ -234,26 +252,44 @@ QString Sending::writeTo(const QString& folder) const {
     Manifest manifest = manifest_;
     manifest.made = QDateTime::currentDateTimeUtc();
     std::vector<Archive::Source> sources{{kManifestEntry, scratch.filePath(kManifestEntry)}};
+    const survey::Progress& progress = session_->progress();
+    const auto sizeOf = [](const Manifest::Entry& entry) {
+        return static_cast<double>(entry.records) * entry.table->schema().recordSize() + 1;
+    };
+    double total = 0;
+    for (const Manifest::Entry& entry : manifest.tables) {
+        total += sizeOf(entry);
+    }
+    double written = 0;
     std::uint64_t unpacked = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         Manifest::Entry& entry = manifest.tables[i];
-        session_->progress().report(entry.table->caption, i, rows_.size());
+        const auto reportWritten = [&](std::int64_t records) {
+            const double record = entry.table->schema().recordSize();
+            report(progress, entry.table->caption, kTablesWritten * (written + records * record) / total);
+        };
+        reportWritten(0);
         sources.push_back({entry.fileName(), scratch.filePath(entry.fileName())});
-        entry.crc32 = writeTable(sources.back().path, entry, rows_[i]);
+        entry.crc32 = writeTable(sources.back().path, entry, rows_[i], reportWritten);
         unpacked += QFile(sources.back().path).size();
+        written += sizeOf(entry);
     }
     Draft text(sources.front().path);
     text.write(manifest.toJson().toStdString());
     text.finish();
 
     const QString packed = scratch.filePath(fileName());
-    Archive::write(packed, sources);
+    Archive::write(packed, sources, [&](double done) {
+        report(progress, fileName(), kTablesWritten + done * (kPacked - kTablesWritten));
+    });
     if (unpacked > kLargestUnpacked || std::cmp_greater(QFile(packed).size(), kLargestFile) ||
         std::ranges::max(manifest.tables, {}, &Manifest::Entry::records).records > kMostRecords) {
         throw Error("数据过多，上级无法一次接收，请改用单表上报或上报综表。");
     }
     const QString path = folder + '/' + fileName();
-    require(copyWhole(packed, path), root.shown(folder));
+    require(copyWhole(packed, path,
+                      [&](double done) { report(progress, fileName(), kPacked + done * (1 - kPacked)); }),
+            root.shown(folder));
     store::FileSystem().sync({path, folder});
     return path;
 }
@@ -295,9 +331,11 @@ store::RecordList Sending::inArea(const TableDef& table, const store::RecordList
     });
 }
 
+// Reading every table of a kind at a province takes seconds.
 void Sending::addStored(const survey::TableList& tables) {
-    for (const TableDef* table : tables) {
-        add(*table, {session_->open(*table).stored()});
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        session_->progress().report(tables[i]->caption, i, tables.size());
+        add(*tables[i], {session_->open(*tables[i]).stored()});
     }
 }
 

@@ -135,6 +135,44 @@ TEST(Sending, ConversionRefusesSumsWhoseRowsAreNotTheFullSetEachOnce) {
     EXPECT_THAT(convert, failsWith("不能转换"));
 }
 
+// At a province, reading the tables takes seconds, and packing them the most of a write.
+TEST(Sending, ReportsItsProgressThroughTheReadingOfEveryTableAndThroughThePacking) {
+    Office county(Level::County);
+    std::vector<support::Values> registered;
+    std::vector<support::Values> rows;
+    for (int school = 1; school <= 3000; ++school) {
+        const QString code = QString("370102%1").arg(school, 6, 10, QChar('0'));
+        registered.push_back({{"xxdm", code}, {"xxmc", "工读学校"}});
+        for (const support::Values& row : wholeUnit("gxj2", code, QString::number(school))) {
+            rows.push_back(row);
+        }
+    }
+    support::append(*county, "gxj11", registered);
+    support::append(*county, "gxj2", rows);
+    std::vector<std::pair<QString, double>> reports;
+    county->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+
+    const Sending sending = Sending::whole(*county, workStudy(), Family::School);
+    const survey::TableList tables = survey::tablesWithRegister(workStudy(), Family::School);
+    ASSERT_EQ(reports.size(), tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        EXPECT_EQ(reports[i], std::pair(tables[i]->caption, static_cast<double>(i) / tables.size()));
+    }
+
+    reports.clear();
+    sending.write(county.inbox());
+    EXPECT_TRUE(std::ranges::is_sorted(reports, {}, &std::pair<QString, double>::second));
+    EXPECT_EQ(reports.front(), std::pair(tables.front()->caption, 0.0));
+    EXPECT_EQ(reports.back(), std::pair(sending.fileName(), 1.0));
+    // The rows of a large table are reported while they are written, every few thousand.
+    EXPECT_EQ(std::ranges::count(reports, survey::table("gxj2").caption, &std::pair<QString, double>::first),
+              2);
+    const auto packing = std::ranges::count_if(reports, [&](const auto& report) {
+        return report.first == sending.fileName() && report.second > 0.2 && report.second < 0.9;
+    });
+    EXPECT_GT(packing, 10);
+}
+
 TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
     Office school(Level::School);
     const QString folder = school->root().path("上报");
