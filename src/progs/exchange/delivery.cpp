@@ -36,8 +36,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     return units;
 }
 
-// A unit's rows are all those of its table or none, as the entry form and the workbook import leave them:
-// the rows that a package lacks would be cut from the stored ones.
+}  // namespace
+
 void requireWholeUnits(const store::Table& rows, const TableDef& table) {
     if (table.isRegister() || table.family == Family::Transcription || !table.hasField("bh")) {
         return;
@@ -48,7 +48,16 @@ void requireWholeUnits(const store::Table& rows, const TableDef& table) {
     for (std::size_t first = 0, next = 0; first < ordered.size(); first = next) {
         std::bitset<100> present;
         for (; next < ordered.size() && ordered[next].bytes(code) == ordered[first].bytes(code); ++next) {
-            present.set(survey::rowNumber(ordered[next].bytes(rowCode)));
+            const int row = survey::rowNumber(ordered[next].bytes(rowCode));
+            if (row < 1 || row > table.rowCount()) {
+                throw Error(
+                    QString("%1 中%2的 bh 不是本表的编号").arg(table.code, unitOfRow(table, ordered[next])));
+            }
+            if (present.test(row)) {
+                throw Error(QString("%1 中%2的编号 %3 重复")
+                                .arg(table.code, unitOfRow(table, ordered[first]), survey::rowCode(row)));
+            }
+            present.set(row);
         }
         if (const QString missing = survey::absentRows(present, table.rowCount()); !missing.isEmpty()) {
             throw Error(QString("%1 中%2缺少编号 %3 的行")
@@ -57,8 +66,22 @@ void requireWholeUnits(const store::Table& rows, const TableDef& table) {
     }
 }
 
+namespace {
+
 bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
+}
+
+// As the register chooser and the workbook import take a new code: a school's does not end in "000", and a
+// unit's does.
+void requireCodesOfItsKind(const TableDef& unitRegister, const Units& units) {
+    for (const QString& unit : units) {
+        if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != unitRegister.hasSchools()) {
+            throw Error(QString("%1 中%2“%3”的后三位%4全为零")
+                            .arg(unitRegister.code, unitRegister.headerOf(unitRegister.codeField()), unit,
+                                 unitRegister.hasSchools() ? "不应" : "应"));
+        }
+    }
 }
 
 const TableDef& otherPersonnelTableFor(const Units& units) {
@@ -70,6 +93,35 @@ const TableDef& otherPersonnelTableFor(const Units& units) {
 }
 
 }  // namespace
+
+QString codesOf(const Units& units) {
+    QStringList codes;
+    for (const QString& unit : units) {
+        codes << (unit.isEmpty() ? "(代码为空)" : unit);
+    }
+    return codes.join(' ');
+}
+
+QString outsideNote(const Manifest& manifest, const Units& outside) {
+    if (outside.empty()) {
+        return {};
+    }
+    return QString("%1 个单位不在上报单位所辖范围（%2）内，没有接收：%3")
+        .arg(outside.size())
+        .arg(manifest.area, codesOf(outside));
+}
+
+QString olderNote(const Units& older) {
+    if (older.empty()) {
+        return {};
+    }
+    // A package made on a machine whose clock ran ahead would otherwise lock out every later correction.
+    return QString(
+               "%1 "
+               "个单位已接收过比本文件新的数据，没有接收：%2；确实要改回旧文件的数据，请先删除该单位，再接收")
+        .arg(older.size())
+        .arg(codesOf(older));
+}
 
 Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
     : session_(session),
@@ -93,36 +145,34 @@ void Delivery::unpack() {
     }
 }
 
-Units Delivery::withdrawn() const {
-    Units units;
-    if (!isWhole()) {
-        return units;
-    }
-    // A package speaks only for its area, whatever its sender sent before, and an older one withdraws
-    // nothing that a newer one brought.
-    const Ledger ledger = this->ledger();
-    for (const auto& [unit, origin] : ledger.within(manifest().area)) {
-        if (ledger.isSenders(origin) && !holds(unit) && !isOlderThan(origin)) {
-            units.insert(unit);
+Units Delivery::touched() const {
+    Units units = judgement_.units;
+    units.insert(judgement_.older.begin(), judgement_.older.end());
+    units.insert(manifest().sender);
+    if (isWhole()) {
+        const Ledger ledger = this->ledger();
+        for (const auto& [unit, origin] : ledger.within(sendersBranch())) {
+            if (ledger.isSenders(origin)) {
+                units.insert(unit);
+            }
         }
     }
     return units;
 }
 
-Units Delivery::keptForOthers() const {
-    Units units;
-    if (!isWhole()) {
-        return units;
-    }
+const Judgement& Delivery::judge(Moment moment) {
     const Ledger ledger = this->ledger();
-    const store::Table stored = session_.open(unitRegister());
-    for (const auto& [unit, origin] : ledger.within(manifest().area)) {
-        if (!origin.source.isEmpty() && !ledger.isSenders(origin) && !holds(unit) &&
-            !stored.find(unit).empty()) {
-            units.insert(unit);
-        }
+    const std::map<QString, Origin> origins = ledger.within(manifest().area);
+    leaveOutOlder(origins);
+    checkArea();
+    if (isWhole()) {
+        findWithdrawn(ledger, origins);
     }
-    return units;
+    requireUnits();
+    if (moment == Moment::InTheRun || intake_.only) {
+        checkRegistered();
+    }
+    return judgement_;
 }
 
 Units Delivery::replaced() const {
@@ -132,7 +182,7 @@ Units Delivery::replaced() const {
             continue;
         }
         const store::Table ours = session_.open(*parcel.target);
-        for (const QString& unit : units_) {
+        for (const QString& unit : judgement_.units) {
             if (!stored.contains(unit) && !ours.find(unit).empty() && !keepsOurs(*parcel.target, unit)) {
                 stored.insert(unit);
             }
@@ -146,38 +196,58 @@ void Delivery::stage(store::Transaction& transaction) const {
         stageParcel(transaction, parcel);
     }
     if (isWhole()) {
-        const Units gone = withdrawn();
         for (const Parcel& parcel : parcels_) {
-            for (const QString& unit : gone) {
+            for (const QString& unit : judgement_.withdrawn) {
                 // As a deletion does, so that the files keep nothing of the withdrawn units.
                 store::TableEdit& edit = transaction.edit(parcel.target->path);
                 edit.eraseRemoved();
                 edit.removeKey(unit);
             }
         }
-        ledger().note(transaction, manifest().made, units_, gone);
+        ledger().note(transaction, manifest().made, judgement_.units, judgement_.withdrawn);
     } else if (manifest().family() != Family::Transcription) {
         // The superiors that come with a supervisor register are not the package's news.
-        Units taken = units_;
+        Units taken = judgement_.units;
         std::erase_if(taken, [this](const QString& unit) { return !manifest().covers(unit); });
         ledger().noteMade(transaction, manifest().made, taken);
     }
 }
 
-void Delivery::leaveOutOlder() {
+void Delivery::leaveOutOlder(const std::map<QString, Origin>& origins) {
     // The lines of a transcription are groups and totals, and the whole table is replaced.
     if (manifest().family() == Family::Transcription) {
         return;
     }
-    for (const auto& [unit, origin] : ledger().within(manifest().area)) {
-        if (units_.contains(unit) && isOlderThan(origin)) {
-            older_.insert(unit);
+    for (const auto& [unit, origin] : origins) {
+        if (judgement_.units.contains(unit) && isOlderThan(origin)) {
+            judgement_.older.insert(unit);
         }
     }
-    for (const QString& unit : older_) {
-        units_.erase(unit);
+    for (const QString& unit : judgement_.older) {
+        judgement_.units.erase(unit);
         for (Parcel& parcel : parcels_) {
             parcel.units.erase(unit);
+        }
+    }
+}
+
+// An older package withdraws nothing that a newer one brought, and a package withdraws only what its own
+// sender brought.
+void Delivery::findWithdrawn(const Ledger& ledger, const std::map<QString, Origin>& origins) {
+    const QString branch = sendersBranch();
+    const store::Table stored = session_.open(unitRegister());
+    for (auto origin = origins.lower_bound(branch);
+         origin != origins.end() && origin->first.startsWith(branch); ++origin) {
+        const auto& [unit, from] = *origin;
+        if (holds(unit)) {
+            continue;
+        }
+        if (ledger.isSenders(from)) {
+            if (!isOlderThan(from)) {
+                judgement_.withdrawn.insert(unit);
+            }
+        } else if (!from.source.isEmpty() && !stored.find(unit).empty()) {
+            judgement_.kept.insert(unit);
         }
     }
 }
@@ -194,11 +264,14 @@ void Delivery::read(const Route& route) {
     std::erase_if(units, [&](const QString& unit) {
         const bool held = manifest().mayHold(*route.source, unit);
         if (!held && route.source != &survey::supervisorRegister()) {
-            outside_.insert(unit);
+            judgement_.outside.insert(unit);
         }
         return !held;
     });
-    units_.insert(units.begin(), units.end());
+    if (route.source->isRegister()) {
+        requireCodesOfItsKind(*route.source, units);
+    }
+    judgement_.units.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
 }
 
@@ -215,11 +288,32 @@ Ledger Delivery::ledger() const {
     return {session_.store(), unitRegister(), manifest().sender, manifest().year};
 }
 
-bool Delivery::bringsAny() const {
-    if (manifest().family() == Family::Transcription) {
-        return !units_.empty();
+QString Delivery::sendersBranch() const {
+    return survey::areaPrefix(manifest().sender);
+}
+
+bool Delivery::holds(const QString& unit) const {
+    return judgement_.units.contains(unit) || judgement_.older.contains(unit);
+}
+
+// A package of which nothing would be taken is no receipt: it says why. A sender's copy of its superiors'
+// records is not enough.
+void Delivery::requireUnits() const {
+    const Units& units = judgement_.units;
+    if (manifest().family() == Family::Transcription
+            ? !units.empty()
+            : std::ranges::any_of(units, [this](const QString& unit) { return manifest().covers(unit); })) {
+        return;
     }
-    return std::ranges::any_of(units_, [this](const QString& unit) { return manifest().covers(unit); });
+    QString why = outsideNote(manifest(), judgement_.outside);
+    if (const QString older = olderNote(judgement_.older); !older.isEmpty()) {
+        why += (why.isEmpty() ? "" : "；") + older;
+    }
+    if (!why.isEmpty()) {
+        throw Error(why);
+    }
+    throw Error(intake_.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake_.only->code)
+                             : QString("包内没有任何单位的数据"));
 }
 
 bool Delivery::isOlderThan(const Origin& origin) const {
@@ -232,8 +326,8 @@ void Delivery::checkArea() const {
     }
     const QString area = session_.userArea();
     // The lines of a transcription are groups and totals, not units.
-    Units units = manifest().family() == Family::Transcription ? Units{manifest().sender} : units_;
-    units.insert(older_.begin(), older_.end());
+    Units units = manifest().family() == Family::Transcription ? Units{manifest().sender} : judgement_.units;
+    units.insert(judgement_.older.begin(), judgement_.older.end());
     for (const QString& unit : units) {
         const bool superior = intake_.only == &survey::supervisorRegister() && liesIn(area, unit);
         if (!survey::isAreaCode(unit) || !(unit.startsWith(area) || superior)) {
@@ -248,7 +342,7 @@ void Delivery::checkRegistered() const {
     }
     const store::Table stored = session_.open(unitRegister());
     const Parcel& first = parcels_.front();
-    for (const QString& unit : units_) {
+    for (const QString& unit : judgement_.units) {
         if (!(first.target->isRegister() && first.units.contains(unit)) && stored.find(unit).empty()) {
             throw Error(QString("%1没有登记，请先接收或登记代码").arg(unitShown(unit)));
         }
@@ -281,7 +375,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
         return;
     }
     // Of a whole sending, a table without rows for a unit says that the unit has none.
-    const Units& units = isWhole() && !target.isRegister() ? units_ : parcel.units;
+    const Units& units = isWhole() && !target.isRegister() ? judgement_.units : parcel.units;
     for (const QString& unit : units) {
         if (keepsOurs(target, unit)) {
             continue;

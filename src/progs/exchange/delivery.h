@@ -2,7 +2,7 @@
 //
 //     Delivery delivery(session, intake, path);
 //     delivery.unpack();
-//     delivery.checkArea();
+//     const Judgement& judgement = delivery.judge(Delivery::Moment::InTheRun);
 //     delivery.stage(transaction);
 #pragma once
 
@@ -13,8 +13,36 @@
 
 namespace morvel::exchange {
 
+// What a receipt of a package does, judged once by what is stored when it is judged. The list of a folder
+// and the receipt judge alike, so that the list never promises what the receipt refuses.
+struct Judgement {
+    Units units;    // that it brings
+    Units outside;  // of its tables, that lie outside its area, which are not taken
+    Units older;    // whose data here came from a package made later, which are not taken either
+    // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
+    // earlier package held, which are deleted, and those that another sender brought last, which stay.
+    Units withdrawn;
+    Units kept;
+};
+
+// "370102001001 370102001002 370102001003": every unit.
+QString codesOf(const Units& units);
+// "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
+QString outsideNote(const Manifest& manifest, const Units& outside);
+// "1 个单位已接收过比本文件新的数据，没有接收：370102001001；…", with the way back; empty if there are none.
+QString olderNote(const Units& older);
+
+// As the entry form and the workbook import leave them, a unit's rows in a table are its full set, each row
+// once: a package that lacks rows would cut the stored ones. An Error that names the first unit that is not
+// so: "gxj99 中学校(370102001001)缺少编号 03、05 的行", "gxj2 中学校(370102001001)的编号 02 重复".
+void requireWholeUnits(const store::Table& rows, const survey::TableDef& table);
+
 class Delivery {
 public:
+    // Before the run the list cannot tell whether a unit will be registered: another package of the run may
+    // register it. A single-table bar takes no register, so there nothing of the run registers a unit.
+    enum class Moment { BeforeTheRun, InTheRun };
+
     // Tests what the manifest alone can tell.
     Delivery(survey::Session& session, const Intake& intake, const QString& path);
 
@@ -23,29 +51,16 @@ public:
     // Reads and tests every table.
     void unpack();
 
-    // The units of the tables read so far, and those of them that lie outside the package's area and so are
-    // not taken.
-    const Units& units() const { return units_; }
-    const Units& outside() const { return outside_; }
-    // Units whose data here came from a package made later, and so are not taken.
-    const Units& older() const { return older_; }
-    // Units that the sender's earlier package held and this one does not.
-    Units withdrawn() const;
-    // Units of the package's area that it does not hold and that another sender's package brought last, so
-    // that it does not withdraw them.
-    Units keptForOthers() const;
+    // What taking the package may change, whatever is stored: its units, the units that its sender's earlier
+    // packages brought, and its sender.
+    Units touched() const;
+
+    // An Error that gives the reason if the package cannot be taken, by what is stored now.
+    const Judgement& judge(Moment moment);
+    const Judgement& judgement() const { return judgement_; }
+
     // The units that we have stored and that would be replaced.
     Units replaced() const;
-
-    // Leaves out the units of which a newer package was taken before, by the rows that are stored now.
-    void leaveOutOlder();
-    // Whether any unit that the package speaks for is left: a sender's copy of its superiors' records is
-    // not enough.
-    bool bringsAny() const;
-
-    // The conditions of an ordinary receive.
-    void checkArea() const;
-    void checkRegistered() const;
 
     void stage(store::Transaction& transaction) const;
 
@@ -61,8 +76,16 @@ private:
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
     Ledger ledger() const;
-    bool holds(const QString& unit) const { return units_.contains(unit) || older_.contains(unit); }
+    // The leading digits of its sender's own unit and the units under it, for which alone a package speaks
+    // in what it withdraws or keeps, whatever area its manifest names.
+    QString sendersBranch() const;
+    bool holds(const QString& unit) const;
     bool isOlderThan(const Origin& origin) const;
+    void leaveOutOlder(const std::map<QString, Origin>& origins);
+    void findWithdrawn(const Ledger& ledger, const std::map<QString, Origin>& origins);
+    void checkArea() const;
+    void checkRegistered() const;
+    void requireUnits() const;
     QString unitShown(const QString& unit) const;
     bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
     void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
@@ -72,9 +95,7 @@ private:
     Package package_;
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
-    Units units_;
-    Units outside_;
-    Units older_;
+    Judgement judgement_;
 };
 
 }  // namespace morvel::exchange

@@ -64,8 +64,12 @@ void Ledger::note(store::Transaction& transaction, const QDateTime& made, const 
         record.setText("unit", prefix_ + unit);
         table.replace(prefix_ + unit, {record});
     }
+    // A withdrawn unit is no one's, and the time of its withdrawal keeps an older package from bringing it
+    // back.
+    record.setText("source", QString());
     for (const QString& unit : withdrawn) {
-        table.removeKey(prefix_ + unit);
+        record.setText("unit", prefix_ + unit);
+        table.replace(prefix_ + unit, {record});
     }
 }
 

@@ -1,6 +1,6 @@
 // Remembers from which sender each unit came this survey year, so that a corrected package can also withdraw
 // the units that it no longer holds, and never those of anyone else; and when the package that a unit's data
-// came from was made, so that an older one, from whoever, does not undo it.
+// came from, or that withdrew it, was made, so that an older one, from whoever, does not undo it.
 #pragma once
 
 #include <QDateTime>
@@ -17,8 +17,9 @@ using Units = std::set<QString>;
 
 // What the ledger remembers of one unit.
 struct Origin {
-    QString source;  // the sender and year of the last complete package that held it; empty if none did
-    QDateTime made;  // of the package that its data came from; invalid where release 1.0.0 noted it
+    QString source;  // the sender and year of the last complete package that held it; empty if none does
+    QDateTime made;  // of the package that its data came from or that withdrew it; invalid where
+                     // release 1.0.0 noted it
 };
 
 class Ledger {
@@ -31,7 +32,8 @@ public:
     std::map<QString, Origin> within(const QString& area) const;
     bool isSenders(const Origin& origin) const { return origin.source == source_; }
 
-    // The sender's complete package made at `made` brought `sent`, and withdrew `withdrawn`.
+    // The sender's complete package made at `made` brought `sent`, and withdrew `withdrawn`, which then are
+    // no one's but keep that time.
     void note(store::Transaction& transaction, const QDateTime& made, const Units& sent,
               const Units& withdrawn) const;
     // Another package brought the rows of `taken`; their sender stays whoever it was.

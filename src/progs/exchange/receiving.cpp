@@ -3,7 +3,6 @@
 #include <QDir>
 #include <algorithm>
 
-#include "progs/exchange/delivery.h"
 #include "store/error.h"
 #include "store/gbk.h"
 
@@ -14,9 +13,10 @@ using survey::Family;
 
 // A commit that adds many records has to write the tables' indexes anew, so packages share commits.
 constexpr std::size_t kUnitsPerCommit = 2500;
-constexpr int kListedUnits = 4;
 constexpr int kNameWidth = 80;
 constexpr int kLineWidth = 254;
+// Where a line of the report goes on in a further one.
+constexpr int kGoesOnIndent = 4;
 
 QString caution(const Manifest& manifest) {
     if (manifest.family() == Family::Comprehensive) {
@@ -31,13 +31,18 @@ QString shownReadably(const survey::Root& root, const QString& message) {
     return readable(root.shownIn(message)).simplified();
 }
 
-// "370102001001 370102001002 370102001003 370102001004 等"
-QString codesOf(const Units& units) {
-    QStringList codes;
-    for (const QString& unit : units) {
-        codes << (unit.isEmpty() ? "(代码为空)" : unit);
+// The report lines of a long line: each within the line width, parted between words where it can be.
+QStringList reportLines(QString text) {
+    QStringList lines;
+    const QString indent(kGoesOnIndent, ' ');
+    while (gbk::length(text) > kLineWidth) {
+        const int room = static_cast<int>(gbk::cut(text, kLineWidth).size());
+        const qsizetype blank = text.lastIndexOf(' ', room);
+        const qsizetype end = blank > kGoesOnIndent ? blank : room;
+        lines << text.left(end);
+        text = indent + text.mid(end).trimmed();
     }
-    return codes.mid(0, kListedUnits).join(' ') + (codes.size() > kListedUnits ? " 等" : "");
+    return lines << text;
 }
 
 // A single-table bar takes its table alone out of a package of many.
@@ -45,44 +50,29 @@ QString contentsTaken(const Manifest& manifest, const Intake& intake) {
     return intake.only ? intake.only->caption.simplified() : manifest.contents();
 }
 
-QString successLine(const Delivery& delivery, const Intake& intake) {
-    const Manifest& manifest = delivery.manifest();
+QString successLine(const Manifest& manifest, const Judgement& judgement, const Intake& intake) {
     QString line = QString("已接收 %1(%2)的%3")
                        .arg(manifest.senderName, manifest.sender, contentsTaken(manifest, intake));
     if (manifest.family() == Family::Transcription) {
         return line;
     }
-    line += QString("，%1 个单位").arg(delivery.units().size());
-    if (const Units withdrawn = delivery.withdrawn(); !withdrawn.empty()) {
-        line += QString("；删除了不再上报的 %1 个单位：%2").arg(withdrawn.size()).arg(codesOf(withdrawn));
+    line += QString("，%1 个单位").arg(judgement.units.size());
+    if (!judgement.withdrawn.empty()) {
+        line += QString("；删除了不再上报的 %1 个单位：%2")
+                    .arg(judgement.withdrawn.size())
+                    .arg(codesOf(judgement.withdrawn));
     }
-    if (const Units kept = delivery.keptForOthers(); !kept.empty()) {
-        line +=
-            QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2").arg(kept.size()).arg(codesOf(kept));
+    if (!judgement.kept.empty()) {
+        line += QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2")
+                    .arg(judgement.kept.size())
+                    .arg(codesOf(judgement.kept));
     }
-    if (const QString note = outsideNote(manifest, delivery.outside()); !note.isEmpty()) {
-        line += "；" + note;
-    }
-    if (const QString note = olderNote(delivery.older()); !note.isEmpty()) {
-        line += "；" + note;
+    for (const QString& note : {outsideNote(manifest, judgement.outside), olderNote(judgement.older)}) {
+        if (!note.isEmpty()) {
+            line += "；" + note;
+        }
     }
     return line;
-}
-
-// A package of which nothing would be taken is no receipt: it says why.
-void requireUnits(const Intake& intake, const Delivery& delivery) {
-    if (delivery.bringsAny()) {
-        return;
-    }
-    QString why = outsideNote(delivery.manifest(), delivery.outside());
-    if (const QString older = olderNote(delivery.older()); !older.isEmpty()) {
-        why += (why.isEmpty() ? "" : "；") + older;
-    }
-    if (!why.isEmpty()) {
-        throw Error(why);
-    }
-    throw Error(intake.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake.only->code)
-                            : QString("包内没有任何单位的数据"));
 }
 
 // One run of receiving. Packages that have no unit or sender in common wait for a common commit.
@@ -92,17 +82,14 @@ public:
 
     void take(const Offer& offer) {
         if (!offer.refusal.isEmpty()) {
-            results_.push_back({offer.name(), offer.refusal, State::Refused});
+            results_.push_back({offer.name(), offer.refusal, State::Unchosen});
             return;
         }
         try {
             Delivery delivery(session_, intake_, offer.path);
             delivery.unpack();
-            delivery.checkArea();
             makeRoomFor(delivery);
-            delivery.leaveOutOlder();
-            requireUnits(intake_, delivery);
-            delivery.checkRegistered();
+            delivery.judge(Delivery::Moment::InTheRun);
             stage(offer, delivery);
         } catch (const Error& error) {
             results_.push_back({offer.name(), error.message(), State::Refused});
@@ -115,35 +102,36 @@ public:
         session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
         for (const Result& result : results_) {
             const bool taken = result.state == State::Taken;
-            ++(taken ? tally.taken : tally.refused);
+            ++(taken ? tally.taken : result.state == State::Unchosen ? tally.unchosen : tally.refused);
             if (taken) {
-                tally.units.insert(result.units.begin(), result.units.end());
-                tally.withdrawn.insert(result.withdrawn.begin(), result.withdrawn.end());
+                tally.units.insert(result.judgement.units.begin(), result.judgement.units.end());
+                tally.withdrawn.insert(result.judgement.withdrawn.begin(), result.judgement.withdrawn.end());
+                tally.leftOut.insert(result.judgement.outside.begin(), result.judgement.outside.end());
+                tally.leftOut.insert(result.judgement.older.begin(), result.judgement.older.end());
             }
             // Names and reasons come from outside, and must not break the line or spill into another.
             const QString line =
                 gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            session_.messages().add(gbk::cut(shownReadably(session_.root(), line), kLineWidth));
+            for (const QString& part : reportLines(shownReadably(session_.root(), line))) {
+                session_.messages().add(part);
+            }
         }
         return tally;
     }
 
 private:
-    enum class State { Waiting, Taken, Refused };
+    enum class State { Waiting, Taken, Refused, Unchosen };
 
     struct Result {
         QString file;
         QString text;
         State state;
-        Units units = {};
-        Units withdrawn = {};
+        Judgement judgement = {};
     };
 
     // A package is judged by what is stored, so an earlier one about the same units must be stored first.
     void makeRoomFor(const Delivery& delivery) {
-        Units touched = delivery.withdrawn();
-        touched.insert(delivery.units().begin(), delivery.units().end());
-        touched.insert(delivery.manifest().sender);
+        Units touched = delivery.touched();
         if (waiting_.size() >= kUnitsPerCommit ||
             std::ranges::any_of(touched, [this](const QString& unit) { return waiting_.contains(unit); })) {
             commit();
@@ -152,20 +140,18 @@ private:
     }
 
     void stage(const Offer& offer, const Delivery& delivery) {
-        results_.push_back({offer.name(), successLine(delivery, intake_), State::Waiting});
-        noteUnits(results_.back(), delivery);
+        // The lines of a transcription are groups and totals, not units.
+        const bool ofUnits = delivery.manifest().family() != Family::Transcription;
+        results_.push_back({offer.name(), successLine(delivery.manifest(), delivery.judgement(), intake_),
+                            State::Waiting, ofUnits ? delivery.judgement() : Judgement{}});
         try {
             delivery.stage(*transaction_);
         } catch (const Error& error) {
-            settle(error);
-        }
-    }
-
-    // The lines of a transcription are groups and totals, not units.
-    static void noteUnits(Result& result, const Delivery& delivery) {
-        if (delivery.manifest().family() != Family::Transcription) {
-            result.units = delivery.units();
-            result.withdrawn = delivery.withdrawn();
+            // The packages staged before it wait for the same commit, which now cannot be made.
+            Result& failed = results_.back();
+            failed.state = State::Refused;
+            failed.text = error.message();
+            settle(QString("同批写入的 %1 未能接收：%2").arg(failed.file, error.message()));
         }
     }
 
@@ -174,15 +160,15 @@ private:
             transaction_->commit();
             settle(std::nullopt);
         } catch (const Error& error) {
-            settle(error);
+            settle(error.message());
         }
     }
 
-    void settle(const std::optional<Error>& failure) {
+    void settle(const std::optional<QString>& failure) {
         for (Result& result : results_) {
             if (result.state == State::Waiting) {
                 result.state = failure ? State::Refused : State::Taken;
-                result.text = failure ? failure->message() : result.text;
+                result.text = failure.value_or(result.text);
             }
         }
         transaction_.emplace(session_.store());
@@ -196,33 +182,7 @@ private:
     std::vector<Result> results_;
 };
 
-// Whatever the list can tell of a package before the receipt: all but what other packages of the run may
-// change. A single-table bar takes no register, so nothing in its run registers a unit.
-void checkAsTheReceiptWill(const Delivery& delivery, const Intake& intake) {
-    delivery.checkArea();
-    requireUnits(intake, delivery);
-    if (intake.only) {
-        delivery.checkRegistered();
-    }
-}
-
 }  // namespace
-
-QString outsideNote(const Manifest& manifest, const Units& outside) {
-    if (outside.empty()) {
-        return {};
-    }
-    return QString("%1 个单位不在上报单位所辖范围（%2）内，没有接收：%3")
-        .arg(outside.size())
-        .arg(manifest.area, codesOf(outside));
-}
-
-QString olderNote(const Units& older) {
-    if (older.empty()) {
-        return {};
-    }
-    return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(older.size()).arg(codesOf(older));
-}
 
 QString tallyLine(const Tally& tally) {
     if (tally.taken == 0) {
@@ -238,7 +198,28 @@ QString tallyLine(const Tally& tally) {
     if (tally.refused > 0) {
         line += QString("；%1 个文件未能接收").arg(tally.refused);
     }
+    if (tally.unchosen > 0) {
+        line += QString("；%1 个文件不能接收、没有选择").arg(tally.unchosen);
+    }
+    if (!tally.leftOut.empty()) {
+        line += QString("；%1 个单位没有接收").arg(tally.leftOut.size());
+    }
     return line + "。";
+}
+
+QString summaryOf(const Tally& tally) {
+    QStringList notTaken;
+    if (tally.refused > 0) {
+        notTaken << QString("[ %1 ]个未能接收").arg(tally.refused);
+    }
+    if (tally.unchosen > 0) {
+        notTaken << QString("[ %1 ]个不能接收、没有选择").arg(tally.unchosen);
+    }
+    if (!tally.leftOut.empty()) {
+        notTaken << QString("[ %1 ]个单位没有接收").arg(tally.leftOut.size());
+    }
+    return QString("本次共有[ %1 ]个文件，").arg(tally.taken + tally.refused + tally.unchosen) +
+           (notTaken.isEmpty() ? "已全部接收" : "其中" + notTaken.join(u'，'));
 }
 
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {
@@ -258,21 +239,26 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
     return files;
 }
 
+// Each package as the receipt would judge it, but for what other packages of the run may change.
 std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder) {
     std::vector<Offer> offers;
-    for (const PackageFile& file : listPackages(session, folder)) {
+    const std::vector<PackageFile> files = listPackages(session, folder);
+    for (const PackageFile& file : files) {
+        session.progress().report(file.name(), offers.size(), files.size());
         Offer& offer = offers.emplace_back(Offer{file});
+        if (!offer.refusal.isEmpty()) {
+            continue;
+        }
         try {
             Delivery delivery(session, intake, offer.path);
             delivery.unpack();
-            delivery.leaveOutOlder();
-            offer.units = static_cast<int>(delivery.units().size());
+            const Judgement& judgement = delivery.judge(Delivery::Moment::BeforeTheRun);
+            offer.units = static_cast<int>(judgement.units.size());
             offer.replaced = delivery.replaced();
-            offer.withdrawn = delivery.withdrawn();
-            offer.outside = delivery.outside();
-            offer.older = delivery.older();
+            offer.withdrawn = judgement.withdrawn;
+            offer.outside = judgement.outside;
+            offer.older = judgement.older;
             offer.caution = caution(delivery.manifest());
-            checkAsTheReceiptWill(delivery, intake);
         } catch (const Error& error) {
             offer.refusal = shownReadably(session.root(), error.message());
         }

@@ -7,9 +7,7 @@
 
 #include <optional>
 
-#include "progs/exchange/intake.h"
-#include "progs/exchange/ledger.h"
-#include "survey/session.h"
+#include "progs/exchange/delivery.h"
 
 namespace morvel::exchange {
 
@@ -37,25 +35,25 @@ struct Offer : PackageFile {
 // How many packages a receiving took, and how many it refused.
 struct Tally {
     int taken = 0;
-    int refused = 0;
-    Units units;      // that the packages taken brought
-    Units withdrawn;  // that they deleted
+    int refused = 0;   // by the receipt
+    int unchosen = 0;  // offered as not to be taken, and so not chosen
+    Units units;       // that the packages taken brought
+    Units withdrawn;   // that they deleted
+    Units leftOut;     // of the packages taken, that were not taken: outside their areas, or older
 };
 
 // "已接收 2 个文件，9 个单位；删除了不再上报的 3 个单位。": what a receiving did, for where its report cannot
 // say.
 QString tallyLine(const Tally& tally);
-
-// "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
-QString outsideNote(const Manifest& manifest, const Units& outside);
-// "1 个单位已接收过比本文件新的数据，没有接收：370102001001"; empty if there are none.
-QString olderNote(const Units& older);
+// "本次共有[ 3 ]个文件，已全部接收", or how many files and units were not received.
+QString summaryOf(const Tally& tally);
 
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);
 std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder);
 
-// Takes the packages in the order given, and writes a titled message list with one line for each.
+// Takes the packages in the order given, and writes a titled message list with a line for each, which goes on
+// in further lines where it is longer than a line of the list.
 Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers);
 
 }  // namespace morvel::exchange

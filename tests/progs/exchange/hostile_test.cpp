@@ -86,6 +86,13 @@ const Forgery kForgeries[] = {
     // A record that is marked is none: the table has lost its row.
     {"gxj2 与包内清单不符", replacing("gxj2.dbf", " 370102001001", "*370102001001")},
     {"被改动过", replacing("gxj2.dbf", "4711", "4712")},
+    // A manifest that lists no table, in a package that holds none, so that nothing else speaks against it.
+    {"包内清单的表名不正确",
+     [](Entries& entries) {
+         QJsonObject manifest = QJsonDocument::fromJson(entries["manifest.json"]).object();
+         manifest["tables"] = QJsonArray();
+         entries = {{"manifest.json", QJsonDocument(manifest).toJson()}};
+     }},
 };
 
 TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {

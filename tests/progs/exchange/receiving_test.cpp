@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <csignal>
+#include <ranges>
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
@@ -16,6 +17,11 @@
 
 namespace morvel::exchange {
 namespace {
+
+using testing::AllOf;
+using testing::Each;
+using testing::Not;
+using testing::StartsWith;
 
 void sendTownship(Office& receiver, const std::vector<std::pair<QString, int>>& schools) {
     Office township(Level::Township);
@@ -226,8 +232,10 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
 
     sendTownship(county, {{"370102001001", 4}});
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
-    EXPECT_THAT(ledger(), testing::UnorderedElementsAre("gxj11370102001001 3701020010002005",
-                                                        "gfj11370102002000 3701020020002005"));
+    // The withdrawn school is no one's now.
+    EXPECT_THAT(ledger(),
+                testing::UnorderedElementsAre("gxj11370102001001 3701020010002005", "gxj11370102001002 ",
+                                              "gfj11370102002000 3701020020002005"));
 
     QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
     handOver(county, older);
@@ -254,6 +262,178 @@ TEST(Receiving, AUnitThatAnotherSenderBroughtLastIsNamedAndKept) {
     EXPECT_THAT(district.receiveAll().back(),
                 HasSubstr("这次没有报的 1 个单位由其他单位报送，未删除：370102001002"));
     EXPECT_THAT(figures(*district, "gxj2"), ElementsAre("370102001001=1", "370102001002=7"));
+}
+
+// Whatever area its manifest names, a package withdraws, and names as kept, only its sender's own unit and
+// the units under it: a school's package speaks of that school alone.
+TEST(Receiving, APackageSpeaksOnlyOfWhatLiesUnderItsSender) {
+    Office county(Level::County);
+    // The first township also sent a school of the second.
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}, {"370102002002", 3}});
+    sendTownship(county, {{"370102002001", 4}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    Office school(Level::School);
+    school.addSchool("370102001001", 5);
+    school.sendSchools(county.inbox());
+    EXPECT_THAT(county.receiveAll(), ElementsAre(AllOf(HasSubstr("，1 个单位"), Not(HasSubstr("；")))));
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    sendTownship(county, {{"370102001003", 6}});
+    const std::vector<std::string> report = county.receiveAll();
+    EXPECT_THAT(report,
+                ElementsAre(AllOf(HasSubstr("删除了不再上报的 1 个单位：370102001002；"),
+                                  HasSubstr("这次没有报的 1 个单位由其他单位报送，未删除：370102001001"),
+                                  Not(HasSubstr("370102002")))));
+    EXPECT_THAT(figures(*county, "gxj2"),
+                ElementsAre("370102001001=5", "370102001003=6", "370102002001=4", "370102002002=3"));
+}
+
+// A withdrawal is remembered with the time of the package that made it, so that an older package, taken in
+// any order, brings back no unit that a newer one withdrew; a unit deleted by hand may come from any package.
+TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
+    Office county(Level::County);
+    const QString folder = county->root().path("上报");
+    Office first(Level::Township);
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}}) {
+        first.addSchool(code, figure);
+    }
+    const QString pk1 = kept(first, folder, "pk1.zip");
+    Office second(Level::Township);
+    second.addSchool("370102001001", 5);
+    const QString pk2 = kept(second, folder, "pk2.zip");
+    handOver(county, pk1);
+    handOver(county, pk2);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("pk1.zip->已接收"), HasSubstr("删除了不再上报的 2 个单位")));
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    handOver(county, pk1);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre("pk1.zip->未接收：3 个单位已接收过比本文件新的数据，没有接收：370102001001 "
+                            "370102001002 370102001003；确实要改回旧文件的数据，请先删除该单位，再接收"));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
+
+    upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
+                    upkeep::recordsOfUnit("370102001001"))
+        .commit();
+    EXPECT_THAT(county.receiveAll(), ElementsAre(AllOf(HasSubstr("，1 个单位"),
+                                                       HasSubstr("没有接收：370102001002 370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
+// A line names every unit, and goes on in further lines of the report, each within a line of the list.
+TEST(Receiving, EveryUnitIsNamedInLinesOfTheListsWidth) {
+    Office county(Level::County);
+    std::vector<std::pair<QString, int>> schools;
+    for (int school = 1; school <= 30; ++school) {
+        schools.emplace_back(QString::number(370102001000 + school), school);
+    }
+    sendTownship(county, schools);
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    sendTownship(county, {{"370102001001", 1}});
+    const std::vector<std::string> report = county.receiveAll();
+    ASSERT_GT(report.size(), 1U);
+    EXPECT_THAT(report.front(), HasSubstr("删除了不再上报的 29 个单位：370102001002 370102001003"));
+    QString all;
+    for (const std::string& line : report) {
+        EXPECT_LE(gbk::length(QString::fromStdString(line)), 254) << line;
+        all += QString::fromStdString(line);
+    }
+    EXPECT_THAT(std::vector(report.begin() + 1, report.end()), Each(StartsWith("    3701020010")));
+    for (const auto& [code, figure] : schools | std::views::drop(1)) {
+        EXPECT_EQ(all.count(code), 1) << code.toStdString();
+    }
+    EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
+}
+
+TEST(Receiving, TheSummarySaysAllOnlyWhenNothingWasLeftOut) {
+    Office county(Level::County);
+    // A school's user who chose no county sends every school of its root, and speaks for its own alone.
+    Office careless(Level::School);
+    careless->flag1().set("dist3", "");
+    careless.addSchool("370102003001", 2);
+    support::append(*careless, "gxj2", wholeUnit("gxj2", "370102003002", "3"));
+    const QString outside = careless.sendSchools(county->root().path("上报"));
+    // A unit that only the receipt finds unregistered, as another package of the run might register it.
+    Office unregistered(Level::School);
+    unregistered.addSchool("370102001003", 3);
+    support::append(*unregistered, "gxj2", wholeUnit("gxj2", "370102001004", "4"));
+    unregistered.sendSchools(county.inbox());
+    QFile(county.inbox() + "/broken.zip").open(QIODevice::WriteOnly);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const auto tallied = [&] {
+        const Tally tally = receive(*county, intake, listOffers(*county, intake, county.inbox()));
+        return std::pair(summaryOf(tally).toStdString(), tallyLine(tally).toStdString());
+    };
+
+    EXPECT_EQ(tallied(),
+              std::pair(std::string("本次共有[ 2 ]个文件，其中[ 1 ]个未能接收，[ 1 ]个不能接收、没有选择"),
+                        std::string("没有接收任何文件。")));
+    handOver(county, outside);
+    EXPECT_EQ(
+        tallied(),
+        std::pair(std::string("本次共有[ 3 ]个文件，其中[ 1 ]个未能接收，[ 1 ]个不能接收、没有选择，[ 1 ]"
+                              "个单位没有接收"),
+                  std::string("已接收 1 个文件，1 个单位；1 个文件未能接收；1 个文件不能接收、没有选择；1 "
+                              "个单位没有接收。")));
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Office sound(Level::School);
+    sound.addSchool("370102003001", 7);
+    sound.sendSchools(county.inbox());
+    EXPECT_EQ(tallied(), std::pair(std::string("本次共有[ 1 ]个文件，已全部接收"),
+                                   std::string("已接收 1 个文件，1 个单位。")));
+}
+
+// Listing a folder takes about as long as receiving it, and says how far it has come.
+TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    sendTownship(county, {{"370102002001", 2}});
+    QFile(county.inbox() + "/broken.zip").open(QIODevice::WriteOnly);
+    std::vector<std::pair<std::string, double>> reports;
+    county->progress().listen(
+        [&](const QString& file, double done) { reports.emplace_back(file.toStdString(), done); });
+    listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    county->progress().listen({});
+    EXPECT_THAT(reports, ElementsAre(std::pair("gxj_370102001000_2005.zip", 0.0),
+                                     std::pair("gxj_370102002000_2005.zip", 1.0 / 3),
+                                     std::pair("broken.zip", 2.0 / 3)));
+}
+
+// As the register chooser and the workbook import do, a receipt takes no school code that ends in "000" into
+// a school register, and no other into a register of units.
+TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001000", 2);
+    township.sendSchools(county.inbox());
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+          Intake::single(survey::table("gxj11"))}) {
+        EXPECT_THAT(county.receiveAll(intake),
+                    ElementsAre(HasSubstr("->未接收：gxj11 中学校代码“370102001000”的后三位不应全为零")));
+    }
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+
+    Office district(Level::District);
+    Office other(Level::County);
+    other.append("gfj11", {{"distcode", "370102000000"}});
+    other.append("gfj11", {{"distcode", "370102000001"}});
+    Sending::whole(*other, workStudy(), Family::County).write(district.inbox());
+    EXPECT_THAT(district.receiveAll(Intake::whole(workStudy(), Family::County)),
+                ElementsAre(HasSubstr("->未接收：gfj11 中单位代码“370102000001”的后三位应全为零")));
 }
 
 TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
@@ -292,8 +472,40 @@ TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("记录过多")));
 }
 
-// As from a workbook, a unit is taken with every row of its table or not at all: a package that lacks rows
-// would cut the stored ones. A single-table bar judges only the table it takes.
+// The test that the sending side makes too: a unit's rows are its table's full set, each once. The units
+// after the first are tested as well.
+TEST(Receiving, AUnitsRowsAreItsTablesFullSetEachOnce) {
+    const survey::TableDef& table = survey::table("gxj99");
+    const auto refusal = [&](const QStringList& codes) {
+        Office office(Level::School);
+        support::append(*office, "gxj99", wholeUnit("gxj99", "370102001001"));
+        std::vector<support::Values> records;
+        for (const QString& code : codes) {
+            records.push_back({{"xxdm", "370102001002"}, {"bh", code}});
+        }
+        support::append(*office, "gxj99", records);
+        try {
+            requireWholeUnits(office->open(table), table);
+            return std::string();
+        } catch (const Error& error) {
+            return error.message().toStdString();
+        }
+    };
+    const std::pair<QStringList, const char*> kCases[] = {
+        {{"05", "04", "03", "02", "01"}, ""},
+        {{"01", "02", "03", "05"}, "gxj99 中学校(370102001002)缺少编号 04 的行"},
+        {{"02", "03", "04", "05"}, "gxj99 中学校(370102001002)缺少编号 01 的行"},
+        {{"01", "02", "03", "04", "05", "02"}, "gxj99 中学校(370102001002)的编号 02 重复"},
+        {{"01", "02", "03", "04", "05", "06"}, "gxj99 中学校(370102001002)的 bh 不是本表的编号"},
+        {{"00", "01", "02", "03", "04", "05"}, "gxj99 中学校(370102001002)的 bh 不是本表的编号"},
+    };
+    for (const auto& [codes, expected] : kCases) {
+        EXPECT_EQ(refusal(codes), expected) << codes.join(' ').toStdString();
+    }
+}
+
+// As from a workbook, a unit is taken with every row of its table once or not at all: a package that lacks
+// rows would cut the stored ones. A single-table bar judges only the table it takes.
 TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     Office county(Level::County);
     county.addSchool("370102001001", 9);
@@ -320,42 +532,98 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
 }
 
-// A limit on the size of files stands in for a nearly full disk: a sound package is not called damaged. Its
-// table is too large to be unpacked in memory.
-TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
+// Today a school with row 02 twice would be taken, and then have three rows.
+TEST(Receiving, AUnitThatRepeatsARowIsNotTaken) {
     Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "02"}});
+    school.sendSchools(county.inbox());
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+          Intake::single(survey::table("gxj2"))}) {
+        EXPECT_THAT(county.receiveAll(intake),
+                    ElementsAre(HasSubstr("->未接收：gxj2 中学校(370102001001)的编号 02 重复")));
+    }
+    EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+}
+
+// A township sends this many schools, each with its rows of gxj2.
+QString sendManySchools(Office& receiver, int count) {
     Office township(Level::Township);
     std::vector<support::Values> schools;
     std::vector<support::Values> rows;
-    for (int school = 1; school <= 5000; ++school) {
-        const QString code = QString::number(370102001000 + school);
+    for (int school = 0; school < count; ++school) {
+        const QString code = QString::number(370102001001 + school / 900 * 1000 + school % 900);
         schools.push_back({{"xxdm", code}, {"xxmc", "工读学校"}});
         std::ranges::move(wholeUnit("gxj2", code, "1"), std::back_inserter(rows));
     }
     support::append(*township, "gxj11", schools);
     support::append(*township, "gxj2", rows);
-    const Archive sent(township.sendSchools(county.inbox()));
-    const auto table = std::ranges::find(sent.entries(), "gxj2.dbf", &Archive::Entry::name);
-    ASSERT_GT(table->size, 1U << 20);
-    const Intake intake = Intake::whole(workStudy(), Family::School);
+    return township.sendSchools(receiver.inbox());
+}
+
+// A limit on the size of files stands in for a nearly full disk.
+void withFilesLimitedTo(rlim_t room, const std::function<void()>& work) {
     rlimit usual{};
     getrlimit(RLIMIT_FSIZE, &usual);
     const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{room, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    work();
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, handler);
+}
+
+// A sound package is not called damaged on a nearly full disk. Its table is too large to be unpacked in
+// memory.
+TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
+    Office county(Level::County);
+    const Archive sent(sendManySchools(county, 5000));
+    const auto table = std::ranges::find(sent.entries(), "gxj2.dbf", &Archive::Entry::name);
+    ASSERT_GT(table->size, 1U << 20);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
     // The last bytes of a table may wait in a buffer, and fail only when it is flushed.
     for (const rlim_t room : {rlim_t{0}, rlim_t{600}, table->size - 1}) {
-        const rlimit small{room, usual.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
-        receive(*county, intake, offers);
-        setrlimit(RLIMIT_FSIZE, &usual);
+        std::vector<Offer> offers;
+        withFilesLimitedTo(room, [&] {
+            offers = listOffers(*county, intake, county.inbox());
+            receive(*county, intake, offers);
+        });
         ASSERT_EQ(offers.size(), 1U);
         EXPECT_THAT(offers[0].refusal.toStdString(), HasSubstr("磁盘空间不足")) << room;
         EXPECT_THAT(reportOf(*county), ElementsAre(HasSubstr("->未接收：磁盘空间不足"))) << room;
     }
-    std::signal(SIGXFSZ, handler);
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
     EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("已接收")));
+}
+
+// The packages that wait for a common commit share the fate of one that fails while it is staged, and say
+// which it was. The large one's tables are unpacked in memory, but staged in a file of their own.
+TEST(Receiving, APackageRefusedForAnotherOfItsBatchNamesIt) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102009001", 1}});
+    const Archive sent(sendManySchools(county, 1200));
+    for (const Archive::Entry& entry : sent.entries()) {
+        ASSERT_LT(entry.size, 1U << 20) << entry.name.toStdString();
+    }
+    ASSERT_GT(std::ranges::find(sent.entries(), "gxj2.dbf", &Archive::Entry::name)->size, 256U * 1024);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    ASSERT_EQ(offers.size(), 2U);
+    ASSERT_EQ(offers[1].refusal, "");
+
+    Tally tally;
+    withFilesLimitedTo(0, [&] { tally = receive(*county, intake, offers); });
+    EXPECT_EQ(tally.refused, 2);
+    EXPECT_THAT(reportOf(*county),
+                ElementsAre(AllOf(StartsWith("gxj_370102009000_2005.zip->未接收：同批写入的 "
+                                             "gxj_370102001000_2005.zip 未能接收：无法保存"),
+                                  HasSubstr("磁盘空间不足")),
+                            AllOf(StartsWith("gxj_370102001000_2005.zip->未接收：无法保存"),
+                                  HasSubstr("磁盘空间不足"))));
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
 }
 
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
