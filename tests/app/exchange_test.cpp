@@ -77,6 +77,23 @@ protected:
         QDir().mkpath(drive.path());
     }
 
+    // "370102001001", "370102001002" and on.
+    static QStringList townshipSchools(int count) {
+        QStringList schools;
+        for (int school = 1; school <= count; ++school) {
+            schools << QString::number(370102001000 + school);
+        }
+        return schools;
+    }
+
+    // Takes the files ticked at first, and closes the report.
+    static void receiveTicked(Driver& driver, const QStringList& bar) {
+        driver.menu(bar);
+        driver.key("Alt+R");
+        driver.click("是");
+        driver.click("退出");
+    }
+
     // A school types its pupils and sends them, after the check or without it.
     static void runSchool(const QString& code, const QString& pupils, bool checked) {
         Driver driver;
@@ -423,9 +440,10 @@ TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {
         driver.key("Alt+R");
         spoil(driver, *files);
         const std::string box = driver.click("是").box.value_or("").toStdString();
-        EXPECT_THAT(box, testing::StartsWith(
-                             "已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位；1 个文件未能接收。"
-                             "\n\n接收报告未能保存："));
+        EXPECT_THAT(box,
+                    testing::StartsWith(
+                        "已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位；1 个文件不能接收、没有选择。"
+                        "\n\n接收报告未能保存："));
         EXPECT_THAT(box, AllOf(HasSubstr("xxerr1"), HasSubstr(reason)));
         EXPECT_THAT(support::column(session, "gxj11", "xxdm"),
                     testing::ElementsAre("370102001001", "370102001004", "370102002001"));
@@ -461,7 +479,9 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
     EXPECT_THAT(row.last().toStdString(),
                 HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001"));
     driver.key("Alt+R");
-    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("其中[ 1 ]个未能接收"));
+    // The file offered in red could not be ticked, which is no failure of the run.
+    EXPECT_THAT(lastLine(driver.click("是")),
+                HasSubstr("本次共有[ 2 ]个文件，其中[ 1 ]个不能接收、没有选择"));
     EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121", testing::_));
 }
 
@@ -470,17 +490,11 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
-    QStringList schools;
-    for (int school = 1; school <= 6; ++school) {
-        schools << QString::number(370102001000 + school);
-    }
+    const QStringList schools = townshipSchools(12);
     const QString older = sendSchools(driver, "5", schools, drive.path(), "120");
     const QString newer = sendSchools(driver, "5", schools, inbox, "121");
     const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
-    driver.menu(bar);
-    driver.key("Alt+R");
-    driver.click("是");
-    driver.click("退出");
+    receiveTicked(driver, bar);
 
     QFile::remove(newer);
     QDir().rename(older, inbox + "/older.zip");
@@ -490,13 +504,44 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     ASSERT_EQ(list->rowCount(), 1);
     const int column = list->columnCount() - 1;
     const QString note = list->item(0, column)->text();
-    ASSERT_THAT(note.toStdString(), HasSubstr("6 个单位已接收过比本文件新的数据"));
+    ASSERT_THAT(note.toStdString(), HasSubstr("12 个单位已接收过比本文件新的数据"));
+    EXPECT_THAT(note.toStdString(), HasSubstr(schools.join(' ').toStdString() +
+                                              "；确实要改回旧文件的数据，请先删除该单位，再接收"));
     const QRect cell = list->visualRect(list->model()->index(0, column));
     const QRect needed =
         list->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 16, 1000), Qt::TextWordWrap, note);
     EXPECT_LE(needed.height(), cell.height());
     EXPECT_GT(needed.height(), list->fontMetrics().height()) << "the note should need more than a line";
     EXPECT_LE(cell.right(), list->viewport()->width());
+}
+
+// The list names every unit that a package would withdraw, and the report every unit that it did, in as many
+// lines as it needs; the summary counts the files, not the lines.
+TEST_F(ExchangeTest, TheListAndTheReportNameEveryWithdrawnUnit) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QString inbox = driver.folder() + "/接收";
+    const QStringList schools = townshipSchools(30);
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    const QString first = sendSchools(driver, "5", schools, inbox);
+    receiveTicked(driver, bar);
+    QFile::remove(first);
+
+    sendSchools(driver, "5", {schools.front()}, inbox);
+    const QString withdrawn = schools.mid(1).join(' ');
+    const Screen list = driver.menu(bar);
+    ASSERT_EQ(list.rows.size(), 1);
+    EXPECT_THAT(list.rows[0].last().toStdString(),
+                HasSubstr("将删除以前报过、这次没有报的 29 个单位：" + withdrawn.toStdString() + "。"));
+    driver.key("Alt+R");
+    const Screen report = driver.click("是");
+    QStringList lines;
+    for (const QStringList& row : report.rows) {
+        lines << row.first();
+    }
+    EXPECT_GT(lines.size(), 4);
+    EXPECT_THAT(lines.join(' ').simplified().toStdString(), HasSubstr(withdrawn.toStdString()));
+    EXPECT_THAT(lastLine(report), HasSubstr("本次共有[ 1 ]个文件，已全部接收"));
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ QString withdrawal(const exchange::Units& units) {
     return units.empty() ? QString() : QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units.size());
 }
 
+// "将删除以前报过、这次没有报的 2 个单位：370102001002 370102001003。"
+QString withdrawalNamed(const exchange::Units& units) {
+    return units.empty() ? QString()
+                         : QString("将删除以前报过、这次没有报的 %1 个单位：%2。")
+                               .arg(units.size())
+                               .arg(exchange::codesOf(units));
+}
+
 // When the package was made, in the clerk's time: "2005-10-08 09:30:00".
 QString madeShown(const exchange::Manifest& manifest) {
     return manifest.made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
@@ -40,17 +48,16 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
-    const QString outside = exchange::outsideNote(*offer.manifest, offer.outside);
-    cells[7] = withdrawal(offer.withdrawn) + (outside.isEmpty() ? "" : outside + "。") +
+    cells[7] = withdrawalNamed(offer.withdrawn) +
+               sentence(exchange::outsideNote(*offer.manifest, offer.outside)) +
                sentence(exchange::olderNote(offer.older)) + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
+// A file's line may go on in further lines, so the summary counts the files itself.
 void showReport(Desk& desk, const QString& formName, const exchange::Tally& tally) {
-    const QString outcome =
-        tally.refused == 0 ? "已全部接收" : QString("其中[ %1 ]个未能接收").arg(tally.refused);
-    const QString line = QString(26, ' ') + "***本次共有[ %1 ]个文件，" + outcome + "***";
-    auto& report = desk.open<ReportForm>(Summary{"", line});
+    const QString line = QString(26, ' ') + "***" + exchange::summaryOf(tally) + "***";
+    auto& report = desk.open<ReportForm>(Summary{line, line});
     report.setObjectName(formName);
     report.addMainButton("退出\\<X", [&report] { report.leave(); });
 }

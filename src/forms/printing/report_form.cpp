@@ -90,7 +90,10 @@ Summary Summary::ofCheck() {
 ReportForm::ReportForm(Desk& desk, const Summary& summary) : Form(desk, "报告", Size::Full) {
     survey::MessageList& messages = desk.session().messages();
     const qint64 findings = std::max<qint64>(0, static_cast<qint64>(messages.table().size()) - 1);
-    const QString closing = findings == 0 ? summary.clean : summary.findings.arg(findings);
+    // A summary that counts for itself has no place for the count of lines.
+    const QString closing = findings == 0                      ? summary.clean
+                            : !summary.findings.contains("%1") ? summary.findings
+                                                               : summary.findings.arg(findings);
     for (const QString& line : {QString(), QString(), closing}) {
         messages.add(line);
     }

@@ -6,7 +6,7 @@
 namespace morvel::forms {
 
 // The summary line of a report: `clean` after a run without findings, otherwise `findings` with the count
-// in place of %1. Both bring their own leading blanks.
+// in place of %1, where it has one. Both bring their own leading blanks.
 struct Summary {
     QString clean;
     QString findings;
