@@ -94,6 +94,21 @@ protected:
         driver.click("退出");
     }
 
+    // The note of the list's only row, which is shown whole in further lines of its row.
+    static QString noteShownWhole(Driver& driver) {
+        auto* list = driver.top().findChild<QTableWidget*>();
+        EXPECT_EQ(list->rowCount(), 1);
+        const int column = list->columnCount() - 1;
+        const QString note = list->item(0, column)->text();
+        const QRect cell = list->visualRect(list->model()->index(0, column));
+        const QRect needed =
+            list->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 16, 1000), Qt::TextWordWrap, note);
+        EXPECT_LE(needed.height(), cell.height());
+        EXPECT_GT(needed.height(), list->fontMetrics().height()) << "the note should need more than a line";
+        EXPECT_LE(cell.right(), list->viewport()->width());
+        return note;
+    }
+
     // A school types its pupils and sends them, after the check or without it.
     static void runSchool(const QString& code, const QString& pupils, bool checked) {
         Driver driver;
@@ -490,7 +505,7 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
-    const QStringList schools = townshipSchools(12);
+    const QStringList schools = townshipSchools(30);
     const QString older = sendSchools(driver, "5", schools, drive.path(), "120");
     const QString newer = sendSchools(driver, "5", schools, inbox, "121");
     const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
@@ -499,20 +514,10 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     QFile::remove(newer);
     QDir().rename(older, inbox + "/older.zip");
     driver.menu(bar);
-    auto* list = driver.top().findChild<QTableWidget*>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->rowCount(), 1);
-    const int column = list->columnCount() - 1;
-    const QString note = list->item(0, column)->text();
-    ASSERT_THAT(note.toStdString(), HasSubstr("12 个单位已接收过比本文件新的数据"));
-    EXPECT_THAT(note.toStdString(), HasSubstr(schools.join(' ').toStdString() +
-                                              "；确实要改回旧文件的数据，请先删除该单位，再接收"));
-    const QRect cell = list->visualRect(list->model()->index(0, column));
-    const QRect needed =
-        list->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 16, 1000), Qt::TextWordWrap, note);
-    EXPECT_LE(needed.height(), cell.height());
-    EXPECT_GT(needed.height(), list->fontMetrics().height()) << "the note should need more than a line";
-    EXPECT_LE(cell.right(), list->viewport()->width());
+    const QString note = noteShownWhole(driver);
+    EXPECT_THAT(note.toStdString(),
+                HasSubstr("30 个单位已接收过比本文件新的数据，没有接收：" + schools.join(' ').toStdString() +
+                          "；确实要改回旧文件的数据，请先删除该单位，再接收"));
 }
 
 // The list names every unit that a package would withdraw, and the report every unit that it did, in as many
@@ -529,9 +534,8 @@ TEST_F(ExchangeTest, TheListAndTheReportNameEveryWithdrawnUnit) {
 
     sendSchools(driver, "5", {schools.front()}, inbox);
     const QString withdrawn = schools.mid(1).join(' ');
-    const Screen list = driver.menu(bar);
-    ASSERT_EQ(list.rows.size(), 1);
-    EXPECT_THAT(list.rows[0].last().toStdString(),
+    driver.menu(bar);
+    EXPECT_THAT(noteShownWhole(driver).toStdString(),
                 HasSubstr("将删除以前报过、这次没有报的 29 个单位：" + withdrawn.toStdString() + "。"));
     driver.key("Alt+R");
     const Screen report = driver.click("是");

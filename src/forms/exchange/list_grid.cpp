@@ -9,14 +9,22 @@
 namespace morvel::forms {
 namespace {
 
+constexpr int kItemPadding = 5;
+
 // Keeps a cell's own colour in the current row, so that a fault is red there too.
 class ListCell : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The style measures a tick box as narrower than it paints it.
+    // The style measures a tick box as narrower than it paints it. It folds a long text for the height of its
+    // row in the cell's whole width, but paints it within the style sheet's padding of an item (5 px each
+    // side), and so in more lines than the row has.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QStyledItemDelegate::sizeHint(option, index) + QSize(look::kGap, 0);
+        QStyleOptionViewItem painted = option;
+        if (painted.rect.isValid()) {
+            painted.rect.setWidth(painted.rect.width() - 2 * kItemPadding);
+        }
+        return QStyledItemDelegate::sizeHint(painted, index) + QSize(look::kGap, 0);
     }
 
 protected:
