@@ -69,8 +69,7 @@ void receive(Run& run) {
         });
 }
 
-// What the receiving form does when it opens: test each package as far as a receipt would.
-void list(Run& run) {
+void listInto(Run& run, bool received) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir packages;
     sendInParts(province, packages.path());
@@ -80,6 +79,9 @@ void list(Run& run) {
     survey::Session receiver(root.path());
     receiver.year1().set("year1", province.year1().text("year1"));
     const auto intake = exchange::Intake::whole(survey::kind("pz"), Family::School);
+    if (received) {
+        exchange::receive(receiver, intake, listOffers(receiver, intake, packages.path()));
+    }
     run.measure([&] {
         for (const exchange::Offer& offer : listOffers(receiver, intake, packages.path())) {
             if (!offer.refusal.isEmpty()) {
@@ -87,6 +89,16 @@ void list(Run& run) {
             }
         }
     });
+}
+
+// What the receiving form does when it opens: test each package as far as a receipt would, in an empty root
+// and in one that holds every unit already, as a second receipt of corrections finds it.
+void list(Run& run) {
+    listInto(run, false);
+}
+
+void listAgain(Run& run) {
+    listInto(run, true);
 }
 
 void send(Run& run) {
@@ -99,6 +111,7 @@ void send(Run& run) {
 
 const Entry receiveEntry("exchange: list and receive 100 packages", receive);
 const Entry listEntry("exchange: list 100 packages", list);
+const Entry listAgainEntry("exchange: list 100 packages already received", listAgain);
 const Entry sendEntry("exchange: send all school tables", send);
 
 }  // namespace
