@@ -116,11 +116,10 @@ QString olderNote(const Units& older) {
         return {};
     }
     // A package made on a machine whose clock ran ahead would otherwise lock out every later correction.
-    return QString(
-               "%1 "
-               "个单位已接收过比本文件新的数据，没有接收：%2；确实要改回旧文件的数据，请先删除该单位，再接收")
+    const QString wayBack = "确实要改回旧文件的数据，请先删除该单位，再接收";
+    return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2；%3")
         .arg(older.size())
-        .arg(codesOf(older));
+        .arg(codesOf(older), wayBack);
 }
 
 Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
