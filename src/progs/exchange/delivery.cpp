@@ -1,9 +1,9 @@
 #include "progs/exchange/delivery.h"
 
 #include <algorithm>
-#include <bitset>
 
 #include "progs/exchange/lossless.h"
+#include "progs/exchange/row_set.h"
 #include "store/error.h"
 
 namespace morvel::exchange {
@@ -39,30 +39,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
 }  // namespace
 
 void requireWholeUnits(const store::Table& rows, const TableDef& table) {
-    if (table.isRegister() || table.family == Family::Transcription || !table.hasField("bh")) {
-        return;
-    }
-    const store::Field& code = rows.field(table.codeField());
-    const store::Field& rowCode = rows.field("bh");
-    const store::RecordList ordered = rows.ordered();
-    for (std::size_t first = 0, next = 0; first < ordered.size(); first = next) {
-        std::bitset<100> present;
-        for (; next < ordered.size() && ordered[next].bytes(code) == ordered[first].bytes(code); ++next) {
-            const int row = survey::rowNumber(ordered[next].bytes(rowCode));
-            if (row < 1 || row > table.rowCount()) {
-                throw Error(
-                    QString("%1 中%2的 bh 不是本表的编号").arg(table.code, unitOfRow(table, ordered[next])));
-            }
-            if (present.test(row)) {
-                throw Error(QString("%1 中%2的编号 %3 重复")
-                                .arg(table.code, unitOfRow(table, ordered[first]), survey::rowCode(row)));
-            }
-            present.set(row);
-        }
-        if (const QString missing = survey::absentRows(present, table.rowCount()); !missing.isEmpty()) {
-            throw Error(QString("%1 中%2缺少编号 %3 的行")
-                            .arg(table.code, unitOfRow(table, ordered[first]), missing));
-        }
+    if (const QStringList faults = rowSetFaults(table, rows.stored()); !faults.isEmpty()) {
+        throw Error(faults.front());
     }
 }
 

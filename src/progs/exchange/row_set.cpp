@@ -12,6 +12,7 @@ struct Unit {
     QString shown;
     std::bitset<100> present;
     std::bitset<100> repeated;
+    bool strayRow = false;  // a row whose number is none of the table's
 };
 
 // "02、04" for the rows set in `rows`.
@@ -54,10 +55,15 @@ QStringList rowSetFaults(const survey::TableDef& table, const store::RecordList&
         const int number = survey::rowNumber(row.bytes(rowCode));
         if (number >= 1 && number <= rowCount) {
             (unit->present[number] ? unit->repeated : unit->present).set(number);
+        } else {
+            unit->strayRow = true;
         }
     }
     QStringList faults;
     for (const auto& [bytes, each] : units) {
+        if (each.strayRow) {
+            faults << QString("%1 中%2的 bh 不是本表的编号").arg(table.code, each.shown);
+        }
         if (const QString missing = survey::absentRows(each.present, rowCount); !missing.isEmpty()) {
             faults << QString("%1 中%2缺少编号 %3 的行").arg(table.code, each.shown, missing);
         }

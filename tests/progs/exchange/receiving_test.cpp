@@ -537,8 +537,9 @@ TEST(Receiving, AUnitThatRepeatsARowIsNotTaken) {
     Office county(Level::County);
     Office school(Level::School);
     school.addSchool("370102001001", 1);
+    const QString path = school.sendSchools(county.inbox());
     school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "02"}});
-    school.sendSchools(county.inbox());
+    replaceTables(path, *school);
     for (const Intake& intake :
          {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
           Intake::single(survey::table("gxj2"))}) {
