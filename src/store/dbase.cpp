@@ -70,11 +70,6 @@ Schema readSchema(std::string_view blocks, const QString& label) {
 
 }  // namespace
 
-std::string_view deletion(std::string_view record) {
-    const bool wideCharacter = static_cast<unsigned char>(record[1]) >= 0x80 && record.size() > 2;
-    return wideCharacter ? "** " : "**";
-}
-
 void damaged(const QString& label, const char* fault) {
     throw Error(QString("%1 已损坏或不是数据表（%2），请换用完好的文件。").arg(label, fault));
 }

@@ -11,8 +11,8 @@
 //
 // A record marked for deletion is no record, whichever program marked it: every read passes over it, and
 // it goes when the table is next written anew. A record that we delete gets a second '*' in place of its
-// first character, which tells it from one that another program has marked; if its deletion must leave
-// nothing of it in the file, the rest is blanked.
+// first character, which tells it from one that another program has marked, and the rest is blanked, so
+// that nothing of it stays in the file.
 // Whatever follows the counted records is ignored: appended ones are put there before they are committed.
 #pragma once
 
@@ -46,9 +46,6 @@ inline bool isDeleted(const char* record, const Schema& schema) {
 inline bool isForeignMark(const char* record) {
     return record[0] == kDeleted && record[1] != kDeleted;
 }
-
-// What to write over the beginning of a record to delete it.
-std::string_view deletion(std::string_view record);
 
 // What the header of a sound file says: the fields, and how many records follow it from which byte on.
 struct Header {

@@ -228,8 +228,7 @@ TableChange TableEdit::prepare() {
 }
 
 bool TableEdit::wantsPacking() const {
-    const bool erasesMuch =
-        mustErase_ && std::uint64_t{removedCount_} * schema_.recordSize() > kLongestErasure;
+    const bool erasesMuch = std::uint64_t{removedCount_} * schema_.recordSize() > kLongestErasure;
     return removedCount_ > 0 && (mustPack_ || erasesMuch || base_->stamp().size < kSmallTable ||
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
@@ -259,7 +258,7 @@ void TableEdit::keepIndex() {
         reusableIndex_ = base_->index();
         deletedAfter_ = base_->countDeleted() + removedCount_;
     }
-    for (std::uint32_t number = 0; mustErase_ && number < removed_.size(); ++number) {
+    for (std::uint32_t number = 0; number < removed_.size(); ++number) {
         if (removed_[number]) {
             rekeyed_.push_back(number);
         }
@@ -280,7 +279,7 @@ std::vector<Patch> TableEdit::stagePatches() {
     return patches;
 }
 
-// A removed record gets its mark; an erased one blanks too, and a run of them is one patch.
+// A removed record gets our mark and is blanked behind it, and a run of them is one patch.
 void TableEdit::stageRemovals(std::vector<Patch>& patches) {
     QByteArray erased(schema_.recordSize(), ' ');
     erased[0] = erased[1] = dbase::kDeleted;
@@ -289,9 +288,7 @@ void TableEdit::stageRemovals(std::vector<Patch>& patches) {
             continue;
         }
         const std::uint64_t offset = base_->offsetOf(number);
-        if (!mustErase_) {
-            patches.push_back({offset, toArray(dbase::deletion(base_->bytesOf(number)))});
-        } else if (!patches.empty() && patches.back().offset + patches.back().bytes.size() == offset) {
+        if (!patches.empty() && patches.back().offset + patches.back().bytes.size() == offset) {
             patches.back().bytes += erased;
         } else {
             patches.push_back({offset, erased});
@@ -358,16 +355,17 @@ void TableEdit::refreshIndex() {
             table->reindex();
         }
     } catch (const Error&) {
-        if (!rekeyed_.empty()) {
-            forgetErasedKeys(path);
+        if (cleared_ || removedCount_ > 0) {
+            forgetRemovedKeys(path);
         }
         throw;
     }
 }
 
-// The old index file would keep the erased keys. An empty one is a stale one, which is rebuilt when next
-// needed; one that is mapped must be replaced, not shortened.
-void TableEdit::forgetErasedKeys(const QString& indexPath) {
+// The old index file would keep the keys of the removed records, whether they were erased in place or the
+// table was written anew. An empty one is a stale one, which is rebuilt when next needed; one that is
+// mapped must be replaced, not shortened.
+void TableEdit::forgetRemovedKeys(const QString& indexPath) {
     FileSystem& files = store_.journal_->files();
     const QString draft = indexPath + ".new";
     try {

@@ -51,13 +51,12 @@ public:
     // Removes everything, also what was appended so far.
     void clear();
 
-    // For a deletion that must leave nothing of its records in the files. If the commit removes any record,
-    // packIfRemoving has the table written anew without it and without those deleted before; eraseRemoved
-    // has it blanked in place behind its mark, and the index written anew without its key, which costs
-    // neither a pass over the table nor room for a copy of it. A commit that removes nothing still writes
-    // nothing.
+    // A removed record leaves nothing of itself in the files: a commit blanks it in place behind its mark,
+    // and writes the index anew without its key, which costs neither a pass over the table nor room for a
+    // copy of it; or it writes the table anew without it. packIfRemoving asks for the latter whenever the
+    // commit removes any record, so that the deleted ones before go too. A commit that removes nothing
+    // still writes nothing.
     void packIfRemoving() { mustPack_ = true; }
-    void eraseRemoved() { mustErase_ = true; }
 
     ~TableEdit();
 
@@ -85,7 +84,7 @@ private:
     std::uint32_t stageAppends();
     void withdrawAppends();
     void refreshIndex();
-    void forgetErasedKeys(const QString& indexPath);
+    void forgetRemovedKeys(const QString& indexPath);
 
     Store& store_;
     QString name_;
@@ -96,7 +95,6 @@ private:
     Record converted_;
     bool cleared_;
     bool mustPack_ = false;
-    bool mustErase_ = false;
     std::vector<bool> removed_;
     std::uint32_t removedCount_ = 0;
     std::map<std::uint32_t, std::string> updated_;

@@ -27,9 +27,7 @@ bool change(Store& store, QString* message = nullptr) {
         patched.removePrefix("s0002");
         patched.append(school("added", 1));
         transaction.edit("a/packed").removePrefix("s0001");
-        TableEdit& erased = transaction.edit("a/erased");
-        erased.eraseRemoved();
-        erased.removePrefix("s0002");
+        transaction.edit("a/erased").removePrefix("s0002");
         appendSchools(transaction.rewrite("rewritten"), 1300);
         appendSchools(transaction.create("b/c/created", schoolSchema()), 2);
         transaction.commit();
@@ -71,7 +69,7 @@ protected:
         const Lines found = state(store);
         EXPECT_TRUE(found == after || (found == before && !reportedDone));
         EXPECT_TRUE(QDir(root + "/.store").isEmpty());
-        for (const char* file : {"/a/erased.dbf", "/a/erased.cdx"}) {
+        for (const char* file : {"/a/erased.dbf", "/a/erased.cdx", "/a/patched.dbf", "/a/patched.cdx"}) {
             EXPECT_TRUE(found == before || !readFile(root + file).contains("s0002")) << file;
         }
         if (found == before) {
@@ -136,6 +134,36 @@ TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
         EXPECT_TRUE(done || readFile(store->filePath("a/patched")) == patchedBefore);
         store.reset();
         expectWhole(faulty.root.path(), done);
+    }
+}
+
+// An index that cannot be written after a removal does not stay behind with the removed key, whether the
+// record was erased in place or its table, a small one, was written anew.
+TEST(IndexFault, LeavesNoOldIndexWithTheRemovedKey) {
+    for (const int schools : {400, 20}) {
+        for (int operation = 0;; ++operation) {
+            SCOPED_TRACE(testing::Message() << schools << " schools, operation " << operation);
+            const QTemporaryDir root;
+            const auto files = std::make_shared<FaultyFileSystem>();
+            Store store(root.path(), {files});
+            store.create("t", schoolSchema());
+            Transaction transaction(store);
+            appendSchools(transaction.edit("t"), schools);
+            transaction.commit();
+            store.reindex("t");
+            ASSERT_TRUE(readFile(root.filePath("t.cdx")).contains("s00007"));
+            files->arm(root.path(), Fault::Error, operation, ".cdx");
+            transaction.edit("t").removeKey("s00007");
+            transaction.commit();
+            if (!files->struck()) {
+                EXPECT_GT(operation, 0);
+                break;
+            }
+            EXPECT_FALSE(readFile(root.filePath("t.cdx")).contains("s00007"));
+            const Table table = store.open("t");
+            EXPECT_TRUE(table.find("s00007").empty());
+            EXPECT_EQ(table.ordered().size(), schools - 1);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QtEndian>
 #include <algorithm>
 #include <functional>
 #include <random>
@@ -40,9 +41,6 @@ TEST_F(StoreTest, AgreesWithAModel) {
                     model.push_back(line(record));
                 }
                 const std::string prefix = anyCode().substr(0, random() % 20 == 0 ? 1 : 2 + random() % 2);
-                if (random() % 2 == 0) {
-                    table.eraseRemoved();
-                }
                 table.removePrefix(prefix);
                 std::erase_if(model, [&](const std::string& l) { return l.starts_with(prefix); });
             }
@@ -121,9 +119,13 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     files->written = 0;
     commit([](TableEdit& table) { table.replace("s00007", {school("s00007", -1)}); });
     commit([](TableEdit& table) { table.replace("new", {school("new", 1)}); });
+    EXPECT_LT(files->written, 2000);
+    // A removal blanks its records, through the journal, and writes the index anew without their keys; but
+    // not the table.
+    files->written = 0;
     commit([](TableEdit& table) { EXPECT_EQ(table.removePrefix("s0001"), 10); });
     EXPECT_EQ(store.open(name).ordered().size(), 4991);
-    EXPECT_LT(files->written, 2000);
+    EXPECT_LT(files->written, QFile(indexPath).size() + 2 * 10 * schoolSchema().recordSize() + 2000);
 
     files->written = 0;
     commit([](TableEdit& table) {
@@ -157,17 +159,17 @@ TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     EXPECT_EQ(files->written, 0);
 }
 
-// Another program may mark any record: here the first and one in the middle, which the header's count of
-// records cannot hide.
+// Another program may mark any record: here one in the middle, then also the first, which the header's
+// count of records cannot hide.
 TEST_F(StoreTest, ARecordThatAnotherProgramMarkedIsReadOnNoRoad) {
     commit([](TableEdit& table) { appendSchools(table, 1000); });
-    QByteArray bytes = readFile(tablePath);
-    for (const char* code : {" s00000", " s00500"}) {
+    const auto mark = [&](const char* code) {
+        QByteArray bytes = readFile(tablePath);
         bytes[bytes.indexOf(code)] = '*';
-    }
-    writeFile(tablePath, bytes);
+        writeFile(tablePath, bytes);
+    };
     Lines live;
-    for (int i = 1; i < 1000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (i != 500) {
             live.push_back(QString("s%1=%2").arg(i, 5, 10, QChar('0')).arg(i).toStdString());
         }
@@ -193,57 +195,78 @@ TEST_F(StoreTest, ARecordThatAnotherProgramMarkedIsReadOnNoRoad) {
                 EXPECT_EQ(read(table), live) << state << ", " << road;
             }
             EXPECT_EQ(table.size(), live.size()) << state;
-            EXPECT_EQ(table.first()->text("xxdm"), "s00001") << state;
+            EXPECT_EQ(table.first()->text("xxdm").toStdString(), live.front().substr(0, 6)) << state;
         }
     };
-    expectUnread("as marked");
+    mark(" s00500");
+    expectUnread("one marked");
+    mark(" s00000");
+    live.erase(live.begin());
+    expectUnread("two marked");
 
-    // A save beside it leaves it in the file, and unread; the next time the table is written anew, it goes.
+    // A save beside them leaves them in the file, and unread; the next removal packs them away, even one
+    // that would otherwise erase in place.
     commit([](TableEdit& table) { table.replace("s00501", {school("s00501", 501)}); });
     EXPECT_TRUE(readFile(tablePath).contains("s00500"));
     expectUnread("after a save");
     commit(
-        [](TableEdit& table) { table.removeIf([](const RecordView& r) { return r.number("x1") > 600; }); });
-    live.resize(599);
+        [](TableEdit& table) { table.removeIf([](const RecordView& r) { return r.number("x1") == 999; }); });
+    live.pop_back();
     expectUnread("after a pack");
-    EXPECT_FALSE(readFile(tablePath).contains("s00500"));
+    const QByteArray packed = readFile(tablePath);
+    EXPECT_FALSE(packed.contains("s00500"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(packed.constData() + 4), live.size());
 }
 
-// A deletion that erases in place: the table keeps its size and other records, and neither it, nor its
-// index, nor the store's own folder holds anything of the erased records.
-TEST_F(StoreTest, AnErasedRecordLeavesNothingInTheFiles) {
+// Whatever removes a record erases it in place: the table keeps its size and other records, and neither it,
+// nor its index, nor the store's own folder holds anything of it. Here the school added last, one in the
+// middle, and one whose row is replaced by two.
+TEST_F(StoreTest, ARemovedRecordLeavesNothingInTheFiles) {
     commit([](TableEdit& table) { appendSchools(table, 3000); });
-    Record named(school("s01500", 1500));
-    named.setText("xxmc", "镕城第一中学");
-    commit([&](TableEdit& table) { table.replace("s01500", {named}); });
-    const Table before = store.open(name);
-    const QByteArray table = readFile(tablePath);
-    const qsizetype at = table.indexOf(" s01500");
-
-    commit([](TableEdit& table) {
-        table.eraseRemoved();
-        EXPECT_EQ(table.removeKey("s01500"), 1);
-    });
-    const QByteArray erased = readFile(tablePath);
     const int size = schoolSchema().recordSize();
-    EXPECT_EQ(erased.size(), table.size());
-    EXPECT_EQ(erased.mid(at, size), "**" + QByteArray(size - 2, ' '));
-    EXPECT_EQ(erased.left(at).mid(32), table.left(at).mid(32));  // all but the header's date and count
-    EXPECT_EQ(erased.mid(at + size), table.mid(at + size));
-    for (const QByteArray& file : {erased, readFile(indexPath)}) {
-        EXPECT_FALSE(file.contains("s01500"));
-        EXPECT_FALSE(file.contains(QByteArray::fromStdString(gbk::encode(QString("镕城第一中学")))));
-    }
-    EXPECT_TRUE(QDir(folder.filePath(".store")).isEmpty());
+    const std::tuple<const char*, std::function<void(TableEdit&)>, Lines> removals[] = {
+        {"s02999", [](TableEdit& table) { EXPECT_EQ(table.removeKey("s02999"), 1); }, {}},
+        {"s01500", [](TableEdit& table) { EXPECT_EQ(table.removeKey("s01500"), 1); }, {}},
+        {"s01600",
+         [](TableEdit& table) {
+             table.replace("s01600", {school("s01600", -1), school("s01600", -2)});
+         },
+         {"s01600=-1", "s01600=-2"}},
+    };
+    std::size_t live = 3000;
+    for (const auto& [code, remove, after] : removals) {
+        SCOPED_TRACE(code);
+        Record named(school(code, 1));
+        named.setText("xxmc", "镕城第一中学");
+        commit([&](TableEdit& table) { table.replace(code, {named}); });
+        const Table before = store.open(name);
+        const QByteArray table = readFile(tablePath);
+        const qsizetype at = table.indexOf(QByteArray(" ") + code);
+        const qsizetype end = table.size() - 1;  // the end mark
 
-    EXPECT_EQ(lines(before.find("s01500")), Lines{"s01500=1500"});  // a table keeps what it had
-    const Table after = store.open(name);
-    EXPECT_TRUE(after.find("s01500").empty());
-    EXPECT_EQ(lines(after.find("s01499")), Lines{"s01499=1499"});
-    EXPECT_EQ(after.size(), 2999);
-    EXPECT_EQ(after.ordered().size(), 2999);
-    store.reindex(name);
-    EXPECT_EQ(lines(store.open(name).ordered()), lines(after.ordered()));
+        ASSERT_TRUE(readFile(indexPath).contains(code));
+        commit(remove);
+        const QByteArray erased = readFile(tablePath);
+        live += after.size() - 1;
+        EXPECT_EQ(erased.size(), table.size() + std::ssize(after) * size);
+        EXPECT_EQ(erased.mid(at, size), "**" + QByteArray(size - 2, ' '));
+        EXPECT_EQ(erased.left(at).mid(32), table.left(at).mid(32));  // all but the header's date and count
+        EXPECT_EQ(erased.mid(at + size, end - at - size), table.mid(at + size, end - at - size));
+        for (const QByteArray& file : {erased, readFile(indexPath)}) {
+            EXPECT_EQ(file.contains(code), !after.empty());
+            EXPECT_FALSE(file.contains(QByteArray::fromStdString(gbk::encode(QString("镕城第一中学")))));
+        }
+        EXPECT_TRUE(QDir(folder.filePath(".store")).isEmpty());
+
+        EXPECT_EQ(lines(before.find(code)), Lines{code + std::string("=1")});  // a table keeps what it had
+        const Table now = store.open(name);
+        EXPECT_EQ(lines(now.find(code)), after);
+        EXPECT_EQ(lines(now.find("s01499")), Lines{"s01499=1499"});
+        EXPECT_EQ(now.size(), live);
+        EXPECT_EQ(now.ordered().size(), live);
+        store.reindex(name);
+        EXPECT_EQ(lines(store.open(name).ordered()), lines(now.ordered()));
+    }
 }
 
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {

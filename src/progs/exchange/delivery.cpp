@@ -175,10 +175,7 @@ void Delivery::stage(store::Transaction& transaction) const {
     if (isWhole()) {
         for (const Parcel& parcel : parcels_) {
             for (const QString& unit : judgement_.withdrawn) {
-                // As a deletion does, so that the files keep nothing of the withdrawn units.
-                store::TableEdit& edit = transaction.edit(parcel.target->path);
-                edit.eraseRemoved();
-                edit.removeKey(unit);
+                transaction.edit(parcel.target->path).removeKey(unit);
             }
         }
         ledger().note(transaction, manifest().made, judgement_.units, judgement_.withdrawn);

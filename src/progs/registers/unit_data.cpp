@@ -39,9 +39,7 @@ void pushUnit(survey::Session& session, store::Transaction& transaction, const s
 void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
                     const survey::TableDef& unitRegister, const QString& code) {
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
-        store::TableEdit& edit = transaction.edit(table->path);
-        edit.eraseRemoved();
-        edit.removeKey(code);
+        transaction.edit(table->path).removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
 }

@@ -108,7 +108,6 @@ void Removal::commit() {
             continue;
         }
         store::TableEdit& edit = transaction.edit(part.path);
-        edit.eraseRemoved();
         for (const store::RecordView record : part.records) {
             edit.remove(record);
         }
