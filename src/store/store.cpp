@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <algorithm>
 
 #include "store/error.h"
@@ -30,6 +31,26 @@ bool findFile(const QString& path, const Journal& journal) {
     return spellings.size() == 1;
 }
 
+// An index is written as a draft beside it and then renamed, so a draft is what a run that died left. It
+// goes only beside its table, and no link is followed or removed: the file is no one else's then.
+void removeIndexDrafts(const QString& root, FileSystem& files) {
+    const QString suffix = ".cdx.new";
+    QDirIterator entries(root, {'*' + suffix}, QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo draft = entries.nextFileInfo();
+        const QString table = draft.filePath().chopped(suffix.size()) + ".dbf";
+        if (draft.isSymLink() || !draft.fileName().endsWith(suffix) || !QFileInfo(table).isFile()) {
+            continue;
+        }
+        try {
+            files.remove(draft.filePath());
+        } catch (const Error&) {
+            // It only takes up room, and the next index written there replaces it.
+        }
+    }
+}
+
 }  // namespace
 
 Store::Store(const QString& root, StoreOptions options)
@@ -43,6 +64,7 @@ Store::Store(const QString& root, StoreOptions options)
         throw error.about(kShownRoot);
     }
     journal_ = std::make_unique<Journal>(root_, *options_.files);
+    removeIndexDrafts(root_, *options_.files);
 }
 
 Store::~Store() = default;

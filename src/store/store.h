@@ -1,7 +1,7 @@
-// The tables under one root folder. Opening a store locks the root against other programs and finishes a
-// commit that was interrupted. A store, and the tables it opens, serve one thread. A table is named by its
-// path below the root, without extension; letter case and a trailing ".dbf" make no difference. All changes
-// go through a Transaction.
+// The tables under one root folder. Opening a store locks the root against other programs, finishes a
+// commit that was interrupted and removes the index drafts that a run which died left. A store, and the
+// tables it opens, serve one thread. A table is named by its path below the root, without extension; letter
+// case and a trailing ".dbf" make no difference. All changes go through a Transaction.
 //
 //     Store store(rootFolder);
 //     if (store.exists("data/pz/pzdata/pxj31")) {

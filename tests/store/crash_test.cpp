@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QDirIterator>
 
 #include "store/fixture.h"
 #include "support/faulty_file_system.h"
@@ -72,6 +73,7 @@ protected:
         for (const char* file : {"/a/erased.dbf", "/a/erased.cdx", "/a/patched.dbf", "/a/patched.cdx"}) {
             EXPECT_TRUE(found == before || !readFile(root + file).contains("s0002")) << file;
         }
+        EXPECT_FALSE(QDirIterator(root, {"*.cdx.new"}, QDir::Files, QDirIterator::Subdirectories).hasNext());
         if (found == before) {
             EXPECT_TRUE(change(store) && state(store) == after);
         }

@@ -411,6 +411,33 @@ TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
     EXPECT_EQ(Store(folder.path(), {files}).open("t").size(), 399);
 }
 
+// An index draft beside its table is what a run that died left. Nothing else of that name is the store's,
+// and no link is followed.
+TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
+    const QTemporaryDir folder;
+    const QTemporaryDir outside;
+    std::optional<Store> store(std::in_place, folder.path());
+    store->create("data/t", schoolSchema());
+    store->create("data/u", schoolSchema());
+    store.reset();
+    const QString draft = folder.filePath("data/t.cdx.new");
+    const QString alone = folder.filePath("data/none.cdx.new");
+    const QString beyond = outside.filePath("t.cdx.new");
+    const QString linked = folder.filePath("data/u.cdx.new");
+    for (const QString& file : {draft, alone, beyond, outside.filePath("t.dbf")}) {
+        writeFile(file, "draft");
+    }
+    ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("data/out")));
+    ASSERT_TRUE(QFile::link(beyond, linked));
+
+    Store reopened(folder.path());
+    EXPECT_FALSE(QFile::exists(draft));
+    EXPECT_TRUE(QFile::exists(alone));
+    EXPECT_EQ(readFile(beyond), "draft");
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(reopened.open("data/t").size(), 0);
+}
+
 TEST(StoreLock, OneOwnerAtATime) {
     QTemporaryDir folder;
     std::optional<Store> first(std::in_place, folder.path());
