@@ -1,6 +1,7 @@
 #include "progs/registers/unit_data.h"
 
 #include "progs/exchange/ledger.h"
+#include "progs/sum/written_rows.h"
 #include "store/gbk.h"
 
 namespace morvel::registers {
@@ -42,6 +43,7 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
         transaction.edit(table->path).removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
+    sum::forgetUnits(session.store(), transaction, {code});
 }
 
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit) {

@@ -64,4 +64,15 @@ void WrittenRows::save(store::Transaction& transaction) const {
     }
 }
 
+void forgetUnits(store::Store& store, store::Transaction& transaction, const std::set<QString>& units) {
+    const QString path = survey::sharedPath(kTable);
+    if (units.empty() || !store.exists(path)) {
+        return;
+    }
+    const store::Field& key = store.open(path).field("unit");
+    transaction.edit(path).removeIf([&](const store::RecordView& digest) {
+        return units.contains(digest.text(key).mid(kTableCodeWidth));
+    });
+}
+
 }  // namespace morvel::sum

@@ -1,6 +1,8 @@
 #include <QFile>
 
+#include "progs/registers/unit_data.h"
 #include "progs/sum/sum_fixture.h"
+#include "progs/upkeep/removal.h"
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
@@ -198,6 +200,15 @@ protected:
         return linesOf([&] { grade(*test, gradedTables(survey::kind("gd")), Level::Township); });
     }
 
+    // The units of which the run keeps digests, one for each table that it wrote them in.
+    QStringList digested() {
+        QStringList units;
+        for (const store::RecordView digest : test->store().open(survey::sharedPath("graded"))) {
+            units << digest.text("unit").mid(6);
+        }
+        return units;
+    }
+
     // Leaves only the schools of the first township.
     void withdraw() {
         store::Transaction transaction(test->store());
@@ -243,6 +254,7 @@ TEST_F(GradedTownships, ARunRemovesTheRowsItWroteOfAUnitThatHasNoSchoolNow) {
         "单位(370102104000)北乡没有学校，其在 gfj2 中的数据不是分级汇总生成的，未删除",
     };
     EXPECT_THAT(graded(), ElementsAreArray(expected));
+    EXPECT_EQ(digested().count("370102102000"), 0);
     EXPECT_THAT(rows("gfj2", "01", {"distcode", "x1"}),
                 UnorderedElementsAre("370102101000 1", "370102000000 9", "370202101000 8", "370102103000 7",
                                      "370102104000 1"));
@@ -250,6 +262,32 @@ TEST_F(GradedTownships, ARunRemovesTheRowsItWroteOfAUnitThatHasNoSchoolNow) {
     EXPECT_THAT(test.column("gfj11", "distcode"), ElementsAre("370102101000", "370102104000"));
     // Once removed, a unit is not named again; what the run cannot tell is, each time.
     EXPECT_THAT(graded(), ElementsAre(expected[1], expected[2]));
+}
+
+// A unit deleted by hand, through its register entry or the removal of its records, leaves no digest.
+TEST_F(GradedTownships, AUnitDeletedHereTakesItsDigestsAlong) {
+    graded();
+    const survey::TableDef& unitRegister = table("gfj11");
+    const std::pair<const char*, std::function<void()>> deletions[] = {
+        {"370102102000",
+         [&] {
+             store::Transaction transaction(test->store());
+             registers::deleteUnitRows(*test, transaction, unitRegister, "370102102000");
+             transaction.commit();
+         }},
+        {"370102104000",
+         [&] {
+             upkeep::Removal(*test, registers::registerAndTables(*test, unitRegister),
+                             upkeep::recordsOfUnit("370102104000"))
+                 .commit();
+         }},
+    };
+    for (const auto& [unit, deletion] : deletions) {
+        ASSERT_EQ(digested().count(unit), 2) << unit;
+        deletion();
+        EXPECT_EQ(digested().count(unit), 0) << unit;
+        EXPECT_EQ(digested().count("370102101000"), 2) << unit;
+    }
 }
 
 TEST_F(ByArea, GradingThatFailsInItsLastTableChangesNoTable) {
