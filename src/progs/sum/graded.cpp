@@ -38,6 +38,8 @@ public:
 
     void add(const Map& map);
     void finish(const TableDef& unitRegister);
+    // What the run made and removed, for a clerk who cannot read its report; empty if it wrote nothing.
+    QString outcome() const;
 
 private:
     void addFace(const Map& map);
@@ -56,6 +58,8 @@ private:
     bool withFace_ = false;
     std::map<QString, RowsDigest> registered_;
     std::set<QString> areas_;
+    QStringList removals_;  // a line for each unit whose rows the run removed
+    const TableDef* unitRegister_ = nullptr;
 };
 
 void Grader::add(const Map& map) {
@@ -113,6 +117,7 @@ void Grader::write(Written& written, const QString& area, Grid figures) {
 
 // The county checks want a unit in every table, so an area that one table's sources lack gets zeros there.
 void Grader::finish(const TableDef& unitRegister) {
+    unitRegister_ = &unitRegister;
     for (Written& written : tables_) {
         for (const QString& area : areas_) {
             if (!written.areas.contains(area)) {
@@ -236,7 +241,8 @@ void Grader::removeGoneUnits(const TableDef& unitRegister, WrittenRows& written)
     }
     for (const auto& [unit, tables] : gone) {
         if (!tables.removedFrom.isEmpty()) {
-            run_.say(lines::goneUnitRemoved(unit, tables.name, tables.removedFrom.join("、")));
+            removals_ << lines::goneUnitRemoved(unit, tables.name, tables.removedFrom.join("、"));
+            run_.say(removals_.back());
         }
         if (!tables.keptIn.isEmpty()) {
             run_.say(lines::goneUnitKept(unit, tables.name, tables.keptIn.join("、")));
@@ -255,6 +261,24 @@ void Grader::noteWritten(const TableDef& unitRegister, WrittenRows& written) {
     }
 }
 
+QString Grader::outcome() const {
+    QStringList made;
+    for (const Written& written : tables_) {
+        made << written.table.code;
+    }
+    if (!registered_.empty()) {
+        made << unitRegister_->code;
+    }
+    QStringList said;
+    if (!made.isEmpty()) {
+        said << QString("已生成 %1 个表：%2。").arg(made.size()).arg(made.join("、"));
+    }
+    for (const QString& removal : removals_) {
+        said << removal + "。";
+    }
+    return said.join('\n');
+}
+
 }  // namespace
 
 void grade(survey::Session& session, const survey::TableList& tables, survey::Level level) {
@@ -266,6 +290,13 @@ void grade(survey::Session& session, const survey::TableList& tables, survey::Le
     }
     grader.finish(survey::registerOf(*tables.front()->kind, Family::County));
     run.commit();
+    // The tables are written, whatever becomes of the report, and the clerk must not believe otherwise.
+    try {
+        session.messages().save();
+    } catch (const Error& error) {
+        const QString outcome = grader.outcome();
+        throw outcome.isEmpty() ? error : Error(outcome + "\n\n分级汇总报告未能保存：" + error.message());
+    }
 }
 
 }  // namespace morvel::sum

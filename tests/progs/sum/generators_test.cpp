@@ -290,6 +290,22 @@ TEST_F(GradedTownships, AUnitDeletedHereTakesItsDigestsAlong) {
     }
 }
 
+// The county tables are written, whatever becomes of the report, and the clerk reads so first.
+TEST_F(GradedTownships, ARunWhoseReportCannotBeKeptSaysFirstWhatItMadeAndRemoved) {
+    graded();
+    withdraw();
+    test->messages().start("title");
+    QFile(test->store().filePath(survey::sharedPath("xxerr1"))).setPermissions(QFile::ReadOwner);
+    EXPECT_THAT([&] { grade(*test, gradedTables(survey::kind("gd")), Level::Township); },
+                testing::ThrowsMessage<Error>(testing::StrEq(
+                    "已生成 2 个表：gfj2、gfj11。\n"
+                    "单位(370102102000)西乡已没有学校，已从 gfj2、gfj11 中删除分级汇总为其生成的数据。\n"
+                    "单位(370102104000)北乡已没有学校，已从 gfj2、gfj11 中删除分级汇总为其生成的数据。\n\n"
+                    "分级汇总报告未能保存：无法保存 "
+                    "\\Morvel\\data\\xx\\xxlocal\\xxerr1.dbf：没有权限，请检查文件和目录的权限。")));
+    EXPECT_THAT(test.column("gfj11", "distcode"), ElementsAre("370102101000"));
+}
+
 TEST_F(ByArea, GradingThatFailsInItsLastTableChangesNoTable) {
     const store::Schema tooNarrow({store::Field::text("distcode", 12)});
     test->store().create(table("pfj421").path, tooNarrow);
