@@ -1,3 +1,4 @@
+#include <QDate>
 #include <QProcess>
 #include <QtEndian>
 #include <functional>
@@ -38,6 +39,11 @@ TEST_F(DbaseTest, AnotherReaderReadsWhatWeWrite) {
                      "print(len(t), len(t.deleted), t.header.numrecords, *t.records[-1].values())",
                      tablePath),
               "400 1 401 last 镕城第一中学 -7 12.5 True\n");
+    // The day of the last change, its year counted from 1900.
+    const QDate today = QDate::currentDate();
+    const char changed[] = {static_cast<char>(today.year() - 1900), static_cast<char>(today.month()),
+                            static_cast<char>(today.day())};
+    EXPECT_EQ(readFile(tablePath).mid(1, 3), QByteArray(changed, 3));
 }
 
 // A later dialect with a longer header, other field order, a date, left-aligned figures and no end mark.
