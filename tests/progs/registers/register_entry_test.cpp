@@ -149,6 +149,45 @@ TEST_F(Registers, ADeletionTakesTheRecordTheRowsAndOtherMarkedRecords) {
     }
 }
 
+// A school's rows that a receipt replaced by fewer, and then its deletion, leave nothing of it in a table too
+// large to be written anew at every removal.
+TEST_F(Registers, ADeletionLeavesNothingOfTheSchoolInItsTables) {
+    const survey::TableDef& table = survey::table("xxj31");
+    const auto fill = [&](const QString& code, int rows, const QString& figure) {
+        std::vector<store::Record> filled;
+        const store::Schema schema = test->open(table).schema();
+        const auto wide = std::ranges::find_if(
+            schema.fields(), [](const store::Field& field) { return field.isNumber() && field.width >= 12; });
+        for (int row = 1; row <= rows; ++row) {
+            store::Record& record = filled.emplace_back(schema);
+            record.setText("xxdm", code);
+            record.setText(table.nameField(), "北沟第一小学");
+            record.setText("bh", QString("%1").arg(row, 2, 10, QChar('0')));
+            record.setText(*wide, figure);
+        }
+        return filled;
+    };
+    store::Transaction transaction(test->store());
+    for (int school = 1; school <= 300; ++school) {
+        const QString code = QString("370102002%1").arg(school, 3, 10, QChar('0'));
+        transaction.edit(table.path).replace(code, fill(code, 1, "1"));
+    }
+    transaction.edit(table.path).replace(kSchool, fill(kSchool, 20, "777777777777"));
+    transaction.commit();
+    ASSERT_GT(QFile(test->store().filePath(table.path)).size(), 64 * 1024);
+    transaction.edit(table.path).replace(kSchool, fill(kSchool, 19, "5"));
+    transaction.commit();
+
+    saved("xxj11").erase();
+    EXPECT_TRUE(test->open(table).find(kSchool).empty());
+    const QString file = test->store().filePath(table.path);
+    for (const QString& path : {file, file.chopped(3) + "cdx"}) {
+        const QByteArray bytes = support::readFile(path);
+        EXPECT_FALSE(bytes.contains(kSchool.toLatin1())) << path.toStdString();
+        EXPECT_FALSE(bytes.contains("777777777777")) << path.toStdString();
+    }
+}
+
 TEST_F(Registers, ThePurgeTakesWhatTheEditorTakesForTheMarker) {
     const QStringList names = {"　dele", "　 DELE局", "  Deleted", "de le", "Adele", "del", "教育dele"};
     for (const QString table : {"zfj11", "xxjdm"}) {
