@@ -1,6 +1,7 @@
 #include "survey/folding.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace morvel::survey {
 
@@ -15,6 +16,36 @@ bool closes(QChar letter) {
 bool opens(QChar letter) {
     return letter == u'（' || letter == u'(';
 }
+
+namespace {
+
+bool endsBracket(QChar letter) {
+    return letter == u'）' || letter == u')';
+}
+
+// A bracket right after the first letter of a word stands inside that word: "农(林)场" is two words in one,
+// 农场 and 林场, and folds neither before the bracket nor after it.
+void keepBracketsInWords(QStringView letters, QList<qsizetype>& points) {
+    for (qsizetype at = 1; at < letters.size(); ++at) {
+        if (!opens(letters[at])) {
+            continue;
+        }
+        const auto from = std::ranges::lower_bound(points, at);
+        const qsizetype wordStart = from == points.begin() ? 0 : *std::prev(from);
+        if (at - wordStart != 1) {
+            continue;
+        }
+        points.removeOne(at);
+        for (qsizetype end = at + 1; end < letters.size(); ++end) {
+            if (endsBracket(letters[end])) {
+                points.removeOne(end + 1);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 qsizetype numberLength(QStringView text) {
     qsizetype digits = 0;
@@ -49,6 +80,7 @@ QList<qsizetype> foldPoints(QStringView text) {
     std::ranges::sort(points);
     points.erase(std::unique(points.begin(), points.end()), points.end());
     points.removeIf([&](qsizetype at) { return at <= 0 || at >= letters.size(); });
+    keepBracketsInWords(letters, points);
     return points;
 }
 

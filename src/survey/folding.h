@@ -23,7 +23,8 @@ qsizetype numberLength(QStringView text);
 
 // Where the shown text may fold between words, counted in letters of the shown text: after the number that
 // opens it ("12."), after a closing bracket or a mark of punctuation, before an opening bracket, before and
-// after "其中", and at a soft break. In ascending order, each inside the text.
+// after "其中", and at a soft break; but not round a bracket that follows the first letter of a word, as in
+// "农(林)场". In ascending order, each inside the text.
 QList<qsizetype> foldPoints(QStringView text);
 
 }  // namespace morvel::survey

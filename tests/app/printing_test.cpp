@@ -109,6 +109,26 @@ protected:
         driver.click("退出");
     }
 
+    // The empty form of the table as its print lays it out.
+    reports::Sheet emptyFormOf(const survey::TableDef& table) {
+        const reports::Layout layout{.printTable = reports::printTableOf(table)};
+        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
+        return composeSheet(driver.session(), layout).value();
+    }
+
+    // The lines of text on its pages.
+    static QStringList linesOf(const reports::Sheet& sheet) {
+        const reports::TableReport report(sheet);
+        QStringList lines;
+        for (int page = 0; page < report.pageCount(); ++page) {
+            TextPage paper(report.pageSize());
+            QPainter painter(&paper);
+            report.paint(painter, page);
+            lines += paper.lines();
+        }
+        return lines;
+    }
+
     void addRows(const QString& table, const QString& school, const QStringList& figures) {
         std::vector<support::Values> rows;
         for (int row = 1; row <= figures.size(); ++row) {
@@ -206,7 +226,15 @@ TEST_F(Printing, FoldingKeepsWordsWholeWhereTheyFit) {
     EXPECT_EQ(folded("其中教师|办公室", 5), "其中教师|办公室");
     EXPECT_EQ(folded("实习工厂(农场)面积", 6), "实习工厂|(农场)面积");
     EXPECT_EQ(folded("教育部门办", 3), "教育部|门办");  // a word too wide for the room
+    EXPECT_EQ(folded("5.其中当年新增", 4), "5.其中|当年新增");
     EXPECT_EQ(reports::foldPoints(u"12.其中（女）、\u200b合计"), (QList<qsizetype>{3, 5, 9}));
+
+    // A bracket after the first letter of a word stands inside it.
+    EXPECT_EQ(ruler.leastRoom("校办工厂、农(林)场职工", 3), ruler.width("农(林)场职工"));
+    EXPECT_EQ(reports::foldPoints(u"6.校办工厂、农(林)场职工"), (QList<qsizetype>{2, 7}));
+    EXPECT_EQ(reports::foldPoints(u"6.校办工厂\u200b农（林）场职工"), (QList<qsizetype>{2, 6}));
+    EXPECT_EQ(reports::foldPoints(u"县(乡)基表"), QList<qsizetype>());
+    EXPECT_EQ(reports::foldPoints(u"1.园数(所)"), (QList<qsizetype>{2, 4}));
 
     const QString premises = QString("行政|办公|用房计").replace('|', reports::kSoftBreak);
     EXPECT_EQ(ruler.leastRoom(premises, 2), 4 * ruler.em());
@@ -346,22 +374,13 @@ TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
         if (table.isRegister() || !table.sourceCode.isEmpty()) {
             continue;
         }
-        const reports::Layout layout{.printTable = reports::printTableOf(table)};
-        reports::prepareEmptyForm(driver.session(), table, layout.printTable);
-        const reports::Sheet emptyForm = composeSheet(driver.session(), layout).value();
+        const reports::Sheet emptyForm = emptyFormOf(table);
         reports::Sheet digits = emptyForm;
         for (reports::Sheet::Column& column : digits.columns) {
             column.widest = column.widest.isEmpty() ? QString() : "0";
         }
         for (const reports::Sheet& sheet : {emptyForm, digits}) {
-            const reports::TableReport report(sheet);
-            QStringList lines;
-            for (int page = 0; page < report.pageCount(); ++page) {
-                TextPage paper(report.pageSize());
-                QPainter painter(&paper);
-                report.paint(painter, page);
-                lines += paper.lines();
-            }
+            const QStringList lines = linesOf(sheet);
             QStringList captions;
             for (const reports::Sheet::Column& column : sheet.columns) {
                 captions << column.header;
@@ -393,6 +412,16 @@ TEST_F(Printing, EveryHeaderFoldsBetweenWords) {
         }
     }
     EXPECT_GT(folded, 100);
+}
+
+TEST_F(Printing, TheStaffTablesKeepAFarmWhole) {
+    for (const QString code : {"xxj41", "pxj41", "zxj41", "xfj41", "pfj41", "zfj41"}) {
+        const QStringList lines = linesOf(emptyFormOf(survey::table(code)));
+        const bool whole = std::ranges::any_of(lines, [](const QString& line) {
+            return line.contains("农(林)场") || line.contains("农（林）场");
+        });
+        EXPECT_TRUE(whole) << code.toStdString() << ": " << lines.join('|').toStdString();
+    }
 }
 
 TEST_F(Printing, TheEmptyFormPickerOffersWhatItPrints) {
