@@ -548,5 +548,25 @@ TEST_F(ExchangeTest, TheListAndTheReportNameEveryWithdrawnUnit) {
     EXPECT_THAT(lastLine(report), HasSubstr("本次共有[ 1 ]个文件，已全部接收"));
 }
 
+// Escape leaves the findings before a sending and the report of a receipt, as it leaves every report.
+TEST_F(ExchangeTest, EscapeLeavesTheFindingsBeforeASendingAndTheReportOfAReceipt) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    support::append(driver.session(), "gxj11", {{{"xxdm", "370102001001"}, {"xxmc", "工读学校"}}});
+    driver.menu(kSendAll);
+    ASSERT_EQ(driver.click("是").form, "sderrgxj");
+    const Screen findingsLeft = driver.key("Escape");
+    EXPECT_EQ(findingsLeft.form, QString());
+    EXPECT_FALSE(findingsLeft.busy);
+
+    sendSchools(driver, "5", {"370102001002"}, driver.folder() + "/接收");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Alt+R");
+    ASSERT_THAT(lastLine(driver.click("是")), HasSubstr("已全部接收"));
+    const Screen reportLeft = driver.key("Escape");
+    EXPECT_EQ(reportLeft.form, QString());
+    EXPECT_FALSE(reportLeft.busy);
+}
+
 }  // namespace
 }  // namespace morvel

@@ -59,7 +59,7 @@ void showReport(Desk& desk, const QString& formName, const exchange::Tally& tall
     const QString line = QString(26, ' ') + "***" + exchange::summaryOf(tally) + "***";
     auto& report = desk.open<ReportForm>(Summary{line, line});
     report.setObjectName(formName);
-    report.addMainButton("退出\\<X", [&report] { report.leave(); });
+    report.addMainExit();
 }
 
 // The packages are in, whatever becomes of their report, and the clerk must not believe otherwise.

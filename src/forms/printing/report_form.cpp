@@ -107,4 +107,19 @@ ReportForm::ReportForm(Desk& desk, const Summary& summary) : Form(desk, "报告"
     });
 }
 
+QPushButton* ReportForm::addExit(const Action& then) {
+    QPushButton* exit = addButton("退出\\<X", [this, then] {
+        leave();
+        then();
+    });
+    bindKey(Qt::Key_Escape, exit);
+    return exit;
+}
+
+QPushButton* ReportForm::addMainExit(const Action& then) {
+    QPushButton* exit = addExit(then);
+    look::setRole(*exit, "main");
+    return exit;
+}
+
 }  // namespace morvel::forms

@@ -15,13 +15,18 @@ struct Summary {
 };
 
 // The viewer "报告": closes the message list with two blank lines and a summary, and shows it. It comes with
-// "打印"; whoever opens it adds the ways out.
+// "打印"; whoever opens it adds the ways out, its exit among them.
 //
 //     auto& report = desk.open<ReportForm>(Summary::ofCheck());
-//     report.addMainButton("退出\\<X", [&report] { report.leave(); });
+//     report.addMainExit();
 class ReportForm : public Form {
 public:
     ReportForm(Desk& desk, const Summary& summary);
+
+    // Adds "退出", which leaves the report and then does `then`. Escape presses it, as on every report.
+    QPushButton* addExit(const Action& then = [] {});
+    // The same, as the main button: where leaving is all that is left to do.
+    QPushButton* addMainExit(const Action& then = [] {});
 };
 
 }  // namespace morvel::forms

@@ -24,7 +24,7 @@ void showFindings(Desk& desk, const QString& sendingForm, const Args& args) {
         report.leave();
         desk.run(sendingForm, args);
     });
-    report.addExitButton();
+    report.addExit();
 }
 
 void addSendingForms(Modules& modules) {

@@ -17,22 +17,12 @@ Summary summary(const QString& clean, const QString& findings) {
     return {QString(26, ' ') + "***" + clean + "***", QString(22, ' ') + "***" + findings + "***"};
 }
 
-// Escape leaves as the exit does.
-void addExit(ReportForm& report, forms::Form::Action action) {
-    report.bindKey(Qt::Key_Escape, report.addMainButton("退出\\<X", std::move(action)));
-}
-
 void addViewer(Modules& modules, const QString& name, const Summary& summary) {
-    modules.add(name, [summary](Desk& desk, const Args&) {
-        auto& report = desk.open<ReportForm>(summary);
-        addExit(report, [&report] { report.leave(); });
-    });
+    modules.add(name, [summary](Desk& desk, const Args&) { desk.open<ReportForm>(summary).addMainExit(); });
 }
 
 void showFindingsOfForm(Desk& desk, const Args&) {
-    auto& report = desk.open<ReportForm>(Summary::ofCheck());
-    addExit(report, [&desk, &report] {
-        report.leave();
+    desk.open<ReportForm>(Summary::ofCheck()).addMainExit([&desk] {
         if (const QString form = desk.session().xxdm1().text("chkform"); !form.isEmpty()) {
             desk.run(form);
         }
