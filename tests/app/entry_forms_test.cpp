@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -284,6 +286,17 @@ TEST_F(EntryForms, PopulationTotalsFollowTheirLastTermAndEverySave) {
     EXPECT_EQ(driver.state().rows[1][2], "0");
     driver.key("F7");
     EXPECT_EQ(stored("xrk", "x1").mid(0, 3), QStringList({"60", "3", "0"}));
+}
+
+// The name column of 职综22's list is 48 pixels narrower than 职综21's, and so is the list.
+TEST_F(EntryForms, AChoosersListIsAsWideAsItsTableSays) {
+    const auto listWidth = [this](const QString& code) {
+        choose(code);
+        auto* combo = driver.top().findChild<QComboBox*>();
+        EXPECT_TRUE(combo->view()->isVisible()) << code.toStdString();
+        return combo->view()->window()->width();
+    };
+    EXPECT_EQ(listWidth("zfj21") - listWidth("zfj22"), 180 - 132);
 }
 
 // The list comes down with the last pick in it, which neither the exit nor Escape takes.

@@ -87,10 +87,11 @@ void UnitCombo::setCode(const QString& code) {
     setCurrentIndex(position >= 0 && units_[position].text(codeField_) == code ? position : -1);
 }
 
+// A code is always shown whole; a name as wide as the table says, where it says so.
 void UnitCombo::setColumnWidths(int code, int name) {
     const int digits = fontMetrics().horizontalAdvance(QString(survey::kCodeLength, '0'));
     const int usualName = fontMetrics().horizontalAdvance(QString(16, QChar(u'校')));
-    setMinimumWidth(std::max(code, digits) + std::max(name, usualName) + kFrameAndArrow);
+    setMinimumWidth(std::max(code, digits) + (name > 0 ? name : usualName) + kFrameAndArrow);
 }
 
 void UnitCombo::showPopup() {

@@ -25,7 +25,7 @@ public:
     // A code that the list lacks chooses nothing.
     void setCode(const QString& code);
 
-    // Least widths, in pixels, of the list's two columns.
+    // Widths, in pixels, of the list's two columns: the code's at least, the name's where it is given.
     void setColumnWidths(int code, int name);
 
     // Called when the combo takes the focus with something to offer, before the list drops.
