@@ -118,7 +118,7 @@ TEST_F(EntryForms, TypingReplacesTheCellAndEnterMovesOnInReadingOrder) {
 }
 
 // Enter in the last column goes to the first column of the next row, or to the same column where the table
-// says so, so that a clerk can type down a column.
+// says so, so that a clerk can type down a column; in the last row it stays.
 TEST_F(EntryForms, EnterInTheLastColumnGoesOnAsTheTableSays) {
     for (const auto& [code, column] : {std::pair("pxj31", 1), std::pair("zxj31", 7)}) {
         enter(code);
@@ -130,6 +130,12 @@ TEST_F(EntryForms, EnterInTheLastColumnGoesOnAsTheTableSays) {
         const auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
         ASSERT_NE(grid, nullptr) << code;
         EXPECT_EQ(grid->currentIndex().row(), column == 7 ? 2 : 1) << code;
+        driver.key("Ctrl+End");
+        const QModelIndex last = grid->currentIndex();
+        EXPECT_EQ(last, grid->model()->index(grid->model()->rowCount() - 1, grid->model()->columnCount() - 1))
+            << code;
+        driver.key("Enter");  // from the last row, nowhere
+        EXPECT_EQ(grid->currentIndex(), last) << code;
         EXPECT_FALSE(driver.key("F7").box) << code;
         EXPECT_EQ(stored(code, survey::columnField(7)).value(0), "5") << code;
         EXPECT_EQ(stored(code, survey::columnField(column)).value(1), "6") << code;
