@@ -1,5 +1,6 @@
 #include "forms/form.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,7 +100,8 @@ private:
 };
 
 // The body of a form, which scrolls where the window is too small for it: as large as its contents ask, not
-// as large as a scroll area usually offers.
+// as large as a scroll area usually offers. It follows the focus, and is never lower than the parts that
+// must stay whole.
 class Scroller : public QScrollArea {
 public:
     Scroller() {
@@ -107,15 +109,103 @@ public:
         setWidgetResizable(true);
         setFocusPolicy(Qt::NoFocus);  // the first control of the form takes the first key
         viewport()->setAutoFillBackground(false);
+        // The focus also moves by Enter and by the form's code, not only by Tab as a scroll area expects.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && widget() && widget()->isAncestorOf(now)) {
+                bringIntoSight(*now);
+            }
+        });
+    }
+
+    // A whole part comes into sight whole, such as a grid with the rows round its current one.
+    void bringIntoSight(QWidget& control) {
+        for (const QWidget* part : wholeParts_) {
+            if (part == &control || part->isAncestorOf(&control)) {
+                const QRect whole(part->mapTo(widget(), QPoint()), part->size());
+                ensureVisible(whole.center().x(), whole.center().y(), whole.width() / 2, whole.height() / 2);
+                return;
+            }
+        }
+        ensureWidgetVisible(&control, 0, 0);
+    }
+
+    void keepWhole(QWidget& part) {
+        wholeParts_.push_back(&part);
+        part.installEventFilter(this);
+        updateGeometry();
     }
 
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+
+    QSize minimumSizeHint() const override {
+        QSize least = QScrollArea::minimumSizeHint();
+        for (const QWidget* part : wholeParts_) {
+            const QMargins margins = widget()->layout()->contentsMargins();
+            const int height = std::max(part->minimumHeight(), part->minimumSizeHint().height());
+            least.setHeight(std::max(least.height(), height + margins.top() + margins.bottom()));
+        }
+        return least;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A part whose least height changes tells its parent, the scrolled widget.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && !wholeParts_.empty()) {
+            updateGeometry();
+        }
+        // A part with the focus that the layout moves comes back into sight, once the scroll bars know the
+        // new size.
+        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        auto* part = qobject_cast<QWidget*>(watched);
+        if (moved && std::ranges::find(wholeParts_, part) != wholeParts_.end()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, part] {
+                    if (QWidget* focused = QApplication::focusWidget();
+                        focused && (focused == part || part->isAncestorOf(focused))) {
+                        bringIntoSight(*focused);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    std::vector<QWidget*> wholeParts_;
+};
+
+// What a form that fills the window scrolls where the window is too low: its body and its buttons, as low as
+// the window allows, and never lower than the body's least height and the buttons.
+class Sheet : public QWidget {
+public:
+    Sheet(QWidget& body, QLayout& buttons) : body_(body), buttons_(buttons) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(&body, 1);
+        column->addLayout(&buttons);
+    }
+
+    // A scroll area makes its widget as low as this, or as its view where that is lower.
+    int heightForWidth(int width) const override {
+        return body_.minimumSizeHint().height() + buttons_.heightForWidth(width);
+    }
+
+private:
+    QWidget& body_;
+    QLayout& buttons_;
 };
 
 }  // namespace
 
 Form::Form(Desk& desk, const QString& caption, Size size)
-    : desk_(desk), size_(size), caption_(new QLabel), body_(new QVBoxLayout), buttonRow_(new ButtonRow) {
+    : desk_(desk),
+      size_(size),
+      caption_(new QLabel),
+      body_(new QVBoxLayout),
+      scroller_(new Scroller),
+      buttonRow_(new ButtonRow) {
     look::setRole(*this, "form");
     look::setRole(*caption_, "caption");
     caption_->setTextFormat(Qt::PlainText);
@@ -135,13 +225,23 @@ Form::Form(Desk& desk, const QString& caption, Size size)
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addStrut(kLeastWidth);
     layout->addWidget(caption_);
-    auto* scroller = new Scroller;
     auto* contents = new QWidget;
     contents->setLayout(body_);
-    scroller->setWidget(contents);
-    layout->addWidget(scroller, 1);
-    layout->addLayout(buttonRow_);
+    scroller_->setWidget(contents);
+    if (fillsWindow()) {
+        // Where the window is too low for the body's whole parts and the buttons, the buttons scroll too.
+        auto* sheet = new Scroller;
+        sheet->setWidget(new Sheet(*scroller_, *buttonRow_));
+        layout->addWidget(sheet, 1);
+    } else {
+        layout->addWidget(scroller_, 1);
+        layout->addLayout(buttonRow_);
+    }
     setCaption(caption);
+}
+
+void Form::keepWhole(QWidget& part) {
+    static_cast<Scroller*>(scroller_)->keepWhole(part);
 }
 
 QString Form::caption() const {

@@ -11,6 +11,7 @@ class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace morvel::forms {
@@ -40,6 +41,10 @@ public:
 
     // Where the controls go.
     QVBoxLayout& body() const { return *body_; }
+    // Keeps a part of the body, such as a grid or a page, whole in sight however low the window: the body
+    // scrolls the rest, and where the window is too low for the part and the buttons, a form that fills the
+    // window scrolls its buttons too.
+    void keepWhole(QWidget& part);
     // The row of buttons, which keep to the right; widgets inserted at 0 keep to the left.
     QHBoxLayout& buttonRow() const { return *buttonRow_; }
 
@@ -78,6 +83,7 @@ private:
     Size size_;
     QLabel* caption_;
     QVBoxLayout* body_;
+    QScrollArea* scroller_;  // of the body
     QHBoxLayout* buttonRow_;
     QHash<int, QAbstractButton*> keys_;
     bool offersEditMenu_ = false;

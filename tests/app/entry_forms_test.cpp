@@ -16,6 +16,7 @@
 #include "forms/entry/figure_model.h"
 #include "forms/entry/frozen_grid.h"
 #include "forms/grid_roles.h"
+#include "sight.h"
 #include "store/transaction.h"
 #include "support/test_session.h"
 
@@ -473,6 +474,27 @@ TEST_F(EntryForms, AHeaderThatBreaksBreaksAfterItsNumber) {
                     << code << ": " << header.toStdString();
             }
             EXPECT_EQ(lines.join(""), header);
+        }
+    }
+}
+
+// However low the window, the current cell is in sight with the rows round it, above the buttons; the fields
+// above the grid scroll.
+TEST_F(EntryForms, TheCurrentRowStaysInSightInALowWindow) {
+    for (const QSize size : kLowWindows) {
+        for (const QString code : {"zxj611", "zxj43"}) {
+            resizeWindow(*driver.top().window(), size);
+            enter(code);
+            const Screen screen = driver.key("Ctrl+End");
+            const auto* grid = qobject_cast<QTableView*>(QApplication::focusWidget());
+            ASSERT_NE(grid, nullptr) << code.toStdString();
+            const QRect seen = inSight(*grid->viewport());
+            const QRect cell = grid->visualRect(grid->currentIndex());
+            EXPECT_TRUE(seen.contains(QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size())))
+                << code.toStdString() << " at " << size.width();
+            EXPECT_GE(seen.height(), 3 * cell.height()) << code.toStdString() << " at " << size.width();
+            EXPECT_THAT(screen.cut, IsEmpty()) << code.toStdString() << " at " << size.width();
+            driver.key("F9");
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <numeric>
 
+#include <QAbstractScrollArea>
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -13,6 +14,7 @@
 #include "reports/table_report.h"
 #include "reports/type.h"
 #include "sample/sample.h"
+#include "sight.h"
 #include "support/pdf.h"
 #include "support/test_session.h"
 
@@ -421,6 +423,26 @@ TEST_F(Printing, TheStaffTablesKeepAFarmWhole) {
             return line.contains("农(林)场") || line.contains("农（林）场");
         });
         EXPECT_TRUE(whole) << code.toStdString() << ": " << lines.join('|').toStdString();
+    }
+}
+
+// However low the window, the page shows some ten lines of print, where 150 pixels showed too few; the
+// buttons scroll.
+TEST_F(Printing, APreviewShowsThePageInALowWindow) {
+    driver.enter("职业", "县级", "学校基表");
+    for (const QSize size : kLowWindows) {
+        resizeWindow(*driver.top().window(), size);
+        driver.open("prjk1zx");
+        driver.pick("职基31");
+        const Screen preview = driver.click("确定");
+        const auto areas = driver.top().findChildren<QAbstractScrollArea*>();
+        const auto pages = std::ranges::find(areas, "pages", [](const QAbstractScrollArea* area) {
+            return area->property("role").toString();
+        });
+        ASSERT_NE(pages, areas.end());
+        EXPECT_GE(inSight(*(*pages)->viewport()).height(), 180) << size.width();
+        EXPECT_THAT(preview.cut, testing::IsEmpty()) << size.width();
+        driver.key("Escape");
     }
 }
 

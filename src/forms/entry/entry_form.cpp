@@ -21,6 +21,7 @@ EntryForm::EntryForm(Desk& desk, const survey::TableDef& table)
       grid_(new FigureGrid(desk, model_, table.form.frozenWidth)) {
     addHeader();
     body().addWidget(grid_);
+    keepWhole(*grid_);
     addButtons();
     for (auto each = buttons_.cbegin(); each != buttons_.cend(); ++each) {
         const int key =

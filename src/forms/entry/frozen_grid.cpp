@@ -25,6 +25,7 @@ constexpr int kLeastColumnWidth = 68;
 constexpr int kRoomyColumnWidth = 190;
 constexpr int kHeaderPadding = 6;
 constexpr int kMostHeaderLines = 4;
+constexpr int kLeastRowsInSight = 3;  // the current row and one on each side
 
 // Of "12.学前班", "12."; 0 for a header without a number.
 qsizetype numberLength(const QString& header) {
@@ -244,6 +245,16 @@ void FrozenGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
+// However low the window, the grid shows its header and the current row with the rows round it.
+QSize FrozenGrid::minimumSizeHint() const {
+    const QHeaderView& header = *horizontalHeader();
+    const int headerHeight =
+        std::clamp(header.sizeHint().height(), header.minimumHeight(), header.maximumHeight());
+    const int rows = std::min(model()->rowCount(), kLeastRowsInSight);
+    return {QTableView::minimumSizeHint().width(), 2 * frameWidth() + headerHeight + rows * look::kRowHeight +
+                                                       horizontalScrollBar()->sizeHint().height()};
+}
+
 // The grid scrolls by whole columns, so that a column in view never begins under the pane.
 void FrozenGrid::updateGeometries() {
     QTableView::updateGeometries();
@@ -381,6 +392,7 @@ void FrozenGrid::fitHeader() {
         horizontalHeader()->setFixedHeight(height);
         pane_->horizontalHeader()->setFixedHeight(height);
         updateGeometries();
+        updateGeometry();
     }
     pane_->setGeometry(frameWidth(), frameWidth(), labelsWidth(), height + viewport()->height());
     fitRows();

@@ -14,6 +14,7 @@ public:
     FrozenGrid(QAbstractItemModel& model, int paneWidth);
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QSize minimumSizeHint() const override;
 
     // The lines of a column's header as it is shown.
     QStringList headerLines(int column) const;

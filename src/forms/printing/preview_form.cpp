@@ -12,6 +12,11 @@
 #include "forms/printing/print.h"
 
 namespace morvel::forms {
+namespace {
+
+constexpr int kReadableHeight = 200;  // of the page in sight: some ten lines of print at the first zoom
+
+}  // namespace
 
 // One page, white on the grey of the scroll area.
 class PageView : public QWidget {
@@ -60,8 +65,10 @@ PreviewForm::PreviewForm(Desk& desk, const reports::Document& document)
     look::setRole(*scroller_, "pages");
     scroller_->setAlignment(Qt::AlignHCenter);
     scroller_->setWidget(view_);
+    scroller_->setMinimumHeight(kReadableHeight);
     view_->setAutoFillBackground(false);
     body().addWidget(scroller_);
+    keepWhole(*scroller_);
 
     const auto addTurn = [this](const QString& caption, Qt::Key key, const std::function<int()>& target) {
         QPushButton* button = addButton(caption, [this, target] { turnTo(target()); });
