@@ -110,9 +110,11 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
 
     QTemporaryDir folder;
     const QString root = folder.filePath("Morvel");
+    // Only its owner may read where the link leads: nothing but the link itself tells it from scratch.
     const QString outside = folder.filePath("outside");
     QDir().mkpath(outside);
     QFile(outside + "/kept").open(QIODevice::WriteOnly);
+    QFile::setPermissions(outside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     {
         Session killed(root, store::FileSystem::unsynced());
         // The program's own templates give the mark that the start looks for.
