@@ -110,12 +110,22 @@ TEST(Menus, AKindsOwnWordsWinAndLoopsFollowItsTables) {
         "bars school +11 -99 as edit\n"
         "    if {n} in 11: open register\n"
         "    else: open {t}xj{n} {first}\n");
-    ASSERT_EQ(bars.size(), 3U);
+    // The loop follows the kind's list of school tables, whatever it holds.
+    survey::TableList looped = survey::tablesWithRegister(survey::kind("gd"), survey::Family::School);
+    std::erase_if(looped, [](const survey::TableDef* table) { return table->number == "99"; });
+    ASSERT_EQ(bars.size(), 1 + looped.size())
+        << "the bar of the word, then one for each of the kind's school tables, the register included and 99 "
+           "left out";
     EXPECT_EQ(bars[0].prompt, "自己的");
     EXPECT_THAT(bars[0].steps[0].words, ElementsAre("open", "30", "a b"));
+    EXPECT_EQ(bars[1].table, looped[0]);
     EXPECT_THAT(bars[1].steps[0].words, ElementsAre("open", "register"));
     EXPECT_EQ(bars[2].prompt, "工基2 班数、学生数及教职工数");
-    EXPECT_THAT(bars[2].steps[0].words, ElementsAre("open", "gxj2", "true"));
+    for (std::size_t at = 2; at < bars.size(); ++at) {
+        const survey::TableDef& table = *looped[at - 1];
+        EXPECT_EQ(bars[at].table, &table);
+        EXPECT_THAT(bars[at].steps[0].words, ElementsAre("open", table.code, at == 2 ? "true" : "false"));
+    }
 }
 
 TEST(Menus, AMistakeIsALoadErrorThatNamesItsLine) {

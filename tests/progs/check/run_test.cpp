@@ -268,23 +268,32 @@ TEST(Findings, WaitInTheScratchOfTempAndNameItWhenItFails) {
     EXPECT_THAT([&] { addMany(failing); }, support::failsWith("无法暂存到 \\Morvel\\temp。"));
 }
 
+// Every table of the kind that the check covers gets the same rows, so that a new one needs no change here.
 TEST_F(Check, Completeness) {
+    survey::TableList tables = checkedTables(survey::kind("gd"), survey::Family::School);
+    ASSERT_EQ(tables.front()->code, "gxj11");
+    tables.erase(tables.begin());
+    ASSERT_FALSE(tables.empty());
     for (const QString serial : {"1", "2", "3", "4"}) {
         unit_ = "37010200100" + serial;
         if (serial != "3") {
             test_.append("gxj11", {{"xxdm", unit_}, {"xxmc", "工读" + serial}});
         }
-        if (serial != "4") {
-            add("gxj2", "02");
-            add("gxj2", serial == "1" ? "01" : "02");
+        for (const survey::TableDef* table : serial == "4" ? survey::TableList() : tables) {
+            for (int row = 1; row <= table->rowCount(); ++row) {
+                add(table->code, survey::rowCode(serial == "2" && row == 1 ? 2 : row));
+            }
         }
     }
     checkCompleteness(*test_, survey::kind("gd"), survey::Family::School);
 
-    expectLines(test_->messages().lines(), {QString(30, u' ') + "[工读学校学校基表数据完整性检测报告]",
-                                            "gxj2->学校(370102001002)工读2==>缺少编号[01]",
-                                            "gxj2->学校(370102001003)==>在代码库中不存在",
-                                            "gxj2->学校(370102001004)工读4==>没有填报此表"});
+    QStringList expected{QString(30, u' ') + "[工读学校学校基表数据完整性检测报告]"};
+    for (const survey::TableDef* table : tables) {
+        expected << table->code + "->学校(370102001002)工读2==>缺少编号[01]"
+                 << table->code + "->学校(370102001003)==>在代码库中不存在"
+                 << table->code + "->学校(370102001004)工读4==>没有填报此表";
+    }
+    expectLines(test_->messages().lines(), expected);
 }
 
 }  // namespace
