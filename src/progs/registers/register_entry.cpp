@@ -49,7 +49,9 @@ bool hasMarkedName(const store::RecordView& record, const store::Field& name) {
     constexpr std::string_view kLetters = "dele";
     const std::string_view bytes = record.bytes(name);
     const auto sameLetter = [](char stored, char letter) { return (stored | 0x20) == letter; };
-    return !std::ranges::search(bytes, kLetters, sameLetter).empty() && isDeletionMarker(record.text(name));
+    // Not std::ranges::search, whose result the clang of the fuzzing build cannot compile.
+    const auto found = std::search(bytes.begin(), bytes.end(), kLetters.begin(), kLetters.end(), sameLetter);
+    return found != bytes.end() && isDeletionMarker(record.text(name));
 }
 
 // The register is packed, so that nothing of a purged record stays in the file.
