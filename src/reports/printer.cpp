@@ -80,6 +80,7 @@ void Printer::choose(const QString& name, const QString& folder) {
 }
 
 void Printer::print(const Document& document) {
+    file_.clear();
     if (const QString printerName = name(); printerName.isEmpty()) {
         printToFile(document);
     } else {
@@ -102,6 +103,7 @@ void Printer::printToFile(const Document& document) {
                         .arg(session_.root().shown(file.fileName())));
     }
     makeSearchable(file.fileName());
+    file_ = file.fileName();
 }
 
 void Printer::printToPrinter(const Document& document, const QString& printerName) {

@@ -16,7 +16,7 @@ namespace morvel::reports {
 //
 //     Printer printer(session);
 //     printer.print(document);
-//     if (printer.name().isEmpty()) tell(printer.folder());
+//     if (printer.name().isEmpty()) tell(printer.file());
 class Printer {
 public:
     explicit Printer(survey::Session& session) : session_(session) {}
@@ -35,12 +35,15 @@ public:
 
     // Never overwrites a file, and leaves none behind when it fails, which is an Error.
     void print(const Document& document);
+    // The real path of the PDF file that the last print wrote; empty where it went to a printer.
+    const QString& file() const { return file_; }
 
 private:
     void printToFile(const Document& document);
     void printToPrinter(const Document& document, const QString& printerName);
 
     survey::Session& session_;
+    QString file_;
 };
 
 }  // namespace morvel::reports

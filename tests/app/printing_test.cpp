@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "driver/driver.h"
 #include "folds.h"
@@ -84,6 +85,17 @@ private:
 
 class Printing : public testing::Test {
 protected:
+    // The names quoted in a list, in the order of a folder's.
+    static QStringList quoted(const QString& list) {
+        static const QRegularExpression kQuoted("“([^”]*)”");
+        QStringList names;
+        for (const QRegularExpressionMatch& name : kQuoted.globalMatch(list)) {
+            names << name.captured(1);
+        }
+        names.sort();
+        return names;
+    }
+
     QDir folder() const { return QDir(driver.folder() + "/打印"); }
     QStringList files() const { return folder().entryList(QDir::Files); }
 
@@ -193,8 +205,15 @@ TEST_F(Printing, RunsPrintEveryLayoutAndAContinuationTheRemainingColumns) {
         folder().removeRecursively();
         driver.menu({kPad, popup, bar});
         const std::string told = box();
-        const auto empty = QString::fromStdString(told).section("：\n", 1).split("、", Qt::SkipEmptyParts);
+        // The box lists the tables that had nothing to print, and each file written.
+        std::map<QString, QString> listed;
+        for (const QString& paragraph : QString::fromStdString(told).split("\n\n")) {
+            listed[paragraph.section("：\n", 0, 0)] = paragraph.section("：\n", 1);
+        }
+        const QStringList empty = listed["以下报表没有数据，未予打印"].split("、", Qt::SkipEmptyParts);
         EXPECT_EQ(files().size() + 2 * empty.size(), layouts) << popup.toStdString() << told;
+        EXPECT_EQ(quoted(listed["已打印为PDF文件，存放在 \\Morvel\\打印 目录中"]), files())
+            << popup.toStdString();
         EXPECT_FALSE(driver.state().busy);
     }
     EXPECT_THAT(take("幼综211表 *"), ElementsAre(AllOf(HasSubstr("乙 1 2 3"), HasSubstr(" 11 12\n"))));
@@ -292,11 +311,16 @@ TEST_F(Printing, TheFolderIsRememberedNoFileIsOverwrittenAndAFailureIsTold) {
     driver.key("Ctrl+A");
     driver.type(chosen.path());
     driver.click("确定");
+    // Each box names the folder, and under it the file that its print wrote.
+    QStringList named;
     for (int copy = 0; copy < 2; ++copy) {
         driver.run("epgxj11", {"print"});
-        EXPECT_THAT(box(), HasSubstr(chosen.path().toStdString()));
+        const QString told = QString::fromStdString(box());
+        EXPECT_THAT(told.section('\n', 0, 0).toStdString(), HasSubstr(chosen.path().toStdString()));
+        named << told.section('\n', 1);
     }
-    EXPECT_EQ(chosen.entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(quoted(named.join("、")), chosen.entryList(QDir::Files));
+    EXPECT_EQ(named.size(), 2);
 
     ASSERT_TRUE(QDir(chosen).removeRecursively() && QFile(chosen.path()).open(QIODevice::WriteOnly));
     driver.run("epgxj11", {"print"});

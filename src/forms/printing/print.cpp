@@ -1,5 +1,7 @@
 #include "forms/printing/print.h"
 
+#include <QFileInfo>
+
 #include "forms/printing/preview_form.h"
 #include "reports/compose.h"
 #include "reports/print_table.h"
@@ -25,8 +27,11 @@ void print(Desk& desk, const reports::Document& document) {
     reports::Printer printer(desk.session());
     printer.print(document);
     if (printer.name().isEmpty()) {
-        const QString folder = desk.session().root().shown(printer.folder());
-        desk.informAfterwards(QString("已打印为PDF文件，存放在 %1 目录中。").arg(folder));
+        const QFileInfo file(printer.file());
+        const QString folder = desk.session().root().shown(file.path());
+        // Quoted, since a name may hold the mark that parts the names in the list.
+        desk.informAfterwards(QString("已打印为PDF文件，存放在 %1 目录中：").arg(folder),
+                              "“" + file.fileName() + "”");
     } else {
         desk.note("已送往打印机 " + printer.name());
     }
