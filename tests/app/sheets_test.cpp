@@ -156,7 +156,7 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     driver.click("退出");
 
     const Screen done = driver.menu(kSituationExport);
-    EXPECT_EQ(done.note, "已完成！存放在\\Morvel\\xls\\目录中");
+    EXPECT_EQ(done.note, "已完成！存放在\\Morvel\\xls\\幼儿园基本情况一览表.xls");
     EXPECT_FALSE(done.busy);
     EXPECT_TRUE(sheets::isXls(path("xls/幼儿园基本情况一览表.xls")));
     EXPECT_EQ(driver.session().store().open("temp/jbqktemp").size(), 4);

@@ -34,7 +34,7 @@ void exportSituation(Desk& desk, const survey::Kind& kind) {
         desk.note(workbook.shownTemplate() + " 不存在。");
     } else {
         workbook.write();
-        desk.note("已完成！存放在\\Morvel\\xls\\目录中");
+        desk.note("已完成！存放在" + desk.session().root().shown(workbook.path()));
     }
 }
 
