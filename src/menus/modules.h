@@ -41,6 +41,8 @@ public:
     bool contains(const QString& name) const;
     // Throws Error for a name that was never added.
     const Operation& find(const QString& name) const;
+    // What the arguments of the module name, which a bar passes in full; throws Error as find() does.
+    const Signature& signature(const QString& name) const { return entry(name).signature; }
     // Throws Error when `words`, a module and its arguments, name a module that was never added, or pass a
     // name that means nothing where the module's signature expects one.
     void resolve(const QStringList& words) const;

@@ -9,13 +9,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 #include "driver/finder.h"
 #include "driver/program.h"
 #include "forms/form.h"
+#include "menus/modules.h"
 #include "progs/entry/current_unit.h"
 #include "shell/stage.h"
 #include "store/error.h"
@@ -51,6 +55,46 @@ const survey::TableDef* registerOffered(const QString& form, const forms::Args& 
     }
     const survey::TableDef* named = args.isFlag(0) ? nullptr : survey::findTable(args.text(0));
     return named && named->isRegister() ? named : nullptr;
+}
+
+// How an error names a widget: by its caption, else its object name, else its class.
+QString nameOf(const QWidget& widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget);
+        button && !button->text().isEmpty()) {
+        return QString(button->text()).remove('&');
+    }
+    return widget.objectName().isEmpty() ? widget.metaObject()->className() : widget.objectName();
+}
+
+// Why a click at `point` of the widget would not land on it, as the user sees the screen; or nothing.
+std::optional<QString> whyOutOfReach(const QWidget& widget, const QPoint& point) {
+    const QPoint place = widget.mapToGlobal(point);
+    for (const QWidget* outer = &widget; outer; outer = outer->parentWidget()) {
+        if (!outer->rect().contains(outer->mapFromGlobal(place))) {
+            return outer == &widget ? "it has no room" : "it lies outside what " + nameOf(*outer) + " shows";
+        }
+    }
+    if (!widget.screen()->availableGeometry().contains(place)) {
+        return "it lies off the screen";
+    }
+    const QWidget* hit = widget.window()->childAt(widget.window()->mapFromGlobal(place));
+    if (hit && hit != &widget && !widget.isAncestorOf(hit)) {
+        return nameOf(*hit) + " covers it";
+    }
+    return std::nullopt;
+}
+
+// A pad that does not fit on the menu bar is offered by the bar's extension, "››", alone.
+constexpr char kExtension[] = "››";
+
+QToolButton* extensionOf(QMenuBar& bar) {
+    auto* extension = bar.findChild<QToolButton*>("qt_menubar_ext_button", Qt::FindDirectChildrenOnly);
+    return extension && extension->isVisible() && extension->menu() ? extension : nullptr;
+}
+
+bool isBehindExtension(QMenuBar& bar, QAction& pad) {
+    const QToolButton* extension = extensionOf(bar);
+    return extension && extension->menu()->actions().contains(&pad);
 }
 
 }  // namespace
@@ -102,8 +146,12 @@ Screen Driver::click(const QString& text) {
 Screen Driver::clickOn(QWidget& widget, Qt::MouseButton button) {
     closePopups();
     // A stretched check box answers only over its box and caption.
-    const int x = widget.inherits("QCheckBox") ? 8 : widget.width() / 2;
-    clickAt(widget, {x, widget.height() / 2}, button);
+    const QPoint point(widget.inherits("QCheckBox") ? 8 : widget.width() / 2, widget.height() / 2);
+    bringIntoSight(widget, point);
+    if (const std::optional<QString> why = whyOutOfReach(widget, point)) {
+        throw DriverError("out of reach: " + nameOf(widget) + ", as " + *why);
+    }
+    clickAt(widget, point, button);
     return state();
 }
 
@@ -174,9 +222,10 @@ Screen Driver::menu(const QStringList& prompts) {
     requireNoBox();
     closePopups();
     QMenuBar& bar = *running().window().menuBar();
+    const bool throughExtension = prompts.value(0) == kExtension;
     // The whole path is found first, so that a wrong one leaves no popup open.
     QList<QAction*> path;
-    for (const QString& prompt : prompts) {
+    for (const QString& prompt : prompts.mid(throughExtension ? 1 : 0)) {
         const QWidget* holder = path.isEmpty() ? static_cast<QWidget*>(&bar) : path.last()->menu();
         path.append(&findBar(holder ? holder->actions() : QList<QAction*>(), prompt));
         if (QMenu* popup = path.last()->menu(); popup && popup->isEmpty()) {
@@ -186,12 +235,27 @@ Screen Driver::menu(const QStringList& prompts) {
     if (path.isEmpty() || path.last()->menu()) {
         throw DriverError("not a bar: " + prompts.join(" / "));
     }
+    const QString pad = prompts.value(throughExtension ? 1 : 0);
+    if (isBehindExtension(bar, *path.first()) != throughExtension) {
+        throw DriverError(throughExtension ? pad + " is on the menu bar, not behind " + kExtension
+                                           : pad + " lies behind the menu bar's " + kExtension);
+    }
     listedByCaller_ = nullptr;
-    clickAt(bar, bar.actionGeometry(path.first()).center());
+    // Each popup on the way, with the bar to choose in it.
+    QList<std::pair<QMenu*, QAction*>> steps;
+    if (throughExtension) {
+        QToolButton& extension = *extensionOf(bar);
+        clickOn(extension);
+        steps.append({extension.menu(), path.first()});
+    } else {
+        clickAt(bar, bar.actionGeometry(path.first()).center());
+    }
     for (qsizetype step = 1; step < path.size(); ++step) {
-        running().perform(
-            [popup = path[step - 1]->menu(), next = path[step]] { popup->setActiveAction(next); });
-        if (!path[step]->menu() || !path[step]->menu()->isVisible()) {
+        steps.append({path[step - 1]->menu(), path[step]});
+    }
+    for (const auto& [popup, next] : steps) {
+        running().perform([popup, next] { popup->setActiveAction(next); });
+        if (!next->menu() || !next->menu()->isVisible()) {
             sendKey(Qt::Key_Return, Qt::NoModifier, {});
         }
     }
@@ -200,6 +264,7 @@ Screen Driver::menu(const QStringList& prompts) {
 
 Screen Driver::open(const QString& form, const forms::Args& args) {
     if (running().window().modules().contains(form)) {
+        requireBarArguments(form, args);
         closeEverything();
         supplyPickList(form, args);
     }
@@ -211,6 +276,7 @@ Screen Driver::run(const QString& program, const forms::Args& args) {
     if (!window.modules().contains(program)) {
         throw DriverError("no such module: " + program);
     }
+    requireBarArguments(program, args);
     requireNoBox();
     closePopups();
     if (menus::Modules::bareName(program).startsWith("combtem")) {
@@ -272,6 +338,37 @@ Program& Driver::running() {
 void Driver::requireNoBox() const {
     if (QApplication::activeModalWidget()) {
         throw DriverError("a message box is up");
+    }
+}
+
+void Driver::requireBarArguments(const QString& program, const forms::Args& args) {
+    // A module cannot do without the names that it is given; words that it only shows may be left out.
+    const menus::Signature& signature = running().window().modules().signature(program);
+    const auto named = std::ranges::find_if(signature.rbegin(), signature.rend(),
+                                            [](menus::Arg arg) { return arg != menus::Arg::Free; });
+    const auto needed = static_cast<int>(signature.rend() - named);
+    if (args.size() < needed) {
+        throw DriverError(QString("%1 needs at least %2 of its arguments, as a bar passes them; given %3")
+                              .arg(program)
+                              .arg(needed)
+                              .arg(args.size()));
+    }
+}
+
+void Driver::bringIntoSight(QWidget& widget, const QPoint& point) {
+    for (QWidget* inner = &widget; inner->parentWidget(); inner = inner->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(inner->parentWidget()->parentWidget());
+        if (!area || area->viewport() != inner->parentWidget() || area->widget() != inner) {
+            continue;
+        }
+        // As much of the widget as the view can show around the point.
+        const QPoint spot = widget.mapTo(inner, point);
+        const QSize margins = (widget.size() / 2).boundedTo(area->viewport()->size() / 2);
+        running().perform([area = QPointer(area), spot, margins] {
+            if (area) {
+                area->ensureVisible(spot.x(), spot.y(), margins.width(), margins.height());
+            }
+        });
     }
 }
 

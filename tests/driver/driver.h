@@ -53,17 +53,20 @@ public:
     Screen state();
     // Presses the button or option whose caption, picture name or object name contains `text`. Failing
     // that, clicks into the field of that object name, label or header and selects its text, or the bar of
-    // an open popup.
+    // an open popup. Scrolls it into view as clickOn() does.
     Screen click(const QString& text);
     // "F7", "Enter", "Tab", "Alt+Y", "Down".
     Screen key(const QString& name);
     Screen type(const QString& text);
     // Chooses an entry of the focused combo or list; in a list of ticks, turns its tick.
     Screen pick(const QString& value);
-    // Chooses a bar by its prompts, the pad's without its access key.
+    // Chooses a bar by its prompts, the pad's without its access key. A pad that does not fit on the menu
+    // bar is reached through the bar's extension, whose prompt is "››": {"››", "数据管理", "调查年度设定"}.
+    // Named without it, such a pad is a DriverError, and so is "››" before a pad that the bar shows.
     Screen menu(const QStringList& prompts);
     // Closes what is open without saving, and opens a form as a bar would: with its register in the pick
-    // list, unless the caller has filled that itself.
+    // list, unless the caller has filled that itself. Leaving out an argument that names a table, a family,
+    // a kind, a print table or a module is a DriverError, as no bar does that.
     Screen open(const QString& form, const forms::Args& args = {});
     Screen run(const QString& program, const forms::Args& args = {});
     // The prompts that lead to each leaf bar of a menu, the help and return pads included.
@@ -73,7 +76,9 @@ public:
 
     // From the start form to a menu: clicks the kind, the user level, the table kind and "确定".
     Screen enter(const QString& kind, const QString& level, const QString& tables);
-    // Clicks the middle of a widget.
+    // Clicks the middle of a widget, first scrolling each scroll area that it lies in until that is in
+    // view, as the user would. Where the click would still not land on the widget (it lies outside what
+    // holds it, off the screen or under another widget), that is a DriverError which says so.
     Screen clickOn(QWidget& widget, Qt::MouseButton button = Qt::LeftButton);
 
     // Lets the program deal with timers that are due.
@@ -88,6 +93,9 @@ public:
     bool ended() const;
 
 private:
+    void requireBarArguments(const QString& program, const forms::Args& args);
+    // Scrolls each scroll area that the widget lies in, as the user would, until the point is in view.
+    void bringIntoSight(QWidget& widget, const QPoint& point);
     void supplyPickList(const QString& form, const forms::Args& args);
     void closePopups();
     void closeEverything();

@@ -1,0 +1,95 @@
+// The driver reaches what it is told to as a user would, and where a user could not, says why.
+#include <gmock/gmock.h>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "driver/driver.h"
+#include "forms/form.h"
+#include "survey/session.h"
+
+namespace morvel::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::ThrowsMessage;
+
+// The main window as small as on a narrow screen at a large scale.
+void narrow(Driver& driver, const QSize& size) {
+    QWidget& window = *driver.top().window();
+    window.setFixedSize(size);
+    driver.idle();
+}
+
+TEST(Driver, ScrollsAWidgetIntoViewAsTheUserWouldBeforeItClicks) {
+    Driver driver;
+    narrow(driver, {520, 380});
+    QWidget& card = *driver.top().findChild<QWidget*>("职业初中.jpg");
+    auto& body = *driver.top().findChild<QScrollArea*>();
+    ASSERT_FALSE(body.viewport()->rect().contains(card.mapTo(body.viewport(), card.rect().center())));
+
+    EXPECT_EQ(driver.click("职业初中").form, "morvelhq1");
+    EXPECT_EQ(driver.session().flag1().text("schooltype"), "z");
+}
+
+TEST(Driver, SaysWhyAClickWouldNotLandOnTheWidget) {
+    Driver driver;
+    QWidget& form = driver.top();
+    QWidget& exit = *form.findChild<QWidget*>("退出系统.jpg");
+    auto* cover = new QLabel(exit.parentWidget());
+    cover->setGeometry(exit.geometry());
+    cover->show();
+    EXPECT_THAT([&] { driver.click("退出系统"); }, ThrowsMessage<DriverError>(HasSubstr("QLabel covers it")));
+    delete cover;
+
+    // Outside the widget that holds it, where no scrolling brings it.
+    auto* apart = new QPushButton("旁边", &form);
+    apart->move(form.width() + 10, 0);
+    apart->show();
+    EXPECT_THAT([&] { driver.click("旁边"); }, ThrowsMessage<DriverError>(HasSubstr("outside what")));
+    EXPECT_EQ(driver.click("退出系统").form, "exit");
+}
+
+TEST(Driver, ReachesAPadBehindTheMenuBarsExtensionOnlyThroughIt) {
+    Driver driver;
+    driver.enter("职业初中", "县级", "学校基表");
+    narrow(driver, {600, 500});
+    EXPECT_THAT(
+        [&] {
+            driver.menu({"数据管理", "调查年度设定"});
+        },
+        ThrowsMessage<DriverError>(HasSubstr("数据管理 lies behind the menu bar's ››")));
+    EXPECT_THAT(
+        [&] {
+            driver.menu({"››", "代码管理", "代码查看"});
+        },
+        ThrowsMessage<DriverError>(HasSubstr("代码管理 is on the menu bar")));
+    EXPECT_EQ(driver.state().form, "");
+
+    EXPECT_EQ(driver.menu({"››", "返    回"}).form, "morvelhq1");
+    driver.click("确定");
+    EXPECT_EQ(driver.menu({"››", "数据管理", "调查年度设定"}).form, "year1");
+}
+
+TEST(Driver, OpensAFormOnlyWithTheNamesThatItsBarsPass) {
+    Driver driver;
+    driver.enter("职业初中", "县级", "学校基表");
+    driver.open("zxj11a");
+    EXPECT_THAT([&] { driver.open("recexxj"); },
+                ThrowsMessage<DriverError>(
+                    HasSubstr("recexxj needs at least 1 of its arguments, as a bar passes them; given 0")));
+    EXPECT_THAT([&] { driver.run("genpremp", {"\\Morvel\\data\\pz\\pzdata\\pzxj2"}); },
+                ThrowsMessage<DriverError>(
+                    HasSubstr("genpremp needs at least 2 of its arguments, as a bar passes them; given 1")));
+    EXPECT_EQ(driver.state().form, "zxj11a");
+
+    // Words that the form only shows may be left out.
+    EXPECT_EQ(driver.open("recexxj", {"zxj"}).form, "recexxj");
+
+    const Screen receiving = driver.open("recexxj", {"zxj", "职业初中", "学校基表"});
+    EXPECT_EQ(receiving.form, "recexxj");
+    EXPECT_EQ(receiving.caption, "职业初中 全部学校基表数据接收");
+}
+
+}  // namespace
+}  // namespace morvel::test
