@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +33,8 @@ namespace {
 // More forms and boxes than can lie on top of each other, even if closing one opens the next.
 constexpr int kMostLayers = 50;
 constexpr int kPollMs = 10;
+// How long a window manager may take to place the main window once it shows.
+constexpr int kPlacingMs = 3000;
 
 QWindow* windowWithKeyboard(QWidget& main) {
     QWidget* modal = QApplication::activeModalWidget();
@@ -104,15 +107,23 @@ Driver::Driver() : Driver(store::FileSystem::unsynced()) {}
 Driver::Driver(std::shared_ptr<store::FileSystem> files)
     : ownFolder_(std::make_unique<QTemporaryDir>()),
       program_(std::make_unique<Program>(ownFolder_->filePath("Morvel"), std::move(files))) {
-    state();
+    awaitPlacement();
 }
 
 Driver::Driver(const QString& folder)
     : program_(std::make_unique<Program>(folder, std::make_shared<store::FileSystem>())) {
-    state();
+    awaitPlacement();
 }
 
 Driver::~Driver() = default;
+
+// The user sees the main window where the window manager has put it, maximised, which may take a moment.
+void Driver::awaitPlacement() {
+    const QDeadlineTimer deadline(kPlacingMs);
+    for (idle(); !isOnTheScreen(program_->window()) && !deadline.hasExpired(); idle()) {
+        QTest::qSleep(kPollMs);
+    }
+}
 
 void Driver::idle() {
     program_->perform([&window = program_->window()] {

@@ -93,6 +93,7 @@ public:
     bool ended() const;
 
 private:
+    void awaitPlacement();
     void requireBarArguments(const QString& program, const forms::Args& args);
     // Scrolls each scroll area that the widget lies in, as the user would, until the point is in view.
     void bringIntoSight(QWidget& widget, const QPoint& point);

@@ -65,8 +65,7 @@ bool isInSight(const QWidget& widget) {
 }
 
 void readCut(const shell::MainWindow& window, const forms::Form& form, Screen& screen) {
-    // At a scale, each edge of the frame is rounded to a whole pixel.
-    if (!window.screen()->availableGeometry().marginsAdded({1, 1, 1, 1}).contains(window.frameGeometry())) {
+    if (!isOnTheScreen(window)) {
         screen.cut.append(window.windowTitle());
     }
     for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
@@ -85,6 +84,11 @@ void readCut(const shell::MainWindow& window, const forms::Form& form, Screen& s
 }
 
 }  // namespace
+
+bool isOnTheScreen(const QWidget& window) {
+    // At a scale, each edge of the frame is rounded to a whole pixel.
+    return window.screen()->availableGeometry().marginsAdded({1, 1, 1, 1}).contains(window.frameGeometry());
+}
 
 Screen readScreen(shell::MainWindow& window) {
     Screen screen{

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QImage;
+class QWidget;
 
 namespace morvel::shell {
 class MainWindow;
@@ -35,6 +36,9 @@ struct Screen {
 };
 
 Screen readScreen(shell::MainWindow& window);
+
+// Whether the whole window, frame and all, lies on the screen's free area.
+bool isOnTheScreen(const QWidget& window);
 
 // The main window with the boxes and popups that lie over it.
 QImage photograph(shell::MainWindow& window);
