@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""The program fits the screen at every scale: each button of the level form, an entry form and the school
-register editor can be read and reached, in a real window on the screen that xvfb-run gives.
+"""The program fits the screen at every scale: from the start form through the level form and the menus to the school
+register editor, the widest entry forms, the receiving form, the print preview and the report viewer, each button can
+be read and reached, in a real window on the screen that xvfb-run gives. A pad that the menu bar has no room for is
+reached through its "››", as a clerk would.
 
 usage: xvfb-run -a -s "-screen 0 WIDTHxHEIGHTx24" fits.py BUILD-FOLDER PICTURE-FOLDER
 """
@@ -13,28 +15,85 @@ import time
 from pathlib import Path
 
 SCALES = ["1", "1.25", "1.5", "2"]
-FORMS = {
-    "level": [["open", "morvelhq1"]],
-    "entry": [["click", "县级"], ["click", "学校基表"], ["click", "确定"],
-              ["open", "zxj31a"], ["key", "Down"], ["key", "Enter"], ["key", "Tab"]],
-    "register": [["open", "zxj11a"], ["key", "Down"], ["key", "Enter"]],
-}
-EXPECTED = {"level": "morvelhq1", "entry": "zxj31b", "register": "zxj11a"}
+KIND = "职业初中"
+EXTENSION = "››"
+# Each visit from the menu: its name, the bar's prompts, the steps to the form, the form then on top, and the steps back.
+VISITS = [
+    ("register", ["代码管理", "学校基表代码管理", "学校基表代码编辑"],
+     [["key", "Down"], ["key", "Enter"], ["click", "进入编辑"]], "zxj11b", [["click", "作废"], ["click", "退出"]]),
+    ("entry-611", ["数据编辑", "职基6X 办学条件", "职基611 办学条件（1-1）"],
+     [["key", "Down"], ["key", "Enter"], ["key", "Tab"]], "zxj611b", [["click", "退出"]]),
+    ("entry-43", ["数据编辑", "职基4X 教职工情况", "职基43 专任教师分课程、分学历"],
+     [["key", "Down"], ["key", "Enter"], ["key", "Tab"]], "zxj43b", [["click", "退出"]]),
+    ("receiving", ["数据管理", "学校基表数据接收", "全部学校基表数据接收"], [], "recexxj", [["click", "退出"]]),
+    ("preview", ["预览打印报表", "基表打印", "职基611 办学条件（1-1）"], [], "pzxj611", [["click", "退出"]]),
+    ("report", ["数据校验", "全部数据校验"], [["click", "确定"]], "xxerr1", [["click", "退出"]]),
+]
 
 
-def walk(build, scale, pictures):
-    """The answers to the commands that open each form, and a picture of each."""
-    commands = []
-    for name, steps in FORMS.items():
-        commands += steps + [["shot", str(pictures / f"{name}-{scale}.png")]]
-    drive = subprocess.run(
-        Path(build, "bin/morvel-drive"),
-        input="".join(json.dumps(command) + "\n" for command in commands),
-        env={**os.environ, "QT_QPA_PLATFORM": "xcb", "QT_SCALE_FACTOR": scale},
-        capture_output=True, text=True, check=True)
-    answers = [json.loads(line) for line in drive.stdout.splitlines()]
-    shots = [answer for command, answer in zip(commands, answers) if command[0] == "shot"]
-    return dict(zip(FORMS, shots))
+class Drive:
+    """morvel-drive at one scale, one command at a time; what went wrong is gathered in `faults`."""
+
+    def __init__(self, build, scale, pictures):
+        self.scale = scale
+        self.pictures = pictures
+        self.faults = []
+        self.behind = []  # the pads reached through the extension
+        self.process = subprocess.Popen(
+            Path(build, "bin/morvel-drive"), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+            env={**os.environ, "QT_QPA_PLATFORM": "xcb", "QT_SCALE_FACTOR": scale})
+
+    def send(self, command):
+        self.process.stdin.write(json.dumps(command) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
+
+    def steps(self, name, commands):
+        """Carries out the commands while none fails."""
+        for command in commands:
+            answer = self.send(command)
+            if answer["error"]:
+                self.faults.append(f"{name} at {self.scale}: {command}: {answer['error']}")
+                return False
+        return True
+
+    def menu(self, name, prompts):
+        answer = self.send(["menu", *prompts])
+        if answer["error"] and answer["error"].endswith(f"lies behind the menu bar's {EXTENSION}"):
+            self.behind.append(prompts[0])
+            answer = self.send(["menu", EXTENSION, *prompts])
+        if answer["error"]:
+            self.faults.append(f"{name} at {self.scale}: {prompts}: {answer['error']}")
+        return not answer["error"]
+
+    def look(self, name, form):
+        """A picture of the screen, where `form` is to be on top with nothing cut."""
+        answer = self.send(["shot", str(self.pictures / f"{name}-{self.scale}.png")])
+        if answer["error"] or answer["form"] != form:
+            self.faults.append(f"{name} at {self.scale}: {answer['form']}, {answer['error']}")
+        elif answer["cut"]:
+            self.faults.append(f"{name} at {self.scale}: cut {answer['cut']}")
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def walk(drive):
+    drive.look("start", "morvelhq")
+    if not drive.steps("start", [["click", KIND]]):
+        return
+    drive.look("level", "morvelhq1")
+    if not drive.steps("level", [["click", "县级"], ["click", "学校基表"], ["click", "确定"]]):
+        return
+    drive.look("menu", None)
+    for name, prompts, steps, form, back in VISITS:
+        if drive.menu(name, prompts) and drive.steps(name, steps):
+            drive.look(name, form)
+            drive.steps(name, back)
+        if drive.send(["state"])["form"]:
+            drive.faults.append(f"{name} at {drive.scale}: does not lead back to the menu")
+            return
 
 
 def main(build, pictures):
@@ -43,16 +102,20 @@ def main(build, pictures):
     faults = []
     with tempfile.TemporaryDirectory() as root:
         os.environ["MORVEL_ROOT"] = root
-        subprocess.run([Path(build, "bin/morvel-sample"), "zz", "3"], check=True, env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+        subprocess.run([Path(build, "bin/morvel-sample"), "zz", "3"], check=True,
+                       env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
         manager = subprocess.Popen("openbox")
         time.sleep(1)
         try:
             for scale in SCALES:
-                for name, answer in walk(build, scale, pictures).items():
-                    if answer["error"] or answer["form"] != EXPECTED[name]:
-                        faults.append(f"{name} at {scale}: {answer['form']}, {answer['error']}")
-                    elif answer["cut"]:
-                        faults.append(f"{name} at {scale}: cut {answer['cut']}")
+                drive = Drive(build, scale, pictures)
+                try:
+                    walk(drive)
+                finally:
+                    drive.close()
+                faults += drive.faults
+                if drive.behind:
+                    print(f"at {scale}, through {EXTENSION}: {' '.join(drive.behind)}")
         finally:
             manager.terminate()
     for fault in faults:
