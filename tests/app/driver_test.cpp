@@ -1,6 +1,7 @@
 // The driver reaches what it is told to as a user would, and where a user could not, says why.
 #include <gmock/gmock.h>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -14,8 +15,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::ThrowsMessage;
 
-// The main window as small as on a narrow screen at a large scale.
-void narrow(Driver& driver, const QSize& size) {
+// The main window at another size than the screen's, as at another scale.
+void sized(Driver& driver, const QSize& size) {
     QWidget& window = *driver.top().window();
     window.setFixedSize(size);
     driver.idle();
@@ -23,7 +24,7 @@ void narrow(Driver& driver, const QSize& size) {
 
 TEST(Driver, ScrollsAWidgetIntoViewAsTheUserWouldBeforeItClicks) {
     Driver driver;
-    narrow(driver, {520, 380});
+    sized(driver, {520, 380});
     QWidget& card = *driver.top().findChild<QWidget*>("职业初中.jpg");
     auto& body = *driver.top().findChild<QScrollArea*>();
     ASSERT_FALSE(body.viewport()->rect().contains(card.mapTo(body.viewport(), card.rect().center())));
@@ -47,13 +48,28 @@ TEST(Driver, SaysWhyAClickWouldNotLandOnTheWidget) {
     apart->move(form.width() + 10, 0);
     apart->show();
     EXPECT_THAT([&] { driver.click("旁边"); }, ThrowsMessage<DriverError>(HasSubstr("outside what")));
-    EXPECT_EQ(driver.click("退出系统").form, "exit");
+    delete apart;
+
+    // An entry that its list hides.
+    auto* list = new QListWidget(&form);
+    list->addItems({"甲", "乙"});
+    list->setRowHidden(1, true);
+    list->setGeometry(0, 0, 100, 80);
+    list->show();
+    list->setFocus();
+    EXPECT_THAT([&] { driver.pick("乙"); }, ThrowsMessage<DriverError>(HasSubstr("out of reach: 乙")));
+    delete list;
+
+    // A window wider than the screen, with the form in its middle.
+    sized(driver, {3200, 768});
+    EXPECT_THAT([&] { driver.click("幼儿园"); }, ThrowsMessage<DriverError>(HasSubstr("off the screen")));
+    EXPECT_EQ(driver.click("小学").form, "morvelhq1");
 }
 
 TEST(Driver, ReachesAPadBehindTheMenuBarsExtensionOnlyThroughIt) {
     Driver driver;
     driver.enter("职业初中", "县级", "学校基表");
-    narrow(driver, {600, 500});
+    sized(driver, {600, 500});
     EXPECT_THAT(
         [&] {
             driver.menu({"数据管理", "调查年度设定"});

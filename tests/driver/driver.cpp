@@ -74,7 +74,7 @@ std::optional<QString> whyOutOfReach(const QWidget& widget, const QPoint& point)
     const QPoint place = widget.mapToGlobal(point);
     for (const QWidget* outer = &widget; outer; outer = outer->parentWidget()) {
         if (!outer->rect().contains(outer->mapFromGlobal(place))) {
-            return outer == &widget ? "it has no room" : "it lies outside what " + nameOf(*outer) + " shows";
+            return "it lies outside what " + nameOf(*outer) + " shows";
         }
     }
     if (!widget.screen()->availableGeometry().contains(place)) {
@@ -141,7 +141,7 @@ Screen Driver::state() {
 
 Screen Driver::click(const QString& text) {
     if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        clickAt(*popup, popup->actionGeometry(&findBar(popup->actions(), text)).center());
+        clickReached(*popup, popup->actionGeometry(&findBar(popup->actions(), text)), text);
         return state();
     }
     const QPointer<QWidget> control = &findControl(top(), text);
@@ -159,10 +159,7 @@ Screen Driver::clickOn(QWidget& widget, Qt::MouseButton button) {
     // A stretched check box answers only over its box and caption.
     const QPoint point(widget.inherits("QCheckBox") ? 8 : widget.width() / 2, widget.height() / 2);
     bringIntoSight(widget, point);
-    if (const std::optional<QString> why = whyOutOfReach(widget, point)) {
-        throw DriverError("out of reach: " + nameOf(widget) + ", as " + *why);
-    }
-    clickAt(widget, point, button);
+    clickReached(widget, {point, QSize(1, 1)}, nameOf(widget), button);
     return state();
 }
 
@@ -225,7 +222,7 @@ Screen Driver::pick(const QString& value) {
     }
     const QModelIndex entry = findEntry(*list, value);
     running().perform([list, entry] { list->scrollTo(entry); });
-    clickAt(*list->viewport(), list->visualRect(entry).intersected(list->viewport()->rect()).center());
+    clickReached(*list->viewport(), list->visualRect(entry).intersected(list->viewport()->rect()), value);
     return state();
 }
 
@@ -423,6 +420,15 @@ void Driver::sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& te
             qt_handleKeyEvent(windowWithKeyboard(main), type, key, modifiers, text);
         });
     }
+}
+
+void Driver::clickReached(QWidget& widget, const QRect& place, const QString& name, Qt::MouseButton button) {
+    const std::optional<QString> why = place.isEmpty() ? "it lies outside what " + nameOf(widget) + " shows"
+                                                       : whyOutOfReach(widget, place.center());
+    if (why) {
+        throw DriverError("out of reach: " + name + ", as " + *why);
+    }
+    clickAt(widget, place.center(), button);
 }
 
 void Driver::clickAt(QWidget& widget, const QPoint& point, Qt::MouseButton button) {

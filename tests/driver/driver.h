@@ -11,6 +11,7 @@
 #include "forms/args.h"
 
 class QPoint;
+class QRect;
 class QTemporaryDir;
 class QWidget;
 
@@ -101,6 +102,9 @@ private:
     void closePopups();
     void closeEverything();
     void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+    // Clicks the middle of `place`, a part of the widget, unless the click would not land there.
+    void clickReached(QWidget& widget, const QRect& place, const QString& name,
+                      Qt::MouseButton button = Qt::LeftButton);
     void clickAt(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
     void requireNoBox() const;
     Program& running();
