@@ -69,8 +69,8 @@ class Drive:
     def look(self, name, form):
         """A picture of the screen, where `form` is to be on top with nothing cut."""
         answer = self.send(["shot", str(self.pictures / f"{name}-{self.scale}.png")])
-        if answer["error"] or answer["form"] != form:
-            self.faults.append(f"{name} at {self.scale}: {answer['form']}, {answer['error']}")
+        if answer["error"] or answer["form"] != form or answer["box"]:
+            self.faults.append(f"{name} at {self.scale}: {answer['form']}, {answer['error'] or answer['box']}")
         elif answer["cut"]:
             self.faults.append(f"{name} at {self.scale}: cut {answer['cut']}")
 

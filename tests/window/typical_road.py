@@ -3,6 +3,7 @@
 
 usage: xvfb-run -a typical_road.py BUILD-FOLDER
 """
+import json
 import os
 import subprocess
 import sys
@@ -93,7 +94,10 @@ def run(build, walk, path=None):
         os.environ.update(MORVEL_ROOT=str(root), QT_QPA_PLATFORM="offscreen")
         subprocess.run([Path(build, "bin/morvel-sample"), "zz", "1"], check=True)
         clear = r'["open", "delalli", "zxj", "职业中学学校", "zz\\zzdata\\"]' + '\n["click", "确定"]\n'
-        subprocess.run(Path(build, "bin/morvel-drive"), input=clear, text=True, check=True, capture_output=True)
+        cleared = subprocess.run(Path(build, "bin/morvel-drive"), input=clear, text=True, check=True,
+                                 capture_output=True)
+        errors = [answer["error"] for answer in map(json.loads, cleared.stdout.splitlines()) if answer["error"]]
+        assert not errors, errors
 
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         manager = subprocess.Popen("openbox")
