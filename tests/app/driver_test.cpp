@@ -2,8 +2,11 @@
 #include <gmock/gmock.h>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "driver/driver.h"
 #include "forms/form.h"
@@ -85,6 +88,19 @@ TEST(Driver, ReachesAPadBehindTheMenuBarsExtensionOnlyThroughIt) {
     EXPECT_EQ(driver.menu({"››", "返    回"}).form, "morvelhq1");
     driver.click("确定");
     EXPECT_EQ(driver.menu({"››", "数据管理", "调查年度设定"}).form, "year1");
+}
+
+TEST(Driver, SaysSoWhereAMenuClosesBeforeItsBarIsChosen) {
+    Driver driver;
+    driver.enter("职业初中", "县级", "学校基表");
+    QMenu& pad = *driver.top().window()->findChild<QMenuBar*>()->actions().first()->menu();
+    QObject::connect(&pad, &QMenu::aboutToShow, &pad, [&pad] { QTimer::singleShot(0, &pad, &QMenu::close); });
+    EXPECT_THAT(
+        [&] {
+            driver.menu({"代码管理", "代码查看"});
+        },
+        ThrowsMessage<DriverError>(HasSubstr("the popup that holds 代码查看 did not open")));
+    EXPECT_EQ(driver.state().form, "");
 }
 
 TEST(Driver, OpensAFormOnlyWithTheNamesThatItsBarsPass) {

@@ -256,12 +256,16 @@ Screen Driver::menu(const QStringList& prompts) {
         clickOn(extension);
         steps.append({extension.menu(), path.first()});
     } else {
-        clickAt(bar, bar.actionGeometry(path.first()).center());
+        clickReached(bar, bar.actionGeometry(path.first()), pad);
     }
     for (qsizetype step = 1; step < path.size(); ++step) {
         steps.append({path[step - 1]->menu(), path[step]});
     }
     for (const auto& [popup, next] : steps) {
+        if (!popup->isVisible()) {  // a key would go elsewhere
+            closePopups();
+            throw DriverError("the popup that holds " + next->text().remove('&') + " did not open");
+        }
         running().perform([popup, next] { popup->setActiveAction(next); });
         if (!next->menu() || !next->menu()->isVisible()) {
             sendKey(Qt::Key_Return, Qt::NoModifier, {});

@@ -63,7 +63,8 @@ public:
     Screen pick(const QString& value);
     // Chooses a bar by its prompts, the pad's without its access key. A pad that does not fit on the menu
     // bar is reached through the bar's extension, whose prompt is "››": {"››", "数据管理", "调查年度设定"}.
-    // Named without it, such a pad is a DriverError, and so is "››" before a pad that the bar shows.
+    // Named without it, such a pad is a DriverError, and so is "››" before a pad that the bar shows, or a
+    // popup on the way that does not open.
     Screen menu(const QStringList& prompts);
     // Closes what is open without saving, and opens a form as a bar would: with its register in the pick
     // list, unless the caller has filled that itself. Leaving out an argument that names a table, a family,
