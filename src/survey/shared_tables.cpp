@@ -51,7 +51,7 @@ const std::vector<SharedTable>& sharedTables() {
         {"bhxxj", Schema({text("tabcode", 6), text("bh", 2), name("bhname")}, {"tabcode", "bh"})},
         {"combtemp", Schema({code("xxdm"), name("xxmc"), code("distcode"), name("distname")})},
         {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24)}, {"unit"})},
-        {"graded", Schema({text("unit", 18), text("rows", 32)}, {"unit"})},
+        {kGradedTable, Schema({text("unit", 18), text("rows", 32)}, {"unit"})},
         {"settings", Schema({text("name", 30), text("value", 254)}, {"name"})},
     };
     return tables;
@@ -70,6 +70,27 @@ store::Table openShared(store::Store& store, const QString& path) {
         store.create(path, sharedSchema(path.section('/', -1)));
     }
     return store.open(path);
+}
+
+namespace {
+
+constexpr int kGradedTableWidth = 6;
+
+}  // namespace
+
+QString gradedKey(const QString& table, const QString& unit) {
+    return table.leftJustified(kGradedTableWidth) + unit;
+}
+
+void forgetGraded(store::Store& store, store::Transaction& transaction, const std::set<QString>& units) {
+    const QString path = sharedPath(kGradedTable);
+    if (units.empty() || !store.exists(path)) {
+        return;
+    }
+    const store::Field& key = store.open(path).field("unit");
+    transaction.edit(path).removeIf([&](const store::RecordView& digest) {
+        return units.contains(digest.text(key).mid(kGradedTableWidth));
+    });
 }
 
 }  // namespace morvel::survey

@@ -5,6 +5,7 @@
 #include "progs/exchange/lossless.h"
 #include "progs/exchange/row_set.h"
 #include "store/error.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::exchange {
 namespace {
@@ -179,6 +180,7 @@ void Delivery::stage(store::Transaction& transaction) const {
             }
         }
         ledger().note(transaction, manifest().made, judgement_.units, judgement_.withdrawn);
+        survey::forgetGraded(session_.store(), transaction, judgement_.withdrawn);
     } else if (manifest().family() != Family::Transcription) {
         // The superiors that come with a supervisor register are not the package's news.
         Units taken = judgement_.units;

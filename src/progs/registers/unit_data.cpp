@@ -1,8 +1,8 @@
 #include "progs/registers/unit_data.h"
 
 #include "progs/exchange/ledger.h"
-#include "progs/sum/written_rows.h"
 #include "store/gbk.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::registers {
 
@@ -43,7 +43,7 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
         transaction.edit(table->path).removeKey(code);
     }
     exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
-    sum::forgetUnits(session.store(), transaction, {code});
+    survey::forgetGraded(session.store(), transaction, {code});
 }
 
 void stampRow(store::Record& row, const survey::TableDef& table, const store::RecordView& unit) {

@@ -5,12 +5,8 @@
 namespace morvel::sum {
 namespace {
 
-// `unit` is the table's code in six characters and the unit's code; `rows` is the digest of the rows.
-constexpr char kTable[] = "graded";
-constexpr int kTableCodeWidth = 6;
-
 QString keyOf(const survey::TableDef& table, const QString& unit) {
-    return table.code.leftJustified(kTableCodeWidth) + unit;
+    return survey::gradedKey(table.code, unit);
 }
 
 }  // namespace
@@ -25,7 +21,7 @@ QString RowsDigest::result() const {
 
 // A lost table is made anew, empty: then no row is known to be the run's own, and none is removed.
 WrittenRows::WrittenRows(store::Store& store)
-    : table_(survey::openShared(store, survey::sharedPath(kTable))) {}
+    : table_(survey::openShared(store, survey::sharedPath(survey::kGradedTable))) {}
 
 bool WrittenRows::wrote(const survey::TableDef& table, const QString& unit, const RowsDigest& rows) const {
     const store::RecordList found = table_.find(keyOf(table, unit));
@@ -55,24 +51,13 @@ void WrittenRows::save(store::Transaction& transaction) const {
             digests.erase(key);
         }
     }
-    store::TableEdit& edit = transaction.rewrite(survey::sharedPath(kTable));
+    store::TableEdit& edit = transaction.rewrite(survey::sharedPath(survey::kGradedTable));
     store::Record record(table_.schema());
     for (const auto& [key, digest] : digests) {
         record.setText("unit", key);
         record.setText("rows", digest);
         edit.append(record);
     }
-}
-
-void forgetUnits(store::Store& store, store::Transaction& transaction, const std::set<QString>& units) {
-    const QString path = survey::sharedPath(kTable);
-    if (units.empty() || !store.exists(path)) {
-        return;
-    }
-    const store::Field& key = store.open(path).field("unit");
-    transaction.edit(path).removeIf([&](const store::RecordView& digest) {
-        return units.contains(digest.text(key).mid(kTableCodeWidth));
-    });
 }
 
 }  // namespace morvel::sum

@@ -12,7 +12,6 @@
 #include <QString>
 #include <map>
 #include <optional>
-#include <set>
 
 #include "store/transaction.h"
 #include "survey/table_def.h"
@@ -44,9 +43,5 @@ private:
     std::map<QString, std::optional<QString>>
         changes_;  // by key: the new digest, or none for a forgotten one
 };
-
-// For units that were deleted here: their digests go with their rows, so that nothing of them stays, and
-// rows that come later under their codes are no run's own.
-void forgetUnits(store::Store& store, store::Transaction& transaction, const std::set<QString>& units);
 
 }  // namespace morvel::sum

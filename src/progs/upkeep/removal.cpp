@@ -1,9 +1,9 @@
 #include "progs/upkeep/removal.h"
 
 #include "progs/exchange/ledger.h"
-#include "progs/sum/written_rows.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::upkeep {
 namespace {
@@ -115,7 +115,7 @@ void Removal::commit() {
     }
     if (unitRegister_) {
         exchange::forgetSenders(session_.store(), transaction, *unitRegister_, units);
-        sum::forgetUnits(session_.store(), transaction, units);
+        survey::forgetGraded(session_.store(), transaction, units);
     }
     // The store would otherwise have to keep the old records readable for us.
     parts_.clear();

@@ -74,10 +74,32 @@ TEST(Receiving, AWithdrawnUnitLeavesNothingInTheFiles) {
     county.receiveAll();
     ASSERT_TRUE(support::readFile(file).contains("987654"));
 
+    // Digests of rows, as a graded aggregation keeps them, go with the unit too.
+    const QString graded = survey::sharedPath(survey::kGradedTable);
+    {
+        store::Table digests = survey::openShared(county->store(), graded);
+        store::Transaction transaction(county->store());
+        for (const QString unit : {"370102001001", "370102001002"}) {
+            store::Record digest(digests.schema());
+            digest.setText("unit", survey::gradedKey("gxj2", unit));
+            transaction.edit(graded).append(digest);
+        }
+        transaction.commit();
+    }
+    const auto digested = [&] {
+        QStringList units;
+        for (const store::RecordView digest : county->store().open(graded)) {
+            units << digest.text("unit").mid(6);
+        }
+        return units;
+    };
+    ASSERT_THAT(digested(), ElementsAre("370102001001", "370102001002"));
+
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_FALSE(support::readFile(file).contains("987654"));
     EXPECT_EQ(county.column("gxj2", "xxdm").size(), 2000 + survey::table("gxj2").rowCount());
+    EXPECT_THAT(digested(), ElementsAre("370102001001"));
 }
 
 TEST(Receiving, AUnitThatAnotherSenderHasTakenOverIsNotWithdrawn) {
