@@ -141,7 +141,7 @@ Units Delivery::touched() const {
 const Judgement& Delivery::judge(Moment moment) {
     const Ledger ledger = this->ledger();
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
-    leaveOutOlder(origins);
+    leaveOutOlder(ledger, origins);
     checkArea();
     if (isWhole()) {
         findWithdrawn(ledger, origins);
@@ -189,13 +189,19 @@ void Delivery::stage(store::Transaction& transaction) const {
     }
 }
 
-void Delivery::leaveOutOlder(const std::map<QString, Origin>& origins) {
+void Delivery::leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins) {
     // The lines of a transcription are groups and totals, and the whole table is replaced.
     if (manifest().family() == Family::Transcription) {
         return;
     }
-    for (const auto& [unit, origin] : origins) {
-        if (judgement_.units.contains(unit) && isOlderThan(origin)) {
+    // A later complete package of the same sender said what lies under it, units that it did not hold
+    // included: an older one brings none of them, in whatever run it comes.
+    const bool superseded = isWhole() && isOlderThan({QString(), ledger.lastComplete()});
+    const QString branch = sendersBranch();
+    for (const QString& unit : judgement_.units) {
+        const auto origin = origins.find(unit);
+        if ((superseded && unit.startsWith(branch)) ||
+            (origin != origins.end() && isOlderThan(origin->second))) {
             judgement_.older.insert(unit);
         }
     }

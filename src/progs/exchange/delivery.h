@@ -81,7 +81,7 @@ private:
     QString sendersBranch() const;
     bool holds(const QString& unit) const;
     bool isOlderThan(const Origin& origin) const;
-    void leaveOutOlder(const std::map<QString, Origin>& origins);
+    void leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins);
     void findWithdrawn(const Ledger& ledger, const std::map<QString, Origin>& origins);
     void checkArea() const;
     void checkRegistered() const;

@@ -6,9 +6,15 @@ namespace morvel::exchange {
 namespace {
 
 // `unit` is the register's code and the unit's; `source` is the sender's code and the year; `made` is the
-// package's time in UTC, as its manifest gives it.
+// package's time in UTC, as its manifest gives it. A record whose `unit` is "=" and a source, a code no
+// register has, keeps when that sender's last complete package was made: it spoke for every unit under the
+// sender then, those that it did not hold included.
 constexpr char kTable[] = "senders";
 constexpr char kMade[] = "made";
+
+QString senderKey(const QString& source) {
+    return '=' + source;
+}
 
 store::Table openLedger(store::Store& store) {
     return survey::openShared(store, survey::sharedPath(kTable));
@@ -54,12 +60,24 @@ std::map<QString, Origin> Ledger::within(const QString& area) const {
     return found;
 }
 
+QDateTime Ledger::lastComplete() const {
+    const store::Table table = openLedger(store_);
+    const store::Field* made = table.schema().find(kMade);
+    const store::RecordList found = table.find(senderKey(source_));
+    return made && !found.empty() ? QDateTime::fromString(found.front().text(*made), Qt::ISODateWithMs)
+                                  : QDateTime();
+}
+
 void Ledger::note(store::Transaction& transaction, const QDateTime& made, const Units& sent,
                   const Units& withdrawn) const {
     store::TableEdit& table = editLedger(store_, transaction);
     store::Record record(table.schema());
     record.setText("source", source_);
     record.setText(kMade, stamp(made));
+    if (const QDateTime last = lastComplete(); !last.isValid() || last < made) {
+        record.setText("unit", senderKey(source_));
+        table.replace(senderKey(source_), {record});
+    }
     for (const QString& unit : sent) {
         record.setText("unit", prefix_ + unit);
         table.replace(prefix_ + unit, {record});
@@ -88,9 +106,15 @@ void Ledger::noteMade(store::Transaction& transaction, const QDateTime& made, co
 
 void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const Units& units) {
-    if (!openLedger(store).empty()) {
+    const store::Table stored = openLedger(store);
+    if (!stored.empty()) {
         store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
         for (const QString& unit : units) {
+            for (const store::RecordView record : stored.find(unitRegister.code + unit)) {
+                if (const QString source = record.text("source"); !source.isEmpty()) {
+                    table.removeKey(senderKey(source));
+                }
+            }
             table.removeKey(unitRegister.code + unit);
         }
     }

@@ -31,6 +31,9 @@ public:
     // Of the units whose codes begin with `area`.
     std::map<QString, Origin> within(const QString& area) const;
     bool isSenders(const Origin& origin) const { return origin.source == source_; }
+    // When the sender's last complete package that was taken was made; invalid if none was, or since a unit
+    // of the sender's was deleted here.
+    QDateTime lastComplete() const;
 
     // The sender's complete package made at `made` brought `sent`, and withdrew `withdrawn`, which then are
     // no one's but keep that time.
@@ -46,7 +49,7 @@ private:
 };
 
 // For units that were deleted here: what is typed under their codes later is not the sender's to withdraw,
-// and a package of any age may bring them again.
+// and a package of any age may bring them again, as may any package of the sender that brought them.
 void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const Units& units);
 

@@ -255,9 +255,9 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     sendTownship(county, {{"370102001001", 4}});
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
     // The withdrawn school is no one's now.
-    EXPECT_THAT(ledger(),
-                testing::UnorderedElementsAre("gxj11370102001001 3701020010002005", "gxj11370102001002 ",
-                                              "gfj11370102002000 3701020020002005"));
+    EXPECT_THAT(ledger(), testing::UnorderedElementsAre(
+                              "gxj11370102001001 3701020010002005", "gxj11370102001002 ",
+                              "gfj11370102002000 3701020020002005", "=3701020010002005 3701020010002005"));
 
     QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
     handOver(county, older);
@@ -348,6 +348,41 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     EXPECT_THAT(county.receiveAll(), ElementsAre(AllOf(HasSubstr("，1 个单位"),
                                                        HasSubstr("没有接收：370102001002 370102001003"))));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+}
+
+// A complete package speaks for every unit under its sender, also for those that it does not hold: the
+// sender's older one, taken in a later run, brings none of them, as it would bring none in the same run.
+TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
+    Office county(Level::County);
+    const QString folder = county->root().path("上报");
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001002", 2);
+    const QString pk1 = kept(township, folder, "pk1.zip");
+    Office corrected(Level::Township);
+    corrected.addSchool("370102001001", 5);
+    const QString pk2 = kept(corrected, folder, "pk2.zip");
+
+    handOver(county, pk2);
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    handOver(county, pk1);
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(offers.size(), 1U);
+    const std::string older = "2 个单位已接收过比本文件新的数据，没有接收：370102001001 370102001002；";
+    EXPECT_THAT(offers.front().refusal.toStdString(), StartsWith(older));
+    EXPECT_THAT(county.receiveAll(), ElementsAre(StartsWith("pk1.zip->未接收：" + older)));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
+
+    // Deleting a unit of the sender's by hand lets any package of that sender come again.
+    upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
+                    upkeep::recordsOfUnit("370102001001"))
+        .commit();
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("pk1.zip->已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
 }
 
 // A line names every unit, and goes on in further lines of the report, each within a line of the list.
