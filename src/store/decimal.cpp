@@ -13,14 +13,21 @@ __extension__ using Wide = __int128;
 constexpr std::size_t kMostDigits = 16;
 constexpr char kTooLarge[] = "数值过大，无法计算，请检查录入的数据。";
 
-Decimal roundedQuotient(Wide dividend, Wide divisor) {
+std::optional<Decimal> fittingQuotient(Wide dividend, Wide divisor) {
     const Wide half = (dividend < 0) == (divisor < 0) ? divisor / 2 : -(divisor / 2);
     const Wide quotient = (dividend + half) / divisor;
     constexpr Wide kLargest = std::numeric_limits<std::int64_t>::max();
     if (quotient > kLargest || quotient < -kLargest) {
-        throw Error(kTooLarge);
+        return std::nullopt;
     }
     return Decimal::fromHundredths(static_cast<std::int64_t>(quotient));
+}
+
+Decimal roundedQuotient(Wide dividend, Wide divisor) {
+    if (const std::optional<Decimal> quotient = fittingQuotient(dividend, divisor)) {
+        return *quotient;
+    }
+    throw Error(kTooLarge);
 }
 
 bool allDigits(std::string_view text) {
@@ -95,6 +102,10 @@ Decimal operator*(Decimal a, Decimal b) {
 
 Decimal operator/(Decimal a, Decimal b) {
     return b == 0 ? Decimal() : roundedQuotient(Wide{a.hundredths_} * 100, b.hundredths_);
+}
+
+std::optional<Decimal> Decimal::scaled(Decimal a, Decimal b, Decimal c) {
+    return c == 0 ? std::nullopt : fittingQuotient(Wide{a.hundredths_} * b.hundredths_, c.hundredths_);
 }
 
 }  // namespace morvel

@@ -58,6 +58,9 @@ public:
     // Both round too. Dividing by 0 gives 0.
     friend Decimal operator*(Decimal a, Decimal b);
     friend Decimal operator/(Decimal a, Decimal b);
+    // a × b ÷ c, rounded once, with no step on the way that could overflow; none if c is 0 or the result
+    // does not fit.
+    static std::optional<Decimal> scaled(Decimal a, Decimal b, Decimal c);
     friend constexpr auto operator<=>(const Decimal&, const Decimal&) = default;
 
 private:

@@ -59,6 +59,20 @@ TEST(Decimal, AddsAndSubtractsOnlyWhatFits) {
     EXPECT_EQ(sum - widest - widest, widest * 7);
 }
 
+// A growth in percent of a tiny figure: the product on the way would not fit, the result may.
+TEST(Decimal, ScalesWithoutOverflowOnTheWay) {
+    const Decimal widest = number("9999999999999999");
+    EXPECT_EQ(Decimal::scaled(widest, 100, widest), Decimal(100));
+    EXPECT_EQ(Decimal::scaled(widest * 9, 100, 100), widest * 9);
+    EXPECT_THROW(widest * 9 * 100 / 100, Error);
+    EXPECT_EQ(Decimal::scaled(number("-1"), 100, number("3")), number("-33.33"));
+    EXPECT_EQ(Decimal::scaled(number("2"), 100, number("3")), number("66.67"));
+    EXPECT_EQ(Decimal::scaled(number("-2"), 100, number("-3")), number("66.67"));
+    EXPECT_EQ(Decimal::scaled(widest, 100, 0), std::nullopt);
+    EXPECT_EQ(Decimal::scaled(widest, 100, number("0.01")), std::nullopt);
+    EXPECT_EQ(Decimal::scaled(-widest, 100, number("0.01")), std::nullopt);
+}
+
 TEST(Gbk, CutsBetweenCharactersAndRefusesOthers) {
     EXPECT_EQ(gbk::encode(u"a中镕"), "a\xD6\xD0\xE9\x46");
     EXPECT_EQ(gbk::decode("a\xD6\xD0\xE9\x46\xD6"), "a中镕\uFFFD");

@@ -132,7 +132,8 @@ std::optional<Decimal> Change::difference() const {
 }
 
 std::optional<Decimal> Change::growth() const {
-    return difference() && *lastYear != 0 ? std::optional(*difference() * 100 / *lastYear) : std::nullopt;
+    const std::optional<Decimal> change = difference();
+    return change ? Decimal::scaled(*change, 100, *lastYear) : std::nullopt;
 }
 
 Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family) {

@@ -24,7 +24,8 @@ struct Change {
     std::optional<Decimal> lastYear;
 
     std::optional<Decimal> difference() const;
-    // In percent; nothing when last year's figure is 0.
+    // In percent; nothing when last year's figure is 0, or when the growth is too large for a figure, as from
+    // a tiny one: both are beyond every value.
     std::optional<Decimal> growth() const;
 };
 
