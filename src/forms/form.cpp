@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <vector>
 
@@ -199,17 +200,72 @@ private:
 
 }  // namespace
 
+// A form's caption, on one line where it fits, else folded at its blanks, between its title, its table and
+// its unit, so that no part of it is cut by the window or runs under the picture at its right.
+class Caption : public QLabel {
+public:
+    Caption() {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    const QString& caption() const { return caption_; }
+    void setCaption(const QString& caption) {
+        caption_ = caption;
+        setHidden(caption.isEmpty());
+        fold();
+        updateGeometry();
+    }
+
+    // As wide as its widest part between blanks.
+    QSize minimumSizeHint() const override {
+        int widest = 0;
+        for (const QString& part : caption_.split(' ', Qt::SkipEmptyParts)) {
+            widest = std::max(widest, fontMetrics().horizontalAdvance(part));
+        }
+        return {widest + padding(), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fold();
+    }
+
+private:
+    // What the style gives around the text: its padding, and the room of the picture at the right.
+    int padding() const { return width() - contentsRect().width() + kPictureWidth; }
+
+    void fold() {
+        const int room = width() - padding();
+        QStringList lines;
+        for (const QString& part : caption_.split(' ')) {
+            if (lines.isEmpty()) {
+                lines << part;
+            } else if (part.isEmpty() || fontMetrics().horizontalAdvance(lines.last() + ' ' + part) <= room) {
+                lines.last() += ' ' + part;
+            } else {
+                lines << part;
+            }
+        }
+        if (const QString folded = lines.join('\n'); folded != text()) {
+            setText(folded);
+        }
+    }
+
+    static constexpr int kPictureWidth = 76;
+    QString caption_;
+};
+
 Form::Form(Desk& desk, const QString& caption, Size size)
     : desk_(desk),
       size_(size),
-      caption_(new QLabel),
+      caption_(new Caption),
       body_(new QVBoxLayout),
       scroller_(new Scroller),
       buttonRow_(new ButtonRow) {
     look::setRole(*this, "form");
     look::setRole(*caption_, "caption");
-    caption_->setTextFormat(Qt::PlainText);
-    caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     const int side = fillsWindow() ? 14 : 28;
     const int edge = fillsWindow() ? 10 : 20;
@@ -245,12 +301,11 @@ void Form::keepWhole(QWidget& part) {
 }
 
 QString Form::caption() const {
-    return caption_->text();
+    return caption_->caption();
 }
 
 void Form::setCaption(const QString& caption) {
-    caption_->setText(caption);
-    caption_->setHidden(caption.isEmpty());
+    caption_->setCaption(caption);
 }
 
 QPushButton* Form::addButton(const QString& caption, Action action) {

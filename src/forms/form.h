@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace morvel::forms {
 
+class Caption;
+
 // A captioned panel in the middle of the main window, with a body and a row of buttons. It is left only
 // through its own controls. Enter moves on from a field, as Tab does.
 //
@@ -81,7 +83,7 @@ protected:
 private:
     Desk& desk_;
     Size size_;
-    QLabel* caption_;
+    Caption* caption_;
     QVBoxLayout* body_;
     QScrollArea* scroller_;  // of the body
     QHBoxLayout* buttonRow_;

@@ -2,12 +2,14 @@
 #include <numeric>
 
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include "driver/driver.h"
 #include "folds.h"
+#include "forms/form.h"
 #include "reports/compose.h"
 #include "reports/print_table.h"
 #include "reports/printer.h"
@@ -466,6 +468,24 @@ TEST_F(Printing, APreviewShowsThePageInALowWindow) {
         ASSERT_NE(pages, areas.end());
         EXPECT_GE(inSight(*(*pages)->viewport()).height(), 180) << size.width();
         EXPECT_THAT(preview.cut, testing::IsEmpty()) << size.width();
+        // A caption that names a school too folds at its blanks and stays within the window.
+        auto& form = dynamic_cast<forms::Form&>(driver.top());
+        form.setCaption(preview.caption + " 清河县西湖第三职业初级中学");
+        EXPECT_FALSE(driver.state().caption.contains('\n'));
+        const auto labels = driver.top().findChildren<QLabel*>();
+        const auto caption = std::ranges::find(
+            labels, "caption", [](const QLabel* label) { return label->property("role").toString(); });
+        ASSERT_NE(caption, labels.end());
+        EXPECT_EQ(inSight(**caption).width(), (*caption)->width()) << size.width();
+        for (const QString& line : (*caption)->text().split('\n')) {
+            // Clear of the bars at the right of the caption's picture, too.
+            EXPECT_LE((*caption)->fontMetrics().horizontalAdvance(line),
+                      (*caption)->contentsRect().width() - 76)
+                << line.toStdString();
+        }
+        if (size.width() < 600) {
+            EXPECT_TRUE((*caption)->text().contains('\n'));
+        }
         driver.key("Escape");
     }
 }
