@@ -13,16 +13,13 @@
 namespace morvel::forms {
 namespace {
 
-QString withdrawal(const exchange::Units& units) {
-    return units.empty() ? QString() : QString("将删除以前报过、这次没有报的 %1 个单位。").arg(units.size());
-}
-
-// "将删除以前报过、这次没有报的 2 个单位：370102001002 370102001003。"
-QString withdrawalNamed(const exchange::Units& units) {
-    return units.empty() ? QString()
-                         : QString("将删除以前报过、这次没有报的 %1 个单位：%2。")
-                               .arg(units.size())
-                               .arg(exchange::codesOf(units));
+// "将删除以前报过、这次没有报的 2 个单位。", or with their codes: "…的 2 个单位：370102001002 370102001003。"
+QString withdrawal(const exchange::Units& units, bool naming) {
+    if (units.empty()) {
+        return {};
+    }
+    const QString line = QString("将删除以前报过、这次没有报的 %1 个单位").arg(units.size());
+    return (naming ? line + "：" + exchange::codesOf(units) : line) + "。";
 }
 
 // When the package was made, in the clerk's time: "2005-10-08 09:30:00".
@@ -48,7 +45,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
-    cells[7] = withdrawalNamed(offer.withdrawn) +
+    cells[7] = withdrawal(offer.withdrawn, true) +
                sentence(exchange::outsideNote(*offer.manifest, offer.outside)) +
                sentence(exchange::olderNote(offer.older)) + offer.caution;
     grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
@@ -139,7 +136,7 @@ void ReceiveForm::receive() {
     const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
                                  .arg(ticked)
                                  .arg(replaced.size())
-                                 .arg(withdrawal(withdrawn));
+                                 .arg(withdrawal(withdrawn, false));
     if (!desk().ask(question)) {
         return;
     }
