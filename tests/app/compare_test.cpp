@@ -163,8 +163,42 @@ TEST_F(TwoYears, ATableThatFailsHalfwayCountsNoSchools) {
     file.write(bytes);
     file.close();
     const QStringList lines = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
-    EXPECT_EQ(lines.first(), "|合计|园数|2||||");
+    EXPECT_THAT(lines.first().toStdString(), testing::StartsWith("|合计|园数|2||||yxj2->上年数据无法对照"));
     EXPECT_TRUE(lines.filter("新增").isEmpty());
+}
+
+// Units are met in every table of the totals, so that the count of them, and who is new or gone, take all.
+TEST_F(TwoYears, AUnitCountAndWhoIsNewNeedEveryTable) {
+    QFile::remove(lastYear("YXJ2.DBF"));
+    const QString missing = R"(yxj2->上年数据无法对照：\Morvel\上年数据\中没有 yxj2.dbf)";
+    const QStringList lines = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
+    EXPECT_THAT(lines,
+                IsSupersetOf<QString>({"|合计|园数|2||||" + missing, "|合计|教职工数|20|10|10|100.00|",
+                                       "370102001003|名3|园数|1||||", "370102001003|名3|教职工数|0|0|0||"}));
+    EXPECT_TRUE(lines.filter("新增").isEmpty());
+    driver.click("退出");
+    const QStringList report = growthReport(driver);
+    EXPECT_THAT(report, Contains(missing));
+    EXPECT_TRUE(report.filter("新增").isEmpty()) << report.join('\n').toStdString();
+}
+
+// A damaged table of this year is told under 本年 alone, and last year's copy of it is compared as read.
+TEST_F(TwoYears, ADamagedTableOfThisYearIsToldUnderThisYear) {
+    const QString staff = driver.session().store().filePath(survey::table("yxj31").path);
+    QByteArray spoilt = support::readFile(staff);
+    spoilt[qFromLittleEndian<quint16>(spoilt.constData() + 8)] = '\0';
+    support::writeFile(staff, spoilt);
+    const QString damaged =
+        R"(yxj31->本年数据无法对照：\Morvel\data\ye\yedata\yxj31.dbf 已损坏或不是数据表（记录标志无效），请换用完好的文件。)";
+
+    const QStringList report = growthReport(driver);
+    EXPECT_THAT(report.filter("yxj31"), ElementsAre(damaged));
+    EXPECT_TRUE(report.filter("减少").isEmpty()) << report.join('\n').toStdString();
+    const QStringList lines = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
+    EXPECT_THAT(lines,
+                IsSupersetOf<QString>({"|合计|园数||2|||" + damaged, "|合计|教职工数||10|||" + damaged,
+                                       "|合计|班数|15|12|3|25.00|", "370102001001|名1|专任教师数||8|||",
+                                       "370102001002|名2|班数|0|2|-2|-100.00|"}));
 }
 
 // Another program's tables, whose figures are wider than ours: the rows of last year add up to more than a
@@ -239,7 +273,7 @@ TEST(YearComparison, LastYearsRecordsAreHeldToTheUsersArea) {
 
     const QString staff = "yxj31->上年数据无法对照：表中没有本单位所辖范围（370102）内的数据";
     const QStringList tabulated = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
-    EXPECT_THAT(tabulated, IsSupersetOf<QString>({"|合计|园数|1|1|0|0.00|", "|合计|班数|12|10|2|20.00|",
+    EXPECT_THAT(tabulated, IsSupersetOf<QString>({"|合计|园数|1||||" + staff, "|合计|班数|12|10|2|20.00|",
                                                   "|合计|教职工数|3||||" + staff}));
     EXPECT_TRUE(tabulated.filter("370202").isEmpty());
     EXPECT_TRUE(tabulated.filter("减少").isEmpty());

@@ -53,10 +53,11 @@ public:
             overlaps_ << QString("%1单位(%2)%3与其下级单位都有数据，合计中可能重复计入")
                              .arg(name, gbk::printable(enclosing.first()), enclosing.size() > 1 ? "等" : "");
         }
+        // A count of the units is made of every table, as they are met in any of them.
         for (std::size_t total = 0; total < figures.size(); ++total) {
             counted_.push_back(figures[total].empty());
             for (const auto& [table, failure] : failures) {
-                if (std::ranges::count(figures[total], table, &survey::Cell::table) > 0) {
+                if (counted_[total] || std::ranges::count(figures[total], table, &survey::Cell::table) > 0) {
                     problems_[total] << failure;
                 }
             }
@@ -67,8 +68,9 @@ public:
     const QStringList& problems(std::size_t total) const { return problems_[total]; }
     const QStringList& overlaps() const { return overlaps_; }
 
-    // Whether a unit that was not met can be said to be absent.
-    bool knowsUnits() const { return whole_ || !units().empty(); }
+    // Whether a unit that was not met can be said to be absent: not where its rows may lie in a table that
+    // could not be read.
+    bool knowsUnits() const { return whole_; }
 
     const Unit* find(const QString& code) const {
         const auto found = units().find(code);
@@ -77,7 +79,7 @@ public:
 
     // An absent unit, null, has 0.
     std::optional<Decimal> value(const Unit* unit, std::size_t total) const {
-        if (!knowsUnits() || !problems_[total].isEmpty()) {
+        if (!problems_[total].isEmpty()) {
             return std::nullopt;
         }
         return !unit ? Decimal() : counted_[total] ? Decimal(1) : unit->values[total];
@@ -145,11 +147,16 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
     // Both years count the units of the user's area alone: the root may hold others, and last year's files
     // may be those of a wider area, such as the province's given to a county.
     const QString area = session.userArea();
+    std::set<const TableDef*> noneThisYear;  // read, and holding no unit of the area
     const Year thisYear(
         "本年", figures,
         [&](const TableDef& table) {
             session.progress().report(table.caption);
-            return session.open(table);
+            store::Table records = session.open(table);
+            if (!holdsArea(table, records, area)) {
+                noneThisYear.insert(&table);
+            }
+            return records;
         },
         area);
     const Year lastYear(
@@ -158,8 +165,9 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
             session.progress().report(table.caption, 1, 2);
             store::Table records = openLastYear(session.root(), table);
             // A table may rightly stay empty, as that of senior middle pupils does where there are none.
-            const bool unused = !thisYear.units().empty() && session.exists(table) &&
-                                !holdsArea(table, session.open(table), area);
+            // Where this year's could not be read, that is told under 本年 alone, and last year's is read
+            // as any other.
+            const bool unused = !thisYear.units().empty() && noneThisYear.contains(&table);
             if (unused) {
                 return records;
             }
