@@ -167,6 +167,40 @@ TEST_F(TwoYears, ATableThatFailsHalfwayCountsNoSchools) {
     EXPECT_TRUE(lines.filter("新增").isEmpty());
 }
 
+// Where last year's table lies: one copy, in any folder, is read; of several, none is, and all are named.
+// Only within a copy of a whole install root are the tables in its own last-year folder older still.
+TEST_F(TwoYears, OfSeveralCopiesOfATableNoneIsReadAndEachIsNamed) {
+    const QByteArray table = support::readFile(lastYear("YXJ2.DBF"));
+    QFile::remove(lastYear("YXJ2.DBF"));
+    const QString several =
+        R"(yxj2->上年数据无法对照：\Morvel\上年数据\中有多个 yxj2.dbf，请只保留一个：\Morvel\上年数据\)";
+    const std::pair<QStringList, QString> layouts[] = {
+        {{"data/ye/yedata/yxj2.dbf", "YXJ2.DBF"},
+         several + R"(YXJ2.DBF、\Morvel\上年数据\data\ye\yedata\yxj2.dbf)"},
+        {{"a/yxj2.dbf", "b/YXJ2.dbf"}, several + R"(a\yxj2.dbf、\Morvel\上年数据\b\YXJ2.dbf)"},
+        {{"yxj2.dbf", "旧/上年数据/yxj2.dbf"},
+         several + R"(yxj2.dbf、\Morvel\上年数据\旧\上年数据\yxj2.dbf)"},
+        {{"Morvel/data/ye/yedata/yxj2.dbf", "Morvel/上年数据/yxj2.dbf",
+          "Morvel/上年数据/data/ye/yedata/yxj2.dbf"},
+         ""},
+        {{"DATA/ye/yedata/yxj2.dbf", "上年数据/YXJ2.DBF"}, ""},
+    };
+    for (const auto& [files, refusal] : layouts) {
+        SCOPED_TRACE(files.join(' ').toStdString());
+        // Only the first is a table: what reads another says that it is damaged.
+        for (const QString& file : files) {
+            QDir().mkpath(QFileInfo(lastYear(file)).path());
+            support::writeFile(lastYear(file), file == files.first() ? table : "older");
+        }
+        EXPECT_THAT(linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
+                    Contains("|合计|班数|15|" + (refusal.isEmpty() ? "12|3|25.00|" : "|||" + refusal)));
+        driver.click("退出");
+        for (const QString& file : files) {
+            QFile::remove(lastYear(file));
+        }
+    }
+}
+
 // Units are met in every table of the totals, so that the count of them, and who is new or gone, take all.
 TEST_F(TwoYears, AUnitCountAndWhoIsNewNeedEveryTable) {
     QFile::remove(lastYear("YXJ2.DBF"));

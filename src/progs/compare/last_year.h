@@ -7,9 +7,9 @@
 
 namespace morvel::compare {
 
-// The file may lie loose or in any folder, in any letter case. Of several, the loose one is taken, else the
-// one in the kind's data folder, else the least deep. An Error when there is none or no best one, or it is
-// damaged.
+// The file may lie loose or in any folder, in any letter case. A copy of a whole install root may lie there
+// too, whose own last-year folder is passed over. An Error, naming them, when there are several; an Error
+// too when there is none or it is damaged.
 store::Table openLastYear(const survey::Root& root, const survey::TableDef& table);
 
 }  // namespace morvel::compare
