@@ -31,6 +31,11 @@ std::string_view formatted(Decimal value, int decimals, char (&buffer)[48]) {
     return {buffer, end};
 }
 
+// How setNumber() writes the value in the field.
+std::string_view digitsIn(const Field& field, Decimal value, char (&buffer)[48]) {
+    return formatted(value, field.isNumber() || value.isWhole() ? field.decimals : 2, buffer);
+}
+
 QString notANumber(const Schema& schema, const Field& field, const QString& text) {
     return QString("%1 中字段 %2 的内容“%3”不是数字，请改正。")
         .arg(schema.label(), field.name, gbk::printable(text));
@@ -119,10 +124,14 @@ void Record::setBytes(const Field& field, std::string_view gbkText) {
     std::fill(target + kept.size(), target + field.width, ' ');
 }
 
+bool holds(const Field& field, Decimal value) {
+    char buffer[48];
+    return std::ssize(digitsIn(field, value, buffer)) <= field.width;
+}
+
 void Record::setNumber(const Field& field, Decimal value) {
     char buffer[48];
-    const int decimals = field.isNumber() || value.isWhole() ? field.decimals : 2;
-    const std::string_view digits = formatted(value, decimals, buffer);
+    const std::string_view digits = digitsIn(field, value, buffer);
     if (std::ssize(digits) > field.width) {
         throw Error(QString("数值 %1 超出了 %2 中字段 %3 的宽度（%4 位），请检查数据。")
                         .arg(value.toString(), ownSchema_.label(), field.name)

@@ -58,6 +58,9 @@ private:
     Decimal unusualNumber(const Field& field) const;
 };
 
+// Whether Record::setNumber() takes the value, rounded, in the field.
+bool holds(const Field& field, Decimal value);
+
 class Record : public RecordView {
 public:
     explicit Record(const Schema& schema);  // blank texts, numbers 0

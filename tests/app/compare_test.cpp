@@ -353,6 +353,65 @@ TEST(YearComparison, ThisYearIsHeldToTheUsersAreaToo) {
     EXPECT_THAT(report.last().toStdString(), HasSubstr("本次检测没有发现问题"));
 }
 
+// Figures that the stored comparison cannot hold: one kindergarten grown from 1 to the widest figure of a
+// school table, and a province whose counties add up to 16 digits. The rest is shown as ever.
+TEST(YearComparison, AFigureOrGrowthTooWideForItsColumnIsLeftBlankAndSaidSo) {
+    const struct {
+        QString level;
+        QString tables;
+        QString table;
+        QStringList codes;
+        QStringList before;  // of each unit
+        QString now;
+        QStringList shown;
+        QString warned;
+    } cases[] = {
+        {"县级",
+         "学校基表",
+         "yxj2",
+         {"370102001001"},
+         {"1"},
+         "999999999999",
+         {"|合计|班数|999999999999|1|999999999998||增长率过大", "|合计|入园人数|0|0|0||",
+          "370102001001|名1|班数|999999999999|1|999999999998||增长率过大"},
+         "学校(370102001001)名1->班数 本年[999999999999] 上年[1] "
+         "增长率[99999999999800.00%]==>超过警示值[20%]"},
+        {"省级",
+         "县（乡）基表",
+         "yfj211",
+         {"370102000000", "370103000000"},
+         {"999999999999999", "1"},
+         "999999999999999",
+         {"|合计|班数|||999999999999998|100.00|数值过大",
+          "370102000000|名0|班数|999999999999999|999999999999999|0|0.00|",
+          "370103000000|名0|班数|999999999999999|1|999999999999998||增长率过大"},
+         ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.table.toStdString());
+        test::Driver driver;
+        driver.enter("幼儿园", each.level, each.tables);
+        survey::Session& session = driver.session();
+        for (int unit = 0; unit < each.codes.size(); ++unit) {
+            put(session, each.table, each.codes[unit], {{"x1", each.before[unit]}});
+        }
+        retire(session, each.table, each.table + ".dbf");
+        for (const QString& code : each.codes) {
+            put(session, each.table, code, {{"x1", each.now}});
+        }
+        test::Screen screen = driver.menu({"数据校验", "与上年数据对照(格式一)"});
+        if (screen.box && screen.box->startsWith("是否")) {
+            screen = driver.click("是");
+        }
+        EXPECT_EQ(screen.box, std::nullopt);
+        EXPECT_THAT(linesOf(screen), IsSupersetOf(each.shown));
+        driver.click("退出");
+        if (!each.warned.isEmpty()) {
+            EXPECT_THAT(growthReport(driver), Contains(each.warned));
+        }
+    }
+}
+
 // Holds the cells that the totals name in the one family against those in the other.
 TEST(YearComparison, BothFamiliesGiveTheSameTotals) {
     for (const survey::Kind& kind : survey::kinds()) {

@@ -16,6 +16,8 @@ using survey::Kind;
 using survey::TableDef;
 using Standing = ComparedUnit::Standing;
 
+constexpr int kGrowthColumn = 4;
+
 TableDef describeComparison(const Kind& kind, Family family) {
     TableDef table{.code = "sndz" + kind.prefix(family), .kind = &kind};
     table.path = kind.localFolder() + "/" + table.code;
@@ -40,12 +42,27 @@ QString remarkOn(Standing standing) {
                                         : "";
 }
 
-void appendChange(store::TableEdit& result, store::Record& line, const QString& total, const Change& change) {
+// A figure that its column cannot hold is left blank, and the remark says so before what it says of the line.
+void appendChange(store::TableEdit& result, store::Record& line, const QString& total, const Change& change,
+                  const QStringList& remarks) {
     line.setText("zb", total);
-    int column = 0;
-    for (const auto& figure : {change.thisYear, change.lastYear, change.difference(), change.growth()}) {
-        line.setNumberOrBlank(survey::columnField(++column), figure);
+    QStringList tooLarge;
+    const std::optional<Decimal> growth = change.growth();
+    // A growth beyond what a figure holds is none, as one from 0 is.
+    if (!growth && change.difference() && *change.lastYear != 0) {
+        tooLarge << "增长率过大";
     }
+    int column = 0;
+    for (const auto& figure : {change.thisYear, change.lastYear, change.difference(), growth}) {
+        const store::Field& field = result.schema().field(survey::columnField(++column));
+        const bool held = !figure || store::holds(field, *figure);
+        if (!held) {
+            tooLarge << (column == kGrowthColumn ? "增长率过大" : "数值过大");
+        }
+        line.setNumberOrBlank(field.name, held ? figure : std::nullopt);
+    }
+    tooLarge.removeDuplicates();
+    line.setBytes("sm", gbk::encodeLossy((tooLarge + remarks).join("；")));
     result.append(line);
 }
 
@@ -87,15 +104,15 @@ void tabulate(survey::Session& session, const Kind& kind, Family family) {
     store::Record line(result.schema());
     line.setText(table.nameField(), "合计");
     for (const ComparedTotal& total : comparison.totals) {
-        line.setBytes("sm", gbk::encodeLossy((total.problems + comparison.overlaps).join("；")));
-        appendChange(result, line, total.name, total.overall);
+        appendChange(result, line, total.name, total.overall, total.problems + comparison.overlaps);
     }
     for (const ComparedUnit& unit : comparison.units) {
         line.setBytes(table.codeField(), gbk::encodeLossy(unit.code));
         line.setBytes(table.nameField(), gbk::encodeLossy(unit.name));
-        line.setText("sm", remarkOn(unit.standing));
+        const QStringList remarks =
+            unit.standing == Standing::Continuing ? QStringList() : QStringList(remarkOn(unit.standing));
         for (std::size_t total = 0; total < unit.changes.size(); ++total) {
-            appendChange(result, line, comparison.totals[total].name, unit.changes[total]);
+            appendChange(result, line, comparison.totals[total].name, unit.changes[total], remarks);
         }
     }
     transaction.commit();
