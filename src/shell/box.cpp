@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include "forms/look.h"
 #include "shell/untitled.h"
@@ -11,22 +13,69 @@ namespace morvel::shell {
 namespace {
 
 constexpr int kWidestLine = 620;
+// What lies beside the text in a box, frame included: the picture and the margins.
+constexpr int kBesideText = 100;
 
 // Left to itself a box is narrow, and often puts a last letter on a line of its own. This gives the longest
-// paragraph one line if it can, or else lines of nearly equal length.
-void widen(QLabel& text) {
+// paragraph one line if it can, or else lines of nearly equal length, none narrower than its longest word,
+// and keeps the box on the screen. Returns whether the text takes several lines.
+bool widen(QLabel& text, const QScreen& screen) {
     text.ensurePolished();
     const QFontMetrics metrics = text.fontMetrics();
-    const int longest = metrics.size(0, text.text()).width();
-    const int lines = longest / kWidestLine + 1;
     const QMargins padding = text.contentsMargins();
-    text.setMinimumWidth(longest / lines + metrics.height() + padding.left() + padding.right());
+    const int widest = std::min(kWidestLine, screen.availableGeometry().width() - kBesideText -
+                                                 padding.left() - padding.right() - metrics.height());
+    const int longest = metrics.size(0, text.text()).width();
+    const int lines = longest / widest + 1;
+    const int longestWord = metrics.boundingRect(QRect(0, 0, 1, 0), Qt::TextWordWrap, text.text()).width();
+    text.setMinimumWidth(std::min(std::max(longest / lines, longestWord), widest) + metrics.height() +
+                         padding.left() + padding.right());
+    return lines > 1;
 }
+
+// A message box keeps its text to one line where the box is narrower than a width of its own, however
+// little room that line is given, and so cuts a text that it is to show on two lines. This one folds such
+// a text at the width that it was given, and takes the height of its lines.
+class FoldingBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void setFolds(QLabel* text) { folded_ = text; }
+
+protected:
+    // The box works out its size anew when shown and on each change to its layout.
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest) {
+            fold();
+        }
+        return handled;
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        fold();
+    }
+
+private:
+    void fold() {
+        if (!folded_ || folded_->wordWrap()) {
+            return;
+        }
+        folded_->setWordWrap(true);
+        layout()->activate();
+        setFixedHeight(layout()->totalHeightForWidth(width()));
+        // Else the box would undo this at its next turn.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+
+    QLabel* folded_ = nullptr;
+};
 
 }  // namespace
 
 QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
-    QMessageBox window(QMessageBox::NoIcon, box.title, box.text, box.buttons, parent);
+    FoldingBox window(QMessageBox::NoIcon, box.title, box.text, box.buttons, parent);
     window.setObjectName(box.name);
     window.setTextFormat(Qt::PlainText);
     window.setIconPixmap(forms::look::icon("controls/" + box.picture).pixmap(40));
@@ -40,8 +89,8 @@ QMessageBox::StandardButton showBox(QWidget* parent, const Box& box) {
             button->setIcon({});
         }
     }
-    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label")) {
-        widen(*text);
+    if (auto* text = window.findChild<QLabel*>("qt_msgbox_label"); text && widen(*text, *window.screen())) {
+        window.setFolds(text);
     }
     window.setDefaultButton(box.preset);
     if (box.title.isEmpty()) {

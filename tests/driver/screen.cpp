@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -83,6 +84,21 @@ void readCut(const shell::MainWindow& window, const forms::Form& form, Screen& s
     }
 }
 
+// Whether the box shows the whole of its text, on the screen: where the text does not fold, its lines are
+// as wide as they need; where it folds, no word is wider than the text, and its lines are as high as they
+// need, but for the pixel that the rounding of the box to whole pixels at a scale may take.
+bool showsAllOf(const QMessageBox& box) {
+    const auto* text = box.findChild<const QLabel*>("qt_msgbox_label");
+    if (!text || !isOnTheScreen(box)) {
+        return false;
+    }
+    if (!text->wordWrap()) {
+        return text->sizeHint().width() <= text->width();
+    }
+    return text->minimumSizeHint().width() <= text->width() &&
+           text->heightForWidth(text->width()) <= text->height() + 1;
+}
+
 }  // namespace
 
 bool isOnTheScreen(const QWidget& window) {
@@ -95,6 +111,9 @@ Screen readScreen(shell::MainWindow& window) {
         .title = window.windowTitle(), .busy = window.session().busy(), .note = window.stage().note()};
     if (const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         screen.box = box->text();
+        if (!showsAllOf(*box)) {
+            screen.cut.append(box->text());
+        }
     }
     if (const forms::Form* form = window.stage().top()) {
         screen.form = form->objectName();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program fits the screen at every scale: from the start form through the level form and the menus to the school
 register editor, the widest entry forms, the receiving form, the print preview and the report viewer, each button can
-be read and reached, in a real window on the screen that xvfb-run gives. A pad that the menu bar has no room for is
+be read and reached, and a message box shows the whole of its text, in a real window on the screen that xvfb-run
+gives. A pad that the menu bar has no room for is
 reached through its "››", as a clerk would.
 
 usage: xvfb-run -a -s "-screen 0 WIDTHxHEIGHTx24" fits.py BUILD-FOLDER PICTURE-FOLDER
@@ -29,6 +30,8 @@ VISITS = [
     ("preview", ["预览打印报表", "基表打印", "职基611 办学条件（1-1）"], [], "pzxj611", [["click", "退出"]]),
     ("report", ["数据校验", "全部数据校验"], [["click", "确定"]], "xxerr1", [["click", "退出"]]),
 ]
+# Files in the receiving folder that cannot be viewed, whose boxes need one line, two and several.
+UNREADABLE = ["备份.dbf", "county-backup-2004.dbf", "二〇〇四年县级职业初中上报文件备份.dbf", "上年" * 30 + ".dbf"]
 
 
 class Drive:
@@ -74,6 +77,14 @@ class Drive:
         elif answer["cut"]:
             self.faults.append(f"{name} at {self.scale}: cut {answer['cut']}")
 
+    def look_at_box(self, name):
+        """A picture of the screen, where a message box is to be up with nothing cut."""
+        answer = self.send(["shot", str(self.pictures / f"{name}-{self.scale}.png")])
+        if answer["error"] or not answer["box"]:
+            self.faults.append(f"{name} at {self.scale}: no box, {answer['error']}")
+        elif answer["cut"]:
+            self.faults.append(f"{name} at {self.scale}: cut {answer['cut']}")
+
     def close(self):
         self.process.stdin.close()
         self.process.wait()
@@ -94,6 +105,12 @@ def walk(drive):
         if drive.send(["state"])["form"]:
             drive.faults.append(f"{name} at {drive.scale}: does not lead back to the menu")
             return
+    if drive.menu("boxes", ["数据管理", "数据查看", "查看[接收]文件夹的内容"]):
+        for number, file in enumerate(UNREADABLE, 1):
+            if drive.steps("boxes", [["pick", file], ["click", "查看"]]):
+                drive.look_at_box(f"box-{number}")
+                drive.steps("boxes", [["click", "确定"]])
+        drive.steps("boxes", [["click", "退出"]])
 
 
 def main(build, pictures):
@@ -104,6 +121,8 @@ def main(build, pictures):
         os.environ["MORVEL_ROOT"] = root
         subprocess.run([Path(build, "bin/morvel-sample"), "zz", "3"], check=True,
                        env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+        for file in UNREADABLE:
+            Path(root, "接收", file).write_bytes(b"not a table")
         manager = subprocess.Popen("openbox")
         time.sleep(1)
         try:
