@@ -180,10 +180,10 @@ TEST_F(TwoYears, OfSeveralCopiesOfATableNoneIsReadAndEachIsNamed) {
         {{"a/yxj2.dbf", "b/YXJ2.dbf"}, several + R"(a\yxj2.dbf、\Morvel\上年数据\b\YXJ2.dbf)"},
         {{"yxj2.dbf", "旧/上年数据/yxj2.dbf"},
          several + R"(yxj2.dbf、\Morvel\上年数据\旧\上年数据\yxj2.dbf)"},
-        {{"Morvel/data/ye/yedata/yxj2.dbf", "Morvel/上年数据/yxj2.dbf",
+        {{"Morvel/DATA/ye/yedata/yxj2.dbf", "Morvel/上年数据/yxj2.dbf",
           "Morvel/上年数据/data/ye/yedata/yxj2.dbf"},
          ""},
-        {{"DATA/ye/yedata/yxj2.dbf", "上年数据/YXJ2.DBF"}, ""},
+        {{"data/ye/yedata/yxj2.dbf", "上年数据/YXJ2.DBF"}, ""},
     };
     for (const auto& [files, refusal] : layouts) {
         SCOPED_TRACE(files.join(' ').toStdString());
