@@ -1,5 +1,8 @@
 // Clearing, deletion, replacement, views and tools, through the menus.
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QTableView>
 
 #include "driver/driver.h"
 #include "paint_watch.h"
@@ -302,6 +305,37 @@ TEST_F(Upkeep, AViewShowsHeadersAndLeadsBackToItsList) {
     EXPECT_EQ(list.form, "dabrowzx");
     EXPECT_TRUE(list.busy);
     EXPECT_FALSE(driver.click("退出").busy);
+}
+
+// The copy key takes the current cell of a view or a report, and does nothing where there is none, as in a
+// view of a table without records.
+TEST_F(Upkeep, TheCopyKeyCopiesTheCurrentCellAndNothingWhereThereIsNone) {
+    enter();
+    QClipboard& clipboard = *QApplication::clipboard();
+    const auto copied = [&] {
+        clipboard.setText("前");
+        driver.key("Ctrl+C");
+        return clipboard.text();
+    };
+    driver.menu({"代码管理", "代码查看"});
+    EXPECT_EQ(copied(), kFirst);
+    driver.click("退出");
+    ASSERT_EQ(driver.menu({"代码管理", "代码表中多余代码检测"}).rows.size(), 0);
+    EXPECT_EQ(copied(), "前");
+    driver.click("退出");
+    driver.menu({"数据管理", "数据查看", "查看数据库中的学校基表内容"});
+    driver.pick("职基7");
+    ASSERT_EQ(driver.click("确定").rows.size(), 0);
+    EXPECT_EQ(copied(), "前");
+    driver.click("退出");
+    driver.click("退出");
+
+    driver.session().messages().start("[报告]");
+    driver.open("xxerr1");
+    EXPECT_EQ(copied(), "[报告]");
+    driver.top().findChild<QTableView*>()->setCurrentIndex({});
+    EXPECT_EQ(copied(), "前");
+    EXPECT_FALSE(driver.ended());
 }
 
 // The data view heads the columns as the table's entry grid does: 中综12 under its location groups, 职综12,

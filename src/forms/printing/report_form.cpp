@@ -23,12 +23,15 @@ public:
     MessageModel(const store::Table& list, QObject* parent)
         : QAbstractListModel(parent), lines_(list.stored()), text_(list.field("xx")) {}
 
-    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(lines_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    }
     Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
     QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        return role == Qt::DisplayRole ? lines_[index.row()].text(text_) : QVariant();
+        const bool held = index.isValid() && index.row() < rowCount() && index.column() == 0;
+        return role == Qt::DisplayRole && held ? lines_[index.row()].text(text_) : QVariant();
     }
 
     // The length of the longest line, in bytes.

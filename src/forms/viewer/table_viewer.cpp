@@ -100,6 +100,10 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
+        // Qt's copy key asks for the current cell, which a table without records lacks.
+        if (!index.isValid() || index.row() >= rowCount({}) || index.column() >= columnCount({})) {
+            return {};
+        }
         const store::Field& field = schema_.fields()[index.column()];
         if (role == Qt::TextAlignmentRole) {
             return int(Qt::AlignVCenter | (field.isNumber() ? Qt::AlignRight : Qt::AlignLeft));
@@ -108,7 +112,7 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal) {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount({})) {
             return {};
         }
         const QString& field = schema_.fields()[section].name;
