@@ -185,6 +185,9 @@ void Import::readRow(const Row& row, const SheetLayout& layout, Target& target) 
     store::Record record = target.header;
     // A row without the unit's name was typed in short: the register and the catalogue supply the rest.
     layout.read(row, record, layout.text(row, table.nameField()).isEmpty());
+    if (const auto changed = registered_.find(code); changed != registered_.end() && !table.isRegister()) {
+        registers::stampRow(record, table, changed->second);
+    }
     if (table.isRegister()) {
         validateAsEditor(session_, layout, table, record);
     } else {
@@ -198,15 +201,15 @@ void Import::readRow(const Row& row, const SheetLayout& layout, Target& target) 
 }
 
 // A changed name, and the attributes, reach the unit's rows in all tables, as the register editor pushes
-// them.
+// them: those stored now, and those that the workbook brings.
 void Import::registerUnit(const store::Record& record, Target& target) {
     const QString code = record.text(target.table.codeField());
     const store::RecordList stored = target.registered.find(code);
     const std::string_view bytes(record.data(), record.schema().recordSize());
     if (stored.empty() || bytes != std::string_view(stored.front().data(), bytes.size())) {
         registers::pushUnit(session_, transaction_, target.table, record);
+        registered_.emplace(code, record);
     }
-    newlyRegistered_.emplace(code, record);
 }
 
 // A unit's rows are all or none of its table's: the entry form could not add the missing ones.
@@ -240,7 +243,7 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
                 throw BadCell{column, refusal};
             }
         }
-    } else if (const auto added = newlyRegistered_.find(code); added != newlyRegistered_.end()) {
+    } else if (const auto added = registered_.find(code); added != registered_.end()) {
         registers::stampRow(target.header, table, added->second);
     } else if (const store::RecordList stored = target.registered.find(code); !stored.empty()) {
         registers::stampRow(target.header, table, stored.front());

@@ -71,7 +71,9 @@ private:
 
     survey::Session& session_;
     store::Transaction transaction_;
-    std::map<QString, store::Record> newlyRegistered_;
+    // The register's records that the workbook adds or changes. The unit's rows in the other tables take
+    // their name and attributes from them, whatever their own sheets still show.
+    std::map<QString, store::Record> registered_;
     std::vector<Found> found_;
     QStringList faults_;
 };

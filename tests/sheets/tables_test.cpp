@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "progs/check/run.h"
 #include "progs/sum/generators.h"
 #include "sample/sample.h"
 #include "sheets/calc.h"
@@ -337,6 +338,42 @@ TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
     for (int row = 0; row < codes.size(); ++row) {
         EXPECT_EQ(names[row] == "新的学校", codes[row] == school) << row;
     }
+}
+
+// A whole workbook whose face sheet gives a school another name and category, while its other sheets still
+// show the school as it was, ends as the face sheet alone would: every table follows the register, and the
+// full check finds nothing.
+TEST_F(Sheets, TheWholeWorkbookCarriesTheFaceSheetsChangeIntoEveryTable) {
+    const survey::Kind& kind = survey::kind("zz");
+    sample::fill(*test, kind, 2);
+    const TableList tables = survey::tablesWithRegister(kind, Family::School);
+    const auto change = [&](const QString& field, const QString& value) {
+        return support::changeFirst(*test, "zxj11", field, value);
+    };
+    const store::Record was = change("xxmc", "新的学校");
+    const QString school = was.text("xxdm");
+    ASSERT_NE(was.text("lb"), "49");
+    const QString nature = "49" + was.text("xz").mid(2);
+    change("lb", "49");
+    change("xz", nature);
+    exportTables(*test, tables, path, Heading::Captions);
+    for (const char* field : {"xxmc", "lb", "xz"}) {
+        change(field, was.text(field));
+    }
+
+    Import(*test, tables, path).commit();
+    for (const survey::TableDef* each : tables) {
+        const QStringList codes = test.column(each->code, "xxdm");
+        const QStringList names = test.column(each->code, "xxmc");
+        const QStringList natures = test.column(each->code, "xz");
+        ASSERT_TRUE(codes.contains(school)) << each->code.toStdString();
+        for (int row = 0; row < codes.size(); ++row) {
+            EXPECT_EQ(names[row] == "新的学校", codes[row] == school) << each->code.toStdString() << row;
+            EXPECT_EQ(natures[row] == nature, codes[row] == school) << each->code.toStdString() << row;
+        }
+    }
+    check::run(*test, check::checkedTables(kind, Family::School), check::Units::All);
+    EXPECT_THAT(test->messages().lines(), testing::IsEmpty());
 }
 
 TEST_F(Sheets, AFaultInOneTableKeepsAllOut) {
