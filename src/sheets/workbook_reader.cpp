@@ -96,7 +96,7 @@ WorkbookReader::WorkbookReader(const QString& path) : path_(path) {
         }
         partsById.insert(nameIn(links, "Id"_L1), part);
         if (partsById.size() > kMostParts) {
-            links.fail();
+            XmlPart::refuse(QString("超过 %1 个部分。").arg(kMostParts));
         }
     }
     for (XmlPart book(path, "xl/workbook.xml"); book.seek("sheet"_L1);) {
@@ -128,7 +128,10 @@ void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visi
     for (XmlPart part(path_, parts_[sheet]); part.seek("row"_L1);) {
         const QStringView number = part.attribute("r"_L1);
         const int previous = std::exchange(row.number, number.isEmpty() ? row.number + 1 : number.toInt());
-        if (row.number <= previous || row.number > kMostRows) {
+        if (row.number > kMostRows) {
+            XmlPart::refuse(QString("工作表“%1”超过 %2 行。").arg(names_[sheet]).arg(kMostRows));
+        }
+        if (row.number <= previous) {
             part.fail();
         }
         row.cells.clear();

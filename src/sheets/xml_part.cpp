@@ -11,14 +11,28 @@ constexpr int kDeepest = 32;
 
 }  // namespace
 
-XmlPart::XmlPart(const QString& workbook, const QString& name) : entry_(workbook, name), xml_(&entry_) {
+XmlPart::XmlPart(const QString& workbook, const QString& name)
+    : name_(name), entry_(workbook, name), xml_(&entry_) {
     if (!entry_.isOpen()) {
         fail();
     }
 }
 
 void XmlPart::fail() const {
-    throw Error("文件已损坏，或者不是 EXCEL 工作簿。");
+    switch (entry_.failure()) {
+        case ZipEntry::Failure::Swollen:
+            refuse(QString("其中的 %1 解压后大于整个文件的 %2 倍，像是压缩炸弹，不予读取。")
+                       .arg(name_)
+                       .arg(ZipEntry::kMostSwelling));
+        case ZipEntry::Failure::OverAllowed:
+            refuse(QString("其中的 %1 有一项内容超过 %2 KB。").arg(name_).arg(kLongestToken >> 10));
+        default:
+            throw Error("文件已损坏，或者不是 EXCEL 工作簿。");
+    }
+}
+
+void XmlPart::refuse(const QString& why) {
+    throw Error("工作簿过大：" + why);
 }
 
 QXmlStreamReader::TokenType XmlPart::next() {
@@ -72,7 +86,7 @@ void XmlPart::readText(QString& text) {
             text += xml_.text();
         }
         if (text.size() > kLongestText) {
-            fail();
+            refuse(QString("其中的 %1 有单元格的内容超过 %2 个字符。").arg(name_).arg(kLongestText));
         }
     }
 }

@@ -1,5 +1,5 @@
-// One XML part of a workbook, read as a stream in bounded memory. Whatever is wrong with it is an Error that
-// calls the workbook damaged.
+// One XML part of a workbook, read as a stream in bounded memory. Whatever is wrong with it is an Error: one
+// that calls the workbook damaged, or, where it holds more than any workbook does, one that says what.
 //
 //     XmlPart part(file, "xl/workbook.xml");
 //     while (part.seek("sheet")) names << part.attribute("name");
@@ -30,11 +30,15 @@ public:
 
     double done() const { return entry_.done(); }
 
+    // The workbook is damaged.
     [[noreturn]] void fail() const;
+    // The workbook may be sound but holds more than this reader takes, as `why` says.
+    [[noreturn]] static void refuse(const QString& why);
 
 private:
     QXmlStreamReader::TokenType next();
 
+    QString name_;
     ZipEntry entry_;
     QXmlStreamReader xml_;
     QXmlStreamAttributes attributes_;

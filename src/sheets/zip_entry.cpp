@@ -7,8 +7,7 @@
 namespace morvel::sheets {
 namespace {
 
-// A sheet of figures shrinks some fifteen times, a bomb a thousand times.
-constexpr qint64 kMostSwelling = 200;
+// What any entry may swell to, however small its archive.
 constexpr qint64 kAlwaysAllowed = 16 << 20;
 
 }  // namespace
@@ -32,10 +31,16 @@ double ZipEntry::done() const {
 }
 
 qint64 ZipEntry::readData(char* data, qint64 size) {
-    const qint64 count = failed_ ? -1 : zip_fread(file_.get(), data, size);
-    read_ += count;
-    failed_ = count < 0 || read_ > allowed_;
-    return failed_ ? -1 : count;
+    const qint64 count = failed() ? -1 : zip_fread(file_.get(), data, size);
+    if (failed()) {
+        return -1;
+    }
+    read_ += std::max<qint64>(count, 0);
+    failure_ = count < 0          ? Failure::Damaged
+               : read_ > most_    ? Failure::Swollen
+               : read_ > allowed_ ? Failure::OverAllowed
+                                  : Failure::None;
+    return failed() ? -1 : count;
 }
 
 }  // namespace morvel::sheets

@@ -15,8 +15,19 @@ public:
     // Not open if the archive is damaged or has no such entry.
     ZipEntry(const QString& archive, const QString& name);
 
-    // Whether reading has met damage. A wrong checksum shows only at the end.
-    bool failed() const { return failed_; }
+    enum class Failure {
+        None,
+        Damaged,      // a wrong checksum shows only at the end
+        OverAllowed,  // more read than allow() let through
+        Swollen,      // far beyond the archive's size
+    };
+
+    // Whether reading has failed, and why.
+    bool failed() const { return failure_ != Failure::None; }
+    Failure failure() const { return failure_; }
+    // How many times the archive's size an entry may swell to, past a few megabytes that any may reach. A
+    // sheet of figures shrinks some fifteen times, a bomb a thousand times.
+    static constexpr qint64 kMostSwelling = 200;
     // The share of the entry that has been read, from 0 to 1.
     double done() const;
 
@@ -36,7 +47,7 @@ private:
     qint64 allowed_ = most_;
     qint64 size_ = 0;
     qint64 read_ = 0;
-    bool failed_ = false;
+    Failure failure_ = Failure::None;
 };
 
 }  // namespace morvel::sheets

@@ -56,12 +56,12 @@ protected:
         return failureOf([&] { Import(*test, {&table(code)}, path).commit(); });
     }
 
-    // A workbook whose one sheet has this XML.
-    void writeSheetXml(const QByteArray& xml) {
+    // A workbook whose one sheet has this XML, or another part.
+    void writeSheetXml(const QByteArray& xml, const char* part = "xl/worksheets/sheet1.xml") {
         writeLines(path, "zxj2", {});
         zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
-        zip_file_add(archive, "xl/worksheets/sheet1.xml",
-                     zip_source_buffer(archive, xml.constData(), xml.size(), 0), ZIP_FL_OVERWRITE);
+        zip_file_add(archive, part, zip_source_buffer(archive, xml.constData(), xml.size(), 0),
+                     ZIP_FL_OVERWRITE);
         ASSERT_EQ(zip_close(archive), 0);
     }
 
@@ -416,20 +416,34 @@ TEST_F(Sheets, AFormulaWithoutAResultIsNotZero) {
 }
 
 TEST_F(Sheets, DamagedAndSwollenWorkbooksAreRefused) {
-    const QByteArray hostile[] = {
-        "<w><row r='1'><c><v>1</v></c></row>",
-        "<!DOCTYPE w [<!ENTITY a 'aaaa'>]><w>&a;</w>",
-        "<w><row><c t='s'><v>7</v></c></row></w>",
-        "<w><row r='2000000000'/></w>",
-        "<w><row r='2'/><row r='2'/></w>",
-        "<w>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</w>",
-        "<w a='" + QByteArray(1 << 20, 'a') + "'/>",
-        "<w><row><c><v>" + QByteArray(40'000, '1') + "</v></c></row></w>",
-        "<w>" + ("<a>" + QByteArray(100'000, 'a') + "</a>").repeated(400) + "</w>",
+    const std::string damaged = "文件已损坏，或者不是 EXCEL 工作簿。";
+    const std::pair<QByteArray, std::string> hostile[] = {
+        {"<w><row r='1'><c><v>1</v></c></row>", damaged},
+        {"<!DOCTYPE w [<!ENTITY a 'aaaa'>]><w>&a;</w>", damaged},
+        {"<w><row><c t='s'><v>7</v></c></row></w>", damaged},
+        {"<w><row r='2000000000'/></w>", "工作簿过大：工作表“zxj2”超过 1048576 行。"},
+        {"<w><row r='1048576'><c><v>1</v></c></row></w>", "没有含“xxdm”或“学校代码”的栏目行"},
+        {"<w><row r='2'/><row r='2'/></w>", damaged},
+        {"<w>" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "</w>", damaged},
+        {"<w a='" + QByteArray(1 << 20, 'a') + "'/>",
+         "工作簿过大：其中的 xl/worksheets/sheet1.xml 有一项内容超过 256 KB。"},
+        {"<w><row><c><v>" + QByteArray(40'000, '1') + "</v></c></row></w>",
+         "工作簿过大：其中的 xl/worksheets/sheet1.xml 有单元格的内容超过 32767 个字符。"},
+        {"<w>" + ("<a>" + QByteArray(100'000, 'a') + "</a>").repeated(400) + "</w>",
+         "工作簿过大：其中的 xl/worksheets/sheet1.xml 解压后大于整个文件的 200 倍，像是压缩炸弹，不予读取。"},
     };
-    for (const QByteArray& xml : hostile) {
+    for (const auto& [xml, refusal] : hostile) {
         writeSheetXml(xml);
-        EXPECT_THAT(importFailure(), HasSubstr("文件已损坏")) << xml.left(40).toStdString();
+        EXPECT_THAT(importFailure(), HasSubstr(refusal)) << xml.left(40).toStdString();
+    }
+    for (const int parts : {1000, 1001}) {
+        QByteArray links;
+        for (int part = 0; part < parts; ++part) {
+            links += "<Relationship Id='p" + QByteArray::number(part) + "' Target='p'/>";
+        }
+        writeSheetXml("<Relationships>" + links + "</Relationships>", "xl/_rels/workbook.xml.rels");
+        EXPECT_THAT(importFailure(),
+                    parts > 1000 ? HasSubstr("工作簿过大：超过 1000 个部分。") : HasSubstr(damaged));
     }
 
     registerSchools();
