@@ -29,6 +29,11 @@ bool isXls(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == "\xD0\xCF\x11\xE0";
 }
 
+bool isXlsx(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "PK\x03\x04";
+}
+
 CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
     : folder_(scratchFolder + '/' + survey::kScratchPrefix + "calc"), limit_(limit) {
     if (!isCalcInstalled()) {
@@ -47,8 +52,9 @@ QString CalcJob::toXls(const QString& xlsx) {
     return run("ToXls", xlsx, "source.xlsx");
 }
 
-QString CalcJob::fill(const QString& xls, int firstRow, int rows, int columns) {
-    return run(QString("Fill(%1,%2,%3)").arg(firstRow).arg(rows).arg(columns), xls, "source.xls");
+QString CalcJob::fill(const QString& workbook, int firstRow, int rows, int columns) {
+    return run(QString("Fill(%1,%2,%3)").arg(firstRow).arg(rows).arg(columns), workbook,
+               isXlsx(workbook) ? "source.xlsx" : "source.xls");
 }
 
 void CalcJob::put(const QString& from, const QString& name) {

@@ -16,8 +16,9 @@ inline constexpr int kXlsRows = 65536;
 
 bool isCalcInstalled();
 
-// Whether the file begins as an .xls does, whatever its name.
+// Whether the file begins as an .xls, or as an .xlsx, does, whatever its name.
 bool isXls(const QString& path);
+bool isXlsx(const QString& path);
 
 // One run of the program. It gives the path of its result, which lives as long as the job, or throws an
 // Error.
@@ -30,9 +31,9 @@ public:
 
     // Where fill() expects a workbook with the values, each in the place that it is to have.
     QString valuesFile() const { return folder_.filePath("rows.xlsx"); }
-    // A copy of the .xls with those rows in its first sheet, whose first two columns get the text format.
-    // Rows count from 0.
-    QString fill(const QString& xls, int firstRow, int rows, int columns);
+    // An .xls copy of the template with those rows in its first sheet, whose first two columns get the text
+    // format. The template is an .xls or, whatever its name, an .xlsx. Rows count from 0.
+    QString fill(const QString& workbook, int firstRow, int rows, int columns);
 
 private:
     QString run(const QString& macro, const QString& source, const QString& sourceName);

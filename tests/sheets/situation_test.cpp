@@ -176,6 +176,20 @@ TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
                 ElementsAre("职业初中学校基本情况一览表.xls"));
 }
 
+// A template saved as an .xlsx and named .xls is used as Calc opens it, and the list is an .xls all the same.
+TEST_F(Situation, ATemplateThatIsAnXlsxUnderTheNameXlsIsUsed) {
+    writeLines(workbook.templatePath(), "表", {"'另存的表头"});
+    ASSERT_TRUE(isXlsx(workbook.templatePath()));
+    generated(sum::Grouping::Location);
+    workbook.copyList();
+    workbook.write();
+    ASSERT_TRUE(isXls(workbook.path()));
+    const Lines lines = linesOf(savedByCalc(workbook.path(), "xlsx", temp));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "1: '另存的表头");
+    EXPECT_TRUE(lines[1].startsWith("10: '城市合计|1|4|1|"));
+}
+
 TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
     support::writeFile(workbook.templatePath(), "no workbook");
     support::writeFile(workbook.path(), "previous");
