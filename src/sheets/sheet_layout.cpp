@@ -26,7 +26,8 @@ bool names(const Cell& cell, const survey::TableDef& table, const QString& field
 Decimal numberIn(const Cell& cell, int column, int decimals) {
     bool isNumber = false;
     const double hundredths = cell.text.toDouble(&isNumber) * 100;
-    if (!isNumber || std::isnan(hundredths)) {
+    // A date is a number of days to the spreadsheet, not a figure to the clerk who typed it.
+    if (!isNumber || std::isnan(hundredths) || cell.type == Type::Date) {
         throw BadCell{column, quoted(cell.text) + "不是数字"};
     }
     if (std::abs(hundredths) >= 9e15) {

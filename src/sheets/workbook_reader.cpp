@@ -1,6 +1,8 @@
 #include "sheets/workbook_reader.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <cmath>
 
 #include "sheets/xml_part.h"
 #include "store/error.h"
@@ -19,6 +21,58 @@ constexpr int kMostParts = 1000;
 constexpr int kLongestName = 255;
 constexpr qsizetype kMostSharedCharacters = 32 << 20;
 constexpr std::size_t kMostSharedStrings = 4 << 20;
+constexpr std::size_t kMostStyles = 1 << 16;
+
+// The built-in number formats that show dates and times, the Chinese ones among them.
+bool isDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// Whether a format code shows a date or a time: a letter of one outside quotes, escapes and brackets, or an
+// elapsed time such as [h].
+bool isDateFormat(QStringView code) {
+    for (qsizetype at = 0; at < code.size(); ++at) {
+        const QChar letter = code[at].toLower();
+        if (letter == u'"') {
+            at = code.indexOf(u'"', at + 1);
+        } else if (letter == u'\\' || letter == u'_' || letter == u'*') {
+            ++at;
+        } else if (letter == u'[') {
+            const qsizetype end = code.indexOf(u']', at);
+            const QString inside = code.mid(at + 1, end < 0 ? -1 : end - at - 1).toString().toLower();
+            if (!inside.isEmpty() && QStringView(u"hms").contains(inside[0]) &&
+                inside.count(inside[0]) == inside.size()) {
+                return true;
+            }
+            at = end;
+        } else if (QStringView(u"ymdhs").contains(letter)) {
+            return true;
+        }
+        if (at < 0) {
+            break;
+        }
+    }
+    return false;
+}
+
+// A day number as the sheet shows it: the day, and the time where the number has a fraction; a time alone
+// under 1.
+QString dateText(const QString& number, bool countsFrom1904) {
+    bool isNumber = false;
+    const double value = number.toDouble(&isNumber);
+    if (!isNumber || !(value >= 0 && value < 3e6)) {
+        return number;
+    }
+    constexpr qint64 kDay = 86400;
+    const qint64 day = std::llround(value * kDay) / kDay;
+    const int seconds = static_cast<int>(std::llround(value * kDay) % kDay);
+    // The 1900 count holds a 29 February 1900 that never was.
+    const QDate start = countsFrom1904 ? QDate(1904, 1, 1) : day < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDateTime when(start.addDays(day), QTime(0, 0).addSecs(seconds));
+    const QString time = seconds % 60 == 0 ? "HH:mm" : "HH:mm:ss";
+    return when.toString(day == 0 ? time : seconds == 0 ? "yyyy-MM-dd" : "yyyy-MM-dd " + time);
+}
 
 // A string is one <t>, or runs of them; a phonetic reading beside it is no part of it.
 void readString(XmlPart& part, QString& text) {
@@ -88,11 +142,14 @@ QString columnName(int column) {
 WorkbookReader::WorkbookReader(const QString& path) : path_(path) {
     QHash<QString, QString> partsById;
     QString sharedStrings;
+    QString styles;
     for (XmlPart links(path, "xl/_rels/workbook.xml.rels"); links.seek("Relationship"_L1);) {
         const QString target = nameIn(links, "Target"_L1);
         const QString part = target.startsWith('/') ? target.mid(1) : "xl/" + target;
         if (links.attribute("Type"_L1).endsWith(u"/sharedStrings")) {
             sharedStrings = part;
+        } else if (links.attribute("Type"_L1).endsWith(u"/styles")) {
+            styles = part;
         }
         partsById.insert(nameIn(links, "Id"_L1), part);
         if (partsById.size() > kMostParts) {
@@ -106,8 +163,40 @@ WorkbookReader::WorkbookReader(const QString& path) : path_(path) {
             book.fail();
         }
     }
+    if (XmlPart book(path, "xl/workbook.xml"); book.seek("workbookPr"_L1)) {
+        const QStringView date1904 = book.attribute("date1904"_L1);
+        countsFrom1904_ = date1904 == u"1" || date1904 == u"true";
+    }
     if (!sharedStrings.isEmpty()) {
         readSharedStrings(sharedStrings);
+    }
+    if (!styles.isEmpty()) {
+        readStyles(styles);
+    }
+}
+
+void WorkbookReader::readStyles(const QString& name) {
+    QHash<int, bool> dateFormats;
+    XmlPart part(path_, name);
+    if (!part.seek("styleSheet"_L1)) {
+        return;
+    }
+    for (const int depth = part.depth(); part.nextChild(depth);) {
+        const bool isFormats = part.is("numFmts"_L1);
+        if (!isFormats && !part.is("cellXfs"_L1)) {
+            continue;
+        }
+        for (const int list = part.depth(); part.nextChild(list);) {
+            const int format = part.attribute("numFmtId"_L1).toInt();
+            if (isFormats && part.is("numFmt"_L1)) {
+                dateFormats.insert(format, isDateFormat(part.attribute("formatCode"_L1)));
+            } else if (!isFormats && part.is("xf"_L1)) {
+                dateStyles_.push_back(dateFormats.value(format, isDateFormat(format)));
+                if (dateStyles_.size() > kMostStyles) {
+                    XmlPart::refuse(QString("超过 %1 种单元格格式。").arg(kMostStyles));
+                }
+            }
+        }
     }
 }
 
@@ -167,6 +256,7 @@ void WorkbookReader::read(int sheet, const std::function<void(const Row&)>& visi
 }
 
 void WorkbookReader::readCell(XmlPart& part, Cell& cell) const {
+    const std::size_t style = part.attribute("s"_L1).toUInt();
     const QStringView type = part.attribute("t"_L1);
     const bool isShared = type == u"s";
     const bool isNumber = type.isEmpty() || type == u"n";
@@ -194,6 +284,10 @@ void WorkbookReader::readCell(XmlPart& part, Cell& cell) const {
         cell.type = hasFormula && !isText ? Cell::Type::Unusable : Cell::Type::Blank;
     } else {
         cell.type = isNumber ? Cell::Type::Number : isText ? Cell::Type::Text : Cell::Type::Unusable;
+    }
+    if (cell.type == Cell::Type::Number && style < dateStyles_.size() && dateStyles_[style]) {
+        cell.type = Cell::Type::Date;
+        cell.text = dateText(cell.text, countsFrom1904_);
     }
 }
 

@@ -21,11 +21,12 @@ struct Cell {
         Blank,
         Number,
         Text,
+        Date,      // a number shown as a date or a time
         Unusable,  // an error, a truth value, or a formula that was never worked out
     };
 
     Type type = Type::Blank;
-    QString text;  // of a number, as the file writes it
+    QString text;  // of a number, as the file writes it; of a date, as "2024-05-01" or "2024-05-01 08:30"
 };
 
 // A cell whose reference names no cell of the row that it stands in: another row, or a column past the
@@ -61,6 +62,7 @@ public:
 
 private:
     void readSharedStrings(const QString& part);
+    void readStyles(const QString& part);
     void readCell(XmlPart& part, Cell& cell) const;
 
     QString path_;
@@ -69,6 +71,9 @@ private:
     // All shared strings in one, and where each ends.
     QString strings_;
     std::vector<std::uint32_t> stringEnds_;
+    // Of each cell style, whether it shows a number as a date or a time.
+    std::vector<bool> dateStyles_;
+    bool countsFrom1904_ = false;
 };
 
 }  // namespace morvel::sheets

@@ -58,10 +58,17 @@ protected:
 
     // A workbook whose one sheet has this XML, or another part.
     void writeSheetXml(const QByteArray& xml, const char* part = "xl/worksheets/sheet1.xml") {
+        writeParts({{part, xml}});
+    }
+
+    // A workbook of one sheet with these parts in place of its own.
+    void writeParts(const std::vector<std::pair<const char*, QByteArray>>& parts) {
         writeLines(path, "zxj2", {});
         zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, nullptr);
-        zip_file_add(archive, part, zip_source_buffer(archive, xml.constData(), xml.size(), 0),
-                     ZIP_FL_OVERWRITE);
+        for (const auto& [part, xml] : parts) {
+            zip_file_add(archive, part, zip_source_buffer(archive, xml.constData(), xml.size(), 0),
+                         ZIP_FL_OVERWRITE);
+        }
         ASSERT_EQ(zip_close(archive), 0);
     }
 
@@ -413,6 +420,50 @@ TEST_F(Sheets, AFormulaWithoutAResultIsNotZero) {
                       cell + "</row></w>");
         EXPECT_THAT(importFailure(), HasSubstr("第 2 行 C 列：不是数字或文字"));
     }
+}
+
+// A number under a format that shows a date or a time is read as the sheet shows it, and is no figure: a date
+// typed into a figure cell is refused as text is.
+TEST_F(Sheets, ADateIsReadAsTheSheetShowsItAndIsNoFigure) {
+    const QByteArray styles =
+        "<styleSheet><numFmts>"
+        "<numFmt numFmtId='164' formatCode='yyyy\\-mm\\-dd'/><numFmt numFmtId='165' formatCode='[h]:mm'/>"
+        "<numFmt numFmtId='166' formatCode='0&quot;天&quot;_d;[Red]\\-0\\d'/>"
+        "<numFmt numFmtId='14' formatCode='General'/></numFmts>"
+        "<cellXfs><xf numFmtId='0'/><xf numFmtId='164'/><xf numFmtId='31'/><xf numFmtId='165'/>"
+        "<xf numFmtId='166'/><xf numFmtId='22'/><xf numFmtId='14'/></cellXfs></styleSheet>";
+    const std::pair<int, const char*> cells[] = {{0, "45413"}, {1, "45413"}, {2, "45413.5"}, {3, "1.25"},
+                                                 {4, "12"},    {5, "0.5"},   {6, "7"},       {1, "59"},
+                                                 {1, "61.75"}, {9, "3"}};
+    QByteArray rows;
+    for (const auto& [style, value] : cells) {
+        rows += QString("<row><c s='%1'><v>%2</v></c></row>").arg(style).arg(value).toUtf8();
+    }
+    writeParts({{"xl/worksheets/sheet1.xml", "<w><sheetData>" + rows + "</sheetData></w>"},
+                {"xl/styles.xml", styles}});
+    EXPECT_THAT(linesOf(path),
+                ElementsAre("1: 45413", "2: 2024-05-01", "3: 2024-05-01 12:00", "4: 1900-01-01 06:00",
+                            "5: 12", "6: 12:00", "7: 7", "8: 1900-02-28", "9: 1900-03-01 18:00", "10: 3"));
+
+    const QByteArray book = ZipEntry(path, "xl/workbook.xml").readAll();
+    ASSERT_TRUE(book.contains("<workbookPr "));
+    writeParts(
+        {{"xl/worksheets/sheet1.xml", "<w><row><c s='1'><v>43951</v></c></row></w>"},
+         {"xl/styles.xml", styles},
+         {"xl/workbook.xml", QByteArray(book).replace("<workbookPr ", "<workbookPr date1904=\"1\" ")}});
+    EXPECT_THAT(linesOf(path), ElementsAre("1: 2024-05-01"));
+
+    registerSchools();
+    QByteArray heading;
+    for (const char* name : {"xxdm", "bh", "x1", "x2", "x3", "x4", "x5"}) {
+        heading += "<c t='str'><v>" + QByteArray(name) + "</v></c>";
+    }
+    writeParts(
+        {{"xl/worksheets/sheet1.xml",
+          "<w><row>" + heading + "</row><row><c t='str'><v>370102001002</v></c><c t='str'><v>01</v></c>" +
+              "<c s='1'><v>45413</v></c></row></w>"},
+         {"xl/styles.xml", styles}});
+    EXPECT_THAT(importFailure(), HasSubstr("第 2 行 C 列：“2024-05-01”不是数字"));
 }
 
 TEST_F(Sheets, DamagedAndSwollenWorkbooksAreRefused) {
