@@ -357,6 +357,61 @@ TEST_F(ExchangeTest, EveryFolderShowsATableWithNoLiveRecordUnderItsOwnFields) {
     }
 }
 
+// A loose table whose name holds bytes that are no GBK and whose figure is binary shows each as "?", and a
+// note says what the reader of a package would refuse.
+TEST_F(ExchangeTest, AFolderViewShowsWhatIsNoTextOrNoFigureAsAQuestionMark) {
+    Driver driver;
+    driver.enter("工读学校", "省级", "学校基表");
+    survey::Session& session = driver.session();
+    support::append(session, "gxj2",
+                    {{{"xxdm", "370102001001"}, {"xxmc", "工读学校"}, {"bh", "01"}, {"x1", "7"}},
+                     {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}, {"bh", "02"}}});
+    const QByteArray sound = support::readFile(session.store().filePath(survey::table("gxj2").path));
+    const store::Table table = store::Table::fromBytes(sound, "gxj2");
+    const int first = qFromLittleEndian<quint16>(sound.constData() + 8);
+    const int second = first + table.schema().recordSize();
+    const auto spoiled = [&](const std::vector<std::tuple<int, const char*, QByteArray>>& changes) {
+        QByteArray bytes = sound;
+        for (const auto& [record, field, by] : changes) {
+            bytes.replace(record + table.field(field).offset, by.size(), by);
+        }
+        return bytes;
+    };
+    const struct {
+        QByteArray bytes;
+        QStringList names, figures;
+        QString note;
+    } cases[] = {
+        {sound, {"工读学校", "工读学校"}, {"7", "0"}, ""},
+        {spoiled({{first, "xxmc", "\x81\x7f"}}),
+         {"??读学校", "工读学校"},
+         {"7", "0"},
+         "第 1 条记录的 xxmc 含有不是 GBK 汉字编码的字节，显示为“?”。"},
+        {spoiled({{second, "xxmc", "\x01\x01"}, {first, "x1", "\x01\x02"}, {second, "x1", "1e3"}}),
+         {"工读学校", "??读学校"},
+         {"?", "?"},
+         "有 3 处显示为“?”，如第 1 条记录的 x1 不是数字。"},
+    };
+    const QString folder = session.root().path("接收");
+    for (const auto& [bytes, names, figures, note] : cases) {
+        SCOPED_TRACE(note.toStdString());
+        support::writeFile(folder + "/外来.dbf", bytes);
+        driver.menu({"数据管理", "数据查看", "查看[接收]文件夹的内容"});
+        driver.pick("外来.dbf");
+        const Screen shown = driver.key("Alt+V");
+        const int name = static_cast<int>(shown.headers.indexOf("xxmc"));
+        const int figure = static_cast<int>(shown.headers.indexOf("x1"));
+        ASSERT_EQ(shown.rows.size(), 2);
+        EXPECT_EQ((QStringList{shown.rows[0][name], shown.rows[1][name]}), names);
+        EXPECT_EQ((QStringList{shown.rows[0][figure], shown.rows[1][figure]}), figures);
+        const auto* label = driver.top().findChild<QLabel*>("note");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->isVisible() ? label->text() : QString(), note);
+        driver.key("Escape");
+        driver.key("Escape");
+    }
+}
+
 TEST_F(ExchangeTest, TheQuestionCountsEachStoredUnitOnce) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");

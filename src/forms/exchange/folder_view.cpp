@@ -18,6 +18,26 @@ bool hasSuffix(const QString& path, const char* suffix) {
     return path.endsWith(suffix, Qt::CaseInsensitive);
 }
 
+// What the reader of a package would refuse in a loose table, which the viewer shows as "?": the first, and
+// how many there are.
+QString faultsOf(const store::RecordList& records) {
+    const std::vector<store::Field> fields =
+        records.schema() ? records.schema()->fields() : std::vector<store::Field>();
+    QString first;
+    int count = 0;
+    for (std::size_t row = 0; row < records.size(); ++row) {
+        for (const store::Field& field : fields) {
+            if (const QString fault = exchange::faultOfField(records[row], field);
+                !fault.isEmpty() && count++ == 0) {
+                first = QString("第 %1 条记录的 %2 %3").arg(row + 1).arg(field.name, fault);
+            }
+        }
+    }
+    return count == 0   ? QString()
+           : count == 1 ? first + "，显示为“?”。"
+                        : QString("有 %1 处显示为“?”，如%2。").arg(count).arg(first);
+}
+
 }  // namespace
 
 FolderView::FolderView(Desk& desk, const QString& caption, const QString& folder)
@@ -98,8 +118,11 @@ void FolderView::viewTable(const QString& path) {
     static const survey::TableDef kUnknown;
     const survey::TableDef* table = survey::findTable(path);
     const QString name = QFileInfo(path).fileName();
-    desk().open<TableViewer>(name, table ? *table : kUnknown,
-                             store::Table::fromFile(path, {}, name).stored());
+    const store::RecordList records = store::Table::fromFile(path, {}, name).stored();
+    TableViewer& viewer = desk().open<TableViewer>(name, table ? *table : kUnknown, records);
+    if (const QString faults = faultsOf(records); !faults.isEmpty()) {
+        viewer.addNote(faults);
+    }
 }
 
 }  // namespace morvel::forms

@@ -12,6 +12,8 @@
 
 #include "forms/grid_roles.h"
 #include "forms/look.h"
+#include "progs/exchange/package.h"
+#include "store/gbk.h"
 #include "survey/session.h"
 
 namespace morvel::forms {
@@ -26,6 +28,15 @@ int dataColumnOf(const QString& field) {
     bool number = false;
     const int column = field.startsWith('x') ? field.mid(1).toInt(&number) : 0;
     return number ? column : 0;
+}
+
+// A field as a clerk could have typed it: a figure that is no number, and what in a text is no GBK or a
+// control character, show as "?", as a table from outside may have them.
+QString shown(const store::RecordView& record, const store::Field& field) {
+    if (field.isNumber()) {
+        return exchange::faultOfField(record, field).isEmpty() ? record.text(field) : "?";
+    }
+    return gbk::printable(record.text(field).replace(QChar::ReplacementCharacter, u'?'));
 }
 
 // Headers under a band that names the groups of columns, as the table's entry grid shows them.
@@ -108,7 +119,7 @@ public:
         if (role == Qt::TextAlignmentRole) {
             return int(Qt::AlignVCenter | (field.isNumber() ? Qt::AlignRight : Qt::AlignLeft));
         }
-        return role == Qt::DisplayRole ? rows_[index.row()].text(field) : QVariant();
+        return role == Qt::DisplayRole ? shown(rows_[index.row()], field) : QVariant();
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -141,7 +152,11 @@ TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDe
 
 TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDef& table,
                          store::RecordList rows)
-    : Form(desk, title, Size::Full), table_(table), rows_(std::move(rows)), grid_(new QTableView) {
+    : Form(desk, title, Size::Full),
+      table_(table),
+      rows_(std::move(rows)),
+      grid_(new QTableView),
+      note_(new QLabel) {
     grid_->setHorizontalHeader(new GroupHeader);
     look::dressList(*grid_);
     grid_->setModel(new RecordsModel(table, rows_, this));
@@ -149,10 +164,18 @@ TableViewer::TableViewer(Desk& desk, const QString& title, const survey::TableDe
     body().addWidget(grid_);
 
     buttonRow().insertWidget(0, new QLabel(QString("共 %1 条记录").arg(rows_.size())));
+    buttonRow().insertWidget(1, note_, 1);
+    note_->setObjectName("note");
+    note_->hide();
     bindKey(Qt::Key_Escape, addMainButton("退出\\<X", [this] {
                 leave();
                 closed_();
             }));
+}
+
+void TableViewer::addNote(const QString& text) {
+    note_->setText(text);
+    note_->show();
 }
 
 void TableViewer::showUnit(const QString& code) {

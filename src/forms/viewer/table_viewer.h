@@ -4,6 +4,7 @@
 #include "forms/form.h"
 #include "store/table.h"
 
+class QLabel;
 class QTableView;
 
 namespace morvel::survey {
@@ -27,6 +28,9 @@ public:
     // Starts at the unit's first row, if it has one. The rows must be in the order of their codes.
     void showUnit(const QString& code);
 
+    // A line beside the count of records.
+    void addNote(const QString& text);
+
     // Called once the user has closed the viewer.
     void onClosed(Action action) { closed_ = std::move(action); }
 
@@ -38,6 +42,7 @@ private:
     const survey::TableDef& table_;
     store::RecordList rows_;
     QTableView* grid_;
+    QLabel* note_;
     Action closed_ = [] {};
 };
 

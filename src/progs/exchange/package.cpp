@@ -157,6 +157,13 @@ QString unitOfRow(const survey::TableDef& table, const store::RecordView& row) {
     return table.noun() + (shown.isEmpty() ? "" : "“" + shown.left(kShownNameLength) + "”") + "(代码为空)";
 }
 
+QString faultOfField(const store::RecordView& record, const Field& field) {
+    if (field.isNumber()) {
+        return Decimal::parse(record.bytes(field)) ? QString() : "不是数字";
+    }
+    return field.type == Field::Type::Text ? faultOfText(record.bytes(field)) : QString();
+}
+
 Package::Package(const QString& path, const QString& scratchFolder)
     : scratchFolder_(scratchFolder), archive_(plausible(path)), manifest_(readManifest()) {
     checkEntries();
