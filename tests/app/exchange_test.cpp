@@ -454,6 +454,54 @@ TEST_F(ExchangeTest, TheQuestionCountsReplacedAndWithdrawnUnitsApartAndNothingTi
     EXPECT_EQ(driver.session().open(survey::table("gxj11")).size(), 3);
 }
 
+// On a screen of 1024×768 a package whose note names many units folds it over many lines of its row, and the
+// other cells of the row, the tick among them, stand at its top, level with the note's first line.
+TEST_F(ExchangeTest, AReceivingRowKeepsItsCellsAtItsTopHoweverLongItsNote) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    QStringList schools;
+    for (int school = 1; school <= 40; ++school) {
+        schools << QString("370102001%1").arg(school, 3, 10, QChar('0'));
+    }
+    const QString inbox = driver.folder() + "/接收";
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    const QString whole = sendSchools(driver, "5", schools, inbox);
+    driver.menu(bar);
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    QFile::remove(whole);
+    // The township's next package withdraws all its schools but the first.
+    sendSchools(driver, "5", schools.mid(0, 1), inbox);
+    QWidget& window = *driver.top().window();
+    window.showNormal();
+    window.resize(1024, 768);
+    driver.menu(bar);
+    auto& grid = *driver.top().findChild<QTableWidget*>();
+    driver.idle();
+    const QImage seen = grid.viewport()->grab().toImage();
+    // The first line of a cell's ink, from the top of its row.
+    const auto inkTop = [&](int column) {
+        const QRect cell = grid.visualItemRect(grid.item(0, column)).adjusted(2, 2, -2, -2) & seen.rect();
+        const QRgb ground = seen.pixel(cell.topLeft());
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qGray(seen.pixel(x, y)) < qGray(ground) - 64) {
+                    return y - cell.top();
+                }
+            }
+        }
+        return -1;
+    };
+    const int note = grid.columnCount() - 1;
+    ASSERT_GT(grid.rowHeight(0), 10 * grid.fontMetrics().height());
+    const int first = inkTop(note);
+    ASSERT_GE(first, 0);
+    for (int column = 0; column < note; ++column) {
+        EXPECT_NEAR(inkTop(column), first, grid.fontMetrics().height() / 2) << column;
+    }
+}
+
 // Where every file of the folder is refused, the box says so, and not that the folder has none.
 TEST_F(ExchangeTest, AFolderOfRefusedFilesIsSaidToHoldNoneThatCanBeTaken) {
     Driver driver;

@@ -1,5 +1,6 @@
 #include "forms/exchange/list_grid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
@@ -25,6 +26,20 @@ public:
             painted.rect.setWidth(painted.rect.width() - 2 * kItemPadding);
         }
         return QStyledItemDelegate::sizeHint(painted, index) + QSize(look::kGap, 0);
+    }
+
+    // A long note makes its row high, and the row's other cells, the tick among them, stand at its top, level
+    // with the note's first line, where the style would centre them.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem ground = option;
+        initStyleOption(&ground, index);
+        const QWidget* view = option.widget;
+        (view ? view->style() : QApplication::style())
+            ->drawPrimitive(QStyle::PE_PanelItemViewItem, &ground, painter, view);
+        QStyleOptionViewItem top = option;
+        top.rect.setHeight(std::min(option.rect.height(), sizeHint(option, index).height()));
+        QStyledItemDelegate::paint(painter, top, index);
     }
 
 protected:
