@@ -68,7 +68,9 @@ QString dateText(const QString& number, bool countsFrom1904) {
     const qint64 day = std::llround(value * kDay) / kDay;
     const int seconds = static_cast<int>(std::llround(value * kDay) % kDay);
     // The 1900 count holds a 29 February 1900 that never was.
-    const QDate start = countsFrom1904 ? QDate(1904, 1, 1) : day < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
+    const QDate start = countsFrom1904 ? QDate(1904, 1, 1)
+                        : day < 61     ? QDate(1899, 12, 31)
+                                       : QDate(1899, 12, 30);
     const QDateTime when(start.addDays(day), QTime(0, 0).addSecs(seconds));
     const QString time = seconds % 60 == 0 ? "HH:mm" : "HH:mm:ss";
     return when.toString(day == 0 ? time : seconds == 0 ? "yyyy-MM-dd" : "yyyy-MM-dd " + time);
