@@ -31,10 +31,10 @@ double ZipEntry::done() const {
 }
 
 qint64 ZipEntry::readData(char* data, qint64 size) {
-    const qint64 count = failed() ? -1 : zip_fread(file_.get(), data, size);
     if (failed()) {
         return -1;
     }
+    const qint64 count = zip_fread(file_.get(), data, size);
     read_ += std::max<qint64>(count, 0);
     failure_ = count < 0          ? Failure::Damaged
                : read_ > most_    ? Failure::Swollen
