@@ -1,6 +1,5 @@
 #include "sheets/situation_workbook.h"
 
-#include <QRandomGenerator>
 #include <QRect>
 #include <optional>
 
@@ -18,32 +17,10 @@ using store::Field;
 
 constexpr char kCopy[] = "temp/jbqktemp";
 
-// A name beside the workbook, of the program's own mark, under which the previous one waits for the trash.
-QString keptName(const QString& workbook) {
-    QString name;
-    do {
-        name = QFileInfo(workbook).path() + '/' + survey::kScratchPrefix + "previous-" +
-               QString::number(QRandomGenerator::global()->generate(), 36);
-    } while (QFileInfo::exists(name) || QFileInfo(name).isSymLink());
-    return name;
-}
-
-// Puts `fresh` in the place of `target`, whose previous file then lies at `kept` alone. Where the volume can
-// give a file two names, `target` is never missing; where it cannot, only between two renames. Should the
-// fresh one not take its place, the previous one is back there.
-void replaceKeeping(store::FileSystem& files, const QString& fresh, const QString& target,
-                    const QString& kept) {
-    try {
-        files.link(target, kept);
-    } catch (const store::FileError&) {
-        files.rename(target, kept);
-    }
-    try {
-        files.rename(fresh, target);
-    } catch (...) {
-        QFileInfo::exists(target) ? files.remove(kept) : files.rename(kept, target);
-        throw;
-    }
+Error notTrashed(const survey::Root& root, const QString& shown, const Error& failure) {
+    return Error(
+        QString("原有的 %1 无法放入回收站：%2。新的一览表没有生成，原有的仍在原处；请把它移走后再试。")
+            .arg(shown, root.shownIn(failure.message())));
 }
 
 void writeValues(const store::Table& records, int firstRow, const QString& path) {
@@ -142,9 +119,7 @@ void SituationWorkbook::write() const {
             trash = Trash::taking(target);
         }
     } catch (const Error& failure) {
-        throw Error(
-            QString("原有的 %1 无法放入回收站：%2。新的一览表没有生成，原有的仍在原处；请把它移走后再试。")
-                .arg(shown, root.shownIn(failure.message())));
+        throw notTrashed(root, shown, failure);
     }
     const store::Table records = session_.store().open(kCopy);
     const int firstRow = list_.firstRow() - 1;
@@ -160,20 +135,13 @@ void SituationWorkbook::write() const {
 
     store::FileSystem& files = session_.store().files();
     files.sync({filled});
-    const QString kept = trash ? keptName(target) : QString();
     try {
-        trash ? replaceKeeping(files, filled, target, kept) : files.rename(filled, target);
+        trash ? trash->replace(files, filled, target) : files.rename(filled, target);
         files.sync({QFileInfo(target).path()});
-    } catch (const store::FileError& failure) {
-        throw failure.about(shown);
-    }
-    if (trash) {
-        try {
-            trash->take(files, kept, target);
-        } catch (const Error& failure) {
-            throw Error(QString("新的一览表已存放在 %1，原有的一览表却未能放入回收站（%2），现存放在 %3。")
-                            .arg(shown, root.shownIn(failure.message()), root.shown(kept)));
-        }
+    } catch (const Trash::Refusal& failure) {
+        throw notTrashed(root, shown, failure);
+    } catch (const Error& failure) {
+        throw Error(root.shownIn(failure.message()));
     }
 }
 

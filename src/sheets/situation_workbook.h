@@ -21,8 +21,8 @@ public:
 
     // Makes temp\jbqktemp of the list's exported fields. A list that was never generated is empty.
     void copyList() const;
-    // Fills the template from that copy. The new workbook takes the place of the previous one, which then
-    // goes to the trash; where it cannot go there, nothing is written.
+    // Fills the template from that copy. The previous workbook goes to the trash as the new one takes its
+    // place; where it cannot go there, it stays and nothing is written.
     void write() const;
 
 private:

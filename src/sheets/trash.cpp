@@ -29,8 +29,20 @@ bool makeOwnFolder(const QString& path) {
             QFileInfo(path).isDir());
 }
 
+// Whether we may add and remove entries. The permissions count even where the system would let us, as it
+// lets the superuser: a trash that its owner closed is closed to us too.
+bool isWritableFolder(const QString& path) {
+    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QFileInfo folder(path);
+    return folder.isDir() && folder.isWritable() && folder.isExecutable() && (folder.permissions() & kWrite);
+}
+
 bool makeTrash(const QString& folder) {
     return makeOwnFolder(folder + "/files") && makeOwnFolder(folder + "/info");
+}
+
+bool isWritableTrash(const QString& folder) {
+    return isWritableFolder(folder + "/files") && isWritableFolder(folder + "/info");
 }
 
 QString existingPart(QString path) {
@@ -59,37 +71,78 @@ Trash Trash::taking(const QString& path) {
         if (!makeTrash(home)) {
             throw Error("无法建立回收站 " + home);
         }
+        if (!isWritableTrash(home)) {
+            throw Error("回收站 " + home + " 不能写入");
+        }
         return {home, {}};
     }
     const QString top = volume.rootPath();
     const QString user = QString::number(::getuid());
-    if (const QString shared = top + "/.Trash"; isSharedTrash(shared) && makeTrash(shared + '/' + user)) {
+    const auto usable = [](const QString& folder) { return makeTrash(folder) && isWritableTrash(folder); };
+    if (const QString shared = top + "/.Trash"; isSharedTrash(shared) && usable(shared + '/' + user)) {
         return {shared + '/' + user, top};
     }
     // One's own on another's volume, which must be no link that leads elsewhere.
-    if (const QString own = top + "/.Trash-" + user; !QFileInfo(own).isSymLink() && makeTrash(own)) {
+    if (const QString own = top + "/.Trash-" + user; !QFileInfo(own).isSymLink() && usable(own)) {
         return {own, top};
     }
     throw Error(QString("无法在 %1 所在的磁盘上建立回收站").arg(QFileInfo(path).absolutePath()));
 }
 
-void Trash::take(store::FileSystem& files, const QString& file, const QString& original) const {
-    const QString name = freeName(QFileInfo(original).fileName());
-    const QString absolute = QFileInfo(original).absoluteFilePath();
+Trash::Entry Trash::put(store::FileSystem& files, const QString& path) const {
+    const QString name = freeName(QFileInfo(path).fileName());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     const QString shown = top_.isEmpty() ? absolute : QDir(top_).relativeFilePath(absolute);
     const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(shown, "/") + "\nDeletionDate=" +
                             QDateTime::currentDateTime().toString("yyyy-MM-ddThh:mm:ss").toUtf8() + "\n";
-    const QString notePath = folder_ + "/info/" + name + ".trashinfo";
+    Entry entry{folder_ + "/info/" + name + ".trashinfo", folder_ + "/files/" + name};
+    // The note comes first and claims the name, so that a file in the trash always has one.
     try {
-        files.write(notePath, {{0, std::string_view(note.constData(), note.size())}});
-        files.rename(file, folder_ + "/files/" + name);
+        files.write(entry.note, {{0, std::string_view(note.constData(), note.size())}});
+        files.sync({entry.note, folder_ + "/info"});
+        try {
+            files.link(path, entry.file);
+            entry.alsoInPlace = true;
+        } catch (const store::FileError&) {
+            files.rename(path, entry.file);
+        }
+        files.sync({folder_ + "/files", QFileInfo(path).path()});
     } catch (...) {
         try {
-            files.remove(notePath);
+            takeBack(files, entry, path);
         } catch (...) {  // what went wrong with the file itself is what the user is to hear
         }
         throw;
     }
+    return entry;
+}
+
+void Trash::replace(store::FileSystem& files, const QString& fresh, const QString& path) const {
+    Entry entry;
+    try {
+        entry = put(files, path);
+    } catch (const Error& failure) {
+        throw Refusal(failure.message());
+    }
+    try {
+        files.rename(fresh, path);
+    } catch (const Error& failure) {
+        try {
+            takeBack(files, entry, path);
+        } catch (const Error&) {
+            throw Error(failure.message() + "原有的文件在回收站中。");
+        }
+        throw;
+    }
+}
+
+void Trash::takeBack(store::FileSystem& files, const Entry& entry, const QString& path) {
+    if (entry.alsoInPlace) {
+        files.remove(entry.file);
+    } else if (QFileInfo::exists(entry.file) && !QFileInfo::exists(path)) {
+        files.rename(entry.file, path);
+    }
+    files.remove(entry.note);
 }
 
 QString Trash::freeName(const QString& name) const {

@@ -2,10 +2,12 @@
 // file lies beside a note of where it was and when it went.
 //
 //     const Trash trash = Trash::taking(workbook);  // before anything is written
-//     trash.take(files, keptCopy, workbook);
+//     trash.replace(files, newWorkbook, workbook);
 #pragma once
 
 #include <QString>
+
+#include "store/error.h"
 
 namespace morvel::store {
 class FileSystem;
@@ -15,17 +17,36 @@ namespace morvel::sheets {
 
 class Trash {
 public:
+    // The file could not go into the trash, and nothing has changed.
+    class Refusal : public Error {
+    public:
+        using Error::Error;
+    };
+
     // The trash that can take the file at `path` by a rename: the account's own where the file is on the same
     // volume, else that of the file's volume. Makes it where it is missing; an Error that says why where it
-    // cannot be had.
+    // cannot be had or written.
     static Trash taking(const QString& path);
 
-    // Moves `file` into the trash as the file that lay at `original`, under its name or, where that is taken,
-    // under a numbered one.
-    void take(store::FileSystem& files, const QString& file, const QString& original) const;
+    // Puts the file at `path` into the trash, under its name or, where that is taken, under a numbered one,
+    // and then `fresh` in its place. Where the volume can give a file two names, `path` is never missing;
+    // where it cannot, only between two renames. Should `fresh` not take its place, the previous file is
+    // given back, or the Error says that it is in the trash.
+    void replace(store::FileSystem& files, const QString& fresh, const QString& path) const;
 
 private:
+    // A file on its way into the trash: its note, and the file itself.
+    struct Entry {
+        QString note;
+        QString file;
+        bool alsoInPlace = false;  // the file has kept its name beside the one in the trash
+    };
+
     Trash(const QString& folder, const QString& top) : folder_(folder), top_(top) {}
+
+    Entry put(store::FileSystem& files, const QString& path) const;
+    // Gives back what put() took, where nothing has taken its place.
+    static void takeBack(store::FileSystem& files, const Entry& entry, const QString& path);
 
     QString freeName(const QString& name) const;
 

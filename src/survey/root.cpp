@@ -25,10 +25,13 @@ constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QF
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // What this program made for itself alone, as QTemporaryDir and QTemporaryFile make them: its own mark, no
-// link, and no rights for others. Anything else that a clerk may keep under the same name is left alone.
+// link, and no rights for others. Anything else that a clerk may keep under the same name is left alone, and
+// so is a previous workbook that an export of an earlier release kept beside the new one on its way to the
+// trash: it is the clerk's.
 bool isOwnScratch(const QFileInfo& entry) {
-    return entry.fileName().startsWith(kScratchPrefix) && !entry.isSymLink() &&
-           !(entry.permissions() & kShared);
+    const QString name = entry.fileName();
+    return name.startsWith(kScratchPrefix) && !name.startsWith(QString(kScratchPrefix) + "previous-") &&
+           !entry.isSymLink() && !(entry.permissions() & kShared);
 }
 
 }  // namespace

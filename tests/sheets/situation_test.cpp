@@ -5,6 +5,7 @@
 #include "progs/sum/choices.h"
 #include "sheets/calc.h"
 #include "sheets/situation_workbook.h"
+#include "sheets/trash.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "support/fake_programs.h"
@@ -15,6 +16,7 @@ namespace morvel::sheets {
 namespace {
 
 using sum::SituationList;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -51,7 +53,18 @@ protected:
         return rows;
     }
 
-    const std::shared_ptr<support::FaultyFileSystem> files = std::make_shared<support::FaultyFileSystem>();
+    // A volume that can give a file two names, or one that cannot.
+    struct Volume : support::FaultyFileSystem {
+        void link(const QString& from, const QString& to) override {
+            if (!links) {
+                throw store::FileError("写入", to, "不支持");
+            }
+            FaultyFileSystem::link(from, to);
+        }
+        bool links = true;
+    };
+
+    const std::shared_ptr<Volume> files = std::make_shared<Volume>();
     support::TestSession test{files};
     const QString temp = test->root().path("temp");
     const QString dataHome = temp + "/account/.local/share";
@@ -130,50 +143,116 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
                 testing::IsEmpty());
 }
 
-// A workbook is always there: the new one takes the place of the previous one, which goes to the trash only
-// then. Where either step fails, the box says where each of them is, as the clerk knows the folders.
+// A workbook is always there: the previous one goes to the trash as the new one takes its place. Where either
+// step fails, the previous one stays where it was, and the box says why, as the clerk knows the folders.
 TEST_F(Situation, ThePreviousWorkbookStaysUntilTheNewOneIsInItsPlace) {
     using support::FaultyFileSystem;
     const QString output = workbook.path();
     const QString trashed = dataHome + "/Trash/files/职业初中学校基本情况一览表.xls";
     const struct {
         QString failing;
-        bool replaced;
+        bool links;
         const char* told;
     } cases[] = {
+        {"/xls/职业初中", true, "无法写入 \\Morvel\\xls\\职业初中学校基本情况一览表.xls：磁盘故障。"},
         {"/xls/职业初中", false, "无法写入 \\Morvel\\xls\\职业初中学校基本情况一览表.xls：磁盘故障。"},
-        {".trashinfo", true, "原有的一览表却未能放入回收站"},
+        {".trashinfo", true, "无法放入回收站"},
+        {"/Trash/files/", false, "无法放入回收站"},
     };
     workbook.copyList();
-    for (const auto& [failing, replaced, told] : cases) {
-        SCOPED_TRACE(failing.toStdString());
+    for (const auto& [failing, links, told] : cases) {
+        SCOPED_TRACE(failing.toStdString() + (links ? " with links" : " without links"));
         QDir(test->root().path("xls")).removeRecursively();
         QDir().mkpath(test->root().path("xls"));
         support::writeFile(output, "previous");
+        files->links = links;
         files->arm(test->root().folder(), FaultyFileSystem::Fault::Error, 0, failing);
         EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr(told));
-        EXPECT_EQ(isXls(output), replaced);
-        const QStringList left = QDir(test->root().path("xls")).entryList(QDir::Files);
-        EXPECT_EQ(left.size(), replaced ? 2 : 1) << left.join(' ').toStdString();
+        EXPECT_EQ(support::readFile(output), "previous");
+        EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
+                    ElementsAre("职业初中学校基本情况一览表.xls"));
         EXPECT_FALSE(QFile::exists(trashed));
         EXPECT_THAT(QDir(dataHome + "/Trash/info").entryList(QDir::Files), testing::IsEmpty());
-        if (replaced) {
-            const QString kept = test->root().path("xls/" + left.filter(survey::kScratchPrefix).value(0));
-            EXPECT_EQ(support::readFile(kept), "previous");
+    }
+}
+
+// Killed at any step of its last one, the export leaves the previous workbook in its place or in the trash
+// with its note, and the next start removes neither. Where the volume can give a file two names, the place is
+// never empty.
+TEST_F(Situation, AKillAtAnyStepLeavesThePreviousWorkbookInItsPlaceOrInTheTrash) {
+    using support::FaultyFileSystem;
+    const QString output = workbook.path();
+    const QString trashed = dataHome + "/Trash/files/职业初中学校基本情况一览表.xls";
+    const QString note = dataHome + "/Trash/info/职业初中学校基本情况一览表.xls.trashinfo";
+    for (const bool links : {true, false}) {
+        files->links = links;
+        for (int step = 0;; ++step) {
+            SCOPED_TRACE(
+                QString("killed at %1 %2 links").arg(step).arg(links ? "with" : "without").toStdString());
+            QDir(test->root().path("xls")).removeRecursively();
+            QDir(dataHome + "/Trash").removeRecursively();
+            QDir().mkpath(test->root().path("xls"));
+            support::writeFile(output, "previous");
+            QTemporaryDir filling(test->root().scratch("calc"));
+            filling.setAutoRemove(false);
+            support::writeFile(filling.filePath("filled.xls"), "new");
+            const Trash trash = Trash::taking(output);
+
+            files->arm(test->root().folder(), FaultyFileSystem::Fault::Kill, step);
+            const std::string failure =
+                failureOf([&] { trash.replace(*files, filling.filePath("filled.xls"), output); });
+            const bool killed = files->struck();
+            test->root().removeScratch();
+
+            const QByteArray inPlace = support::readFile(output);
+            EXPECT_TRUE(inPlace == "previous" || support::readFile(trashed) == "previous");
+            EXPECT_TRUE(!QFile::exists(trashed) || QFile::exists(note));
+            EXPECT_TRUE(inPlace == "previous" || inPlace == "new" || (!links && !QFile::exists(output)));
+            EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                        testing::IsSubsetOf({"职业初中学校基本情况一览表.xls"}));
+            if (!killed) {
+                EXPECT_EQ(failure, "no failure");
+                EXPECT_EQ(inPlace, "new");
+                EXPECT_EQ(support::readFile(trashed), "previous");
+                break;
+            }
         }
     }
 }
 
-// Where no trash can be made, what is there stays, and the new workbook is not made.
+// Where no trash can be had or written, what is there stays, and the new workbook is not made.
 TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
-    support::writeFile(temp + "/account", "a file where the folders would go");
-    support::writeFile(workbook.path(), "previous");
+    const QString trash = dataHome + "/Trash";
+    const std::pair<const char*, std::function<void()>> spoilers[] = {
+        {"无法放入回收站：无法建立回收站",
+         [&] {
+             QDir(temp + "/account").removeRecursively();
+             support::writeFile(temp + "/account", "a file where the folders would go");
+         }},
+        {"不能写入", [&] { QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner); }},
+        {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::ExeOwner); }},
+    };
     workbook.copyList();
-    EXPECT_THAT(failureOf([&] { workbook.write(); }),
-                HasSubstr("原有的 \\Morvel\\xls\\职业初中学校基本情况一览表.xls 无法放入回收站"));
-    EXPECT_EQ(support::readFile(workbook.path()), "previous");
-    EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
-                ElementsAre("职业初中学校基本情况一览表.xls"));
+    for (const auto& [told, spoil] : spoilers) {
+        SCOPED_TRACE(told);
+        QFile::remove(temp + "/account");
+        QDir(temp + "/account").removeRecursively();
+        QDir().mkpath(trash + "/files");
+        QDir().mkpath(trash + "/info");
+        spoil();
+        support::writeFile(workbook.path(), "previous");
+        EXPECT_THAT(failureOf([&] { workbook.write(); }),
+                    AllOf(HasSubstr("原有的 \\Morvel\\xls\\职业初中学校基本情况一览表.xls 无法放入回收站"),
+                          HasSubstr(told), HasSubstr("新的一览表没有生成，原有的仍在原处")));
+        EXPECT_EQ(support::readFile(workbook.path()), "previous");
+        EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
+                    ElementsAre("职业初中学校基本情况一览表.xls"));
+        for (const char* folder : {"/files", "/info"}) {
+            QFile::setPermissions(trash + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            EXPECT_THAT(QDir(trash + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                        testing::IsEmpty());
+        }
+    }
 }
 
 // A template saved as an .xlsx and named .xls is used as Calc opens it, and the list is an .xls all the same.

@@ -93,6 +93,8 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
     };
     const LeftEntry kXls[] = {
         {"~scratch-writingK8l9M0", LeftEntry::Folder, false, true},
+        // A previous workbook that an export of an earlier release kept there, and whose name a box gave.
+        {"~scratch-previous-1x2y3z", LeftEntry::File, false, false},
         {"职基31.xlsx", LeftEntry::File, true, false},
         {".writingK8l9M0", LeftEntry::Folder, false, false},
         {"~scratch-mine", LeftEntry::Folder, true, false},
