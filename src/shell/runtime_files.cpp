@@ -26,6 +26,9 @@ void takeRuntimeFiles(forms::Desk& desk) {
     if (!QFile::exists(root.path(Root::kStyleSheet))) {
         desk.warn("请将 Morvel系统 装入盘的根目录下，请不要改变安装目录！否则无法正常运行！");
     }
+    if (const QString completed = desk.session().completedAtStart(); !completed.isEmpty()) {
+        desk.inform(completed);
+    }
     for (const QString& folder : desk.session().uncleanedFolders()) {
         desk.warn(QString("目录 %1 是指向 \\Morvel\\ 之外的链接，系统没有清理其中的临时文件。").arg(folder));
     }

@@ -8,6 +8,7 @@
 #include "store/checksum.h"
 #include "store/error.h"
 #include "store/snapshot.h"
+#include "store/store.h"
 
 namespace morvel::store {
 namespace {
@@ -63,6 +64,26 @@ std::vector<TableChange> decode(std::string_view bytes) {
     return changes;
 }
 
+// A note, tied to the journal whose first bytes are `journal`: a torn one, or one of another commit, is none.
+QByteArray noteBytes(std::string_view journal, const QByteArray& note) {
+    QByteArray bytes(kSumSize, '\0');
+    bytes += QByteArray(journal.data(), kSumSize) + note;
+    qToLittleEndian<quint64>(checksum(view(bytes).substr(kSumSize)), bytes.data());
+    return bytes;
+}
+
+QByteArray noteOf(const QString& path, std::string_view journal) {
+    if (!FileStamp::of(path) || journal.size() < kSumSize) {
+        return {};
+    }
+    const MappedFile file(path);
+    const std::string_view bytes = file.bytes();
+    const bool whole = bytes.size() >= 2 * kSumSize &&
+                       qFromLittleEndian<quint64>(bytes.data()) == checksum(bytes.substr(kSumSize)) &&
+                       bytes.substr(kSumSize, kSumSize) == journal.substr(0, kSumSize);
+    return whole ? QByteArray(bytes.data() + 2 * kSumSize, std::ssize(bytes) - 2 * kSumSize) : QByteArray();
+}
+
 }  // namespace
 
 Journal::Journal(const QString& root, FileSystem& files)
@@ -72,7 +93,9 @@ Journal::Journal(const QString& root, FileSystem& files)
             files_.makeFolder(folder_);
             files_.sync({root_});
         }
-        finish();
+        finish(true);
+        // A note outlives its commit only where a run died right after carrying it out.
+        files_.remove(notePath());
         for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
             files_.remove(stagedPath(name));
         }
@@ -111,18 +134,49 @@ void Journal::commit(const std::vector<TableChange>& changes, QStringList writte
     try {
         apply(changes);
     } catch (const Error&) {
-        finish();
+        try {
+            finish();
+        } catch (const Error& failure) {
+            throw DeferredCommit(failure.message());
+        }
     }
 }
 
 void Journal::finish() {
+    finish(false);
+}
+
+void Journal::leaveNote(const QByteArray& note) {
+    if (!unfinished_ || !FileStamp::of(path())) {
+        return;
+    }
+    const MappedFile journal(path());
+    if (journal.bytes().size() < kSumSize) {
+        return;
+    }
+    const QByteArray bytes = noteBytes(journal.bytes(), note);
+    files_.remove(notePath());
+    files_.write(notePath(), {{0, view(bytes)}});
+    files_.sync({notePath(), folder_});
+}
+
+void Journal::finish(bool opening) {
     if (!unfinished_) {
         return;
     }
     try {
         if (FileStamp::of(path())) {
             files_.sync({path(), folder_});
-            apply(decode(MappedFile(path()).bytes()));
+            const MappedFile journal(path());
+            const std::vector<TableChange> changes = decode(journal.bytes());
+            const QByteArray note = noteOf(notePath(), journal.bytes());
+            // Their indexes may still hold the keys of records that the commit removes.
+            forgetIndexes(changes);
+            apply(changes);
+            files_.remove(notePath());
+            if (opening) {
+                completedNote_ = note;
+            }
         }
         unfinished_ = false;
     } catch (const FileError& error) {
@@ -179,6 +233,23 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     changed.removeDuplicates();
     files_.sync(changed);
     erase();
+}
+
+// An empty index is a stale one, which is rebuilt when next needed. One that may be mapped is replaced, not
+// shortened, and a missing one stays missing.
+void Journal::forgetIndexes(const std::vector<TableChange>& changes) {
+    for (const TableChange& change : changes) {
+        const QString index = Snapshot::indexPath(root_ + '/' + change.table);
+        try {
+            if (const auto stamp = FileStamp::of(index); stamp && stamp->size > 0) {
+                files_.remove(index + ".new");
+                files_.write(index + ".new", {});
+                files_.rename(index + ".new", index);
+            }
+        } catch (const Error&) {
+            // Stale all the same, as it describes the table before the commit: rebuilt when next needed.
+        }
+    }
 }
 
 void Journal::erase() {

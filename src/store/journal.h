@@ -3,7 +3,9 @@
 // lists what is left to do, renames and small overwrites, which need no disk space and can be repeated.
 // Once it is synced the commit has happened, and if the program dies the next start carries it out.
 //
-// The file ".store/journal" is a checksum (8 bytes) and the TableChanges as a QDataStream.
+// The file ".store/journal" is a checksum (8 bytes) and the TableChanges as a QDataStream. A commit that
+// waits for the next start may have a note for it in ".store/journal.note": a checksum, the journal's
+// checksum and the note's bytes.
 #pragma once
 
 #include <QByteArray>
@@ -46,18 +48,27 @@ public:
     // Removes a staged file, unless an unfinished commit may still need it. Never fails.
     void discard(const QString& name);
 
-    // `written` are the tables that have got records behind their end marks.
+    // `written` are the tables that have got records behind their end marks. A DeferredCommit where the
+    // journal holds the commit but the tables cannot take it yet.
     void commit(const std::vector<TableChange>& changes, QStringList written);
 
     // While a commit is unfinished no table may be read or changed.
     bool unfinished() const { return unfinished_; }
     void finish();
 
+    // Leaves the start that completes the unfinished commit a note, in place of any before.
+    void leaveNote(const QByteArray& note);
+    // The note of the commit that the opening completed; empty if there was none.
+    const QByteArray& completedNote() const { return completedNote_; }
+
 private:
     QString path() const { return folder_ + "/journal"; }
+    QString notePath() const { return folder_ + "/journal.note"; }
+    void finish(bool opening);
     void makeFolders(const QString& table, QStringList& changedFolders);
     void record(const std::vector<TableChange>& changes);
     void apply(const std::vector<TableChange>& changes);
+    void forgetIndexes(const std::vector<TableChange>& changes);
     void erase();
 
     QString root_;
@@ -65,6 +76,7 @@ private:
     FileSystem& files_;
     std::uint64_t stagedCount_ = 0;
     bool unfinished_ = true;
+    QByteArray completedNote_;
 };
 
 }  // namespace morvel::store

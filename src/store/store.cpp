@@ -94,6 +94,27 @@ void Store::reindex(const QString& name) {
     }
 }
 
+bool Store::hasDeferredCommit() {
+    try {
+        journal_->finish();
+        return false;
+    } catch (const Error&) {
+        return true;
+    }
+}
+
+void Store::leaveNote(const QByteArray& note) {
+    try {
+        journal_->leaveNote(note);
+    } catch (const FileError& error) {
+        throw error.about(kShownRoot);
+    }
+}
+
+const QByteArray& Store::completedNote() const {
+    return journal_->completedNote();
+}
+
 QString Store::displayName(const QString& name) {
     return kShownRoot + canonical(name).replace('/', '\\');
 }

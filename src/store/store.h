@@ -8,6 +8,7 @@
 //         const Table table = store.open("data/pz/pzdata/pxj31");
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/error.h"
 #include "store/file_system.h"
 #include "store/table.h"
 
@@ -30,6 +32,13 @@ struct StoreOptions {
     // The key fields of the named table. Our own files name their key; this is asked for those that do not,
     // as when another program has written them.
     std::function<QStringList(const QString& name)> keyOf = {};
+};
+
+// A commit that has happened but that the tables could not all take yet, as when a folder has become
+// read-only: no table may be read or changed until the next start, or the next try, carries it out.
+class DeferredCommit : public Error {
+public:
+    using Error::Error;
 };
 
 class Store {
@@ -49,6 +58,14 @@ public:
     void create(const QString& name, const Schema& schema);
     // Writes the index anew, also a missing one. Does nothing for a table without a key.
     void reindex(const QString& name);
+
+    // Whether a deferred commit still waits, after one more try to carry it out.
+    bool hasDeferredCommit();
+    // Leaves the start that will carry out a deferred commit a note, which opening the store then gives. Does
+    // nothing where no commit waits.
+    void leaveNote(const QByteArray& note);
+    // The note of the deferred commit that opening the store carried out; empty if there was none.
+    const QByteArray& completedNote() const;
 
     // "data/pz/pzdata/pxj31" as "\Morvel\data\pz\pzdata\pxj31".
     static QString displayName(const QString& name);

@@ -1,5 +1,8 @@
 #include "survey/message_list.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include "store/gbk.h"
 #include "store/transaction.h"
 #include "survey/shared_tables.h"
@@ -67,6 +70,33 @@ void MessageList::fail(const QString& failure) {
         add(line);
     }
     save();
+}
+
+QByteArray MessageList::unsaved() const {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << emptied_ << quint64{waiting_.size()};
+    for (const std::string& line : waiting_) {
+        out << QByteArray::fromStdString(line);
+    }
+    return bytes;
+}
+
+void MessageList::restore(const QByteArray& unsaved) {
+    QDataStream in(unsaved);
+    bool emptied = false;
+    quint64 count = 0;
+    in >> emptied >> count;
+    std::deque<std::string> lines;
+    for (QByteArray line; count > 0 && in.status() == QDataStream::Ok; --count) {
+        in >> line;
+        lines.push_back(line.toStdString());
+    }
+    if (in.status() == QDataStream::Ok) {
+        emptied_ = emptied;
+        waiting_ = std::move(lines);
+        save();
+    }
 }
 
 store::Table MessageList::table() {

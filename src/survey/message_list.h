@@ -41,6 +41,10 @@ public:
     store::Table table();
     QStringList lines();
 
+    // What save() would write, for a later run to write with restore() where the store cannot be changed now.
+    QByteArray unsaved() const;
+    void restore(const QByteArray& unsaved);
+
 private:
     store::Store& store_;
     bool emptied_ = false;

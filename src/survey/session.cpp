@@ -1,5 +1,7 @@
 #include "survey/session.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <utility>
 
 #include "store/error.h"
@@ -35,6 +37,23 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
     root_.makeWorkingFolders();
     // The store holds the root now, so no other run is using the scratch.
     uncleaned_ = root_.removeScratch();
+    if (const QByteArray note = store_.completedNote(); !note.isEmpty()) {
+        QDataStream in(note);
+        QByteArray lines;
+        in >> completed_ >> lines;
+        try {
+            messages_.restore(lines);
+        } catch (const Error& error) {
+            completed_ += "\n\n报告未能保存：" + error.message();
+        }
+    }
+}
+
+void Session::leaveForTheStart(const QString& told) {
+    QByteArray note;
+    QDataStream out(&note, QIODevice::WriteOnly);
+    out << told << messages_.unsaved();
+    store_.leaveNote(note);
 }
 
 QString Session::schoolYear() {

@@ -29,6 +29,12 @@ public:
     const Root& root() const { return root_; }
     // The working folders whose scratch the start left, since they lead out of the root.
     const QStringList& uncleanedFolders() const { return uncleaned_; }
+    // What a run whose commit waited for this start left it to say, now that it is carried out; empty if
+    // there was none.
+    const QString& completedAtStart() const { return completed_; }
+    // Where the last commit waits for the next start: leaves that start `told` to say, and the lines that the
+    // message list could not save, for it to save.
+    void leaveForTheStart(const QString& told);
     store::Store& store() { return store_; }
 
     bool exists(const TableDef& table) { return store_.exists(table.path); }
@@ -75,6 +81,7 @@ private:
     Root root_;
     store::Store store_;
     QStringList uncleaned_;
+    QString completed_;
     MessageList messages_{store_};
     Progress progress_;
     bool busy_ = true;

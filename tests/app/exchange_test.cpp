@@ -11,6 +11,7 @@
 #include "progs/exchange/sending.h"
 #include "sample/sample.h"
 #include "store/transaction.h"
+#include "support/closing_folder.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
 #include "support/test_session.h"
@@ -571,6 +572,46 @@ TEST_F(ExchangeTest, AReceiptWhoseReportCannotBeKeptSaysWhatItTook) {
         EXPECT_THAT(session.messages().lines().join('\n').toStdString(),
                     AllOf(HasSubstr("不再上报的 2 个单位"), HasSubstr("broken.zip->未接收")));
     }
+}
+
+// Where the data folder turns read-only after the journal has the receipt, the box names the files as taken
+// and to be written; the start that writes them says so, and the report of that receipt is there.
+TEST_F(ExchangeTest, AReceiptThatTheJournalHoldsIsToldThenAndWhenTheNextStartWritesIt) {
+    const QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    const auto files = std::make_shared<support::ClosingFolder>(root + "/data");
+    QString taken;
+    QString other;
+    {
+        Driver driver(root, files);
+        enter(driver, "370102000000", "县级", "学校基表");
+        const QString inbox = driver.folder() + "/接收";
+        sendSchools(driver, "5", {"370102001001", "370102001002"}, drive.path());
+        receiveFromDriveA(driver, {"数据管理", "学校基表数据接收", "全部学校基表数据接收"}, 1);
+        const QString withdrawing = QFileInfo(sendSchools(driver, "5", {"370102001001"}, inbox)).fileName();
+        other = QFileInfo(sendSchools(driver, "5", {"370102002001"}, inbox)).fileName();
+        taken = withdrawing + "、" + other;
+
+        driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+        driver.key("Alt+R");
+        files->closed = true;
+        EXPECT_EQ(driver.click("是").box.value_or("").toStdString(),
+                  ("已接收 2 个文件，2 个单位；删除了不再上报的 1 个单位。其中 " + taken +
+                   " 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入，接收报告也在那时保存。")
+                      .toStdString());
+        // Until then no table can be read.
+        EXPECT_THAT(driver.click("确定").box.value_or("").toStdString(), HasSubstr("故障排除后会自动完成"));
+        EXPECT_FALSE(driver.click("确定").busy);
+    }
+    files->closed = false;
+    Driver restarted(root, files);
+    EXPECT_EQ(restarted.state().box, "上次接收的 " + taken + " 已在这次启动时写入。");
+    restarted.click("确定");
+    EXPECT_THAT(support::column(restarted.session(), "gxj11", "xxdm"),
+                testing::ElementsAre("370102001001", "370102002001"));
+    EXPECT_THAT(restarted.session().messages().lines().join('\n').toStdString(),
+                AllOf(HasSubstr("[数 据 接 收 报 告]"), HasSubstr("不再上报的 1 个单位：370102001002"),
+                      HasSubstr((other + "->已接收").toStdString())));
 }
 
 TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData) {

@@ -110,8 +110,10 @@ Driver::Driver(std::shared_ptr<store::FileSystem> files)
     awaitPlacement();
 }
 
-Driver::Driver(const QString& folder)
-    : program_(std::make_unique<Program>(folder, std::make_shared<store::FileSystem>())) {
+Driver::Driver(const QString& folder) : Driver(folder, std::make_shared<store::FileSystem>()) {}
+
+Driver::Driver(const QString& folder, std::shared_ptr<store::FileSystem> files)
+    : program_(std::make_unique<Program>(folder, std::move(files))) {
     awaitPlacement();
 }
 

@@ -49,6 +49,8 @@ public:
     explicit Driver(std::shared_ptr<store::FileSystem> files);
     // Starts on the install root in `folder`.
     explicit Driver(const QString& folder);
+    // The same, with every change to a file going through `files`.
+    Driver(const QString& folder, std::shared_ptr<store::FileSystem> files);
     ~Driver();
 
     Screen state();

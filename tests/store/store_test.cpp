@@ -381,7 +381,8 @@ TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     EXPECT_EQ(store.open("free").size(), 399);
 }
 
-// A table that cannot be written once the commit has happened: the next start carries it out.
+// A table that cannot be written once the commit has happened: the next start carries it out, and gives the
+// note that was left for it, once.
 TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
     struct Failing : CountingFileSystem {
         void touch(const QString& path) override {
@@ -404,11 +405,20 @@ TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
     removal.edit("t").removeKey("s00007");
     const std::string said =
         "无法完成保存 \\Morvel\\t.dbf：磁盘故障。\n最近一次保存已记入日志，故障排除后会自动完成。";
-    EXPECT_THAT([&] { removal.commit(); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    EXPECT_THAT([&] { removal.commit(); }, testing::ThrowsMessage<DeferredCommit>(testing::StrEq(said)));
     EXPECT_THAT([&] { store->open("t"); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    EXPECT_TRUE(store->hasDeferredCommit());
+    store->leaveNote("first");
+    store->leaveNote("for the start");
     store.reset();
     files->failing = false;
-    EXPECT_EQ(Store(folder.path(), {files}).open("t").size(), 399);
+    store.emplace(folder.path(), StoreOptions{files});
+    EXPECT_EQ(store->completedNote(), "for the start");
+    EXPECT_FALSE(store->hasDeferredCommit());
+    EXPECT_EQ(store->open("t").size(), 399);
+    store->leaveNote("nothing waits");
+    store.reset();
+    EXPECT_EQ(Store(folder.path(), {files}).completedNote(), "");
 }
 
 // An index draft beside its table is what a run that died left. Nothing else of that name is the store's,

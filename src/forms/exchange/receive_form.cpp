@@ -59,8 +59,12 @@ void showReport(Desk& desk, const QString& formName, const exchange::Tally& tall
     report.addMainExit();
 }
 
-// The packages are in, whatever becomes of their report, and the clerk must not believe otherwise.
+// The packages are in, whatever becomes of their report, and the clerk must not believe otherwise. Where the
+// tables wait for the next start, nothing can be read before it.
 void showReportOfTaken(Desk& desk, const QString& formName, const exchange::Tally& tally) {
+    if (!tally.deferred.isEmpty()) {
+        throw Error(exchange::tallyLine(tally));
+    }
     try {
         showReport(desk, formName, tally);
     } catch (const Error& error) {

@@ -5,6 +5,7 @@
 
 #include "store/error.h"
 #include "store/gbk.h"
+#include "store/store.h"
 
 namespace morvel::exchange {
 namespace {
@@ -100,9 +101,15 @@ public:
         commit();
         Tally tally;
         session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
+        const bool deferred =
+            std::ranges::any_of(results_, [](const Result& each) { return each.state == State::Deferred; });
+        const bool waits = deferred && session_.store().hasDeferredCommit();
         for (const Result& result : results_) {
-            const bool taken = result.state == State::Taken;
+            const bool taken = result.state == State::Taken || result.state == State::Deferred;
             ++(taken ? tally.taken : result.state == State::Unchosen ? tally.unchosen : tally.refused);
+            if (waits && result.state == State::Deferred) {
+                tally.deferred << result.file;
+            }
             if (taken) {
                 tally.units.insert(result.judgement.units.begin(), result.judgement.units.end());
                 tally.withdrawn.insert(result.judgement.withdrawn.begin(), result.judgement.withdrawn.end());
@@ -116,11 +123,20 @@ public:
                 session_.messages().add(part);
             }
         }
+        if (!tally.deferred.isEmpty()) {
+            try {
+                session_.leaveForTheStart(
+                    QString("上次接收的 %1 已在这次启动时写入。").arg(tally.deferred.join("、")));
+            } catch (const Error& error) {
+                tally.reportLost = error.message();
+            }
+        }
         return tally;
     }
 
 private:
-    enum class State { Waiting, Taken, Refused, Unchosen };
+    // Deferred: in the journal, for the next start to write.
+    enum class State { Waiting, Taken, Deferred, Refused, Unchosen };
 
     struct Result {
         QString file;
@@ -151,23 +167,25 @@ private:
             Result& failed = results_.back();
             failed.state = State::Refused;
             failed.text = error.message();
-            settle(QString("同批写入的 %1 未能接收：%2").arg(failed.file, error.message()));
+            settle(State::Refused, QString("同批写入的 %1 未能接收：%2").arg(failed.file, error.message()));
         }
     }
 
     void commit() {
         try {
             transaction_->commit();
-            settle(std::nullopt);
+            settle(State::Taken);
+        } catch (const store::DeferredCommit&) {
+            settle(State::Deferred);
         } catch (const Error& error) {
-            settle(error.message());
+            settle(State::Refused, error.message());
         }
     }
 
-    void settle(const std::optional<QString>& failure) {
+    void settle(State state, const std::optional<QString>& failure = std::nullopt) {
         for (Result& result : results_) {
             if (result.state == State::Waiting) {
-                result.state = failure ? State::Refused : State::Taken;
+                result.state = state;
                 result.text = failure.value_or(result.text);
             }
         }
@@ -204,7 +222,16 @@ QString tallyLine(const Tally& tally) {
     if (!tally.leftOut.empty()) {
         line += QString("；%1 个单位没有接收").arg(tally.leftOut.size());
     }
-    return line + "。";
+    line += "。";
+    if (!tally.deferred.isEmpty()) {
+        line +=
+            QString("其中 %1 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入%2。")
+                .arg(tally.deferred.join("、"), tally.reportLost.isEmpty() ? "，接收报告也在那时保存" : "");
+        if (!tally.reportLost.isEmpty()) {
+            line += "\n\n接收报告未能保存：" + tally.reportLost;
+        }
+    }
+    return line;
 }
 
 QString summaryOf(const Tally& tally) {

@@ -40,6 +40,10 @@ struct Tally {
     Units units;       // that the packages taken brought
     Units withdrawn;   // that they deleted
     Units leftOut;     // of the packages taken, that were not taken: outside their areas, or older
+    // Of the files taken, those that the journal holds but that the tables could not take yet: the next start
+    // writes them, says so, and saves the report, unless `reportLost` says why it cannot.
+    QStringList deferred;
+    QString reportLost;
 };
 
 // "已接收 2 个文件，9 个单位；删除了不再上报的 3 个单位。": what a receiving did, for where its report cannot
