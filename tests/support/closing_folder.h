@@ -14,6 +14,7 @@ public:
     explicit ClosingFolder(const QString& folder) : folder_(folder + '/') {}
 
     bool closed = false;
+    QString alsoRefused;  // a file outside the folder that cannot be made either while it is closed
 
     void makeFolder(const QString& path) override {
         refuse(path);
@@ -42,7 +43,7 @@ public:
 
 private:
     void refuse(const QString& path) const {
-        if (closed && path.startsWith(folder_)) {
+        if (closed && (path.startsWith(folder_) || (!alsoRefused.isEmpty() && path == alsoRefused))) {
             throw store::FileError("写入", path, "没有权限");
         }
     }

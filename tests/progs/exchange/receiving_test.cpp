@@ -852,68 +852,85 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
 // names them, and the start that writes them says so, saves their report and keeps no code that they
-// withdrew.
+// withdrew. Where not even the note for that start can be left, the box says that the report is lost.
 TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
-    Office post(Level::County);
-    const QTemporaryDir folder;
-    const auto files = std::make_shared<support::ClosingFolder>(folder.filePath("data"));
-    const Intake intake = Intake::unconditional(workStudy(), Family::School);
-    const auto receiveAll = [&](survey::Session& session) {
-        return receive(session, intake, listOffers(session, intake, post.inbox()));
-    };
-    std::optional<survey::Session> session(std::in_place, folder.path(), files);
-    // Enough rows that the index holds their codes, rather than leaving them to a tail read afresh.
-    std::vector<support::Values> others;
-    for (int row = 0; row < 2000; ++row) {
-        others.push_back({{"xxdm", QString::number(370102009000 + row)}, {"bh", "01"}});
-    }
-    support::append(*session, "gxj2", others);
-    sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
-    receiveAll(*session);
-    session->messages().save();
-    session->store().reindex(survey::table("gxj2").path);
-    ASSERT_TRUE(support::readFile(folder.filePath("data/gd/gddata/gxj2.cdx")).contains("370102001002"));
-    QFile::remove(post.inbox() + "/gxj_370102001000_2005.zip");
-    sendTownship(post, {{"370102001001", 4}, {"370102001004", 5}});
-    sendTownship(post, {{"370102002001", 6}});
-
-    files->closed = true;
-    const Tally tally = receiveAll(*session);
-    const QString names = "gxj_370102001000_2005.zip、gxj_370102002000_2005.zip";
-    EXPECT_EQ(tallyLine(tally).toStdString(),
-              ("已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位。其中 " + names +
-               " 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入，接收报告也在那时保存。")
-                  .toStdString());
-    EXPECT_THAT([&] { session->messages().save(); }, support::failsWith("故障排除后会自动完成"));
-    session.reset();
-
-    files->closed = false;
-    session.emplace(folder.path(), files);
-    EXPECT_EQ(session->completedAtStart(), "上次接收的 " + names + " 已在这次启动时写入。");
-    QStringList indexes;
-    for (QDirIterator found(folder.filePath("data"), {"*.cdx"}, QDir::Files, QDirIterator::Subdirectories);
-         found.hasNext();) {
-        indexes << found.next();
-    }
-    const auto erased = [&] {
-        for (const QString& index : indexes) {
-            const QByteArray bytes = support::readFile(index);
-            if (bytes.contains("370102001002") || bytes.contains("370102001003")) {
-                return index;
-            }
+    for (const bool noteKept : {true, false}) {
+        SCOPED_TRACE(noteKept ? "the note is kept" : "the note is refused");
+        Office post(Level::County);
+        const QTemporaryDir folder;
+        const auto files = std::make_shared<support::ClosingFolder>(folder.filePath("data"));
+        if (!noteKept) {
+            files->alsoRefused = folder.filePath(".store/journal.note");
         }
-        return QString();
-    };
-    EXPECT_EQ(erased(), "");
-    EXPECT_THAT(reportOf(*session), ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
-                                                      HasSubstr("370102001002 370102001003")),
-                                                HasSubstr("gxj_370102002000_2005.zip->已接收")));
-    EXPECT_THAT(figures(*session, "gxj2"),
-                testing::IsSupersetOf({"370102001001=4", "370102001004=5", "370102002001=6"}));
-    EXPECT_EQ(figures(*session, "gxj2").size(), 2003U);
-    EXPECT_EQ(erased(), "");
-    session.reset();
-    EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
+        const Intake intake = Intake::unconditional(workStudy(), Family::School);
+        const auto receiveAll = [&](survey::Session& session) {
+            return receive(session, intake, listOffers(session, intake, post.inbox()));
+        };
+        std::optional<survey::Session> session(std::in_place, folder.path(), files);
+        // Enough rows that the index holds their codes, rather than leaving them to a tail read afresh.
+        std::vector<support::Values> others;
+        for (int row = 0; row < 2000; ++row) {
+            others.push_back({{"xxdm", QString::number(370102009000 + row)}, {"bh", "01"}});
+        }
+        support::append(*session, "gxj2", others);
+        sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
+        receiveAll(*session);
+        session->messages().save();
+        session->store().reindex(survey::table("gxj2").path);
+        ASSERT_TRUE(support::readFile(folder.filePath("data/gd/gddata/gxj2.cdx")).contains("370102001002"));
+        QFile::remove(post.inbox() + "/gxj_370102001000_2005.zip");
+        sendTownship(post, {{"370102001001", 4}, {"370102001004", 5}});
+        sendTownship(post, {{"370102002001", 6}});
+
+        files->closed = true;
+        const Tally tally = receiveAll(*session);
+        const QString names = "gxj_370102001000_2005.zip、gxj_370102002000_2005.zip";
+        const std::string told = ("已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位。其中 " + names +
+                                  " 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入")
+                                     .toStdString();
+        EXPECT_THAT(
+            tallyLine(tally).toStdString(),
+            testing::StartsWith(noteKept ? told + "，接收报告也在那时保存。"
+                                         : told + "。\n\n接收报告未能保存：无法写入 \\Morvel\\：没有权限"));
+        EXPECT_THAT([&] { session->messages().save(); }, support::failsWith("故障排除后会自动完成"));
+        session.reset();
+
+        files->closed = false;
+        session.emplace(folder.path(), files);
+        EXPECT_EQ(session->completedAtStart(),
+                  noteKept ? "上次接收的 " + names + " 已在这次启动时写入。" : "");
+        QStringList indexes;
+        for (QDirIterator found(folder.filePath("data"), {"*.cdx"}, QDir::Files,
+                                QDirIterator::Subdirectories);
+             found.hasNext();) {
+            indexes << found.next();
+        }
+        const auto erased = [&] {
+            for (const QString& index : indexes) {
+                const QByteArray bytes = support::readFile(index);
+                if (bytes.contains("370102001002") || bytes.contains("370102001003")) {
+                    return index;
+                }
+            }
+            return QString();
+        };
+        EXPECT_EQ(erased(), "");
+        const std::vector<std::string> report = reportOf(*session);
+        if (noteKept) {
+            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
+                                                  HasSubstr("370102001002 370102001003")),
+                                            HasSubstr("gxj_370102002000_2005.zip->已接收")));
+        } else {
+            // The run before, which is all that was saved.
+            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，3 个单位"))));
+        }
+        EXPECT_THAT(figures(*session, "gxj2"),
+                    testing::IsSupersetOf({"370102001001=4", "370102001004=5", "370102002001=6"}));
+        EXPECT_EQ(figures(*session, "gxj2").size(), 2003U);
+        EXPECT_EQ(erased(), "");
+        session.reset();
+        EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
+    }
 }
 
 }  // namespace
