@@ -172,6 +172,18 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     EXPECT_FALSE(driver.click("确定").busy);
     EXPECT_EQ(support::readFile(path("xls/幼儿园基本情况一览表.xls")), previous);
 
+    // Nor where the trash is there but cannot be written.
+    QDir().mkpath(path("temp/account/Trash/info"));
+    QDir().mkpath(path("temp/account/Trash/files"));
+    QFile::setPermissions(path("temp/account/Trash/files"), QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("temp/account")));
+    EXPECT_THAT(driver.menu(kSituationExport).box.value_or("").toStdString(),
+                testing::AllOf(testing::HasSubstr("无法放入回收站：回收站"), testing::HasSubstr("不能写入")));
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(support::readFile(path("xls/幼儿园基本情况一览表.xls")), previous);
+    EXPECT_THAT(QDir(path("xls")).entryList(QDir::Files), testing::ElementsAre("幼儿园基本情况一览表.xls"));
+
     QFile::remove(path("help/Excel表头/jbqkye.xls"));
     EXPECT_EQ(driver.menu(kSituationExport).note, "\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
     EXPECT_TRUE(QFile::exists(path("xls/幼儿园基本情况一览表.xls")));
