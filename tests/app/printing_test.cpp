@@ -11,6 +11,7 @@
 #include "folds.h"
 #include "forms/form.h"
 #include "reports/compose.h"
+#include "reports/layouts.h"
 #include "reports/print_table.h"
 #include "reports/printer.h"
 #include "reports/ruler.h"
@@ -20,6 +21,7 @@
 #include "sight.h"
 #include "support/pdf.h"
 #include "support/test_session.h"
+#include "survey/definitions.h"
 
 namespace morvel::test {
 namespace {
@@ -199,9 +201,21 @@ TEST_F(Printing, RunsPrintEveryLayoutAndAContinuationTheRemainingColumns) {
     driver.run("gglall", {"ye", true});
     driver.menu({"基表迭加", "全部"});
     driver.click("退出");
+    // Every layout of the kind's lists: a table that its definition splits has two.
+    const auto layoutsOf = [](const survey::TableList& tables) {
+        return std::accumulate(tables.begin(), tables.end(), 0, [](int sum, const survey::TableDef* table) {
+            return sum + static_cast<int>(reports::countyLayoutsOf(*table).size());
+        });
+    };
+    const survey::Kind& kind = survey::kind("ye");
+    const int listings = layoutsOf(survey::transcriptionsOf(kind, survey::Family::School));
     const std::tuple<QString, QString, int> runs[] = {
-        {"基表空表打印", "全部", 7},   {"综表过录表打印", "全部", 24}, {"基表过录表打印", "全部", 7},
-        {"基表迭加表打印", "全部", 7}, {"综表打印", "全部", 25},
+        {"基表空表打印", "全部",
+         static_cast<int>(survey::tablesWithRegister(kind, survey::Family::School).size())},
+        {"综表过录表打印", "全部", layoutsOf(survey::transcriptionsOf(kind, survey::Family::Comprehensive))},
+        {"基表过录表打印", "全部", listings},
+        {"基表迭加表打印", "全部", listings},
+        {"综表打印", "全部", layoutsOf(survey::tablesOf(kind, survey::Family::Comprehensive))},
     };
     for (const auto& [popup, bar, layouts] : runs) {
         folder().removeRecursively();

@@ -10,6 +10,7 @@
 #include "support/fake_programs.h"
 #include "support/files.h"
 #include "support/test_session.h"
+#include "survey/definitions.h"
 
 namespace morvel::test {
 namespace {
@@ -93,8 +94,11 @@ TEST_F(SheetBars, ExportAndPrintDoesBoth) {
     for (Screen screen = driver.click("确定"); screen.box;) {
         screen = driver.click("确定");
     }
-    EXPECT_EQ(sheetsOf("幼儿教育基表(带表头).xlsx").size(), 7);
-    EXPECT_EQ(QDir(path("temp")).entryList({"*.pdf"}).size(), 7);
+    // A sheet and a print of the register and of each table.
+    const auto tables =
+        static_cast<qsizetype>(survey::tablesWithRegister(survey::kind("ye"), survey::Family::School).size());
+    EXPECT_EQ(sheetsOf("幼儿教育基表(带表头).xlsx").size(), tables);
+    EXPECT_EQ(QDir(path("temp")).entryList({"*.pdf"}).size(), tables);
 }
 
 TEST_F(SheetBars, ImportOffersTheNamedWorkbookFirstAndAsks) {

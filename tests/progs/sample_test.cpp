@@ -157,8 +157,8 @@ TEST_F(Sample, EveryCheckNoticesAWildFigure) {
                 EXPECT_THAT(findings(*table), Not(IsEmpty()))
                     << qPrintable(table->code + " " + field)
                     << ": 900000 in row 1 is no finding, so the table "
-                    << "wants a rule that bounds " << qPrintable(field)
-                    << ", such as x1 >= x2 or x1 <= 50000 "
+                    << "wants a rule that bounds " << qPrintable(field) << ", such as "
+                    << (field == "x1" ? "x1 == x2..x4 or x1 <= 50000" : "x1 >= x2 or x2 <= 50000") << " "
                     << "(where nothing can bound x1, list the table in `unbounded`)";
                 exchange(*table, 1, field, figure);
             }
