@@ -270,6 +270,7 @@ TEST_F(Printing, FoldingKeepsWordsWholeWhereTheyFit) {
     EXPECT_EQ(ruler.leastRoom("校办工厂、农(林)场职工", 3), ruler.width("农(林)场职工"));
     EXPECT_EQ(reports::foldPoints(u"6.校办工厂、农(林)场职工"), (QList<qsizetype>{2, 7}));
     EXPECT_EQ(reports::foldPoints(u"6.校办工厂\u200b农（林）场职工"), (QList<qsizetype>{2, 6}));
+    EXPECT_EQ(reports::foldPoints(u"农(林)场(个)数"), (QList<qsizetype>{5, 8}));  // the later bracket folds
     EXPECT_EQ(reports::foldPoints(u"县(乡)基表"), QList<qsizetype>());
     EXPECT_EQ(reports::foldPoints(u"1.园数(所)"), (QList<qsizetype>{2, 4}));
 

@@ -140,11 +140,14 @@ TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
 }
 
 // An index that cannot be written after a removal does not stay behind with the removed key, whether the
-// record was erased in place or its table, a small one, was written anew.
+// record was erased in place or its table, a small one, was written anew, or the table was cleared.
 TEST(IndexFault, LeavesNoOldIndexWithTheRemovedKey) {
-    for (const int schools : {400, 20}) {
+    const std::pair<int, bool> cases[] = {{400, false}, {20, false}, {400, true}};
+    for (const auto& [schools, clearing] : cases) {
         for (int operation = 0;; ++operation) {
-            SCOPED_TRACE(testing::Message() << schools << " schools, operation " << operation);
+            SCOPED_TRACE(testing::Message()
+                         << schools << " schools, " << (clearing ? "cleared" : "one removed")
+                         << ", operation " << operation);
             const QTemporaryDir root;
             const auto files = std::make_shared<FaultyFileSystem>();
             Store store(root.path(), {files});
@@ -155,7 +158,11 @@ TEST(IndexFault, LeavesNoOldIndexWithTheRemovedKey) {
             store.reindex("t");
             ASSERT_TRUE(readFile(root.filePath("t.cdx")).contains("s00007"));
             files->arm(root.path(), Fault::Error, operation, ".cdx");
-            transaction.edit("t").removeKey("s00007");
+            if (clearing) {
+                transaction.edit("t").clear();
+            } else {
+                transaction.edit("t").removeKey("s00007");
+            }
             transaction.commit();
             if (!files->struck()) {
                 EXPECT_GT(operation, 0);
@@ -164,7 +171,7 @@ TEST(IndexFault, LeavesNoOldIndexWithTheRemovedKey) {
             EXPECT_FALSE(readFile(root.filePath("t.cdx")).contains("s00007"));
             const Table table = store.open("t");
             EXPECT_TRUE(table.find("s00007").empty());
-            EXPECT_EQ(table.ordered().size(), schools - 1);
+            EXPECT_EQ(table.ordered().size(), clearing ? 0 : schools - 1);
         }
     }
 }

@@ -48,6 +48,14 @@ TEST_F(CountySums, WhatWouldFalsifyTheSumGetsALine) {
                             "GFJ2->单位(370102000000)与其下级单位(370102001000)同时有数据，会重复汇总"));
 }
 
+// As another program may write them.
+TEST_F(CountySums, ARowCodePaddedWithABlankCounts) {
+    addUnitRow("gfj2", "370102003000", " 1", 1000);
+    addUnitRow("gfj2", "370102004000", "1 ", 2000);
+    EXPECT_THAT(summed(), IsEmpty());
+    EXPECT_THAT(rows("gfz2", "01", {"distname", "x1"}), ElementsAre("清江市 3111"));
+}
+
 TEST_F(CountySums, ATranscriptionIsByDefaultAtTheLevelBelowTheUsers) {
     transcribeUnits(*test, table("gfj2"), table("glgfz2"), Choices(*test).transcriptionLevel());
     EXPECT_THAT(rows("glgfz2", "01", {"distname", "x1"}), ElementsAre("合计 111", "东山县 11", "西河县 100"));
