@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "driver/driver.h"
@@ -121,6 +122,23 @@ TEST(Driver, OpensAFormOnlyWithTheNamesThatItsBarsPass) {
     const Screen receiving = driver.open("recexxj", {"zxj", "职业初中", "学校基表"});
     EXPECT_EQ(receiving.form, "recexxj");
     EXPECT_EQ(receiving.caption, "职业初中 全部学校基表数据接收");
+}
+
+// A file dialog keeps the button of its view down, to show which view it is in.
+TEST(Driver, AnswersEveryKeyWhileAButtonStaysDown) {
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    const QTemporaryDir drive;
+    driver.session().setSetting("driveA", drive.path());
+    driver.menu({"数据管理", "数据查看", "查看A盘上表的内容"});
+    const QWidget* picker = &driver.top();
+    ASSERT_TRUE(picker->inherits("QFileDialog"));
+    for (const QString key : {"Tab", "Down", "F7", "Alt+B"}) {
+        driver.key(key);
+        EXPECT_EQ(&driver.top(), picker) << key.toStdString();
+    }
+    driver.key("Escape");
+    EXPECT_NE(&driver.top(), picker);
 }
 
 }  // namespace

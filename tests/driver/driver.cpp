@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -85,6 +86,12 @@ std::optional<QString> whyOutOfReach(const QWidget& widget, const QPoint& point)
         return nameOf(*hit) + " covers it";
     }
     return std::nullopt;
+}
+
+// A button that a key has pressed shows itself down for a moment, and its own timer then clicks it. One that
+// a dialog keeps down to show a mode, as a file dialog does its view's, has no such timer.
+bool isBeingClicked(QAbstractButton* button) {
+    return button->isDown() && !QAbstractEventDispatcher::instance()->registeredTimers(button).isEmpty();
 }
 
 // A pad that does not fit on the menu bar is offered by the bar's extension, "››", alone.
@@ -176,8 +183,7 @@ Screen Driver::key(const QString& name) {
     const bool back = key == Qt::Key_Tab && modifiers == Qt::ShiftModifier;
     sendKey(back ? Qt::Key_Backtab : key, modifiers, printable ? QString(QChar(key)).toLower() : QString());
     // A message box shows its button pressed for a moment before it acts on the key.
-    while (!ended() &&
-           std::ranges::any_of(top().findChildren<QAbstractButton*>(), &QAbstractButton::isDown)) {
+    while (!ended() && std::ranges::any_of(top().findChildren<QAbstractButton*>(), isBeingClicked)) {
         QTest::qSleep(kPollMs);
         idle();
     }
