@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <memory>
 
 #include "sheets/table_export.h"
 #include "survey/session.h"
@@ -13,17 +14,27 @@ using survey::TableDef;
 void exportTables(survey::Session& session, const survey::TableList& tables, const QString& path,
                   Heading heading, int sheetRows) {
     WorkbookWriter book(path);
-    // Packing the workbook takes about as long as filling it.
-    const std::size_t steps = 200 * tables.size();
+    std::vector<std::unique_ptr<TableExport>> exports;
+    // Each table takes its share of the filling by its records; packing the workbook takes about as long.
+    std::size_t records = 0;
+    for (const TableDef* table : tables) {
+        exports.push_back(std::make_unique<TableExport>(book, session, *table, heading));
+        records += exports.back()->records() + 1;
+    }
+    const std::size_t steps = 2 * records;
+    std::size_t before = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        TableExport(book, session, *tables[i], heading).write(sheetRows, [&](double done) {
-            session.progress().report(tables[i]->caption, 100 * i + static_cast<std::size_t>(100 * done),
+        const std::size_t share = exports[i]->records() + 1;
+        exports[i]->write(sheetRows, [&](double done) {
+            session.progress().report(tables[i]->caption, before + static_cast<std::size_t>(share * done),
                                       steps);
         });
+        before += share;
+        exports[i].reset();
     }
     const QString name = QFileInfo(path).fileName();
     book.save([&](double done) {
-        session.progress().report(name, steps / 2 + static_cast<std::size_t>(steps / 2 * done), steps);
+        session.progress().report(name, records + static_cast<std::size_t>(records * done), steps);
     });
 }
 

@@ -20,6 +20,7 @@ class TableExport {
 public:
     TableExport(WorkbookWriter& book, survey::Session& session, const survey::TableDef& table,
                 Heading heading);
+    std::size_t records() const { return records_.size(); }
     // Begins a further sheet after `sheetRows` rows, and reports the share of the records written.
     void write(int sheetRows, const std::function<void(double)>& report);
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 
 #include "sheets/zip_entry.h"
 #include "store/error.h"
@@ -65,6 +66,8 @@ class PackingWatch {
 public:
     explicit PackingWatch(const QString& archive) : archive_(archive) {}
 
+    double bytesRead() const { return static_cast<double>(archive_.pos()); }
+
     // The number of the last sheet whose packing has begun, from 1; 0 before the first.
     int sheetInHand() {
         static const QByteArray kHeader("PK\x03\x04", 4);
@@ -92,10 +95,68 @@ private:
     int begun_ = 0;
 };
 
+// How far the packing is, from 0 to 1. The library puts each sheet together from the rows that it set aside,
+// which is quick, and then compresses it into the archive behind its header; either way it reads the rows
+// once. So what it has read, and the sheet whose header the archive last shows, tell how far it is within
+// a sheet too. Without the first, a sheet counts as begun when its header shows.
+class PackingGauge {
+public:
+    // Of each sheet, how much there is to pack and the share of all that lies before it, and 1.
+    PackingGauge(std::vector<double> sizes, std::vector<double> before)
+        : sizes_(std::move(sizes)), before_(std::move(before)) {}
+
+    // Once the sheet `begun`, from 1, shows in the archive, and what has been read of the rows so far.
+    double done(int begun, double read) {
+        while (std::ssize(compressingFrom_) < begun) {
+            compressingFrom_.push_back(read);
+        }
+        if (sizes_.empty()) {
+            return 0;
+        }
+        if (begun == 0) {
+            return shown_ = std::max(shown_, share(0, kPuttingTogether * std::min(1.0, read / sizes_[0])));
+        }
+        const auto sheet = static_cast<std::size_t>(begun - 1);
+        const double compressed = (read - compressingFrom_[sheet]) / sizes_[sheet];
+        if (compressed < 1 || sheet + 1 == sizes_.size()) {
+            const double ofSheet = kPuttingTogether + (1 - kPuttingTogether) * std::min(1.0, compressed);
+            return shown_ = std::max(shown_, share(sheet, ofSheet));
+        }
+        // The next sheet is being put together.
+        const double putTogether = (compressed - 1) * sizes_[sheet] / sizes_[sheet + 1];
+        return shown_ = std::max(shown_, share(sheet + 1, kPuttingTogether * std::min(1.0, putTogether)));
+    }
+
+private:
+    // Of the time that a sheet takes, putting it together takes about this share.
+    static constexpr double kPuttingTogether = 0.1;
+
+    double share(std::size_t sheet, double ofSheet) const {
+        return before_[sheet] + (before_[sheet + 1] - before_[sheet]) * ofSheet;
+    }
+
+    std::vector<double> sizes_;
+    std::vector<double> before_;
+    std::vector<double> compressingFrom_;  // what had been read when each sheet's header showed
+    double shown_ = 0;
+};
+
+// What the process has read from files so far, as the kernel counts it; nothing where it does not say.
+std::optional<double> bytesRead() {
+    QFile counts("/proc/self/io");
+    const QByteArray first = counts.open(QIODevice::ReadOnly) ? counts.readLine() : QByteArray();
+    bool read = false;
+    const double bytes = first.startsWith("rchar:") ? first.mid(6).trimmed().toDouble(&read) : 0;
+    return read ? std::optional(bytes) : std::nullopt;
+}
+
 }  // namespace
 
 WorkbookWriter::WorkbookWriter(const QString& path, Rows rows)
-    : path_(path), scratch_(survey::Root::workbookScratch(path)), book_(nullptr, lxw_workbook_free) {
+    : path_(path),
+      scratch_(survey::Root::workbookScratch(path)),
+      book_(nullptr, lxw_workbook_free),
+      streamed_(rows == Rows::Streamed) {
     QByteArray folder = QFile::encodeName(scratch_.path());
     lxw_workbook_options options{.constant_memory = rows == Rows::Streamed, .tmpdir = folder.data()};
     if (scratch_.isValid()) {
@@ -146,10 +207,18 @@ void WorkbookWriter::save(const std::function<void(double)>& report) {
     files.rename(unfinished(), path_);
 }
 
+std::vector<double> WorkbookWriter::sizes() const {
+    std::vector<double> sizes;
+    for (lxw_worksheet* sheet : sheets_) {
+        sizes.push_back(unpackedSize(sheet));
+    }
+    return sizes;
+}
+
 std::vector<double> WorkbookWriter::sharesBefore() const {
     std::vector<double> before{0};
-    for (lxw_worksheet* sheet : sheets_) {
-        before.push_back(before.back() + unpackedSize(sheet));
+    for (const double size : sizes()) {
+        before.push_back(before.back() + size);
     }
     for (double& share : before) {
         share /= before.back();
@@ -159,11 +228,15 @@ std::vector<double> WorkbookWriter::sharesBefore() const {
 
 // The library packs on a thread of its own, so that this one can tell how far it is.
 void WorkbookWriter::pack(const std::vector<double>& before, const std::function<void(double)>& report) {
+    PackingGauge gauge(sizes(), before);
+    const std::optional<double> readBefore = streamed_ ? bytesRead() : std::nullopt;
     auto closing = std::async(std::launch::async, [book = book_.release()] { return workbook_close(book); });
     PackingWatch watch(unfinished());
     while (closing.wait_for(kReportEvery) != std::future_status::ready) {
         const int sheet = std::min(watch.sheetInHand(), static_cast<int>(sheets_.size()));
-        report(sheet > 0 ? before[sheet - 1] : 0);
+        const std::optional<double> read = readBefore ? bytesRead() : std::nullopt;
+        // Less what the watch has read of the archive.
+        report(gauge.done(sheet, read ? *read - *readBefore - watch.bytesRead() : 0));
     }
     if (closing.get() != LXW_NO_ERROR) {
         fail();

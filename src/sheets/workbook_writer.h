@@ -38,6 +38,8 @@ public:
 
 private:
     QString unfinished() const { return scratch_.filePath("unfinished.xlsx"); }
+    // How much there is to pack of each sheet.
+    std::vector<double> sizes() const;
     // Of the sheets, the share of all there is to pack that lies before each, and 1.
     std::vector<double> sharesBefore() const;
     void pack(const std::vector<double>& before, const std::function<void(double)>& report);
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book_;
     std::map<Style, lxw_format*> styles_;
     std::vector<lxw_worksheet*> sheets_;
+    bool streamed_;
 };
 
 // Rows and columns count from 0. Text stays text, whatever it looks like.

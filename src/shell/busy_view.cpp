@@ -9,6 +9,11 @@
 #include "survey/definitions.h"
 
 namespace morvel::shell {
+namespace {
+
+constexpr int kBarSteps = 1000;
+
+}  // namespace
 
 BusyView::BusyView(QWidget* parent)
     : QFrame(parent),
@@ -21,6 +26,8 @@ BusyView::BusyView(QWidget* parent)
     picture_->setFixedSize(picture_->sizeHint());
     bar_->setMinimumWidth(picture_->width());
     bar_->setTextVisible(false);
+    // Finer than the share's whole per cents, so that a long run moves the bar a pixel at a time.
+    bar_->setRange(0, kBarSteps);
     share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance("1000%"));
     share_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setWordWrap(false);
@@ -48,7 +55,7 @@ void BusyView::setProgress(const QString& table, double done) {
     const QString text = table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table);
     table_->setText(table_->fontMetrics().elidedText(text, Qt::ElideMiddle, table_->width()));
     share_->setText(QString::number(percent) + "%");
-    bar_->setValue(percent);
+    bar_->setValue(qBound(0, qRound(done * kBarSteps), kBarSteps));
 }
 
 bool BusyView::hasPicture() const {

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -308,6 +309,24 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
     });
     EXPECT_THAT(paintedInTime, testing::IsSupersetOf({"kkkk", "正在处理：中基2  教学班数、班额情况", "25%"}));
     EXPECT_FALSE(driver.top().findChild<QWidget*>("busy")->isVisible());
+}
+
+// A run of minutes moves the bar a pixel at a time, not a whole per cent at a time.
+TEST(LongRun, MovesItsBarByLessThanAPerCent) {
+    Driver driver;
+    driver.enter("普通中学", "县级", "学校基表");
+    std::vector<int> bar;
+    within(driver, [&](forms::Desk& desk) {
+        desk.longRun("kkkk", [&] {
+            const auto& shown = *driver.top().findChild<QWidget*>("busy")->findChild<QProgressBar*>();
+            for (const int done : {250, 253}) {
+                QTest::qSleep(100);
+                desk.session().progress().report("pxj2", done, 1000);
+                bar.push_back(shown.value() * 1000 / shown.maximum());
+            }
+        });
+    });
+    EXPECT_THAT(bar, testing::ElementsAre(250, 253));
 }
 
 // A run without a picture shows its panel only if it lasts, but what it was chosen from goes at once.

@@ -1,6 +1,8 @@
 #include <zip.h>
 
 #include <QDir>
+#include <map>
+#include <set>
 
 #include "progs/check/run.h"
 #include "progs/sum/generators.h"
@@ -148,6 +150,34 @@ TEST_F(Sheets, AnExportReportsHowFarItHasPackedTheWorkbook) {
     EXPECT_TRUE(std::ranges::is_sorted(packed));
     EXPECT_TRUE(std::ranges::any_of(packed, [](double done) { return done > 0.5 && done < 0.95; }));
     EXPECT_EQ(packed.back(), 1);
+}
+
+// So that a large table does not hold the bar for long at one place.
+TEST_F(Sheets, EachTableTakesItsShareOfTheFillingByItsRecords) {
+    sample::fill(*test, survey::kind("pz"), 40);
+    const TableList tables = {&survey::table("pxj11"), &survey::table("pxj43")};
+    std::map<QString, double> begun;
+    test->progress().listen([&](const QString& table, double done) { begun.try_emplace(table, done); });
+    exportTables(*test, tables, path, Heading::FieldNames);
+    // Each record is a step, and the workbook's packing as many again; a table reports after its first
+    // record.
+    const double first = static_cast<double>(test->open(*tables[0]).size()) + 1;
+    const double steps = 2 * (first + static_cast<double>(test->open(*tables[1]).size()) + 1);
+    EXPECT_NEAR(begun[tables[1]->caption], first / steps, 1.5 / steps);
+}
+
+// A sheet of a province's largest table takes many seconds to pack alone.
+TEST_F(Sheets, AnExportReportsHowFarItHasPackedWithinASheet) {
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test, kind, 4000);
+    std::set<double> packed;
+    test->progress().listen([&](const QString& table, double done) {
+        if (table == "book.xlsx" && done > 0.5 && done < 0.95) {
+            packed.insert(done);
+        }
+    });
+    exportTables(*test, {&survey::table("pxj43")}, path, Heading::FieldNames);
+    EXPECT_GE(packed.size(), 3);
 }
 
 TEST_F(Sheets, EveryKindComesBackAsItWentAlsoOverSeveralSheets) {
