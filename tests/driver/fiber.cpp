@@ -2,10 +2,39 @@
 
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVEL_ASAN 1
+#endif
+#endif
+
+#ifdef MORVEL_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace morvel::test {
 namespace {
 
 constexpr std::size_t kStackSize = 16 << 20;
+
+// Before a switch to the stack at `bottom`: `fakeStack` keeps the leaving stack's frames that the sanitizer
+// moved aside, and is null where the leaving stack ends for good.
+void leaving([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+             [[maybe_unused]] std::size_t size) {
+#ifdef MORVEL_ASAN
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+// After a switch, on the stack that the matching leaving() left; tells the stack that was left in turn.
+void arrived([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** bottomLeft,
+             [[maybe_unused]] std::size_t* sizeLeft) {
+#ifdef MORVEL_ASAN
+    __sanitizer_finish_switch_fiber(fakeStack, bottomLeft, sizeLeft);
+#endif
+}
 
 }  // namespace
 
@@ -22,18 +51,26 @@ Fiber::Fiber(std::function<void()> body) : body_(std::move(body)), stack_(new ch
 
 void Fiber::enter(unsigned high, unsigned low) {
     auto* self = reinterpret_cast<Fiber*>(std::uint64_t{high} << 32 | low);
+    arrived(nullptr, &self->callerBottom_, &self->callerSize_);
     self->body_();
     self->ended_ = true;
+    leaving(nullptr, self->callerBottom_, self->callerSize_);
 }
 
 void Fiber::resume() {
     if (!ended_) {
+        void* fakeStack = nullptr;
+        leaving(&fakeStack, stack_.get(), kStackSize);
         swapcontext(&caller_, &own_);
+        arrived(fakeStack, nullptr, nullptr);
     }
 }
 
 void Fiber::suspend() {
+    void* fakeStack = nullptr;
+    leaving(&fakeStack, callerBottom_, callerSize_);
     swapcontext(&own_, &caller_);
+    arrived(fakeStack, &callerBottom_, &callerSize_);
 }
 
 }  // namespace morvel::test

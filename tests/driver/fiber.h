@@ -3,13 +3,15 @@
 
 #include <ucontext.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
 namespace morvel::test {
 
 // A function with a stack of its own, which takes turns with its caller on the same thread. It lets a test
-// go on while the program is deep inside a message box's event loop.
+// go on while the program is deep inside a message box's event loop. Under the address sanitizer each switch
+// is announced, so that it follows which stack is in use.
 class Fiber {
 public:
     explicit Fiber(std::function<void()> body);
@@ -28,6 +30,9 @@ private:
     ucontext_t own_{};
     ucontext_t caller_{};
     bool ended_ = false;
+    // The caller's stack, as the sanitizer tells it on the way in.
+    const void* callerBottom_ = nullptr;
+    std::size_t callerSize_ = 0;
 };
 
 }  // namespace morvel::test
