@@ -105,7 +105,8 @@ public:
     PackingGauge(std::vector<double> sizes, std::vector<double> before)
         : sizes_(std::move(sizes)), before_(std::move(before)) {}
 
-    // Once the sheet `begun`, from 1, shows in the archive, and what has been read of the rows so far.
+    // Where the archive shows the header of sheet `begun` last, from 1 (0 before the first), and the library
+    // has read `read` bytes of the rows.
     double done(int begun, double read) {
         while (std::ssize(compressingFrom_) < begun) {
             compressingFrom_.push_back(read);
