@@ -50,7 +50,9 @@ const std::vector<SharedTable>& sharedTables() {
         {"xxerr1", Schema({text("xx", 254)})},
         {"bhxxj", Schema({text("tabcode", 6), text("bh", 2), name("bhname")}, {"tabcode", "bh"})},
         {"combtemp", Schema({code("xxdm"), name("xxmc"), code("distcode"), name("distname")})},
-        {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24)}, {"unit"})},
+        {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24), text("withdrawer", 16),
+                            text("withdrawn", 24), text("replaced", 16)},
+                           {"unit"})},
         {kGradedTable, Schema({text("unit", 18), text("rows", 32)}, {"unit"})},
         {"settings", Schema({text("name", 30), text("value", 254)}, {"name"})},
     };

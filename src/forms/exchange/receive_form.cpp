@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "forms/exchange/list_grid.h"
 #include "forms/exchange/place.h"
@@ -22,21 +23,16 @@ QString withdrawal(const exchange::Units& units, bool naming) {
     return (naming ? line + "：" + exchange::codesOf(units) : line) + "。";
 }
 
-// When the package was made, in the clerk's time: "2005-10-08 09:30:00".
-QString madeShown(const exchange::Manifest& manifest) {
-    return manifest.made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
-}
-
 QString sentence(const QString& note) {
     return note.isEmpty() ? note : note + "。";
 }
 
-void addOffer(ListGrid& grid, const exchange::Offer& offer) {
+void addOffer(ListGrid& grid, const exchange::Offer& offer, bool ticked) {
     QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
         cells[2] = offer.manifest->year;
-        cells[3] = madeShown(*offer.manifest);
+        cells[3] = exchange::madeShown(offer.manifest->made);
         cells[4] = offer.manifest->contents();
     }
     if (!offer.refusal.isEmpty()) {
@@ -45,10 +41,11 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer) {
     }
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
-    cells[7] = withdrawal(offer.withdrawn, true) +
-               sentence(exchange::outsideNote(*offer.manifest, offer.outside)) +
-               sentence(exchange::olderNote(offer.older)) + offer.caution;
-    grid.addRow(cells, offer.caution.isEmpty() ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
+    const exchange::Judgement& judgement = offer.judgement;
+    cells[7] = withdrawal(judgement.withdrawn, true) +
+               sentence(exchange::outsideNote(*offer.manifest, judgement.outside)) +
+               sentence(exchange::olderNote(*offer.manifest, judgement)) + offer.caution;
+    grid.addRow(cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
 // A file's line may go on in further lines, so the summary counts the files itself.
@@ -87,12 +84,17 @@ ReceiveForm::ReceiveForm(Desk& desk, const QString& caption, const exchange::Int
     head->addStretch();
     body().addLayout(head);
     body().addWidget(grid_);
+    QObject::connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_ && item->column() == 0) {
+            judgeTicks();
+        }
+    });
     body().addWidget(look::hint(intake.conditional
                                     ? "只接收调查年度相同、代码在本单位所辖范围内并已登记的数据。"
                                     : "无条件接收不核对调查年度、所辖范围和代码登记。"));
 
-    buttonRow().insertWidget(0, addButton("全选\\<A", [this] { grid_->tickAll(true); }));
-    buttonRow().insertWidget(1, addButton("全不选\\<N", [this] { grid_->tickAll(false); }));
+    buttonRow().insertWidget(0, addButton("全选\\<A", [this] { tickAll(true); }));
+    buttonRow().insertWidget(1, addButton("全不选\\<N", [this] { tickAll(false); }));
     buttonRow().insertWidget(2, count_);
     addMainButton("接收\\<R", [this] { receive(); });
     bindKey(Qt::Key_Escape, addExitButton());
@@ -104,37 +106,65 @@ void ReceiveForm::opened() {
 }
 
 void ReceiveForm::list() {
-    offers_ = exchange::listOffers(desk().session(), intake_, place_->path());
+    listing_.emplace(desk().session(), intake_, place_->path());
+    fill();
+    count_->setText(QString("共 %1 个文件").arg(listing_->offers().size()));
+}
+
+void ReceiveForm::fill() {
+    const int current = grid_->currentRow();
+    const int scrolled = grid_->verticalScrollBar()->value();
+    filling_ = true;
     grid_->setRowCount(0);
-    for (const exchange::Offer& offer : offers_) {
-        addOffer(*grid_, offer);
+    for (std::size_t offer = 0; offer < listing_->offers().size(); ++offer) {
+        addOffer(*grid_, listing_->offers()[offer], listing_->isTicked(offer));
     }
-    count_->setText(QString("共 %1 个文件").arg(offers_.size()));
+    filling_ = false;
+    if (current >= 0 && current < grid_->rowCount()) {
+        grid_->setCurrentCell(current, 0);
+    }
+    grid_->verticalScrollBar()->setValue(scrolled);
+}
+
+void ReceiveForm::tickAll(bool ticked) {
+    filling_ = true;
+    grid_->tickAll(ticked);
+    filling_ = false;
+    judgeTicks();
+}
+
+// A package that cannot be taken has no tick; it keeps the one it had, for when it can be taken again.
+void ReceiveForm::judgeTicks() {
+    std::vector<bool> ticks = listing_->ticks();
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        if (listing_->offers()[row].refusal.isEmpty()) {
+            ticks[row] = grid_->isTicked(row);
+        }
+    }
+    listing_->tick(ticks);
+    fill();
 }
 
 void ReceiveForm::receive() {
-    // Files that cannot be taken go along, so that the report names them.
-    std::vector<exchange::Offer> chosen;
+    const std::vector<exchange::Offer>& offers = listing_->offers();
     int ticked = 0;
     exchange::Units replaced;
     exchange::Units withdrawn;
-    for (int row = 0; row < grid_->rowCount(); ++row) {
-        if (grid_->isTicked(row)) {
+    for (std::size_t offer = 0; offer < offers.size(); ++offer) {
+        if (listing_->isTicked(offer)) {
             ++ticked;
-            replaced.insert(offers_[row].replaced.begin(), offers_[row].replaced.end());
-            withdrawn.insert(offers_[row].withdrawn.begin(), offers_[row].withdrawn.end());
-        }
-        if (grid_->isTicked(row) || !offers_[row].refusal.isEmpty()) {
-            chosen.push_back(offers_[row]);
+            replaced.insert(offers[offer].replaced.begin(), offers[offer].replaced.end());
+            withdrawn.insert(offers[offer].judgement.withdrawn.begin(),
+                             offers[offer].judgement.withdrawn.end());
         }
     }
     if (ticked == 0) {
         const bool takable =
-            std::ranges::any_of(offers_, [](const auto& offer) { return offer.refusal.isEmpty(); });
+            std::ranges::any_of(offers, [](const auto& offer) { return offer.refusal.isEmpty(); });
         desk().inform(takable ? "没有选择要接收的文件。请在要接收的文件前打勾，再按“接收”。"
-                      : offers_.empty()
+                      : offers.empty()
                           ? "没有可接收的文件。请先把下级的上报文件拷贝到所选位置。"
-                          : QString("所列的 %1 个文件都不能接收，原因见“说明”栏。").arg(offers_.size()));
+                          : QString("所列的 %1 个文件都不能接收，原因见“说明”栏。").arg(offers.size()));
         return;
     }
     const QString question = QString("将接收 %1 个文件，替换已有的 %2 个单位的数据。%3是否接收？")
@@ -144,6 +174,8 @@ void ReceiveForm::receive() {
     if (!desk().ask(question)) {
         return;
     }
+    // Files that cannot be taken go along, so that the report names them.
+    const std::vector<exchange::Offer> chosen = listing_->chosen();
     exchange::Tally tally;
     leave();
     desk().longRun("jieshou", [&] { tally = exchange::receive(desk().session(), intake_, chosen); });

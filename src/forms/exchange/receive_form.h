@@ -20,10 +20,14 @@ public:
 
 private:
     void list();
+    void fill();
+    void tickAll(bool ticked);
+    void judgeTicks();
     void receive();
 
     exchange::Intake intake_;
-    std::vector<exchange::Offer> offers_;
+    std::optional<exchange::Listing> listing_;
+    bool filling_ = false;
     PlaceOptions* place_;
     ListGrid* grid_;
     QLabel* count_;

@@ -90,15 +90,33 @@ QString outsideNote(const Manifest& manifest, const Units& outside) {
         .arg(manifest.area, codesOf(outside));
 }
 
-QString olderNote(const Units& older) {
-    if (older.empty()) {
+QString madeShown(const QDateTime& made) {
+    return made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+}
+
+QString olderNote(const Manifest& manifest, const Judgement& judgement) {
+    Units newer = judgement.older;
+    QStringList notes;
+    for (const auto& [made, units] : judgement.withdrawnLater) {
+        const QString sender = manifest.senderName.isEmpty()
+                                   ? manifest.sender
+                                   : QString("%1(%2)").arg(manifest.senderName, manifest.sender);
+        notes << QString("%1 个单位在%2 %3 制作的文件中已不再上报，没有接收：%4")
+                     .arg(units.size())
+                     .arg(sender, madeShown(made), codesOf(units));
+        for (const QString& unit : units) {
+            newer.erase(unit);
+        }
+    }
+    if (!newer.empty()) {
+        notes.prepend(
+            QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(newer.size()).arg(codesOf(newer)));
+    }
+    if (notes.isEmpty()) {
         return {};
     }
     // A package made on a machine whose clock ran ahead would otherwise lock out every later correction.
-    const QString wayBack = "确实要改回旧文件的数据，请先删除该单位，再接收";
-    return QString("%1 个单位已接收过比本文件新的数据，没有接收：%2；%3")
-        .arg(older.size())
-        .arg(codesOf(older), wayBack);
+    return notes.join("；") + "；确实要改回旧文件的数据，请先删除该单位，再接收";
 }
 
 Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
@@ -124,48 +142,67 @@ void Delivery::unpack() {
 }
 
 Units Delivery::touched() const {
-    Units units = judgement_.units;
-    units.insert(judgement_.older.begin(), judgement_.older.end());
+    Units units = read_.units;
     units.insert(manifest().sender);
     if (isWhole()) {
-        const Ledger ledger = this->ledger();
-        for (const auto& [unit, origin] : ledger.within(sendersBranch())) {
-            if (ledger.isSenders(origin)) {
-                units.insert(unit);
-            }
+        for (const auto& [unit, origin] : ledger({}).within(sendersBranch())) {
+            units.insert(unit);
         }
     }
     return units;
 }
 
-const Judgement& Delivery::judge(Moment moment) {
-    const Ledger ledger = this->ledger();
+const Judgement& Delivery::judge(const Foresight& foresight) {
+    judgement_ = read_;
+    change_ = {};
+    notHeld_.clear();
+    const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
     leaveOutOlder(ledger, origins);
     checkArea();
     if (isWhole()) {
-        findWithdrawn(ledger, origins);
+        findWithdrawn(foresight, ledger, origins);
     }
     requireUnits();
-    if (moment == Moment::InTheRun || intake_.only) {
-        checkRegistered();
-    }
+    checkRegistered(foresight);
+    noteChange(ledger, origins);
     return judgement_;
 }
 
-Units Delivery::replaced() const {
-    Units stored;
-    for (const Parcel& parcel : parcels_) {
-        if (parcel.target == &survey::supervisorRegister() && !intake_.only) {
-            continue;
-        }
-        const store::Table ours = session_.open(*parcel.target);
-        for (const QString& unit : judgement_.units) {
-            if (!stored.contains(unit) && !ours.find(unit).empty() && !keepsOurs(*parcel.target, unit)) {
-                stored.insert(unit);
+void Delivery::foresee(Foresight& foresight) const {
+    change_.foresee(foresight, ledger({}).source());
+    const Parcel& first = parcels_.front();
+    if (first.target->isRegister()) {
+        for (const QString& unit : first.units) {
+            if (judgement_.units.contains(unit)) {
+                foresight.registered[unit] = true;
             }
         }
     }
+    for (const QString& unit : judgement_.withdrawn) {
+        foresight.registered[unit] = false;
+    }
+}
+
+// What is stored before the run: the list names it as replaced, whatever the packages before do.
+Units Delivery::replaced() const {
+    if (!stored_) {
+        stored_.emplace();
+        for (const Parcel& parcel : parcels_) {
+            if (parcel.target == &survey::supervisorRegister() && !intake_.only) {
+                continue;
+            }
+            const store::Table ours = session_.open(*parcel.target);
+            for (const QString& unit : read_.units) {
+                if (!stored_->contains(unit) && !ours.find(unit).empty() &&
+                    !keepsOurs(*parcel.target, unit)) {
+                    stored_->insert(unit);
+                }
+            }
+        }
+    }
+    Units stored;
+    std::ranges::set_intersection(*stored_, judgement_.units, std::inserter(stored, stored.end()));
     return stored;
 }
 
@@ -179,14 +216,9 @@ void Delivery::stage(store::Transaction& transaction) const {
                 transaction.edit(parcel.target->path).removeKey(unit);
             }
         }
-        ledger().note(transaction, manifest().made, judgement_.units, judgement_.withdrawn);
         survey::forgetGraded(session_.store(), transaction, judgement_.withdrawn);
-    } else if (manifest().family() != Family::Transcription) {
-        // The superiors that come with a supervisor register are not the package's news.
-        Units taken = judgement_.units;
-        std::erase_if(taken, [this](const QString& unit) { return !manifest().covers(unit); });
-        ledger().noteMade(transaction, manifest().made, taken);
     }
+    ledger({}).write(transaction, change_);
 }
 
 void Delivery::leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins) {
@@ -196,26 +228,31 @@ void Delivery::leaveOutOlder(const Ledger& ledger, const std::map<QString, Origi
     }
     // A later complete package of the same sender said what lies under it, units that it did not hold
     // included: an older one brings none of them, in whatever run it comes.
-    const bool superseded = isWhole() && isOlderThan({QString(), ledger.lastComplete()});
+    const QDateTime last = isWhole() ? ledger.lastComplete() : QDateTime();
+    const bool superseded = isOlderThan(last);
     const QString branch = sendersBranch();
-    for (const QString& unit : judgement_.units) {
-        const auto origin = origins.find(unit);
-        if ((superseded && unit.startsWith(branch)) ||
-            (origin != origins.end() && isOlderThan(origin->second))) {
+    for (const QString& unit : read_.units) {
+        const auto found = origins.find(unit);
+        const Origin origin = found == origins.end() ? Origin() : found->second;
+        if (isOlderThan(origin.made)) {
             judgement_.older.insert(unit);
+        } else if (origin.withdrawer == ledger.source() && isOlderThan(origin.withdrawn)) {
+            judgement_.older.insert(unit);
+            judgement_.withdrawnLater[origin.withdrawn].insert(unit);
+        } else if (superseded && unit.startsWith(branch)) {
+            judgement_.older.insert(unit);
+            judgement_.withdrawnLater[last].insert(unit);
         }
     }
     for (const QString& unit : judgement_.older) {
         judgement_.units.erase(unit);
-        for (Parcel& parcel : parcels_) {
-            parcel.units.erase(unit);
-        }
     }
 }
 
 // An older package withdraws nothing that a newer one brought, and a package withdraws only what its own
 // sender brought.
-void Delivery::findWithdrawn(const Ledger& ledger, const std::map<QString, Origin>& origins) {
+void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
+                             const std::map<QString, Origin>& origins) {
     const QString branch = sendersBranch();
     const store::Table stored = session_.open(unitRegister());
     for (auto origin = origins.lower_bound(branch);
@@ -224,13 +261,72 @@ void Delivery::findWithdrawn(const Ledger& ledger, const std::map<QString, Origi
         if (holds(unit)) {
             continue;
         }
-        if (ledger.isSenders(from)) {
-            if (!isOlderThan(from)) {
+        notHeld_.insert(unit);
+        if (from.source == ledger.source()) {
+            if (!isOlderThan(from.made)) {
                 judgement_.withdrawn.insert(unit);
+                if (!from.replaced.isEmpty()) {
+                    judgement_.reopened[from.replaced].insert(unit);
+                }
             }
-        } else if (!from.source.isEmpty() && !stored.find(unit).empty()) {
+        } else if (!from.source.isEmpty() && isRegistered(foresight, stored, unit)) {
             judgement_.kept.insert(unit);
         }
+    }
+}
+
+// What the ledger learns: who sent the units that the package brings and when, and, of a complete package,
+// which units its sender no longer holds.
+void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>& origins) {
+    if (manifest().family() == Family::Transcription) {
+        return;
+    }
+    const auto originOf = [&](const QString& unit) {
+        const auto found = origins.find(unit);
+        return found == origins.end() ? Origin() : found->second;
+    };
+    const QString& source = ledger.source();
+    const QDateTime& made = manifest().made;
+    if (!isWhole()) {
+        // The superiors that come with a supervisor register are not the package's news.
+        for (const QString& unit : judgement_.units) {
+            if (manifest().covers(unit)) {
+                Origin origin = originOf(unit);
+                origin.made = made;
+                change_.origins[unit] = origin;
+            }
+        }
+        return;
+    }
+    if (!isOlderThan(ledger.lastComplete())) {
+        change_.lastComplete = made;
+    }
+    const auto note = [&](const QString& unit, const Origin& before, const Origin& origin) {
+        if (origin != before) {
+            change_.origins[unit] = origin;
+        }
+    };
+    for (const QString& unit : judgement_.units) {
+        const Origin before = originOf(unit);
+        Origin origin{source, made};
+        if (before.withdrawer != source) {
+            origin.withdrawer = before.withdrawer;
+            origin.withdrawn = before.withdrawn;
+        }
+        origin.replaced = before.source == source ? before.replaced : before.source;
+        note(unit, before, origin);
+    }
+    for (const QString& unit : notHeld_) {
+        const Origin before = originOf(unit);
+        Origin origin = before;
+        if (judgement_.withdrawn.contains(unit)) {
+            origin = {.withdrawer = before.withdrawer, .withdrawn = before.withdrawn};
+        }
+        if (before.withdrawer != source || before.withdrawn < made) {
+            origin.withdrawer = source;
+            origin.withdrawn = made;
+        }
+        note(unit, before, origin);
     }
 }
 
@@ -246,14 +342,14 @@ void Delivery::read(const Route& route) {
     std::erase_if(units, [&](const QString& unit) {
         const bool held = manifest().mayHold(*route.source, unit);
         if (!held && route.source != &survey::supervisorRegister()) {
-            judgement_.outside.insert(unit);
+            read_.outside.insert(unit);
         }
         return !held;
     });
     if (route.source->isRegister()) {
         requireCodesOfItsKind(*route.source, units);
     }
-    judgement_.units.insert(units.begin(), units.end());
+    read_.units.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
 }
 
@@ -266,8 +362,8 @@ const TableDef& Delivery::unitRegister() const {
                                            : survey::registerOf(*intake_.kind, intake_.family);
 }
 
-Ledger Delivery::ledger() const {
-    return {session_.store(), unitRegister(), manifest().sender, manifest().year};
+Ledger Delivery::ledger(const Foresight& foresight) const {
+    return {session_.store(), unitRegister(), manifest().sender, manifest().year, foresight};
 }
 
 QString Delivery::sendersBranch() const {
@@ -288,7 +384,7 @@ void Delivery::requireUnits() const {
         return;
     }
     QString why = outsideNote(manifest(), judgement_.outside);
-    if (const QString older = olderNote(judgement_.older); !older.isEmpty()) {
+    if (const QString older = olderNote(manifest(), judgement_); !older.isEmpty()) {
         why += (why.isEmpty() ? "" : "；") + older;
     }
     if (!why.isEmpty()) {
@@ -298,8 +394,14 @@ void Delivery::requireUnits() const {
                              : QString("包内没有任何单位的数据"));
 }
 
-bool Delivery::isOlderThan(const Origin& origin) const {
-    return origin.made.isValid() && manifest().made < origin.made;
+bool Delivery::isOlderThan(const QDateTime& made) const {
+    return made.isValid() && manifest().made < made;
+}
+
+bool Delivery::isRegistered(const Foresight& foresight, const store::Table& stored,
+                            const QString& unit) const {
+    const auto foreseen = foresight.registered.find(unit);
+    return foreseen != foresight.registered.end() ? foreseen->second : !stored.find(unit).empty();
 }
 
 void Delivery::checkArea() const {
@@ -318,14 +420,15 @@ void Delivery::checkArea() const {
     }
 }
 
-void Delivery::checkRegistered() const {
+void Delivery::checkRegistered(const Foresight& foresight) const {
     if (!intake_.conditional || manifest().family() == Family::Transcription) {
         return;
     }
     const store::Table stored = session_.open(unitRegister());
     const Parcel& first = parcels_.front();
     for (const QString& unit : judgement_.units) {
-        if (!(first.target->isRegister() && first.units.contains(unit)) && stored.find(unit).empty()) {
+        if (!(first.target->isRegister() && first.units.contains(unit)) &&
+            !isRegistered(foresight, stored, unit)) {
             throw Error(QString("%1没有登记，请先接收或登记代码").arg(unitShown(unit)));
         }
     }
@@ -359,7 +462,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
     // Of a whole sending, a table without rows for a unit says that the unit has none.
     const Units& units = isWhole() && !target.isRegister() ? judgement_.units : parcel.units;
     for (const QString& unit : units) {
-        if (keepsOurs(target, unit)) {
+        if (!judgement_.units.contains(unit) || keepsOurs(target, unit)) {
             continue;
         }
         const store::RecordList found = parcel.rows.find(unit);

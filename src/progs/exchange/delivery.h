@@ -2,9 +2,12 @@
 //
 //     Delivery delivery(session, intake, path);
 //     delivery.unpack();
-//     const Judgement& judgement = delivery.judge(Delivery::Moment::InTheRun);
+//     const Judgement& judgement = delivery.judge(foresight);
 //     delivery.stage(transaction);
+//     delivery.foresee(foresight);
 #pragma once
+
+#include <optional>
 
 #include "progs/exchange/intake.h"
 #include "progs/exchange/ledger.h"
@@ -13,24 +16,34 @@
 
 namespace morvel::exchange {
 
-// What a receipt of a package does, judged once by what is stored when it is judged. The list of a folder
-// and the receipt judge alike, so that the list never promises what the receipt refuses.
+// What a receipt of a package does, judged once by what is stored and what the packages before it in the run
+// change. The list of a folder, its confirmation and the receipt judge alike, so that the list never promises
+// what the receipt refuses.
 struct Judgement {
     Units units;    // that it brings
     Units outside;  // of its tables, that lie outside its area, which are not taken
-    Units older;    // whose data here came from a package made later, which are not taken either
+    // Whose data here came from a package made later, or that its sender's own later package no longer
+    // held, which are not taken either; of these, the latter by when that package was made.
+    Units older;
+    std::map<QDateTime, Units> withdrawnLater;
     // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
-    // earlier package held, which are deleted, and those that another sender brought last, which stay.
+    // earlier package brought, which are deleted, and those that another sender brought last, which stay.
     Units withdrawn;
     Units kept;
+    // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
+    // sender's package can be taken again.
+    std::map<QString, Units> reopened;
 };
 
 // "370102001001 370102001002 370102001003": every unit.
 QString codesOf(const Units& units);
 // "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
 QString outsideNote(const Manifest& manifest, const Units& outside);
-// "1 个单位已接收过比本文件新的数据，没有接收：370102001001；…", with the way back; empty if there are none.
-QString olderNote(const Units& older);
+// When a package was made, in the clerk's time: "2005-10-08 09:30:00".
+QString madeShown(const QDateTime& made);
+// "1 个单位已接收过比本文件新的数据，没有接收：370102001001；…", and the units that the sender's later
+// package no longer held, by when it was made, with the way back; empty if there are none.
+QString olderNote(const Manifest& manifest, const Judgement& judgement);
 
 // As the entry form and the workbook import leave them, a unit's rows in a table are its full set, each row
 // once: a package that lacks rows would cut the stored ones. An Error that names the first unit that is not
@@ -39,10 +52,6 @@ void requireWholeUnits(const store::Table& rows, const survey::TableDef& table);
 
 class Delivery {
 public:
-    // Before the run the list cannot tell whether a unit will be registered: another package of the run may
-    // register it. A single-table bar takes no register, so there nothing of the run registers a unit.
-    enum class Moment { BeforeTheRun, InTheRun };
-
     // Tests what the manifest alone can tell.
     Delivery(survey::Session& session, const Intake& intake, const QString& path);
 
@@ -55,9 +64,12 @@ public:
     // packages brought, and its sender.
     Units touched() const;
 
-    // An Error that gives the reason if the package cannot be taken, by what is stored now.
-    const Judgement& judge(Moment moment);
+    // An Error that gives the reason if the package cannot be taken, by what is stored and what `foresight`
+    // tells of the packages taken before it in the run. It may be judged again.
+    const Judgement& judge(const Foresight& foresight);
     const Judgement& judgement() const { return judgement_; }
+    // What taking it changes, for the packages after it in the run.
+    void foresee(Foresight& foresight) const;
 
     // The units that we have stored and that would be replaced.
     Units replaced() const;
@@ -75,16 +87,19 @@ private:
     void read(const Route& route);
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
-    Ledger ledger() const;
+    Ledger ledger(const Foresight& foresight) const;
     // The leading digits of its sender's own unit and the units under it, for which alone a package speaks
     // in what it withdraws or keeps, whatever area its manifest names.
     QString sendersBranch() const;
     bool holds(const QString& unit) const;
-    bool isOlderThan(const Origin& origin) const;
+    bool isOlderThan(const QDateTime& made) const;
+    bool isRegistered(const Foresight& foresight, const store::Table& stored, const QString& unit) const;
     void leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins);
-    void findWithdrawn(const Ledger& ledger, const std::map<QString, Origin>& origins);
+    void findWithdrawn(const Foresight& foresight, const Ledger& ledger,
+                       const std::map<QString, Origin>& origins);
+    void noteChange(const Ledger& ledger, const std::map<QString, Origin>& origins);
     void checkArea() const;
-    void checkRegistered() const;
+    void checkRegistered(const Foresight& foresight) const;
     void requireUnits() const;
     QString unitShown(const QString& unit) const;
     bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
@@ -95,7 +110,11 @@ private:
     Package package_;
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
+    Judgement read_;  // what its tables hold, before it is judged
     Judgement judgement_;
+    LedgerChange change_;
+    Units notHeld_;  // units of the ledger under its sender that a complete package does not hold
+    mutable std::optional<Units> stored_;
 };
 
 }  // namespace morvel::exchange

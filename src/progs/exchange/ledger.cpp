@@ -1,16 +1,19 @@
 #include "progs/exchange/ledger.h"
 
+#include "survey/area_code.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::exchange {
 namespace {
 
-// `unit` is the register's code and the unit's; `source` is the sender's code and the year; `made` is the
-// package's time in UTC, as its manifest gives it. A record whose `unit` is "=" and a source, a code no
-// register has, keeps when that sender's last complete package was made: it spoke for every unit under the
-// sender then, those that it did not hold included.
+// `unit` is the register's code and the unit's; `source`, `withdrawer` and `replaced` are a sender's code
+// and the year; `made` and `withdrawn` are packages' times in UTC, as their manifests give them. A record
+// whose `unit` is "=" and a source, a code no register has, keeps when that sender's last complete package
+// was made: it spoke for every unit under the sender then, those that it did not hold included.
 constexpr char kTable[] = "senders";
 constexpr char kMade[] = "made";
+// The field that this release added last.
+constexpr char kNewest[] = "replaced";
 
 QString senderKey(const QString& source) {
     return '=' + source;
@@ -20,86 +23,136 @@ store::Table openLedger(store::Store& store) {
     return survey::openShared(store, survey::sharedPath(kTable));
 }
 
-// The ledger that release 1.0.0 laid out has no `made`. It is written anew with the field in the commit that
-// first notes a time, every record it holds kept as it is, so that a commit that fails leaves it as it was.
-// This goes before any other change to the ledger in the transaction, as only a receipt notes times.
+QString stamp(const QDateTime& made) {
+    return made.isValid() ? made.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QString textOf(const store::RecordView& record, const char* name) {
+    const store::Field* field = record.schema().find(name);
+    return field ? record.text(*field) : QString();
+}
+
+QDateTime timeOf(const store::RecordView& record, const char* name) {
+    return QDateTime::fromString(textOf(record, name), Qt::ISODateWithMs);
+}
+
+// When each sender's last complete package was made, for a ledger of the last release, which noted a
+// withdrawn unit as no one's, with the time of the package that withdrew it. Where that time is the one of
+// the last complete package of a sender above the unit, that sender withdrew it.
+using LastComplete = std::map<QString, QDateTime>;
+
+LastComplete lastCompleteOfAll(const store::Table& table) {
+    LastComplete found;
+    if (!table.schema().find("withdrawer")) {
+        for (const store::RecordView record : table.withPrefix("=")) {
+            found[record.text("source")] = timeOf(record, kMade);
+        }
+    }
+    return found;
+}
+
+Origin originOf(const store::RecordView& record, const QString& unit, const LastComplete& lastComplete) {
+    Origin origin{record.text("source"), timeOf(record, kMade), textOf(record, "withdrawer"),
+                  timeOf(record, "withdrawn"), textOf(record, "replaced")};
+    if (origin.source.isEmpty() && origin.made.isValid()) {
+        for (const auto& [source, made] : lastComplete) {
+            if (made == origin.made && unit.startsWith(survey::areaPrefix(source.chopped(4)))) {
+                return {.withdrawer = source, .withdrawn = made};
+            }
+        }
+    }
+    return origin;
+}
+
+void setOrigin(store::Record& record, const Origin& origin) {
+    record.setText("source", origin.source);
+    record.setText(kMade, stamp(origin.made));
+    record.setText("withdrawer", origin.withdrawer);
+    record.setText("withdrawn", stamp(origin.withdrawn));
+    record.setText("replaced", origin.replaced);
+}
+
+// The ledgers of earlier releases lack fields: release 1.0.0 had no times, the next one no withdrawer. The
+// ledger is written anew with every field in the commit that first changes it, every record it holds kept as
+// it is, so that a commit that fails leaves it as it was. This goes before any other change to the ledger in
+// the transaction, as only a receipt adds to it.
 store::TableEdit& editLedger(store::Store& store, store::Transaction& transaction) {
     store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
-    if (table.schema().find(kMade)) {
+    if (table.schema().find(kNewest)) {
         return table;
     }
     const store::Table stored = openLedger(store);
+    const LastComplete lastComplete = lastCompleteOfAll(stored);
     store::TableEdit& widened = transaction.create(survey::sharedPath(kTable), survey::sharedSchema(kTable));
-    for (const store::RecordView record : stored) {
+    for (const store::RecordView old : stored) {
+        store::Record record(widened.schema(), old);
+        if (const QString unit = old.text("unit"); !unit.startsWith('=')) {
+            // The register's code comes first.
+            setOrigin(record, originOf(old, unit.right(12), lastComplete));
+        }
         widened.append(record);
     }
     return widened;
 }
 
-QString stamp(const QDateTime& made) {
-    return made.toUTC().toString(Qt::ISODateWithMs);
-}
-
 }  // namespace
 
+void LedgerChange::foresee(Foresight& foresight, const QString& source) const {
+    for (const auto& [unit, origin] : origins) {
+        foresight.origins[unit] = origin;
+    }
+    if (lastComplete.isValid()) {
+        foresight.lastComplete[source] = lastComplete;
+    }
+}
+
 Ledger::Ledger(store::Store& store, const survey::TableDef& unitRegister, const QString& sender,
-               const QString& year)
-    : store_(store), prefix_(unitRegister.code), source_(sender + year.rightJustified(4, '0')) {}
+               const QString& year, const Foresight& foresight)
+    : store_(store),
+      prefix_(unitRegister.code),
+      source_(sender + year.rightJustified(4, '0')),
+      foresight_(foresight) {}
 
 std::map<QString, Origin> Ledger::within(const QString& area) const {
     const store::Table table = openLedger(store_);
     const store::Field& unit = table.field("unit");
-    const store::Field& source = table.field("source");
-    const store::Field* made = table.schema().find(kMade);
+    const LastComplete lastComplete = lastCompleteOfAll(table);
     std::map<QString, Origin> found;
     for (const store::RecordView record : table.withPrefix((prefix_ + area).toStdString())) {
-        found[record.text(unit).mid(prefix_.size())] = {
-            record.text(source),
-            made ? QDateTime::fromString(record.text(*made), Qt::ISODateWithMs) : QDateTime()};
+        const QString code = record.text(unit).mid(prefix_.size());
+        found[code] = originOf(record, code, lastComplete);
+    }
+    for (auto origin = foresight_.origins.lower_bound(area);
+         origin != foresight_.origins.end() && origin->first.startsWith(area); ++origin) {
+        found[origin->first] = origin->second;
     }
     return found;
 }
 
 QDateTime Ledger::lastComplete() const {
-    const store::Table table = openLedger(store_);
-    const store::Field* made = table.schema().find(kMade);
-    const store::RecordList found = table.find(senderKey(source_));
-    return made && !found.empty() ? QDateTime::fromString(found.front().text(*made), Qt::ISODateWithMs)
-                                  : QDateTime();
+    if (const auto foreseen = foresight_.lastComplete.find(source_);
+        foreseen != foresight_.lastComplete.end()) {
+        return foreseen->second;
+    }
+    const store::RecordList found = openLedger(store_).find(senderKey(source_));
+    return found.empty() ? QDateTime() : timeOf(found.front(), kMade);
 }
 
-void Ledger::note(store::Transaction& transaction, const QDateTime& made, const Units& sent,
-                  const Units& withdrawn) const {
+void Ledger::write(store::Transaction& transaction, const LedgerChange& change) const {
+    if (change.origins.empty() && !change.lastComplete.isValid()) {
+        return;
+    }
     store::TableEdit& table = editLedger(store_, transaction);
     store::Record record(table.schema());
-    record.setText("source", source_);
-    record.setText(kMade, stamp(made));
-    if (const QDateTime last = lastComplete(); !last.isValid() || last < made) {
+    if (change.lastComplete.isValid()) {
         record.setText("unit", senderKey(source_));
+        record.setText("source", source_);
+        record.setText(kMade, stamp(change.lastComplete));
         table.replace(senderKey(source_), {record});
     }
-    for (const QString& unit : sent) {
+    for (const auto& [unit, origin] : change.origins) {
         record.setText("unit", prefix_ + unit);
-        table.replace(prefix_ + unit, {record});
-    }
-    // A withdrawn unit is no one's, and the time of its withdrawal keeps an older package from bringing it
-    // back.
-    record.setText("source", QString());
-    for (const QString& unit : withdrawn) {
-        record.setText("unit", prefix_ + unit);
-        table.replace(prefix_ + unit, {record});
-    }
-}
-
-void Ledger::noteMade(store::Transaction& transaction, const QDateTime& made, const Units& taken) const {
-    const store::Table stored = openLedger(store_);
-    store::TableEdit& table = editLedger(store_, transaction);
-    store::Record record(table.schema());
-    record.setText(kMade, stamp(made));
-    for (const QString& unit : taken) {
-        const store::RecordList found = stored.find(prefix_ + unit);
-        record.setText("unit", prefix_ + unit);
-        record.setText("source", found.empty() ? QString() : found.front().text("source"));
+        setOrigin(record, origin);
         table.replace(prefix_ + unit, {record});
     }
 }
@@ -111,8 +164,10 @@ void forgetSenders(store::Store& store, store::Transaction& transaction, const s
         store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
         for (const QString& unit : units) {
             for (const store::RecordView record : stored.find(unitRegister.code + unit)) {
-                if (const QString source = record.text("source"); !source.isEmpty()) {
-                    table.removeKey(senderKey(source));
+                for (const QString& source : {record.text("source"), textOf(record, "withdrawer")}) {
+                    if (!source.isEmpty()) {
+                        table.removeKey(senderKey(source));
+                    }
                 }
             }
             table.removeKey(unitRegister.code + unit);

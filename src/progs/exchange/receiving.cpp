@@ -62,13 +62,19 @@ QString successLine(const Manifest& manifest, const Judgement& judgement, const 
         line += QString("；删除了不再上报的 %1 个单位：%2")
                     .arg(judgement.withdrawn.size())
                     .arg(codesOf(judgement.withdrawn));
+        // Their earlier sender's package was held back by what is now deleted.
+        for (const auto& [source, units] : judgement.reopened) {
+            line += QString("，其中 %1 个单位以前由 %2 报送，可以再接收其文件：%3")
+                        .arg(units.size())
+                        .arg(source.chopped(4), codesOf(units));
+        }
     }
     if (!judgement.kept.empty()) {
         line += QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2")
                     .arg(judgement.kept.size())
                     .arg(codesOf(judgement.kept));
     }
-    for (const QString& note : {outsideNote(manifest, judgement.outside), olderNote(judgement.older)}) {
+    for (const QString& note : {outsideNote(manifest, judgement.outside), olderNote(manifest, judgement)}) {
         if (!note.isEmpty()) {
             line += "；" + note;
         }
@@ -90,7 +96,7 @@ public:
             Delivery delivery(session_, intake_, offer.path);
             delivery.unpack();
             makeRoomFor(delivery);
-            delivery.judge(Delivery::Moment::InTheRun);
+            delivery.judge(foresight_);
             stage(offer, delivery);
         } catch (const Error& error) {
             results_.push_back({offer.name(), error.message(), State::Refused});
@@ -162,6 +168,7 @@ private:
                             State::Waiting, ofUnits ? delivery.judgement() : Judgement{}});
         try {
             delivery.stage(*transaction_);
+            delivery.foresee(foresight_);
         } catch (const Error& error) {
             // The packages staged before it wait for the same commit, which now cannot be made.
             Result& failed = results_.back();
@@ -191,12 +198,15 @@ private:
         }
         transaction_.emplace(session_.store());
         waiting_.clear();
+        foresight_.clear();
     }
 
     survey::Session& session_;
     const Intake& intake_;
     std::optional<store::Transaction> transaction_{std::in_place, session_.store()};
     Units waiting_;
+    // What the packages that wait for the commit change: the list judged each package after them too.
+    Foresight foresight_;
     std::vector<Result> results_;
 };
 
@@ -266,31 +276,77 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
     return files;
 }
 
-// Each package as the receipt would judge it, but for what other packages of the run may change.
-std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder) {
-    std::vector<Offer> offers;
+Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder)
+    : session_(session), intake_(intake) {
     const std::vector<PackageFile> files = listPackages(session, folder);
     for (const PackageFile& file : files) {
-        session.progress().report(file.name(), offers.size(), files.size());
-        Offer& offer = offers.emplace_back(Offer{file});
-        if (!offer.refusal.isEmpty()) {
-            continue;
+        session.progress().report(file.name(), offers_.size(), files.size());
+        Offer& offer = offers_.emplace_back(Offer{file});
+        std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
+        if (offer.refusal.isEmpty()) {
+            try {
+                delivery = std::make_unique<Delivery>(session, intake, offer.path);
+                delivery->unpack();
+                offer.caution = caution(delivery->manifest());
+            } catch (const Error& error) {
+                delivery.reset();
+                offer.refusal = shownReadably(session.root(), error.message());
+            }
         }
-        try {
-            Delivery delivery(session, intake, offer.path);
-            delivery.unpack();
-            const Judgement& judgement = delivery.judge(Delivery::Moment::BeforeTheRun);
-            offer.units = static_cast<int>(judgement.units.size());
-            offer.replaced = delivery.replaced();
-            offer.withdrawn = judgement.withdrawn;
-            offer.outside = judgement.outside;
-            offer.older = judgement.older;
-            offer.caution = caution(delivery.manifest());
-        } catch (const Error& error) {
-            offer.refusal = shownReadably(session.root(), error.message());
+        ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
+    }
+    judge();
+}
+
+Listing::~Listing() = default;
+
+bool Listing::isTicked(std::size_t offer) const {
+    return ticked_[offer] && offers_[offer].refusal.isEmpty();
+}
+
+void Listing::tick(const std::vector<bool>& ticked) {
+    ticked_ = ticked;
+    judge();
+}
+
+std::vector<Offer> Listing::chosen() const {
+    std::vector<Offer> chosen;
+    for (std::size_t offer = 0; offer < offers_.size(); ++offer) {
+        if (isTicked(offer) || !offers_[offer].refusal.isEmpty()) {
+            chosen.push_back(offers_[offer]);
         }
     }
-    return offers;
+    return chosen;
+}
+
+// As the receipt takes them: each after the ticked ones before it. One that is not ticked changes nothing
+// for those after it.
+void Listing::judge() {
+    Foresight foresight;
+    for (std::size_t i = 0; i < offers_.size(); ++i) {
+        if (!deliveries_[i]) {
+            continue;
+        }
+        Offer& offer = offers_[i];
+        offer.refusal.clear();
+        try {
+            offer.judgement = deliveries_[i]->judge(foresight);
+            offer.units = static_cast<int>(offer.judgement.units.size());
+            offer.replaced = deliveries_[i]->replaced();
+            if (ticked_[i]) {
+                deliveries_[i]->foresee(foresight);
+            }
+        } catch (const Error& error) {
+            offer.refusal = shownReadably(session_.root(), error.message());
+            offer.judgement = {};
+            offer.units = 0;
+            offer.replaced.clear();
+        }
+    }
+}
+
+std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder) {
+    return Listing(session, intake, folder).offers();
 }
 
 Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers) {

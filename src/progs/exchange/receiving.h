@@ -5,6 +5,7 @@
 //     const Tally tally = receive(session, intake, offers);
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "progs/exchange/delivery.h"
@@ -24,12 +25,36 @@ struct PackageFile {
 struct Offer : PackageFile {
     int units = 0;
     // Two packages may speak of the same units, which must not be counted twice.
-    Units replaced;   // stored units that would be replaced
-    Units withdrawn;  // units of the sender's earlier package that would be deleted
-    Units outside;    // units outside the package's area, which are not taken
-    Units older;      // units whose stored data came from a newer package, which are not taken either
+    Units replaced;  // stored units that would be replaced
+    Judgement judgement;
     // Tables of another family, which are taken only if the user asks for it: why.
     QString caution;
+};
+
+// The packages of a folder as a receiving bar lists them, each judged as a receipt of the ticked ones would
+// judge it: in their order, after the ticked ones before it. At first those without a caution are ticked.
+class Listing {
+public:
+    Listing(survey::Session& session, const Intake& intake, const QString& folder);
+    ~Listing();
+
+    const std::vector<Offer>& offers() const { return offers_; }
+    // Ticked, and can be taken.
+    bool isTicked(std::size_t offer) const;
+    const std::vector<bool>& ticks() const { return ticked_; }
+    // Judges them all again.
+    void tick(const std::vector<bool>& ticked);
+    // The ticked ones that can be taken, and those that cannot, which the report names.
+    std::vector<Offer> chosen() const;
+
+private:
+    void judge();
+
+    survey::Session& session_;
+    Intake intake_;
+    std::vector<Offer> offers_;
+    std::vector<std::unique_ptr<Delivery>> deliveries_;  // none where the file cannot be read
+    std::vector<bool> ticked_;
 };
 
 // How many packages a receiving took, and how many it refused.
@@ -54,6 +79,7 @@ QString summaryOf(const Tally& tally);
 
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);
+// As the list first shows them.
 std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder);
 
 // Takes the packages in the order given, and writes a titled message list with a line for each, which goes on

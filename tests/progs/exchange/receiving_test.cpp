@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
 #include <csignal>
 #include <ranges>
 
@@ -55,7 +56,7 @@ TEST(Receiving, ACorrectionReplacesItsSendersUnitsAndNoOthers) {
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
     EXPECT_EQ(correction.units, 2);
     EXPECT_EQ(correction.replaced.size(), 1U);
-    EXPECT_EQ(correction.withdrawn.size(), 1U);
+    EXPECT_EQ(correction.judgement.withdrawn.size(), 1U);
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("不再上报的 1 个单位：370102001002"));
     EXPECT_THAT(figures(*county, "gxj2"),
                 ElementsAre("370102001001=5", "370102001003=6", "370102001009=9", "370102002001=3"));
@@ -133,7 +134,7 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
     sendTownship(county, {{"370102001001", 5}});
     EXPECT_EQ(listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox())
                   .back()
-                  .withdrawn.size(),
+                  .judgement.withdrawn.size(),
               1U);
     county.receiveAll();
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=8", "370102001003=9"));
@@ -174,7 +175,7 @@ TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
     const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
     ASSERT_EQ(offers.size(), 2U);
     EXPECT_EQ(offers[0].units, 1);
-    EXPECT_THAT(offers[0].older, ElementsAre("370102001001"));
+    EXPECT_THAT(offers[0].judgement.older, ElementsAre("370102001001"));
     EXPECT_THAT(offers[1].refusal.toStdString(), HasSubstr("1 个单位已接收过比本文件新的数据"));
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(AllOf(HasSubstr("township.zip->已接收"), HasSubstr("，1 个单位"),
@@ -204,7 +205,7 @@ TEST(Receiving, AnOlderPackageWithdrawsNothingThatANewerOneBrought) {
     handOver(county, older);
     const std::vector<Offer> offers =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
-    EXPECT_TRUE(offers.front().withdrawn.empty());
+    EXPECT_TRUE(offers.front().judgement.withdrawn.empty());
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
@@ -266,6 +267,58 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     handOver(county, older);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001001")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
+}
+
+// The ledger as the release before laid it out, which noted a withdrawn unit as no one's: the sender whose
+// last complete package was made when it was withdrawn is taken to have withdrawn it, and no other.
+TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
+    const QTemporaryDir folder;
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001003", 3);
+    const QString first = kept(township, folder.path(), "P1.zip");
+    const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
+    Office corrected(Level::Township);
+    corrected.addSchool("370102001001", 11);
+    const QString second = kept(corrected, folder.path(), "P2.zip");
+    const QString made = Package(second, folder.path()).manifest().made.toUTC().toString(Qt::ISODateWithMs);
+
+    Office county(Level::County);
+    county.addSchool("370102001001", 11);
+    const QString path = survey::sharedPath("senders");
+    {
+        const store::Schema last({store::Field::text("unit", 17), store::Field::text("source", 16),
+                                  store::Field::text("made", 24)},
+                                 {"unit"});
+        store::Transaction transaction(county->store());
+        store::TableEdit& ledger = transaction.create(path, last);
+        store::Record record(last);
+        for (const auto& [unit, source] : {std::pair{"gxj11370102001001", "3701020010002005"},
+                                           {"gxj11370102001003", ""},
+                                           {"=3701020010002005", "3701020010002005"}}) {
+            record.setText("unit", unit);
+            record.setText("source", source);
+            record.setText("made", made);
+            ledger.append(record);
+        }
+        transaction.commit();
+    }
+    handOver(county, first);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("P1.zip->未接收：1 个单位已接收过比本文件新的数据")));
+    QFile::remove(county.inbox() + "/P1.zip");
+    handOver(county, own);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
+    QStringList entries;
+    for (const store::RecordView record : county->store().open(path)) {
+        entries << QStringList{record.text("unit"), record.text("source"), record.text("withdrawer")}.join(
+            ' ');
+    }
+    EXPECT_THAT(entries, testing::UnorderedElementsAre("gxj11370102001001 3701020010002005 ",
+                                                       "=3701020010002005 3701020010002005 ",
+                                                       "gxj11370102001003 3701020010032005 3701020010002005",
+                                                       "=3701020010032005 3701020010032005 "));
 }
 
 // A school that once sent straight to the district stays there when its county no longer sends it.
@@ -338,10 +391,15 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     QDir(county.inbox()).removeRecursively();
     QDir().mkpath(county.inbox());
 
+    // What holds each unit back is said: newer data, or the sender's newer package that no longer held it.
     handOver(county, pk1);
+    const QString withdrawn = madeShown(Package(pk2, folder).manifest().made);
     EXPECT_THAT(county.receiveAll(),
-                ElementsAre("pk1.zip->未接收：3 个单位已接收过比本文件新的数据，没有接收：370102001001 "
-                            "370102001002 370102001003；确实要改回旧文件的数据，请先删除该单位，再接收"));
+                ElementsAre("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；2 "
+                            "个单位在370102001000 " +
+                            withdrawn.toStdString() +
+                            " 制作的文件中已不再上报，没有接收：370102001002 370102001003；确实要改回旧文件的"
+                            "数据，请先删除该单位，再接收"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
 
@@ -374,7 +432,10 @@ TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
     const std::vector<Offer> offers =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     ASSERT_EQ(offers.size(), 1U);
-    const std::string older = "2 个单位已接收过比本文件新的数据，没有接收：370102001001 370102001002；";
+    const std::string older =
+        "1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 " +
+        madeShown(Package(pk2, folder).manifest().made).toStdString() +
+        " 制作的文件中已不再上报，没有接收：370102001002；";
     EXPECT_THAT(offers.front().refusal.toStdString(), StartsWith(older));
     EXPECT_THAT(county.receiveAll(), ElementsAre(StartsWith("pk1.zip->未接收：" + older)));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
@@ -386,6 +447,268 @@ TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
         .commit();
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("pk1.zip->已接收")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
+}
+
+// The runs in which a receipt may take `packages`: every order of them, split into one to three runs.
+std::vector<std::vector<std::vector<QString>>> everyOrderAndSplit(std::vector<QString> packages) {
+    std::ranges::sort(packages);
+    std::vector<std::vector<std::vector<QString>>> ways;
+    do {
+        for (const std::vector<std::size_t>& cuts :
+             std::vector<std::vector<std::size_t>>{{}, {1}, {2}, {1, 2}}) {
+            std::vector<std::vector<QString>> runs(1);
+            for (std::size_t i = 0; i < packages.size(); ++i) {
+                if (std::ranges::find(cuts, i) != cuts.end()) {
+                    runs.emplace_back();
+                }
+                runs.back().push_back(packages[i]);
+            }
+            ways.push_back(runs);
+        }
+    } while (std::ranges::next_permutation(packages).found);
+    return ways;
+}
+
+std::string shownRuns(const std::vector<std::vector<QString>>& runs) {
+    std::string shown;
+    for (const std::vector<QString>& run : runs) {
+        shown += '[';
+        for (const QString& package : run) {
+            shown += QFileInfo(package).baseName().toStdString() + ' ';
+        }
+        shown += ']';
+    }
+    return shown;
+}
+
+// Each sender's packages, made one after the other, go to a receiver in every order and split into runs: the
+// newest package wins for each unit, and a withdrawal takes back only what its own sender gave.
+TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
+    const QTemporaryDir folder;
+    Office school(Level::School);
+    school.addSchool("370102001003", 30);
+    Office firstFromTownship(Level::Township);
+    for (const auto& [code, figure] :
+         {std::pair{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}}) {
+        firstFromTownship.addSchool(code, figure);
+    }
+    Office secondFromTownship(Level::Township);
+    secondFromTownship.addSchool("370102001001", 11);
+    secondFromTownship.addSchool("370102001002", 12);
+    // One level up: a district's counties, a county's own sums, and the district without that county.
+    Office firstFromDistrict(Level::District);
+    Office secondFromDistrict(Level::District);
+    for (const auto& [office, code, figure] : {std::tuple{&firstFromDistrict, "370102000000", 1},
+                                               {&firstFromDistrict, "370103000000", 2},
+                                               {&secondFromDistrict, "370102000000", 11}}) {
+        office->append("gfj11", {{"distcode", code}, {"distname", "县"}});
+        support::append(**office, "gfj2", wholeUnit("gfj2", code, QString::number(figure)));
+    }
+    Office county(Level::County);
+    county->flag1().set("dist3", "370103000000");
+    support::append(*county, "gfz2", wholeUnit("gfz2", "370103000000", "30"));
+    support::append(*county, "gfz99", wholeUnit("gfz99", "370103000000"));
+    county.append("gfz11", {{"distcode", "370103000000"}, {"distname", "县"}});
+    const auto keep = [&](const QString& name, const Sending& sending) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(QFile::rename(sending.write(folder.filePath("sent")), path));
+        return path;
+    };
+    QDir().mkpath(folder.filePath("sent"));
+    struct Scenario {
+        Level receiver;
+        Family family;
+        QString table;
+        std::vector<QString> packages;
+        std::vector<std::string> root;
+    };
+    const Scenario scenarios[] = {
+        {Level::County,
+         Family::School,
+         "gxj2",
+         {keep("P1.zip", Sending::whole(*firstFromTownship, workStudy(), Family::School)),
+          keep("S3.zip", Sending::whole(*school, workStudy(), Family::School)),
+          keep("P2.zip", Sending::whole(*secondFromTownship, workStudy(), Family::School))},
+         {"370102001001=11", "370102001002=12", "370102001003=30"}},
+        {Level::Province,
+         Family::County,
+         "gfj2",
+         {keep("D1.zip", Sending::whole(*firstFromDistrict, workStudy(), Family::County)),
+          keep("C3.zip", Sending::converted(*county, workStudy())),
+          keep("D2.zip", Sending::whole(*secondFromDistrict, workStudy(), Family::County))},
+         {"370102000000=11", "370103000000=30"}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        const Intake intake = Intake::whole(workStudy(), scenario.family);
+        for (const std::vector<std::vector<QString>>& runs : everyOrderAndSplit(scenario.packages)) {
+            Office receiver(scenario.receiver);
+            for (const std::vector<QString>& run : runs) {
+                QDir(receiver.inbox()).removeRecursively();
+                QDir().mkpath(receiver.inbox());
+                for (const QString& package : run) {
+                    handOver(receiver, package);
+                }
+                receive(*receiver, intake, listOffers(*receiver, intake, receiver.inbox()));
+            }
+            EXPECT_EQ(figures(*receiver, scenario.table), scenario.root) << shownRuns(runs);
+            EXPECT_EQ(receiver
+                          .column(survey::registerOf(workStudy(), scenario.family).code,
+                                  survey::registerOf(workStudy(), scenario.family).codeField())
+                          .size(),
+                      std::ssize(scenario.root))
+                << shownRuns(runs);
+        }
+    }
+}
+
+// The list judges the ticked packages in the receipt's order, each after those before it, so that what it
+// and the confirmation announce is what the receipt does; a tick judges them all again.
+TEST(Receiving, TheListJudgesTheTickedPackagesAsTheReceiptWill) {
+    const QTemporaryDir folder;
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001002", 2);
+    township.addSchool("370102001003", 3);
+    const QString first = kept(township, folder.path(), "P1.zip");
+    const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
+    Office corrected(Level::Township);
+    corrected.addSchool("370102001001", 11);
+    corrected.addSchool("370102001004", 14);
+    const QString second = kept(corrected, folder.path(), "P2.zip");
+    Office school(Level::School);
+    school.addSchool("370102001004", 40);
+    const QString single = folder.filePath("S4.zip");
+    ASSERT_TRUE(QFile::rename(Sending::single(*school, survey::table("gxj2")).write(folder.path()), single));
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const auto notes = [](const Listing& listing) {
+        std::vector<std::string> notes;
+        for (const Offer& offer : listing.offers()) {
+            notes.push_back((offer.name() + (listing.isTicked(&offer - listing.offers().data()) ? "+" : "-") +
+                             offer.refusal + " 删除：" + codesOf(offer.judgement.withdrawn))
+                                .toStdString());
+        }
+        return notes;
+    };
+
+    struct Case {
+        std::vector<QString> packages;
+        std::vector<bool> ticks;  // none: as first listed
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        // A single-table package of a unit that no ticked package before it registers is refused; the
+        // township's later package withdraws what its first brought in the same run, but not the school that
+        // sent for itself since.
+        {{single}, {}, {"S4.zip-学校(370102001004)没有登记，请先接收或登记代码 删除："}},
+        {{first, own, second, single},
+         {},
+         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip+ 删除：370102001002", "S4.zip+ 删除："}},
+        {{first, own, second, single},
+         {true, true, false, true},
+         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip- 删除：370102001002",
+          "S4.zip-学校(370102001004)没有登记，请先接收或登记代码 删除："}},
+        // Without the school's own package, the township's second one withdraws that school too.
+        {{first, own, second, single},
+         {true, false, true, true},
+         {"P1.zip+ 删除：", "S3.zip- 删除：", "P2.zip+ 删除：370102001002 370102001003", "S4.zip+ 删除："}},
+        // Nothing of a withdrawal that another sender's package took over before it.
+        {{own, second}, {}, {"S3.zip+ 删除：", "P2.zip+ 删除：370102001002"}},
+    };
+    for (const Case& each : cases) {
+        Office receiver(Level::County);
+        // The first package, where it is not listed, was taken before.
+        if (each.packages.front() != first) {
+            handOver(receiver, first);
+            receiver.receiveAll();
+            QFile::remove(receiver.inbox() + "/P1.zip");
+        }
+        for (const QString& package : each.packages) {
+            handOver(receiver, package);
+        }
+        Listing listing(*receiver, intake, receiver.inbox());
+        if (!each.ticks.empty()) {
+            listing.tick(each.ticks);
+        }
+        const auto shown = [&] {
+            std::string all;
+            for (const std::string& note : notes(listing)) {
+                all += note + '\n';
+            }
+            return all;
+        }();
+        EXPECT_THAT(notes(listing), testing::ElementsAreArray(each.notes)) << shown;
+
+        // The receipt does what the list said.
+        const Tally tally = receive(*receiver, intake, listing.chosen());
+        Units withdrawn;
+        for (const Offer& offer : listing.offers()) {
+            if (listing.isTicked(&offer - listing.offers().data())) {
+                withdrawn.insert(offer.judgement.withdrawn.begin(), offer.judgement.withdrawn.end());
+            }
+        }
+        EXPECT_EQ(tally.withdrawn, withdrawn) << shown;
+        EXPECT_EQ(tally.refused, 0) << shown;
+    }
+}
+
+// A complete package withdraws, of what its own sender gave, only what is older than itself: not what that
+// sender's later single-table package refreshed; and any township's package withdraws, not just the first's.
+TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
+    const QTemporaryDir folder;
+    Office first(Level::Township);
+    first.addSchool("370102001001", 1);
+    first.addSchool("370102001002", 2);
+    const QString complete = kept(first, folder.path(), "complete.zip");
+    Office older(Level::Township);
+    older.addSchool("370102001001", 11);
+    const QString withdrawing = kept(older, folder.path(), "withdrawing.zip");
+    Office refreshed(Level::Township);
+    refreshed.addSchool("370102001002", 22);
+    const QString refreshing = folder.filePath("refreshing.zip");
+    ASSERT_TRUE(
+        QFile::rename(Sending::single(*refreshed, survey::table("gxj2")).write(folder.path()), refreshing));
+
+    Office county(Level::County);
+    sendTownship(county, {{"370102002001", 3}, {"370102002002", 4}});
+    for (const QString& package : {complete, refreshing, withdrawing}) {
+        handOver(county, package);
+        county.receiveAll();
+        QFile::remove(county.inbox() + '/' + QFileInfo(package).fileName());
+    }
+    EXPECT_THAT(figures(*county, "gxj2"),
+                ElementsAre("370102001001=11", "370102001002=22", "370102002001=3", "370102002002=4"));
+
+    sendTownship(county, {{"370102002001", 5}});
+    EXPECT_THAT(county.receiveAll().back(), HasSubstr("删除了不再上报的 1 个单位：370102002002"));
+    EXPECT_THAT(figures(*county, "gxj2"),
+                ElementsAre("370102001001=11", "370102001002=22", "370102002001=5"));
+}
+
+// Where a withdrawal deletes data that had replaced another sender's, the line names that sender, whose
+// package can then be taken again.
+TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
+    const QTemporaryDir folder;
+    const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    township.addSchool("370102001003", 3);
+    const QString first = kept(township, folder.path(), "P1.zip");
+    Office corrected(Level::Township);
+    corrected.addSchool("370102001001", 11);
+    const QString second = kept(corrected, folder.path(), "P2.zip");
+
+    Office county(Level::County);
+    for (const QString& package : {own, first, second}) {
+        handOver(county, package);
+        county.receiveAll();
+        QFile::remove(county.inbox() + '/' + QFileInfo(package).fileName());
+    }
+    EXPECT_THAT(reportOf(*county),
+                ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001003，其中 1 个单位以前由 "
+                                      "370102001003 报送，可以再接收其文件：370102001003")));
+    handOver(county, own);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
 }
 
 // A line names every unit, and goes on in further lines of the report, each within a line of the list.
@@ -424,35 +747,47 @@ TEST(Receiving, TheSummarySaysAllOnlyWhenNothingWasLeftOut) {
     careless.addSchool("370102003001", 2);
     support::append(*careless, "gxj2", wholeUnit("gxj2", "370102003002", "3"));
     const QString outside = careless.sendSchools(county->root().path("上报"));
-    // A unit that only the receipt finds unregistered, as another package of the run might register it.
-    Office unregistered(Level::School);
-    unregistered.addSchool("370102001003", 3);
-    support::append(*unregistered, "gxj2", wholeUnit("gxj2", "370102001004", "4"));
-    unregistered.sendSchools(county.inbox());
+    // A package that is gone when the receipt comes to it.
+    const QString vanishing = schoolPackage(county->root().path("上报"), "vanishing.zip", "370102001003", 3);
     QFile(county.inbox() + "/broken.zip").open(QIODevice::WriteOnly);
     const Intake intake = Intake::whole(workStudy(), Family::School);
-    const auto tallied = [&] {
-        const Tally tally = receive(*county, intake, listOffers(*county, intake, county.inbox()));
+    const auto tallied = [&](bool withVanishing = false) {
+        if (withVanishing) {
+            handOver(county, vanishing);
+        }
+        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+        QFile::remove(county.inbox() + "/vanishing.zip");
+        const Tally tally = receive(*county, intake, offers);
         return std::pair(summaryOf(tally).toStdString(), tallyLine(tally).toStdString());
     };
 
-    EXPECT_EQ(tallied(),
+    EXPECT_EQ(tallied(true),
               std::pair(std::string("本次共有[ 2 ]个文件，其中[ 1 ]个未能接收，[ 1 ]个不能接收、没有选择"),
                         std::string("没有接收任何文件。")));
     handOver(county, outside);
     EXPECT_EQ(
-        tallied(),
+        tallied(true),
         std::pair(std::string("本次共有[ 3 ]个文件，其中[ 1 ]个未能接收，[ 1 ]个不能接收、没有选择，[ 1 ]"
                               "个单位没有接收"),
                   std::string("已接收 1 个文件，1 个单位；1 个文件未能接收；1 个文件不能接收、没有选择；1 "
                               "个单位没有接收。")));
     QDir(county.inbox()).removeRecursively();
     QDir().mkpath(county.inbox());
+    Office township(Level::Township);
+    township.addSchool("370102003001", 5);
+    township.addSchool("370102003002", 6);
+    const QString stale = kept(township, county->root().path("上报"), "stale.zip");
     Office sound(Level::School);
     sound.addSchool("370102003001", 7);
     sound.sendSchools(county.inbox());
     EXPECT_EQ(tallied(), std::pair(std::string("本次共有[ 1 ]个文件，已全部接收"),
                                    std::string("已接收 1 个文件，1 个单位。")));
+    // A unit left out as older is not taken either.
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    handOver(county, stale);
+    EXPECT_EQ(tallied(), std::pair(std::string("本次共有[ 1 ]个文件，其中[ 1 ]个单位没有接收"),
+                                   std::string("已接收 1 个文件，1 个单位；1 个单位没有接收。")));
 }
 
 // Listing a folder takes about as long as receiving it, and says how far it has come.
