@@ -692,6 +692,35 @@ TEST_F(ExchangeTest, TheListAndTheReportNameEveryWithdrawnUnit) {
     EXPECT_THAT(lastLine(report), HasSubstr("本次共有[ 1 ]个文件，已全部接收"));
 }
 
+// The list and its question judge the ticked files as the receipt takes them, each after those before it:
+// the township's second file withdraws what its first, in the same run, brought; untick the first, and the
+// list judges again.
+TEST_F(ExchangeTest, TheListAndTheQuestionJudgeTheTickedFilesInTheReceiptsOrder) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QString inbox = driver.folder() + "/接收";
+    ASSERT_TRUE(QDir().rename(sendSchools(driver, "5", {"370102001001", "370102001002"}, inbox),
+                              inbox + "/first.zip"));
+    sendSchools(driver, "5", {"370102001001"}, inbox);
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    Screen list = driver.menu(bar);
+    ASSERT_EQ(list.rows.size(), 2);
+    EXPECT_EQ(list.rows[0][0], "first.zip");
+    EXPECT_THAT(list.rows[1].last().toStdString(),
+                HasSubstr("将删除以前报过、这次没有报的 1 个单位：370102001002"));
+    list = driver.key("Space");
+    EXPECT_EQ(list.rows[1].last(), "");
+    EXPECT_EQ(driver.key("Alt+R").box.value_or(""), "将接收 1 个文件，替换已有的 0 个单位的数据。是否接收？");
+    driver.click("否");
+    list = driver.key("Alt+A");
+    EXPECT_THAT(list.rows[1].last().toStdString(), HasSubstr("将删除以前报过、这次没有报的 1 个单位"));
+    EXPECT_THAT(
+        driver.key("Alt+R").box.value_or("").toStdString(),
+        HasSubstr("将接收 2 个文件，替换已有的 0 个单位的数据。将删除以前报过、这次没有报的 1 个单位。"));
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("本次共有[ 2 ]个文件，已全部接收"));
+    EXPECT_THAT(support::column(driver.session(), "gxj11", "xxdm"), testing::ElementsAre("370102001001"));
+}
+
 // Escape leaves the findings before a sending and the report of a receipt, as it leaves every report.
 TEST_F(ExchangeTest, EscapeLeavesTheFindingsBeforeASendingAndTheReportOfAReceipt) {
     Driver driver;
