@@ -69,7 +69,9 @@ void receive(Run& run) {
         });
 }
 
-void listInto(Run& run, bool received) {
+enum class Listed { Once, JudgedAgain };
+
+void listInto(Run& run, bool received, Listed listed = Listed::Once) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir packages;
     sendInParts(province, packages.path());
@@ -82,12 +84,21 @@ void listInto(Run& run, bool received) {
     if (received) {
         exchange::receive(receiver, intake, listOffers(receiver, intake, packages.path()));
     }
-    run.measure([&] {
-        for (const exchange::Offer& offer : listOffers(receiver, intake, packages.path())) {
+    const auto requireTakable = [](const std::vector<exchange::Offer>& offers) {
+        for (const exchange::Offer& offer : offers) {
             if (!offer.refusal.isEmpty()) {
                 throw Error(offer.refusal);
             }
         }
+    };
+    if (listed == Listed::Once) {
+        run.measure([&] { requireTakable(listOffers(receiver, intake, packages.path())); });
+        return;
+    }
+    exchange::Listing listing(receiver, intake, packages.path());
+    run.measure([&] {
+        listing.tick(listing.ticks());
+        requireTakable(listing.offers());
     });
 }
 
@@ -101,6 +112,12 @@ void listAgain(Run& run) {
     listInto(run, true);
 }
 
+// What a tick in the list, and so the question after it, costs: every package judged again, after the ticked
+// ones before it.
+void judgeAgain(Run& run) {
+    listInto(run, false, Listed::JudgedAgain);
+}
+
 void send(Run& run) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir folder;
@@ -112,6 +129,7 @@ void send(Run& run) {
 const Entry receiveEntry("exchange: list and receive 100 packages", receive);
 const Entry listEntry("exchange: list 100 packages", list);
 const Entry listAgainEntry("exchange: list 100 packages already received", listAgain);
+const Entry judgeAgainEntry("exchange: judge 100 listed packages again after a tick", judgeAgain);
 const Entry sendEntry("exchange: send all school tables", send);
 
 }  // namespace
