@@ -122,7 +122,8 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement) {
 Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
     : session_(session),
       intake_(intake),
-      package_(path, session.root().path("temp")),
+      package_(std::in_place, path, session.root().path("temp")),
+      manifest_(package_->manifest()),
       routes_(intake.routes(manifest())) {
     const QString year = session.year1().text("year1").trimmed();
     if (intake.conditional && manifest().year != year) {
@@ -134,11 +135,22 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
 
 void Delivery::unpack() {
     for (const Manifest::Entry& entry : manifest().tables) {
-        package_.table(*entry.table);
+        package_->table(*entry.table);
     }
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
     }
+}
+
+void Delivery::lighten() {
+    for (const QString& unit : read_.units) {
+        shown_.emplace(unit, unitShown(unit));
+    }
+    replaced();
+    for (Parcel& parcel : parcels_) {
+        parcel.rows.reset();
+    }
+    package_.reset();
 }
 
 Units Delivery::touched() const {
@@ -331,7 +343,7 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
 }
 
 void Delivery::read(const Route& route) {
-    const store::Table& rows = package_.table(*route.source);
+    const store::Table& rows = package_->table(*route.source);
     Units units = unitsOf(rows, *route.source);
     requireWholeUnits(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
@@ -436,7 +448,11 @@ void Delivery::checkRegistered(const Foresight& foresight) const {
 
 QString Delivery::unitShown(const QString& unit) const {
     for (const Parcel& parcel : parcels_) {
-        if (const store::RecordList found = parcel.rows.find(unit); !found.empty()) {
+        if (!parcel.rows) {
+            const auto shown = shown_.find(unit);
+            return shown == shown_.end() ? QString("代码(%1)").arg(unit) : shown->second;
+        }
+        if (const store::RecordList found = parcel.rows->find(unit); !found.empty()) {
             return unitOfRow(*parcel.target, found.front());
         }
     }
@@ -454,7 +470,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
     store::TableEdit& edit = transaction.edit(target.path);
     if (target.family == Family::Transcription) {
         edit.clear();
-        for (const store::RecordView row : parcel.rows) {
+        for (const store::RecordView row : *parcel.rows) {
             edit.append(row);
         }
         return;
@@ -465,7 +481,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
         if (!judgement_.units.contains(unit) || keepsOurs(target, unit)) {
             continue;
         }
-        const store::RecordList found = parcel.rows.find(unit);
+        const store::RecordList found = parcel.rows->find(unit);
         std::vector<store::Record> rows;
         rows.reserve(found.size());
         for (const store::RecordView row : found) {

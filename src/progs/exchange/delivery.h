@@ -55,10 +55,13 @@ public:
     // Tests what the manifest alone can tell.
     Delivery(survey::Session& session, const Intake& intake, const QString& path);
 
-    const Manifest& manifest() const { return package_.manifest(); }
+    const Manifest& manifest() const { return manifest_; }
 
     // Reads and tests every table.
     void unpack();
+    // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
+    // again without holding them all.
+    void lighten();
 
     // What taking the package may change, whatever is stored: its units, the units that its sender's earlier
     // packages brought, and its sender.
@@ -80,7 +83,7 @@ private:
     // What the package holds for one of our tables: its rows, and the units they belong to.
     struct Parcel {
         const survey::TableDef* target;
-        store::Table rows;
+        std::optional<store::Table> rows;  // none once lightened
         Units units;
     };
 
@@ -107,7 +110,8 @@ private:
 
     survey::Session& session_;
     Intake intake_;
-    Package package_;
+    std::optional<Package> package_;  // none once lightened
+    Manifest manifest_;
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
     Judgement read_;  // what its tables hold, before it is judged
@@ -115,6 +119,7 @@ private:
     LedgerChange change_;
     Units notHeld_;  // units of the ledger under its sender that a complete package does not hold
     mutable std::optional<Units> stored_;
+    std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
 };
 
 }  // namespace morvel::exchange

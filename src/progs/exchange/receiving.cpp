@@ -287,6 +287,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
             try {
                 delivery = std::make_unique<Delivery>(session, intake, offer.path);
                 delivery->unpack();
+                delivery->lighten();
                 offer.caution = caution(delivery->manifest());
             } catch (const Error& error) {
                 delivery.reset();
