@@ -27,7 +27,7 @@ QString sentence(const QString& note) {
     return note.isEmpty() ? note : note + "。";
 }
 
-void addOffer(ListGrid& grid, const exchange::Offer& offer, bool ticked) {
+void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Intake& intake, bool ticked) {
     QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
@@ -44,7 +44,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer, bool ticked) {
     const exchange::Judgement& judgement = offer.judgement;
     cells[7] = withdrawal(judgement.withdrawn, true) +
                sentence(exchange::outsideNote(*offer.manifest, judgement.outside)) +
-               sentence(exchange::olderNote(*offer.manifest, judgement)) + offer.caution;
+               sentence(exchange::olderNote(*offer.manifest, judgement, intake)) + offer.caution;
     grid.addRow(cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 
@@ -117,7 +117,7 @@ void ReceiveForm::fill() {
     filling_ = true;
     grid_->setRowCount(0);
     for (std::size_t offer = 0; offer < listing_->offers().size(); ++offer) {
-        addOffer(*grid_, listing_->offers()[offer], listing_->isTicked(offer));
+        addOffer(*grid_, listing_->offers()[offer], intake_, listing_->isTicked(offer));
     }
     filling_ = false;
     if (current >= 0 && current < grid_->rowCount()) {

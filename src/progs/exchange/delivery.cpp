@@ -94,7 +94,7 @@ QString madeShown(const QDateTime& made) {
     return made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
 }
 
-QString olderNote(const Manifest& manifest, const Judgement& judgement) {
+QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake) {
     Units newer = judgement.older;
     QStringList notes;
     for (const auto& [made, units] : judgement.withdrawnLater) {
@@ -116,7 +116,15 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement) {
         return {};
     }
     // A package made on a machine whose clock ran ahead would otherwise lock out every later correction.
-    return notes.join("；") + "；确实要改回旧文件的数据，请先删除该单位，再接收";
+    if (judgement.unlisted.size() < judgement.older.size()) {
+        notes << "确实要改回旧文件的数据，请先删除该单位，再接收";
+    }
+    // Nothing of a unit that is not in the register is stored that the package could undo.
+    if (!judgement.unlisted.empty()) {
+        notes << QString("没有登记的单位，确实要接收，请用“无条件接收全部%1”")
+                     .arg(intake.family == Family::School ? "学校基表" : "县(乡)基表");
+    }
+    return notes.join("；");
 }
 
 Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
@@ -170,7 +178,7 @@ const Judgement& Delivery::judge(const Foresight& foresight) {
     notHeld_.clear();
     const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
-    leaveOutOlder(ledger, origins);
+    leaveOutOlder(foresight, ledger, origins);
     checkArea();
     if (isWhole()) {
         findWithdrawn(foresight, ledger, origins);
@@ -233,7 +241,8 @@ void Delivery::stage(store::Transaction& transaction) const {
     ledger({}).write(transaction, change_);
 }
 
-void Delivery::leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins) {
+void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
+                             const std::map<QString, Origin>& origins) {
     // The lines of a transcription are groups and totals, and the whole table is replaced.
     if (manifest().family() == Family::Transcription) {
         return;
@@ -243,17 +252,26 @@ void Delivery::leaveOutOlder(const Ledger& ledger, const std::map<QString, Origi
     const QDateTime last = isWhole() ? ledger.lastComplete() : QDateTime();
     const bool superseded = isOlderThan(last);
     const QString branch = sendersBranch();
+    const store::Table stored = session_.open(unitRegister());
+    const auto withdrawnAt = [&](const QString& unit, const QDateTime& when) {
+        judgement_.older.insert(unit);
+        judgement_.withdrawnLater[when].insert(unit);
+        if (!isRegistered(foresight, stored, unit)) {
+            judgement_.unlisted.insert(unit);
+        }
+    };
     for (const QString& unit : read_.units) {
         const auto found = origins.find(unit);
         const Origin origin = found == origins.end() ? Origin() : found->second;
         if (isOlderThan(origin.made)) {
             judgement_.older.insert(unit);
+        } else if (!intake_.conditional) {
+            // What its sender withdrew since is not stored: the unconditional receive takes it.
+            continue;
         } else if (origin.withdrawer == ledger.source() && isOlderThan(origin.withdrawn)) {
-            judgement_.older.insert(unit);
-            judgement_.withdrawnLater[origin.withdrawn].insert(unit);
+            withdrawnAt(unit, origin.withdrawn);
         } else if (superseded && unit.startsWith(branch)) {
-            judgement_.older.insert(unit);
-            judgement_.withdrawnLater[last].insert(unit);
+            withdrawnAt(unit, last);
         }
     }
     for (const QString& unit : judgement_.older) {
@@ -396,7 +414,7 @@ void Delivery::requireUnits() const {
         return;
     }
     QString why = outsideNote(manifest(), judgement_.outside);
-    if (const QString older = olderNote(manifest(), judgement_); !older.isEmpty()) {
+    if (const QString older = olderNote(manifest(), judgement_, intake_); !older.isEmpty()) {
         why += (why.isEmpty() ? "" : "；") + older;
     }
     if (!why.isEmpty()) {

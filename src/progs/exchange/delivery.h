@@ -26,6 +26,7 @@ struct Judgement {
     // held, which are not taken either; of these, the latter by when that package was made.
     Units older;
     std::map<QDateTime, Units> withdrawnLater;
+    Units unlisted;  // of the latter, those that the register lacks, which no deletion reaches
     // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
     // earlier package brought, which are deleted, and those that another sender brought last, which stay.
     Units withdrawn;
@@ -42,8 +43,8 @@ QString outsideNote(const Manifest& manifest, const Units& outside);
 // When a package was made, in the clerk's time: "2005-10-08 09:30:00".
 QString madeShown(const QDateTime& made);
 // "1 个单位已接收过比本文件新的数据，没有接收：370102001001；…", and the units that the sender's later
-// package no longer held, by when it was made, with the way back; empty if there are none.
-QString olderNote(const Manifest& manifest, const Judgement& judgement);
+// package no longer held, by when it was made, with the way back for each; empty if there are none.
+QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake);
 
 // As the entry form and the workbook import leave them, a unit's rows in a table are its full set, each row
 // once: a package that lacks rows would cut the stored ones. An Error that names the first unit that is not
@@ -97,7 +98,8 @@ private:
     bool holds(const QString& unit) const;
     bool isOlderThan(const QDateTime& made) const;
     bool isRegistered(const Foresight& foresight, const store::Table& stored, const QString& unit) const;
-    void leaveOutOlder(const Ledger& ledger, const std::map<QString, Origin>& origins);
+    void leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
+                       const std::map<QString, Origin>& origins);
     void findWithdrawn(const Foresight& foresight, const Ledger& ledger,
                        const std::map<QString, Origin>& origins);
     void noteChange(const Ledger& ledger, const std::map<QString, Origin>& origins);

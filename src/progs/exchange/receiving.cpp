@@ -74,7 +74,8 @@ QString successLine(const Manifest& manifest, const Judgement& judgement, const 
                     .arg(judgement.kept.size())
                     .arg(codesOf(judgement.kept));
     }
-    for (const QString& note : {outsideNote(manifest, judgement.outside), olderNote(manifest, judgement)}) {
+    for (const QString& note :
+         {outsideNote(manifest, judgement.outside), olderNote(manifest, judgement, intake)}) {
         if (!note.isEmpty()) {
             line += "；" + note;
         }

@@ -304,8 +304,7 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
         transaction.commit();
     }
     handOver(county, first);
-    EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("P1.zip->未接收：1 个单位已接收过比本文件新的数据")));
+    EXPECT_THAT(county.receiveAll().front(), HasSubstr("P1.zip->未接收：1 个单位已接收过比本文件新的数据"));
     QFile::remove(county.inbox() + "/P1.zip");
     handOver(county, own);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
@@ -392,23 +391,28 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     QDir().mkpath(county.inbox());
 
     // What holds each unit back is said: newer data, or the sender's newer package that no longer held it.
+    // For a unit that is no longer registered, the way back is the unconditional receive.
     handOver(county, pk1);
     const QString withdrawn = madeShown(Package(pk2, folder).manifest().made);
-    EXPECT_THAT(county.receiveAll(),
-                ElementsAre("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；2 "
-                            "个单位在370102001000 " +
-                            withdrawn.toStdString() +
-                            " 制作的文件中已不再上报，没有接收：370102001002 370102001003；确实要改回旧文件的"
-                            "数据，请先删除该单位，再接收"));
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    EXPECT_EQ(
+        listOffers(*county, intake, county.inbox()).front().refusal.toStdString(),
+        "1 个单位已接收过比本文件新的数据，没有接收：370102001001；2 个单位在370102001000 " +
+            withdrawn.toStdString() +
+            " 制作的文件中已不再上报，没有接收：370102001002 370102001003；确实要改回旧文件的数据，请先删除"
+            "该单位，再接收；没有登记的单位，确实要接收，请用“无条件接收全部学校基表”");
+    EXPECT_THAT(county.receiveAll().front(), StartsWith("pk1.zip->未接收：1 个单位已接收过比本文件新的数据"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
 
     upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
                     upkeep::recordsOfUnit("370102001001"))
         .commit();
-    EXPECT_THAT(county.receiveAll(), ElementsAre(AllOf(HasSubstr("，1 个单位"),
-                                                       HasSubstr("没有接收：370102001002 370102001003"))));
+    EXPECT_THAT(county.receiveAll().front(),
+                AllOf(HasSubstr("，1 个单位"), HasSubstr("没有接收：370102001002 370102001003")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2", "370102001003=3"));
 }
 
 // A complete package speaks for every unit under its sender, also for those that it does not hold: the
@@ -437,7 +441,8 @@ TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
         madeShown(Package(pk2, folder).manifest().made).toStdString() +
         " 制作的文件中已不再上报，没有接收：370102001002；";
     EXPECT_THAT(offers.front().refusal.toStdString(), StartsWith(older));
-    EXPECT_THAT(county.receiveAll(), ElementsAre(StartsWith("pk1.zip->未接收：" + older)));
+    EXPECT_THAT(county.receiveAll().front(),
+                StartsWith("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
 
