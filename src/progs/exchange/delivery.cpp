@@ -252,11 +252,14 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
     const QDateTime last = isWhole() ? ledger.lastComplete() : QDateTime();
     const bool superseded = isOlderThan(last);
     const QString branch = sendersBranch();
-    const store::Table stored = session_.open(unitRegister());
+    std::optional<store::Table> stored;
     const auto withdrawnAt = [&](const QString& unit, const QDateTime& when) {
         judgement_.older.insert(unit);
         judgement_.withdrawnLater[when].insert(unit);
-        if (!isRegistered(foresight, stored, unit)) {
+        if (!stored) {
+            stored = session_.open(unitRegister());
+        }
+        if (!isRegistered(foresight, *stored, unit)) {
             judgement_.unlisted.insert(unit);
         }
     };
