@@ -157,6 +157,24 @@ void handOver(Office& receiver, const QString& package) {
     ASSERT_TRUE(QFile::copy(package, receiver.inbox() + '/' + QFileInfo(package).fileName()));
 }
 
+QString townshipPackage(const QString& folder, const QString& name,
+                        const std::vector<std::pair<QString, int>>& schools) {
+    Office township(Level::Township);
+    for (const auto& [code, figure] : schools) {
+        township.addSchool(code, figure);
+    }
+    return kept(township, folder, name);
+}
+
+// Each in a run of its own, in the order given.
+void receiveEach(Office& receiver, const std::vector<QString>& packages) {
+    for (const QString& package : packages) {
+        handOver(receiver, package);
+        receiver.receiveAll();
+        QFile::remove(receiver.inbox() + '/' + QFileInfo(package).fileName());
+    }
+}
+
 TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
     Office county(Level::County);
     const QString folder = county->root().path("上报");
@@ -224,25 +242,35 @@ TEST(Receiving, WhenAUnitsDataWereMadeFollowsARecoding) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001007=5"));
 }
 
+// A ledger as an earlier release laid it out: units and their sources, with `made` where it is given.
+void writeEarlierLedger(Office& office, const std::vector<std::pair<QString, QString>>& records,
+                        const QString& made = {}) {
+    std::vector<store::Field> fields{store::Field::text("unit", 17), store::Field::text("source", 16)};
+    if (!made.isEmpty()) {
+        fields.push_back(store::Field::text("made", 24));
+    }
+    const store::Schema schema(fields, {"unit"});
+    store::Transaction transaction(office->store());
+    store::TableEdit& ledger = transaction.create(survey::sharedPath("senders"), schema);
+    store::Record record(schema);
+    for (const auto& [unit, source] : records) {
+        record.setText("unit", unit);
+        record.setText("source", source);
+        if (!made.isEmpty()) {
+            record.setText("made", made);
+        }
+        ledger.append(record);
+    }
+    transaction.commit();
+}
+
 // The ledger as release 1.0.0 laid it out, which did not know when a package was made.
 TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     Office county(Level::County);
     const QString path = survey::sharedPath("senders");
-    {
-        const store::Schema first({store::Field::text("unit", 17), store::Field::text("source", 16)},
-                                  {"unit"});
-        store::Transaction transaction(county->store());
-        store::TableEdit& ledger = transaction.create(path, first);
-        store::Record record(first);
-        for (const auto& [unit, source] : {std::pair{"gxj11370102001001", "3701020010002005"},
-                                           {"gxj11370102001002", "3701020010002005"},
-                                           {"gfj11370102002000", "3701020020002005"}}) {
-            record.setText("unit", unit);
-            record.setText("source", source);
-            ledger.append(record);
-        }
-        transaction.commit();
-    }
+    writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005"},
+                                {"gxj11370102001002", "3701020010002005"},
+                                {"gfj11370102002000", "3701020020002005"}});
     const auto ledger = [&] {
         QStringList entries;
         for (const store::RecordView record : county->store().open(path)) {
@@ -273,36 +301,20 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
 // last complete package was made when it was withdrawn is taken to have withdrawn it, and no other.
 TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
     const QTemporaryDir folder;
-    Office township(Level::Township);
-    township.addSchool("370102001001", 1);
-    township.addSchool("370102001003", 3);
-    const QString first = kept(township, folder.path(), "P1.zip");
+    const QString first =
+        townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}, {"370102001003", 3}});
     const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
-    Office corrected(Level::Township);
-    corrected.addSchool("370102001001", 11);
-    const QString second = kept(corrected, folder.path(), "P2.zip");
+    const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001001", 11}});
     const QString made = Package(second, folder.path()).manifest().made.toUTC().toString(Qt::ISODateWithMs);
 
     Office county(Level::County);
     county.addSchool("370102001001", 11);
     const QString path = survey::sharedPath("senders");
-    {
-        const store::Schema last({store::Field::text("unit", 17), store::Field::text("source", 16),
-                                  store::Field::text("made", 24)},
-                                 {"unit"});
-        store::Transaction transaction(county->store());
-        store::TableEdit& ledger = transaction.create(path, last);
-        store::Record record(last);
-        for (const auto& [unit, source] : {std::pair{"gxj11370102001001", "3701020010002005"},
-                                           {"gxj11370102001003", ""},
-                                           {"=3701020010002005", "3701020010002005"}}) {
-            record.setText("unit", unit);
-            record.setText("source", source);
-            record.setText("made", made);
-            ledger.append(record);
-        }
-        transaction.commit();
-    }
+    writeEarlierLedger(county,
+                       {{"gxj11370102001001", "3701020010002005"},
+                        {"gxj11370102001003", ""},
+                        {"=3701020010002005", "3701020010002005"}},
+                       made);
     handOver(county, first);
     EXPECT_THAT(county.receiveAll().front(), HasSubstr("P1.zip->未接收：1 个单位已接收过比本文件新的数据"));
     QFile::remove(county.inbox() + "/P1.zip");
@@ -570,16 +582,11 @@ TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
 // and the confirmation announce is what the receipt does; a tick judges them all again.
 TEST(Receiving, TheListJudgesTheTickedPackagesAsTheReceiptWill) {
     const QTemporaryDir folder;
-    Office township(Level::Township);
-    township.addSchool("370102001001", 1);
-    township.addSchool("370102001002", 2);
-    township.addSchool("370102001003", 3);
-    const QString first = kept(township, folder.path(), "P1.zip");
+    const QString first = townshipPackage(folder.path(), "P1.zip",
+                                          {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
     const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
-    Office corrected(Level::Township);
-    corrected.addSchool("370102001001", 11);
-    corrected.addSchool("370102001004", 14);
-    const QString second = kept(corrected, folder.path(), "P2.zip");
+    const QString second =
+        townshipPackage(folder.path(), "P2.zip", {{"370102001001", 11}, {"370102001004", 14}});
     Office school(Level::School);
     school.addSchool("370102001004", 40);
     const QString single = folder.filePath("S4.zip");
@@ -660,13 +667,9 @@ TEST(Receiving, TheListJudgesTheTickedPackagesAsTheReceiptWill) {
 // sender's later single-table package refreshed; and any township's package withdraws, not just the first's.
 TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
     const QTemporaryDir folder;
-    Office first(Level::Township);
-    first.addSchool("370102001001", 1);
-    first.addSchool("370102001002", 2);
-    const QString complete = kept(first, folder.path(), "complete.zip");
-    Office older(Level::Township);
-    older.addSchool("370102001001", 11);
-    const QString withdrawing = kept(older, folder.path(), "withdrawing.zip");
+    const QString complete =
+        townshipPackage(folder.path(), "complete.zip", {{"370102001001", 1}, {"370102001002", 2}});
+    const QString withdrawing = townshipPackage(folder.path(), "withdrawing.zip", {{"370102001001", 11}});
     Office refreshed(Level::Township);
     refreshed.addSchool("370102001002", 22);
     const QString refreshing = folder.filePath("refreshing.zip");
@@ -675,11 +678,7 @@ TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
 
     Office county(Level::County);
     sendTownship(county, {{"370102002001", 3}, {"370102002002", 4}});
-    for (const QString& package : {complete, refreshing, withdrawing}) {
-        handOver(county, package);
-        county.receiveAll();
-        QFile::remove(county.inbox() + '/' + QFileInfo(package).fileName());
-    }
+    receiveEach(county, {complete, refreshing, withdrawing});
     EXPECT_THAT(figures(*county, "gxj2"),
                 ElementsAre("370102001001=11", "370102001002=22", "370102002001=3", "370102002002=4"));
 
@@ -694,20 +693,12 @@ TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
 TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
     const QTemporaryDir folder;
     const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
-    Office township(Level::Township);
-    township.addSchool("370102001001", 1);
-    township.addSchool("370102001003", 3);
-    const QString first = kept(township, folder.path(), "P1.zip");
-    Office corrected(Level::Township);
-    corrected.addSchool("370102001001", 11);
-    const QString second = kept(corrected, folder.path(), "P2.zip");
+    const QString first =
+        townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}, {"370102001003", 3}});
+    const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001001", 11}});
 
     Office county(Level::County);
-    for (const QString& package : {own, first, second}) {
-        handOver(county, package);
-        county.receiveAll();
-        QFile::remove(county.inbox() + '/' + QFileInfo(package).fileName());
-    }
+    receiveEach(county, {own, first, second});
     EXPECT_THAT(reportOf(*county),
                 ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001003，其中 1 个单位以前由 "
                                       "370102001003 报送，可以再接收其文件：370102001003")));
