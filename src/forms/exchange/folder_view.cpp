@@ -10,6 +10,7 @@
 #include "forms/viewer/table_viewer.h"
 #include "progs/exchange/package.h"
 #include "store/error.h"
+#include "survey/outside_table.h"
 
 namespace morvel::forms {
 namespace {
@@ -27,7 +28,7 @@ QString faultsOf(const store::RecordList& records) {
     int count = 0;
     for (std::size_t row = 0; row < records.size(); ++row) {
         for (const store::Field& field : fields) {
-            if (const QString fault = exchange::faultOfField(records[row], field);
+            if (const QString fault = survey::faultOfField(records[row], field);
                 !fault.isEmpty() && count++ == 0) {
                 first = QString("第 %1 条记录的 %2 %3").arg(row + 1).arg(field.name, fault);
             }

@@ -12,8 +12,8 @@
 
 #include "forms/grid_roles.h"
 #include "forms/look.h"
-#include "progs/exchange/package.h"
 #include "store/gbk.h"
+#include "survey/outside_table.h"
 #include "survey/session.h"
 
 namespace morvel::forms {
@@ -34,7 +34,7 @@ int dataColumnOf(const QString& field) {
 // control character, show as "?", as a table from outside may have them.
 QString shown(const store::RecordView& record, const store::Field& field) {
     if (field.isNumber()) {
-        return exchange::faultOfField(record, field).isEmpty() ? record.text(field) : "?";
+        return survey::faultOfField(record, field).isEmpty() ? record.text(field) : "?";
     }
     return gbk::printable(record.text(field).replace(QChar::ReplacementCharacter, u'?'));
 }

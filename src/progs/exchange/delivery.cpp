@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "progs/exchange/lossless.h"
-#include "progs/exchange/row_set.h"
 #include "store/error.h"
+#include "survey/outside_table.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::exchange {
@@ -30,7 +30,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
         for (const QString& unit : units) {
             if (const store::RecordList found = rows.find(unit); found.size() > kMostRowsOfUnit) {
-                throw Error(QString("%1 中%2的记录过多").arg(table.code, unitOfRow(table, found.front())));
+                throw Error(
+                    QString("%1 中%2的记录过多").arg(table.code, survey::unitOfRow(table, found.front())));
             }
         }
     }
@@ -40,7 +41,7 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
 }  // namespace
 
 void requireWholeUnits(const store::Table& rows, const TableDef& table) {
-    if (const QStringList faults = rowSetFaults(table, rows.stored()); !faults.isEmpty()) {
+    if (const QStringList faults = survey::rowSetFaults(table, rows.stored()); !faults.isEmpty()) {
         throw Error(faults.front());
     }
 }
@@ -474,7 +475,7 @@ QString Delivery::unitShown(const QString& unit) const {
             return shown == shown_.end() ? QString("代码(%1)").arg(unit) : shown->second;
         }
         if (const store::RecordList found = parcel.rows->find(unit); !found.empty()) {
-            return unitOfRow(*parcel.target, found.front());
+            return survey::unitOfRow(*parcel.target, found.front());
         }
     }
     return QString("代码(%1)").arg(unit);

@@ -60,16 +60,6 @@ void holdToSender(Manifest& manifest) {
 
 }  // namespace
 
-QString readable(QString text) {
-    // A line break or a tab only parts words.
-    for (QChar& character : text) {
-        if (character.isSpace() && character.category() == QChar::Other_Control) {
-            character = u' ';
-        }
-    }
-    return gbk::printable(text);
-}
-
 Manifest Manifest::parse(const QByteArray& json) {
     const QJsonObject object = QJsonDocument::fromJson(json).object();
     require(object.contains("format"), "格式");

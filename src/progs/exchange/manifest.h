@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "survey/outside_table.h"
 #include "survey/table_def.h"
 
 namespace morvel::exchange {
@@ -18,8 +19,8 @@ inline constexpr std::int64_t kMostRecords = 3'000'000;  // in a table
 inline constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kLargestUnpacked = std::uint64_t{8} << 30;
 
-// Text from outside as a line or cell may show it: a control character becomes a blank or "?".
-QString readable(QString text);
+// Text from outside as a line or cell shows it.
+using survey::readable;
 
 struct Manifest {
     // One table of the package.

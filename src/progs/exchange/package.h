@@ -14,14 +14,6 @@
 
 namespace morvel::exchange {
 
-// How a message names the unit of a received row: "学校(370102001001)", or by its name where the code is
-// blank.
-QString unitOfRow(const survey::TableDef& table, const store::RecordView& row);
-
-// What the reader of a package finds wrong with a field of a record from outside, in its words: text that is
-// no GBK a clerk could type, a figure that is no number. Nothing where it would take the field.
-QString faultOfField(const store::RecordView& record, const store::Field& field);
-
 class Package {
 public:
     // Tables are unpacked in `scratchFolder`, and leave nothing there.

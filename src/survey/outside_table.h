@@ -1,0 +1,40 @@
+// A table written elsewhere, as a package or last year's files bring it, which is trusted in nothing: before
+// any of it is used, it must be one that our own forms and workbook import could have left.
+//
+//     testOutsideTable(definition, table);                     // an Error at the first fault of a record
+//     const QStringList faults = rowSetFaults(definition, table.stored());
+//     // "gxj99 中学校(370102001001)缺少编号 03、05 的行", "gxj2 中学校(370102001002)的编号 02 重复"
+#pragma once
+
+#include <QStringList>
+
+#include "store/table.h"
+#include "survey/table_def.h"
+
+namespace morvel::survey {
+
+// Text from outside as a line or cell may show it: a control character becomes a blank or "?".
+QString readable(QString text);
+
+// How a message names the unit of a row: "学校(370102001001)", or by its name where the code is blank.
+QString unitOfRow(const TableDef& table, const store::RecordView& row);
+
+// What the reader of a package finds wrong with a field of a record from outside, in its words: text that is
+// no GBK a clerk could type, a figure that is no number. Nothing where it would take the field.
+QString faultOfField(const store::RecordView& record, const store::Field& field);
+
+// An Error that gives the first reason why `received` cannot be stored in a table of `definition` without
+// loss, or holds what our table would not: a field missing or of another type, a code or text of bytes that
+// no clerk typed, a row code that is none of the table's, a figure that is no number or does not fit.
+void testOutsideTable(const TableDef& definition, const store::Table& received);
+
+// A unit's rows in a table of numbered rows are the table's full set, each row once, as the entry form and
+// the workbook import leave them. Whether the units of `table` hold each of its rows once: registers and
+// transcriptions do not.
+bool hasRowSets(const TableDef& table);
+
+// A line for each fault of a unit of `rows`, in the order of the units' codes; empty if `table` has no row
+// sets or every unit holds its full set once. `rows` may come in any order.
+QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows);
+
+}  // namespace morvel::survey
