@@ -39,14 +39,20 @@ QString faultOfText(std::string_view bytes) {
 // workbook import would let into it.
 class TableTest {
 public:
-    TableTest(const TableDef& definition, const store::Table& received)
+    TableTest(const TableDef& definition, const store::Table& received, const QString& shown,
+              Completeness completeness)
         : definition_(definition),
-          name_(definition.code),
+          name_(shown),
           ours_(definition.schema()),
           code_(&received.field(definition.codeField())),
-          rowCode_(definition.hasField("bh") ? &received.field("bh") : nullptr) {
+          rowCode_(definition.hasField("bh") ? &received.field("bh") : nullptr),
+          // The row codes of a table of row sets are tested with its sets, which name every stray one.
+          testsRowCode_(rowCode_ && !hasRowSets(definition)) {
         for (const Field& wanted : ours_.fields()) {
             const Field* found = received.schema().find(wanted.name);
+            if (!found && completeness == Completeness::Partial) {
+                continue;
+            }
             if (!found || found->type != wanted.type) {
                 throw Error(
                     QString(found ? "%1 中字段 %2 的类型不对" : "%1 缺少字段 %2").arg(name_, wanted.name));
@@ -71,7 +77,7 @@ public:
                 failAt(record, *field, fault);
             }
         }
-        if (rowCode_ && !isRowCode(record.bytes(*rowCode_))) {
+        if (testsRowCode_ && !isRowCode(record.bytes(*rowCode_))) {
             failAt(record, *rowCode_, "不是本表的编号");
         }
         for (const auto& [field, wanted] : numbers_) {
@@ -94,9 +100,13 @@ private:
         return row >= 1 && row <= definition_.rowCount();
     }
 
+    // "工基2 中，学校(370102001001)编号 01 的 x1 不是数字"
     [[noreturn]] void failAt(const store::RecordView& record, const Field& field,
                              const QString& fault) const {
-        throw Error(QString("%1 中%2的 %3 %4").arg(name_, unitOfRow(definition_, record), field.name, fault));
+        const int row = rowCode_ && &field != rowCode_ ? rowNumber(record.bytes(*rowCode_)) : 0;
+        throw Error(QString("%1 中，%2%3的 %4 %5")
+                        .arg(name_, unitOfRow(definition_, record),
+                             row > 0 ? "编号 " + rowCode(row) + " " : "", field.name, fault));
     }
 
     void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
@@ -107,7 +117,10 @@ private:
             }
             return;
         }
-        const std::optional<Decimal> value = Decimal::parse(record.bytes(field));
+        // The store reads a NUL as a blank, as some writers pad with it, but would copy it as it stands.
+        const std::string_view bytes = record.bytes(field);
+        const std::optional<Decimal> value =
+            bytes.find('\0') == std::string_view::npos ? Decimal::parse(bytes) : std::nullopt;
         if (!value) {
             fail("不是数字");
         } else if (value->rounded(wanted.decimals) != *value) {
@@ -124,6 +137,7 @@ private:
     store::Schema ours_;
     const Field* code_;
     const Field* rowCode_;
+    bool testsRowCode_;
     Pairs numbers_;
     Pairs unlike_;
     std::vector<const Field*> texts_;
@@ -133,7 +147,7 @@ struct Unit {
     QString shown;
     std::bitset<100> present;
     std::bitset<100> repeated;
-    bool strayRow = false;  // a row whose number is none of the table's
+    QStringList strayCodes;  // as found, of the rows whose number is none of the table's
 };
 
 // "02、04" for the rows set in `rows`.
@@ -177,8 +191,9 @@ QString faultOfField(const store::RecordView& record, const store::Field& field)
     return field.type == store::Field::Type::Text ? faultOfText(record.bytes(field)) : QString();
 }
 
-void testOutsideTable(const TableDef& definition, const store::Table& received) {
-    TableTest test(definition, received);
+void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
+                      Completeness completeness) {
+    TableTest test(definition, received, shown, completeness);
     for (const store::RecordView record : received) {
         test.run(record);
     }
@@ -188,7 +203,8 @@ bool hasRowSets(const TableDef& table) {
     return !table.isRegister() && table.family != Family::Transcription && table.hasField("bh");
 }
 
-QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows) {
+QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, const QString& shown,
+                         Completeness completeness) {
     if (!hasRowSets(table) || rows.empty()) {
         return {};
     }
@@ -211,20 +227,24 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows) {
         const int number = rowNumber(row.bytes(rowCode));
         if (number >= 1 && number <= rowCount) {
             (unit->present[number] ? unit->repeated : unit->present).set(number);
-        } else {
-            unit->strayRow = true;
+        } else if (const QString found = readable(row.text(rowCode).trimmed());
+                   !unit->strayCodes.contains(found)) {
+            unit->strayCodes << found;
         }
     }
     QStringList faults;
     for (const auto& [bytes, each] : units) {
-        if (each.strayRow) {
-            faults << QString("%1 中%2的 bh 不是本表的编号").arg(table.code, each.shown);
+        if (!each.strayCodes.isEmpty()) {
+            QStringList found = each.strayCodes;
+            std::ranges::replace(found, QString(), QString("(空)"));
+            faults << QString("%1 中，%2的编号 %3 不是本表的编号").arg(shown, each.shown, found.join(u'、'));
         }
-        if (const QString missing = absentRows(each.present, rowCount); !missing.isEmpty()) {
-            faults << QString("%1 中%2缺少编号 %3 的行").arg(table.code, each.shown, missing);
+        if (const QString missing = absentRows(each.present, rowCount);
+            !missing.isEmpty() && completeness == Completeness::Whole) {
+            faults << QString("%1 中，%2缺少编号 %3 的行").arg(shown, each.shown, missing);
         }
         if (each.repeated.any()) {
-            faults << QString("%1 中%2的编号 %3 重复").arg(table.code, each.shown, rowCodes(each.repeated));
+            faults << QString("%1 中，%2的编号 %3 重复").arg(shown, each.shown, rowCodes(each.repeated));
         }
     }
     return faults;

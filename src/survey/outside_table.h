@@ -1,9 +1,12 @@
 // A table written elsewhere, as a package or last year's files bring it, which is trusted in nothing: before
 // any of it is used, it must be one that our own forms and workbook import could have left.
 //
-//     testOutsideTable(definition, table);                     // an Error at the first fault of a record
-//     const QStringList faults = rowSetFaults(definition, table.stored());
-//     // "gxj99 中学校(370102001001)缺少编号 03、05 的行", "gxj2 中学校(370102001002)的编号 02 重复"
+//     testOutsideTable(definition, table, definition.label());  // an Error at the first fault of a record
+//     const QStringList faults = rowSetFaults(definition, table.stored(), definition.label());
+//     // "工基99 中，学校(370102001001)缺少编号 03、05 的行", "工基2 中，学校(370102001002)的编号 07
+//     不是本表的编号"
+//
+// The lines name the table as `shown`: by its caption's label, or by the file it was read from.
 #pragma once
 
 #include <QStringList>
@@ -12,6 +15,11 @@
 #include "survey/table_def.h"
 
 namespace morvel::survey {
+
+// What a reader asks of a table from outside. A package brings our tables whole; last year's files may come
+// from a release whose tables had fields or rows that ours do not, or lacked some of ours, and the fields and
+// rows that they lack are passed over.
+enum class Completeness { Whole, Partial };
 
 // Text from outside as a line or cell may show it: a control character becomes a blank or "?".
 QString readable(QString text);
@@ -25,16 +33,20 @@ QString faultOfField(const store::RecordView& record, const store::Field& field)
 
 // An Error that gives the first reason why `received` cannot be stored in a table of `definition` without
 // loss, or holds what our table would not: a field missing or of another type, a code or text of bytes that
-// no clerk typed, a row code that is none of the table's, a figure that is no number or does not fit.
-void testOutsideTable(const TableDef& definition, const store::Table& received);
+// no clerk typed, a figure that is no number or that our field cannot hold. The row codes of a table of row
+// sets are left to rowSetFaults().
+void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
+                      Completeness completeness = Completeness::Whole);
 
 // A unit's rows in a table of numbered rows are the table's full set, each row once, as the entry form and
 // the workbook import leave them. Whether the units of `table` hold each of its rows once: registers and
 // transcriptions do not.
 bool hasRowSets(const TableDef& table);
 
-// A line for each fault of a unit of `rows`, in the order of the units' codes; empty if `table` has no row
-// sets or every unit holds its full set once. `rows` may come in any order.
-QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows);
+// A line for each fault of a unit of `rows`, in the order of the units' codes: the row codes that are none of
+// the table's, as found, the rows that it lacks and those that it repeats. Empty if `table` has no row sets
+// or every unit holds its full set once. `rows` may come in any order.
+QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, const QString& shown,
+                         Completeness completeness = Completeness::Whole);
 
 }  // namespace morvel::survey

@@ -250,12 +250,12 @@ TEST_F(ExchangeTest, TheSendingFormsRefuseUnitsWhoseRowsAreNotTheirTablesFullSet
     driver.menu({"数据管理", "报表转换", "县(乡)级综表转换为县(乡)基表并上报"});
     EXPECT_EQ(driver.click("否").form, "convxfz");
     EXPECT_THAT(shown(), HasSubstr("以下综表的数据行不全或有重复，上级无法接收，不能转换：\n"
-                                   "gfz2 中单位(370122000000)缺少编号 02 的行\n请重新汇总后再转换。"));
+                                   "工综2表 中，单位(370122000000)缺少编号 02 的行\n请重新汇总后再转换。"));
     EXPECT_THROW(driver.click("上报"), test::DriverError);
     EXPECT_FALSE(driver.click("退出").busy);
 
     driver.open("sendxxj", {QString("gxj"), QString("工读学校"), QString("学校基表")});
-    EXPECT_THAT(shown(), HasSubstr("上级无法接收，没有上报：\ngxj2 中学校(370122001002)的编号 01 重复\n"));
+    EXPECT_THAT(shown(), HasSubstr("上级无法接收，没有上报：\n工基2 中，学校(370122001002)的编号 01 重复\n"));
     EXPECT_THROW(driver.click("上报"), test::DriverError);
     EXPECT_FALSE(driver.click("退出").busy);
     EXPECT_TRUE(QDir(driver.folder() + "/上报").isEmpty());

@@ -38,28 +38,18 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     return units;
 }
 
-}  // namespace
-
-void requireWholeUnits(const store::Table& rows, const TableDef& table) {
-    if (const QStringList faults = survey::rowSetFaults(table, rows.stored()); !faults.isEmpty()) {
-        throw Error(faults.front());
-    }
-}
-
-namespace {
-
 bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
 }
 
 // As the register chooser and the workbook import take a new code: a school's does not end in "000", and a
-// unit's does.
-void requireCodesOfItsKind(const TableDef& unitRegister, const Units& units) {
+// unit's does. So it is in every table of the family.
+void requireCodesOfItsKind(const TableDef& table, const Units& units) {
     for (const QString& unit : units) {
-        if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != unitRegister.hasSchools()) {
-            throw Error(QString("%1 中%2“%3”的后三位%4全为零")
-                            .arg(unitRegister.code, unitRegister.headerOf(unitRegister.codeField()), unit,
-                                 unitRegister.hasSchools() ? "不应" : "应"));
+        if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != table.hasSchools()) {
+            throw Error(QString("%1 中，%2“%3”的后三位%4全为零")
+                            .arg(table.label(), table.headerOf(table.codeField()), unit,
+                                 table.hasSchools() ? "不应" : "应"));
         }
     }
 }
@@ -148,6 +138,15 @@ void Delivery::unpack() {
     }
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
+    }
+    // As the sender does, every unit of every table that is not whole is named.
+    QStringList broken;
+    for (const Route& route : routes_) {
+        broken << survey::rowSetFaults(*route.source, package_->table(*route.source).stored(),
+                                       route.source->label());
+    }
+    if (!broken.isEmpty()) {
+        throw Error(broken.join("；"));
     }
 }
 
@@ -367,7 +366,6 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
 void Delivery::read(const Route& route) {
     const store::Table& rows = package_->table(*route.source);
     Units units = unitsOf(rows, *route.source);
-    requireWholeUnits(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
     // Found only while staging, this would also cost the packages that share the commit.
     requireLossless(target, rows.stored(), session_.open(target).schema());
@@ -380,7 +378,8 @@ void Delivery::read(const Route& route) {
         }
         return !held;
     });
-    if (route.source->isRegister()) {
+    // The lines of a transcription are groups and totals, not units.
+    if (route.source->family != Family::Transcription) {
         requireCodesOfItsKind(*route.source, units);
     }
     read_.units.insert(units.begin(), units.end());

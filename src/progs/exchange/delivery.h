@@ -46,11 +46,6 @@ QString madeShown(const QDateTime& made);
 // package no longer held, by when it was made, with the way back for each; empty if there are none.
 QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake);
 
-// As the entry form and the workbook import leave them, a unit's rows in a table are its full set, each row
-// once: a package that lacks rows would cut the stored ones. An Error that names the first unit that is not
-// so: "gxj99 中学校(370102001001)缺少编号 03、05 的行", "gxj2 中学校(370102001001)的编号 02 重复".
-void requireWholeUnits(const store::Table& rows, const survey::TableDef& table);
-
 class Delivery {
 public:
     // Tests what the manifest alone can tell.
@@ -58,7 +53,8 @@ public:
 
     const Manifest& manifest() const { return manifest_; }
 
-    // Reads and tests every table.
+    // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
+    // table are its full set, each row once: a package that lacks rows would cut the stored ones.
     void unpack();
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.

@@ -91,7 +91,7 @@ store::Table Package::unpack(const Manifest::Entry& entry) const {
     store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition)
                                                          : unpackToFile(packed, definition);
 
-    survey::testOutsideTable(definition, table);
+    survey::testOutsideTable(definition, table, definition.label());
     if (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records) {
         throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
     }

@@ -219,7 +219,7 @@ Sending Sending::converted(survey::Session& session, const survey::Kind& kind) {
     std::vector<store::RecordList> sums;
     for (const TableDef* source : sources) {
         sums.push_back(session.open(*source).stored());
-        sending.broken_ << survey::rowSetFaults(*source, sums.back());
+        sending.broken_ << survey::rowSetFaults(*source, sums.back(), source->label());
     }
     sending.refuseBrokenUnits("以下综表的数据行不全或有重复，上级无法接收，不能转换：",
                               "请重新汇总后再转换。");
@@ -309,7 +309,7 @@ void Sending::add(const TableDef& table, Rows rows) {
     for (store::RecordList& list : rows) {
         list = inArea(table, list);
         requireLossless(table, list, sent);
-        broken_ << survey::rowSetFaults(table, list);
+        broken_ << survey::rowSetFaults(table, list, table.label());
         entry.records += list.size();
     }
     rows_.push_back(std::move(rows));

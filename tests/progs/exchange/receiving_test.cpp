@@ -17,6 +17,7 @@
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
+#include "survey/outside_table.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::exchange {
@@ -803,7 +804,8 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
 }
 
 // As the register chooser and the workbook import do, a receipt takes no school code that ends in "000" into
-// a school register, and no other into a register of units.
+// a school register, and no other into a register of units; nor into any other table of the family, which
+// would count a township as a school.
 TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
     Office county(Level::County);
     Office township(Level::Township);
@@ -814,9 +816,22 @@ TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
          {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
           Intake::single(survey::table("gxj11"))}) {
         EXPECT_THAT(county.receiveAll(intake),
-                    ElementsAre(HasSubstr("->未接收：gxj11 中学校代码“370102001000”的后三位不应全为零")));
+                    ElementsAre(HasSubstr("->未接收：工基11 中，学校代码“370102001000”的后三位不应全为零")));
     }
     EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+
+    QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
+    Office sums(Level::Township);
+    sums.addSchool("370102001001", 1);
+    support::append(*sums, "gxj2", wholeUnit("gxj2", "370102001000", "9"));
+    sums.sendSchools(county.inbox());
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+          Intake::single(survey::table("gxj2"))}) {
+        EXPECT_THAT(county.receiveAll(intake),
+                    ElementsAre(HasSubstr("->未接收：工基2 中，学校代码“370102001000”的后三位不应全为零")));
+    }
+    EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
 
     Office district(Level::District);
     Office other(Level::County);
@@ -824,7 +839,7 @@ TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
     other.append("gfj11", {{"distcode", "370102000001"}});
     Sending::whole(*other, workStudy(), Family::County).write(district.inbox());
     EXPECT_THAT(district.receiveAll(Intake::whole(workStudy(), Family::County)),
-                ElementsAre(HasSubstr("->未接收：gfj11 中单位代码“370102000001”的后三位应全为零")));
+                ElementsAre(HasSubstr("->未接收：工综11基表 中，单位代码“370102000001”的后三位应全为零")));
 }
 
 TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
@@ -864,10 +879,11 @@ TEST(Receiving, AUnitWithEndlessRowsIsRefused) {
 }
 
 // The test that the sending side makes too: a unit's rows are its table's full set, each once. The units
-// after the first are tested as well.
+// after the first are tested as well, and each fault names the rows as found. Last year's tables may lack
+// rows, but not repeat them or hold others.
 TEST(Receiving, AUnitsRowsAreItsTablesFullSetEachOnce) {
     const survey::TableDef& table = survey::table("gxj99");
-    const auto refusal = [&](const QStringList& codes) {
+    const auto faults = [&](const QStringList& codes, survey::Completeness completeness) {
         Office office(Level::School);
         support::append(*office, "gxj99", wholeUnit("gxj99", "370102001001"));
         std::vector<support::Values> records;
@@ -875,23 +891,33 @@ TEST(Receiving, AUnitsRowsAreItsTablesFullSetEachOnce) {
             records.push_back({{"xxdm", "370102001002"}, {"bh", code}});
         }
         support::append(*office, "gxj99", records);
-        try {
-            requireWholeUnits(office->open(table), table);
-            return std::string();
-        } catch (const Error& error) {
-            return error.message().toStdString();
-        }
+        return survey::rowSetFaults(table, office->open(table).stored(), table.label(), completeness)
+            .join('|')
+            .toStdString();
     };
-    const std::pair<QStringList, const char*> kCases[] = {
-        {{"05", "04", "03", "02", "01"}, ""},
-        {{"01", "02", "03", "05"}, "gxj99 中学校(370102001002)缺少编号 04 的行"},
-        {{"02", "03", "04", "05"}, "gxj99 中学校(370102001002)缺少编号 01 的行"},
-        {{"01", "02", "03", "04", "05", "02"}, "gxj99 中学校(370102001002)的编号 02 重复"},
-        {{"01", "02", "03", "04", "05", "06"}, "gxj99 中学校(370102001002)的 bh 不是本表的编号"},
-        {{"00", "01", "02", "03", "04", "05"}, "gxj99 中学校(370102001002)的 bh 不是本表的编号"},
+    struct Case {
+        QStringList codes;
+        const char* whole;
+        const char* partial;
     };
-    for (const auto& [codes, expected] : kCases) {
-        EXPECT_EQ(refusal(codes), expected) << codes.join(' ').toStdString();
+    const Case kCases[] = {
+        {{"05", "04", "03", "02", "01"}, "", ""},
+        {{"01", "02", "03", "05"}, "工基99 中，学校(370102001002)缺少编号 04 的行", ""},
+        {{"02", "03", "04", "05"}, "工基99 中，学校(370102001002)缺少编号 01 的行", ""},
+        {{"01", "02", "03", "04", "05", "02"},
+         "工基99 中，学校(370102001002)的编号 02 重复",
+         "工基99 中，学校(370102001002)的编号 02 重复"},
+        {{"01", "02", "03", "04", "05", "06"},
+         "工基99 中，学校(370102001002)的编号 06 不是本表的编号",
+         "工基99 中，学校(370102001002)的编号 06 不是本表的编号"},
+        {{"1", "2", "3", "4", "5", "00", "", "1"},
+         "工基99 中，学校(370102001002)的编号 1、2、3、4、5、00、(空) 不是本表的编号|"
+         "工基99 中，学校(370102001002)缺少编号 01、02、03、04、05 的行",
+         "工基99 中，学校(370102001002)的编号 1、2、3、4、5、00、(空) 不是本表的编号"},
+    };
+    for (const auto& [codes, whole, partial] : kCases) {
+        EXPECT_EQ(faults(codes, survey::Completeness::Whole), whole) << codes.join(' ').toStdString();
+        EXPECT_EQ(faults(codes, survey::Completeness::Partial), partial) << codes.join(' ').toStdString();
     }
 }
 
@@ -915,7 +941,7 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
           Intake::single(survey::table("gxj99"))}) {
         EXPECT_THAT(county.receiveAll(intake),
                     ElementsAre(AllOf(HasSubstr("->未接收："),
-                                      HasSubstr("gxj99 中学校(370102001001)缺少编号 03、05 的行"))));
+                                      HasSubstr("工基99 中，学校(370102001001)缺少编号 03、05 的行"))));
     }
     EXPECT_EQ(county.column("gxj99", "xxdm").size(), 5);
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9"));
@@ -935,9 +961,18 @@ TEST(Receiving, AUnitThatRepeatsARowIsNotTaken) {
          {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
           Intake::single(survey::table("gxj2"))}) {
         EXPECT_THAT(county.receiveAll(intake),
-                    ElementsAre(HasSubstr("->未接收：gxj2 中学校(370102001001)的编号 02 重复")));
+                    ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)的编号 02 重复")));
     }
     EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+
+    // As the sender does, the receiver names every fault of every table, each row code as it was found.
+    school.append("gxj2", {{"xxdm", "370102001001"}, {"bh", "07"}});
+    school.append("gxj99", {{"xxdm", "370102001001"}, {"bh", "03"}});
+    replaceTables(path, *school);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("->未接收：工基2 中，学校(370102001001)的编号 07 不是本表的编号"),
+                                  HasSubstr("；工基2 中，学校(370102001001)的编号 02 重复"),
+                                  HasSubstr("；工基99 中，学校(370102001001)缺少编号 01、02、04、05 的行"))));
 }
 
 // A township sends this many schools, each with its rows of gxj2.
