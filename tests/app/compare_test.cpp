@@ -141,8 +141,9 @@ TEST_F(TwoYears, ATableThatCannotBeReadCostsALineAndOnlyItsOwnTotals) {
     spoilt[qFromLittleEndian<quint16>(good.constData() + 8)] = '\0';
     support::writeFile(staff, spoilt);
     expectProblem(R"(\Morvel\上年数据\data\ye\yedata\yxj31.dbf 已损坏或不是数据表)");
+    // A unit code with control bytes is refused as a package's is, and shows none.
     support::writeFile(staff, QByteArray(good).replace("370102001001", "3701\x01\x02\x1b[2J01"));
-    EXPECT_THAT(growthReport(driver).join('\n').toStdString(), HasSubstr("学校(3701??\?[2J01)名1==>"));
+    expectProblem(R"(\Morvel\上年数据\data\ye\yedata\yxj31.dbf 中的单位代码含有非法字符)");
     support::writeFile(staff, good);
     QFile::resize(staff, QFileInfo(staff).size() - 20);
     expectProblem("损坏");
@@ -235,8 +236,9 @@ TEST_F(TwoYears, ADamagedTableOfThisYearIsToldUnderThisYear) {
                                        "370102001002|名2|班数|0|2|-2|-100.00|"}));
 }
 
-// Another program's tables, whose figures are wider than ours: the rows of last year add up to more than a
-// figure can hold, by just enough to wrap around to 3, within one kindergarten or over all.
+// Another program's tables, whose figures are wider than ours: the rows of last year would add up to more
+// than a figure can hold, by just enough to wrap around to 3, within one kindergarten or over all. The first
+// figure that our field cannot hold refuses the table before anything is summed.
 TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfTheirTable) {
     survey::Session& session = driver.session();
     const store::Schema wide({store::Field::text("xxdm", 12), store::Field::text("xxmc", 40),
@@ -260,7 +262,8 @@ TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfThei
         ASSERT_TRUE(QFile::copy(session.store().filePath("temp/foreign"), lastYear("YXJ2.DBF")));
     };
 
-    const QString problem = "yxj2->上年数据无法对照：数值过大，无法计算，请检查录入的数据。";
+    const QString problem =
+        R"(yxj2->上年数据无法对照：\Morvel\上年数据\YXJ2.DBF 中，学校(370102001001)编号 01 的 x1 位数过多)";
     for (const bool oneKindergarten : {true, false}) {
         SCOPED_TRACE(oneKindergarten);
         writeLastYear(oneKindergarten);
@@ -272,6 +275,63 @@ TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfThei
         EXPECT_THAT(
             linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
             IsSupersetOf<QString>({"|合计|班数|15||||" + problem, "|合计|在园人数|200||||" + problem}));
+        driver.click("退出");
+    }
+}
+
+// Last year's tables are held to what a package's tables are: a row code that is none of the table's (as a
+// spreadsheet writes "1" for "01"), a repeated row (two files appended), a code field of another type, a
+// figure that our field cannot hold. Such a table is not compared, and the lines name its file and why.
+TEST_F(TwoYears, LastYearsTableThatAPackageCouldNotBringIsNotCompared) {
+    survey::Session& session = driver.session();
+    const store::Schema ours = survey::table("yxj2").schema();
+    const auto withFields = [&](std::vector<store::Field> replaced) {
+        std::vector<store::Field> fields = ours.fields();
+        for (const store::Field& field : replaced) {
+            *std::ranges::find(fields, field.name, &store::Field::name) = field;
+        }
+        return store::Schema(fields);
+    };
+    struct Case {
+        store::Schema schema;
+        std::vector<std::pair<const char*, const char*>> rows;  // of kindergarten 1: bh, x1
+        const char* why;
+    };
+    const Case kCases[] = {
+        {ours, {{"1", "10"}}, "学校(370102001001)的编号 1 不是本表的编号"},
+        {ours, {{"01", "10"}, {"01", "10"}}, "学校(370102001001)的编号 01 重复"},
+        {withFields({store::Field::number("x1", 10, 2)}),
+         {{"01", "12.5"}},
+         "学校(370102001001)编号 01 的 x1 不是整数"},
+        {withFields({store::Field::number("xxdm", 12), store::Field::number("bh", 2)}),
+         {{"1", "10"}},
+         "字段 xxdm 的类型不对"},
+    };
+    for (const auto& [schema, rows, why] : kCases) {
+        SCOPED_TRACE(why);
+        store::Transaction transaction(session.store());
+        store::TableEdit& foreign = transaction.create("temp/foreign", schema);
+        store::Record row(schema);
+        for (const auto& [code, classes] : rows) {
+            row.setText("xxdm", "370102001001");
+            row.setText("bh", code);
+            row.setNumber("x1", *Decimal::parse(classes));
+            foreign.append(row);
+        }
+        transaction.commit();
+        QFile::remove(lastYear("YXJ2.DBF"));
+        ASSERT_TRUE(QFile::copy(session.store().filePath("temp/foreign"), lastYear("YXJ2.DBF")));
+
+        const QString problem = QString(R"(yxj2->上年数据无法对照：\Morvel\上年数据\YXJ2.DBF 中%1%2)")
+                                    .arg(QString(why).startsWith("字段") ? "" : "，", why);
+        const QStringList report = growthReport(driver);
+        EXPECT_EQ(report.at(1), problem);
+        EXPECT_TRUE(report.filter("班数").isEmpty()) << report.join('\n').toStdString();
+        EXPECT_EQ(report.filter("教职工数").size(), 1);
+        const QStringList tabulated = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
+        EXPECT_THAT(tabulated,
+                    IsSupersetOf<QString>({"|合计|班数|15||||" + problem, "370102001001|名1|班数|12||||",
+                                           "|合计|教职工数|20|10|10|100.00|"}));
         driver.click("退出");
     }
 }

@@ -7,6 +7,7 @@
 #include "progs/compare/totals.h"
 #include "store/error.h"
 #include "store/gbk.h"
+#include "survey/outside_table.h"
 #include "survey/session.h"
 
 namespace morvel::compare {
@@ -101,6 +102,18 @@ private:
     bool whole_ = true;
 };
 
+// Last year's tables are read as strictly as a package's: a row that is none of the table's, a row twice or
+// a figure that ours cannot hold would be summed without a word. Named by the file, as the store names it.
+void requireSound(const TableDef& table, const store::Table& records) {
+    const QString& file = records.schema().label();
+    survey::testOutsideTable(table, records, file, survey::Completeness::Partial);
+    if (const QStringList faults =
+            survey::rowSetFaults(table, records.stored(), file, survey::Completeness::Partial);
+        !faults.isEmpty()) {
+        throw Error(faults.join("；"));
+    }
+}
+
 bool holdsArea(const TableDef& table, const store::Table& records, const QString& area) {
     const store::Field& code = records.field(table.codeField());
     for (const store::RecordView record : records) {
@@ -164,6 +177,7 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
         [&](const TableDef& table) {
             session.progress().report(table.caption, 1, 2);
             store::Table records = openLastYear(session.root(), table);
+            requireSound(table, records);
             // A table may rightly stay empty, as that of senior middle pupils does where there are none.
             // Where this year's could not be read, that is told under 本年 alone, and last year's is read
             // as any other.
