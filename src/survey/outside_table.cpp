@@ -199,6 +199,16 @@ void testOutsideTable(const TableDef& definition, const store::Table& received, 
     }
 }
 
+store::Record inStoredForm(const store::RecordView& row) {
+    store::Record stored(row);
+    for (const Field& field : row.schema().fields()) {
+        if (field.isNumber()) {
+            stored.setNumber(field, row.number(field));
+        }
+    }
+    return stored;
+}
+
 bool hasRowSets(const TableDef& table) {
     return !table.isRegister() && table.family != Family::Transcription && table.hasField("bh");
 }

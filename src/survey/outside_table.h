@@ -38,6 +38,10 @@ QString faultOfField(const store::RecordView& record, const store::Field& field)
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
                       Completeness completeness = Completeness::Whole);
 
+// A row of a table from outside as the store itself writes it: each figure by its value, right-aligned, so
+// that no sign, leading zero, point or blank of another writer is copied into our tables.
+store::Record inStoredForm(const store::RecordView& row);
+
 // A unit's rows in a table of numbered rows are the table's full set, each row once, as the entry form and
 // the workbook import leave them. Whether the units of `table` hold each of its rows once: registers and
 // transcriptions do not.

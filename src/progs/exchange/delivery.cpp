@@ -492,7 +492,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
     if (target.family == Family::Transcription) {
         edit.clear();
         for (const store::RecordView row : *parcel.rows) {
-            edit.append(row);
+            edit.append(survey::inStoredForm(row));
         }
         return;
     }
@@ -506,7 +506,7 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
         std::vector<store::Record> rows;
         rows.reserve(found.size());
         for (const store::RecordView row : found) {
-            rows.emplace_back(row);
+            rows.push_back(survey::inStoredForm(row));
         }
         edit.replace(unit, rows);
     }

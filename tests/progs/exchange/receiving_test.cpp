@@ -842,6 +842,56 @@ TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
                 ElementsAre(HasSubstr("->未接收：工综11基表 中，单位代码“370102000001”的后三位应全为零")));
 }
 
+// Figures are taken by their value and written as the store writes them, whatever form another writer gave
+// them; one that is no number, NUL bytes included, is refused as such. A table of another layout is tested
+// value by value and its figures compared as figures.
+TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
+    const survey::TableDef& table = survey::table("gxj2");
+    const store::Schema ours = table.schema();
+    const store::Field& x1 = ours.field("x1");
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 4711);
+    const QString path = school.sendSchools(county.inbox());
+    const QString file = school->store().filePath(table.path);
+    const QByteArray sent = support::readFile(file);
+    const qsizetype start = sent.indexOf("4711") + 4 - x1.width;
+    const auto storedX1 = [&] {
+        return std::string(county->open(table).find("370102001001").front().bytes(x1));
+    };
+
+    const std::pair<QByteArray, const char*> kForms[] = {
+        {"4711.00", "4711"},
+        {"+4711", "4711"},
+        {"-0", "0"},
+        {"", "0"},
+        {QByteArray("4711").rightJustified(x1.width, '0'), "4711"},
+        {QByteArray("4711").leftJustified(x1.width), "4711"},
+    };
+    for (const auto& [form, value] : kForms) {
+        support::writeFile(file, QByteArray(sent).replace(start, x1.width, form.rightJustified(x1.width)));
+        replaceTables(path, *school);
+        EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("->已接收"))) << form.toStdString();
+        EXPECT_EQ(storedX1(), QByteArray(value).rightJustified(x1.width).toStdString()) << form.toStdString();
+    }
+    support::writeFile(file, QByteArray(sent).replace(start, x1.width, QByteArray(x1.width, '\0')));
+    replaceTables(path, *school);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 x1 不是数字")));
+
+    std::vector<store::Field> fields = ours.fields();
+    *std::ranges::find(fields, "x1", &store::Field::name) = store::Field::number("x1", 12, 2);
+    for (const auto& [figure, taken] : {std::pair{"5", true}, {"1.5", false}}) {
+        school->store().create(table.path, store::Schema(fields));
+        support::append(*school, "gxj2", wholeUnit("gxj2", "370102001001", figure));
+        replaceTables(path, *school);
+        EXPECT_THAT(county.receiveAll(),
+                    ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 x1 不是整数")))
+            << figure;
+    }
+    EXPECT_EQ(storedX1(), QByteArray("5").rightJustified(x1.width).toStdString());
+}
+
 TEST(Receiving, AStoredTableOfAnotherLayoutLosesNoFigure) {
     const survey::TableDef& table = survey::table("gxj2");
     const auto layOut = [&](Office& office, const store::Field& first) {
