@@ -17,9 +17,13 @@ void saving(const QString& tables, Step step) {
     }
 }
 
+// Every one of them, so that the clerk knows which could not be saved.
 QString namesOf(const std::vector<TableEdit*>& edits) {
-    const QString first = edits.front()->schema().label();
-    return edits.size() == 1 ? first : QString("%1 等 %2 个表").arg(first).arg(edits.size());
+    QStringList names;
+    for (const TableEdit* edit : edits) {
+        names << edit->schema().label();
+    }
+    return names.join(u'、');
 }
 
 }  // namespace

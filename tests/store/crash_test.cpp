@@ -132,6 +132,14 @@ TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
         EXPECT_TRUE(done || (message.contains("\\Morvel\\") && message.contains("磁盘故障") &&
                              !message.contains(faulty.root.path()) && !message.contains(".store")))
             << message.toStdString();
+        // A failure that costs all the tables names every one of them.
+        EXPECT_FALSE(message.contains("等")) << message.toStdString();
+        if (message.contains("、")) {
+            for (const char* table :
+                 {"patched.dbf", "erased.dbf", "packed.dbf", "rewritten.dbf", "created.dbf"}) {
+                EXPECT_TRUE(message.contains(table)) << message.toStdString();
+            }
+        }
         EXPECT_TRUE(state(*store) == (done ? after : before));
         EXPECT_TRUE(done || readFile(store->filePath("a/patched")) == patchedBefore);
         store.reset();

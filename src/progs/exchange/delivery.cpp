@@ -459,11 +459,15 @@ void Delivery::checkRegistered(const Foresight& foresight) const {
     }
     const store::Table stored = session_.open(unitRegister());
     const Parcel& first = parcels_.front();
+    QStringList unregistered;
     for (const QString& unit : judgement_.units) {
         if (!(first.target->isRegister() && first.units.contains(unit)) &&
             !isRegistered(foresight, stored, unit)) {
-            throw Error(QString("%1没有登记，请先接收或登记代码").arg(unitShown(unit)));
+            unregistered << unitShown(unit);
         }
+    }
+    if (!unregistered.isEmpty()) {
+        throw Error(QString("%1没有登记，请先接收或登记代码").arg(unregistered.join(' ')));
     }
 }
 

@@ -186,7 +186,12 @@ private:
         } catch (const store::DeferredCommit&) {
             settle(State::Deferred);
         } catch (const Error& error) {
-            settle(State::Refused, error.message());
+            // Each package of the batch says that it is refused for the write that they shared.
+            const auto batch = std::ranges::count(results_, State::Waiting, &Result::state);
+            settle(State::Refused, batch > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
+                                                   .arg(batch - 1)
+                                                   .arg(error.message())
+                                             : error.message());
         }
     }
 

@@ -1103,6 +1103,22 @@ TEST(Receiving, APackageRefusedForAnotherOfItsBatchNamesIt) {
     EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
 }
 
+// The packages of a commit that fails say so, and name the table that could not be saved.
+TEST(Receiving, APackageRefusedWithItsBatchSaysSoAndNamesEveryTable) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    sendTownship(county, {{"370102002001", 2}});
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    withFilesLimitedTo(0, [&] { receive(*county, intake, offers); });
+    const std::vector<std::string> report = reportOf(*county);
+    EXPECT_THAT(report, testing::SizeIs(2));
+    EXPECT_THAT(report, testing::Each(AllOf(HasSubstr("->未接收：与同批的其他 1 个文件一起写入，未能接收："),
+                                            HasSubstr(R"(\Morvel\data\gd\gddata\gxj11.dbf)"),
+                                            HasSubstr("磁盘空间不足"))));
+    EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+}
+
 TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     Office county(Level::County);
     Office lastYear(Level::School);
@@ -1131,6 +1147,11 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
     Office county(Level::County);
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("没有登记")));
+    // Every unit that is not registered is named.
+    Office another(Level::County);
+    sendTownship(another, {{"370102001001", 1}, {"370102001002", 2}});
+    EXPECT_THAT(another.receiveAll(Intake::single(survey::table("gxj2"))),
+                ElementsAre(HasSubstr("学校(370102001001) 学校(370102001002)没有登记")));
 
     // Each line names the table taken, not the whole package it came in.
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj11"))),
