@@ -6,6 +6,7 @@
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/store.h"
+#include "survey/definitions.h"
 
 namespace morvel::exchange {
 namespace {
@@ -51,9 +52,28 @@ QString contentsTaken(const Manifest& manifest, const Intake& intake) {
     return intake.only ? intake.only->caption.simplified() : manifest.contents();
 }
 
-QString successLine(const Manifest& manifest, const Judgement& judgement, const Intake& intake) {
+// An area that sends is named as our own registers name it; a school, or an area that they lack, by the name
+// that its package gives.
+QString senderName(survey::Session& session, const Manifest& manifest) {
+    if (!survey::isSchoolCode(manifest.sender)) {
+        for (const survey::TableDef* each :
+             {&survey::supervisorRegister(), &survey::registerOf(manifest.kind(), Family::County)}) {
+            const store::RecordList found =
+                session.exists(*each) ? session.open(*each).find(manifest.sender) : store::RecordList();
+            if (const QString name =
+                    found.empty() ? QString() : readable(found.front().text(each->nameField()));
+                !name.simplified().isEmpty()) {
+                return name.simplified();
+            }
+        }
+    }
+    return manifest.senderName;
+}
+
+QString successLine(survey::Session& session, const Manifest& manifest, const Judgement& judgement,
+                    const Intake& intake) {
     QString line = QString("已接收 %1(%2)的%3")
-                       .arg(manifest.senderName, manifest.sender, contentsTaken(manifest, intake));
+                       .arg(senderName(session, manifest), manifest.sender, contentsTaken(manifest, intake));
     if (manifest.family() == Family::Transcription) {
         return line;
     }
@@ -165,7 +185,8 @@ private:
     void stage(const Offer& offer, const Delivery& delivery) {
         // The lines of a transcription are groups and totals, not units.
         const bool ofUnits = delivery.manifest().family() != Family::Transcription;
-        results_.push_back({offer.name(), successLine(delivery.manifest(), delivery.judgement(), intake_),
+        results_.push_back({offer.name(),
+                            successLine(session_, delivery.manifest(), delivery.judgement(), intake_),
                             State::Waiting, ofUnits ? delivery.judgement() : Judgement{}});
         try {
             delivery.stage(*transaction_);

@@ -1168,6 +1168,20 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
                 HasSubstr("不是这里要接收的表"));
 }
 
+// An area that sends is named as the receiver's register names it, a school as its package does.
+TEST(Receiving, AnAreaThatSendsIsNamedByOurRegister) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("->已接收 (370102001000)的")));
+    county.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "城关镇"}});
+    sendTownship(county, {{"370102001001", 2}});
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("->已接收 城关镇(370102001000)的")));
+    Office school(Level::School);
+    school.addSchool("370102001001", 3);
+    school.sendSchools(county.inbox());
+    EXPECT_THAT(county.receiveAll(), testing::Contains(HasSubstr("->已接收 工读学校(370102001001)的")));
+}
+
 TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
     Office county(Level::County);
     for (const char* code : {"370100000000", "370102000000", "370102001000", "370103000000"}) {
