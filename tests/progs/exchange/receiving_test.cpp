@@ -13,6 +13,7 @@
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/removal.h"
 #include "store/file_system.h"
+#include "store/gbk.h"
 #include "support/closing_folder.h"
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
@@ -1101,6 +1102,60 @@ TEST(Receiving, APackageRefusedForAnotherOfItsBatchNamesIt) {
                             AllOf(StartsWith("gxj_370102001000_2005.zip->未接收：无法保存"),
                                   HasSubstr("磁盘空间不足"))));
     EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+}
+
+// A report line that the message list cannot hold goes on in further lines, each within its width: parted at
+// a blank between codes where there is one, else at the width, and never where the list would cut it.
+TEST(Receiving, ALongReportLineGoesOnInLinesThatTheListHolds) {
+    const auto expectParted = [](const std::vector<std::string>& report) {
+        ASSERT_GT(report.size(), 1U);
+        for (std::size_t line = 0; line < report.size(); ++line) {
+            const QString text = QString::fromStdString(report[line]);
+            EXPECT_LE(gbk::length(text), 254) << report[line];
+            EXPECT_EQ(line > 0, text.startsWith("    ")) << report[line];
+            EXPECT_NE(text.trimmed(), "") << line;
+        }
+    };
+    // Ten unregistered schools in a line of 255 to 264 bytes, which parts between two of them.
+    for (const int bytes : {255, 260, 264}) {
+        SCOPED_TRACE(bytes);
+        Office county(Level::County);
+        std::vector<std::pair<QString, int>> schools;
+        for (int school = 1; school <= 10; ++school) {
+            schools.emplace_back(QString::number(370102001000 + school), school);
+        }
+        sendTownship(county, schools);
+        const QString name = QString(bytes - 227 - 4, 'p') + ".zip";
+        QFile::rename(county.inbox() + "/gxj_370102001000_2005.zip", county.inbox() + '/' + name);
+        const std::vector<std::string> report = county.receiveAll(Intake::single(survey::table("gxj2")));
+        EXPECT_EQ(gbk::length(QString::fromStdString(report.front())) + 1 +
+                      gbk::length(QString::fromStdString(report.back()).trimmed()),
+                  bytes);
+        expectParted(report);
+        EXPECT_THAT(report.front(), testing::EndsWith(")"));
+    }
+    // Row codes that another program made, which hold no blank for longer than a line.
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    const QString path = school.sendSchools(county.inbox());
+    std::vector<support::Values> rows;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        for (char digit = '0'; digit <= '9'; digit += 3) {
+            rows.push_back({{"xxdm", "370102001001"}, {"bh", QString(QChar(letter)) + QChar(digit)}});
+        }
+    }
+    support::append(*school, "gxj2", rows);
+    replaceTables(path, *school);
+    const std::vector<std::string> report = county.receiveAll();
+    expectParted(report);
+    // The blank where it parted is dropped, as at the end of a line.
+    QString joined;
+    for (const std::string& line : report) {
+        joined += QString::fromStdString(line).mid(joined.isEmpty() ? 0 : 4);
+    }
+    EXPECT_THAT(joined.toStdString(), HasSubstr("的编号a0、a3、a6、a9、b0、"));
+    EXPECT_THAT(joined.toStdString(), HasSubstr("z6、z9 不是本表的编号"));
 }
 
 // The packages of a commit that fails say so, and name the table that could not be saved.
