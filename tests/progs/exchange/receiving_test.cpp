@@ -809,30 +809,28 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
 // would count a township as a school.
 TEST(Receiving, ARegisterTakesOnlyCodesOfItsKind) {
     Office county(Level::County);
+    const auto refusedOnEveryBar = [&](const QString& table) {
+        const std::string why = QString("->未接收：%1 中，学校代码“370102001000”的后三位不应全为零")
+                                    .arg(survey::table(table).label())
+                                    .toStdString();
+        for (const Intake& intake :
+             {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+              Intake::single(survey::table(table))}) {
+            EXPECT_THAT(county.receiveAll(intake), ElementsAre(HasSubstr(why)));
+        }
+        EXPECT_TRUE(county.column(table, "xxdm").isEmpty());
+    };
     Office township(Level::Township);
     township.addSchool("370102001001", 1);
     township.addSchool("370102001000", 2);
     township.sendSchools(county.inbox());
-    for (const Intake& intake :
-         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
-          Intake::single(survey::table("gxj11"))}) {
-        EXPECT_THAT(county.receiveAll(intake),
-                    ElementsAre(HasSubstr("->未接收：工基11 中，学校代码“370102001000”的后三位不应全为零")));
-    }
-    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    refusedOnEveryBar("gxj11");
 
-    QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
     Office sums(Level::Township);
     sums.addSchool("370102001001", 1);
     support::append(*sums, "gxj2", wholeUnit("gxj2", "370102001000", "9"));
     sums.sendSchools(county.inbox());
-    for (const Intake& intake :
-         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
-          Intake::single(survey::table("gxj2"))}) {
-        EXPECT_THAT(county.receiveAll(intake),
-                    ElementsAre(HasSubstr("->未接收：工基2 中，学校代码“370102001000”的后三位不应全为零")));
-    }
-    EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+    refusedOnEveryBar("gxj2");
 
     Office district(Level::District);
     Office other(Level::County);
