@@ -30,8 +30,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
         for (const QString& unit : units) {
             if (const store::RecordList found = rows.find(unit); found.size() > kMostRowsOfUnit) {
-                throw Error(
-                    QString("%1 中%2的记录过多").arg(table.code, survey::unitOfRow(table, found.front())));
+                throw Error(QString("%1 中，%2的记录过多")
+                                .arg(table.label(), survey::unitOfRow(table, found.front())));
             }
         }
     }

@@ -6,13 +6,10 @@
 
 #include "store/error.h"
 #include "store/file_system.h"
-#include "store/gbk.h"
 #include "survey/root.h"
 
 namespace morvel::exchange {
 namespace {
-
-using store::Field;
 
 constexpr std::uint64_t kLargestManifest = 64 * 1024;
 constexpr std::uint64_t kLargestHeader = 64 * 1024;
