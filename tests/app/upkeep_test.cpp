@@ -333,8 +333,10 @@ TEST_F(Upkeep, TheCopyKeyCopiesTheCurrentCellAndNothingWhereThereIsNone) {
     driver.session().messages().start("[报告]");
     driver.open("xxerr1");
     EXPECT_EQ(copied(), "[报告]");
-    driver.top().findChild<QTableView*>()->setCurrentIndex({});
+    QTableView& report = *driver.top().findChild<QTableView*>();
+    report.setCurrentIndex({});
     EXPECT_EQ(copied(), "前");
+    EXPECT_EQ(report.model()->flags({}), Qt::NoItemFlags);
     EXPECT_FALSE(driver.ended());
 }
 
