@@ -1,6 +1,9 @@
 #include "progs/exchange/ledger.h"
 
+#include <optional>
+
 #include "survey/area_code.h"
+#include "survey/definitions.h"
 #include "survey/shared_tables.h"
 
 namespace morvel::exchange {
@@ -36,33 +39,76 @@ QDateTime timeOf(const store::RecordView& record, const char* name) {
     return QDateTime::fromString(textOf(record, name), Qt::ISODateWithMs);
 }
 
-// When each sender's last complete package was made, for a ledger of the last release, which noted a
-// withdrawn unit as no one's, with the time of the package that withdrew it. Where that time is the one of
-// the last complete package of a sender above the unit, that sender withdrew it.
-using LastComplete = std::map<QString, QDateTime>;
-
-LastComplete lastCompleteOfAll(const store::Table& table) {
-    LastComplete found;
-    if (!table.schema().find("withdrawer")) {
-        for (const store::RecordView record : table.withPrefix("=")) {
-            found[record.text("source")] = timeOf(record, kMade);
-        }
-    }
-    return found;
-}
-
-Origin originOf(const store::RecordView& record, const QString& unit, const LastComplete& lastComplete) {
-    Origin origin{record.text("source"), timeOf(record, kMade), textOf(record, "withdrawer"),
-                  timeOf(record, "withdrawn"), textOf(record, "replaced")};
-    if (origin.source.isEmpty() && origin.made.isValid()) {
-        for (const auto& [source, made] : lastComplete) {
-            if (made == origin.made && unit.startsWith(survey::areaPrefix(source.chopped(4)))) {
-                return {.withdrawer = source, .withdrawn = made};
+// A ledger of the last release noted a withdrawn unit as no one's, with the time of the package that withdrew
+// it, and a unit that only single-table packages brought as no one's too, with the time of the last. Where
+// that time is the one of the last complete package of a sender above the unit, that sender withdrew it;
+// otherwise what the register holds tells them apart: a unit that it lacks has no data here.
+class LastRelease {
+public:
+    LastRelease(store::Store& store, const store::Table& table) : store_(store) {
+        applies_ = !table.schema().find("withdrawer");
+        if (applies_) {
+            for (const store::RecordView record : table.withPrefix("=")) {
+                lastComplete_[record.text("source")] = timeOf(record, kMade);
             }
         }
     }
-    return origin;
-}
+
+    // Of `unit` in the register whose code is `registerCode`.
+    Origin originOf(const store::RecordView& record, const QString& registerCode, const QString& unit) {
+        Origin origin{record.text("source"), timeOf(record, kMade), textOf(record, "withdrawer"),
+                      timeOf(record, "withdrawn"), textOf(record, "replaced")};
+        if (!applies_ || !origin.source.isEmpty() || !origin.made.isValid()) {
+            return origin;
+        }
+        const auto withdrawnBy = [&](const QString& source) {
+            return Origin{.withdrawer = source, .withdrawn = origin.made};
+        };
+        // Of the senders above the unit, the one whose last complete package was made then withdrew it.
+        QStringList since;
+        for (const auto& [source, last] : lastComplete_) {
+            if (last >= origin.made && unit.startsWith(survey::areaPrefix(source.chopped(4)))) {
+                if (last == origin.made) {
+                    return withdrawnBy(source);
+                }
+                since << source;
+            }
+        }
+        if (isRegistered(registerCode, unit)) {
+            return origin;
+        }
+        // Else the only one whose last was made since; where none can be told, nothing holds the unit back,
+        // as nothing of it is stored.
+        return since.size() == 1 ? withdrawnBy(since.front()) : Origin();
+    }
+
+private:
+    // A register that is not ours keeps the unit's time, as the release before did; one that is missing holds
+    // no unit.
+    bool isRegistered(const QString& registerCode, const QString& unit) {
+        auto found = registers_.find(registerCode);
+        if (found == registers_.end()) {
+            const survey::TableDef* table = survey::findTable(registerCode);
+            Register opened{.known = table != nullptr};
+            if (table && store_.exists(table->path)) {
+                opened.table = store_.open(table->path);
+            }
+            found = registers_.emplace(registerCode, std::move(opened)).first;
+        }
+        const Register& held = found->second;
+        return !held.known || (held.table && !held.table->find(unit).empty());
+    }
+
+    struct Register {
+        bool known;
+        std::optional<store::Table> table;
+    };
+
+    store::Store& store_;
+    bool applies_ = false;
+    std::map<QString, QDateTime> lastComplete_;
+    std::map<QString, Register> registers_;
+};
 
 void setOrigin(store::Record& record, const Origin& origin) {
     record.setText("source", origin.source);
@@ -82,13 +128,13 @@ store::TableEdit& editLedger(store::Store& store, store::Transaction& transactio
         return table;
     }
     const store::Table stored = openLedger(store);
-    const LastComplete lastComplete = lastCompleteOfAll(stored);
+    LastRelease lastRelease(store, stored);
     store::TableEdit& widened = transaction.create(survey::sharedPath(kTable), survey::sharedSchema(kTable));
     for (const store::RecordView old : stored) {
         store::Record record(widened.schema(), old);
         if (const QString unit = old.text("unit"); !unit.startsWith('=')) {
             // The register's code comes first.
-            setOrigin(record, originOf(old, unit.right(12), lastComplete));
+            setOrigin(record, lastRelease.originOf(old, unit.chopped(12), unit.right(12)));
         }
         widened.append(record);
     }
@@ -116,11 +162,11 @@ Ledger::Ledger(store::Store& store, const survey::TableDef& unitRegister, const 
 std::map<QString, Origin> Ledger::within(const QString& area) const {
     const store::Table table = openLedger(store_);
     const store::Field& unit = table.field("unit");
-    const LastComplete lastComplete = lastCompleteOfAll(table);
+    LastRelease lastRelease(store_, table);
     std::map<QString, Origin> found;
     for (const store::RecordView record : table.withPrefix((prefix_ + area).toStdString())) {
         const QString code = record.text(unit).mid(prefix_.size());
-        found[code] = originOf(record, code, lastComplete);
+        found[code] = lastRelease.originOf(record, prefix_, code);
     }
     for (auto origin = foresight_.origins.lower_bound(area);
          origin != foresight_.origins.end() && origin->first.startsWith(area); ++origin) {

@@ -244,21 +244,26 @@ TEST(Receiving, WhenAUnitsDataWereMadeFollowsARecoding) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001007=5"));
 }
 
-// A ledger as an earlier release laid it out: units and their sources, with `made` where it is given.
-void writeEarlierLedger(Office& office, const std::vector<std::pair<QString, QString>>& records,
-                        const QString& made = {}) {
+// A ledger as an earlier release laid it out: units and their sources, with `made` where any record gives it.
+struct EarlierRecord {
+    QString unit;
+    QString source;
+    QString made = {};
+};
+
+void writeEarlierLedger(Office& office, const std::vector<EarlierRecord>& records) {
     std::vector<store::Field> fields{store::Field::text("unit", 17), store::Field::text("source", 16)};
-    if (!made.isEmpty()) {
+    if (std::ranges::any_of(records, [](const EarlierRecord& record) { return !record.made.isEmpty(); })) {
         fields.push_back(store::Field::text("made", 24));
     }
     const store::Schema schema(fields, {"unit"});
     store::Transaction transaction(office->store());
     store::TableEdit& ledger = transaction.create(survey::sharedPath("senders"), schema);
     store::Record record(schema);
-    for (const auto& [unit, source] : records) {
+    for (const auto& [unit, source, made] : records) {
         record.setText("unit", unit);
         record.setText("source", source);
-        if (!made.isEmpty()) {
+        if (fields.size() > 2) {
             record.setText("made", made);
         }
         ledger.append(record);
@@ -299,39 +304,81 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
 }
 
-// The ledger as the release before laid it out, which noted a withdrawn unit as no one's: the sender whose
-// last complete package was made when it was withdrawn is taken to have withdrawn it, and no other.
+// The ledger as the release before laid it out, which noted a withdrawn unit as no one's with the time of the
+// package that withdrew it: the sender above it whose last complete package was made then, or else the only
+// one whose last was made since, is taken to have withdrawn it, and no other. A unit that the register holds
+// keeps that time as its data's.
 TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
     const QTemporaryDir folder;
     const QString first =
         townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}, {"370102001003", 3}});
     const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
     const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001001", 11}});
-    const QString made = Package(second, folder.path()).manifest().made.toUTC().toString(Qt::ISODateWithMs);
-
-    Office county(Level::County);
-    county.addSchool("370102001001", 11);
-    const QString path = survey::sharedPath("senders");
-    writeEarlierLedger(county,
-                       {{"gxj11370102001001", "3701020010002005"},
-                        {"gxj11370102001003", ""},
-                        {"=3701020010002005", "3701020010002005"}},
-                       made);
-    handOver(county, first);
-    EXPECT_THAT(county.receiveAll().front(), HasSubstr("P1.zip->未接收：1 个单位已接收过比本文件新的数据"));
-    QFile::remove(county.inbox() + "/P1.zip");
-    handOver(county, own);
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
-    QStringList entries;
-    for (const store::RecordView record : county->store().open(path)) {
-        entries << QStringList{record.text("unit"), record.text("source"), record.text("withdrawer")}.join(
-            ' ');
+    const QString third = townshipPackage(folder.path(), "P3.zip", {{"370102001001", 21}});
+    const auto made = [&](const QString& package) {
+        return Package(package, folder.path()).manifest().made.toUTC().toString(Qt::ISODateWithMs);
+    };
+    struct Case {
+        QString last;  // when the township's last complete package was made
+        bool registered;
+        std::string first;
+        std::string own;
+        std::vector<std::string> figures;
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {made(second),
+         false,
+         "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 ",
+         "S3.zip->已接收",
+         {"370102001001=11", "370102001003=30"},
+         {"gxj11370102001001 3701020010002005 ", "=3701020010002005 3701020010002005 ",
+          "gxj11370102001003 3701020010032005 3701020010002005", "=3701020010032005 3701020010032005 "}},
+        // The township sent again after it withdrew the school.
+        {made(third),
+         false,
+         "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 ",
+         "S3.zip->已接收",
+         {"370102001001=11", "370102001003=30"},
+         {"gxj11370102001001 3701020010002005 ", "=3701020010002005 3701020010002005 ",
+          "gxj11370102001003 3701020010032005 3701020010002005", "=3701020010032005 3701020010032005 "}},
+        {made(third),
+         true,
+         "P1.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102001001 370102001003",
+         "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
+         {"370102001001=11", "370102001003=3"},
+         {}},
+        // No sender can have withdrawn it: nothing holds it back.
+        {made(first), false, "P1.zip->已接收", "S3.zip->已接收", {"370102001001=1", "370102001003=30"}, {}},
+    };
+    for (const Case& each : cases) {
+        Office county(Level::County);
+        county.addSchool("370102001001", 11);
+        if (each.registered) {
+            county.addSchool("370102001003", 3);
+        }
+        const QString path = survey::sharedPath("senders");
+        writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005", each.last},
+                                    {"gxj11370102001003", "", made(second)},
+                                    {"=3701020010002005", "3701020010002005", each.last}});
+        handOver(county, first);
+        EXPECT_THAT(county.receiveAll().front(), StartsWith(each.first));
+        QFile::remove(county.inbox() + "/P1.zip");
+        handOver(county, own);
+        EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr(each.own)));
+        EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
+        if (each.entries.empty()) {
+            continue;
+        }
+        std::vector<std::string> entries;
+        for (const store::RecordView record : county->store().open(path)) {
+            entries.push_back(
+                QStringList{record.text("unit"), record.text("source"), record.text("withdrawer")}
+                    .join(' ')
+                    .toStdString());
+        }
+        EXPECT_THAT(entries, testing::UnorderedElementsAreArray(each.entries));
     }
-    EXPECT_THAT(entries, testing::UnorderedElementsAre("gxj11370102001001 3701020010002005 ",
-                                                       "=3701020010002005 3701020010002005 ",
-                                                       "gxj11370102001003 3701020010032005 3701020010002005",
-                                                       "=3701020010032005 3701020010032005 "));
 }
 
 // A school that once sent straight to the district stays there when its county no longer sends it.
