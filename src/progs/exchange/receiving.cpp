@@ -150,6 +150,8 @@ public:
                 session_.messages().add(part);
             }
         }
+        // A unit that one package left out and another of the run took was not left out.
+        std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
         if (!tally.deferred.isEmpty()) {
             try {
                 session_.leaveForTheStart(

@@ -64,7 +64,7 @@ struct Tally {
     int unchosen = 0;  // offered as not to be taken, and so not chosen
     Units units;       // that the packages taken brought
     Units withdrawn;   // that they deleted
-    Units leftOut;     // of the packages taken, that were not taken: outside their areas, or older
+    Units leftOut;     // of the packages taken, that none took: outside their areas, or older
     // Of the files taken, those that the journal holds but that the tables could not take yet: the next start
     // writes them, says so, and saves the report, unless `reportLost` says why it cannot.
     QStringList deferred;

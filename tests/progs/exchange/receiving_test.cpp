@@ -833,6 +833,21 @@ TEST(Receiving, TheSummarySaysAllOnlyWhenNothingWasLeftOut) {
     handOver(county, stale);
     EXPECT_EQ(tallied(), std::pair(std::string("本次共有[ 1 ]个文件，其中[ 1 ]个单位没有接收"),
                                    std::string("已接收 1 个文件，1 个单位；1 个单位没有接收。")));
+    // Nor is a unit that a newer package of the run took.
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Office older(Level::Township);
+    older.addSchool("370102001003", 4);
+    older.addSchool("370102001004", 4);
+    const QString olderPackage = kept(older, county->root().path("上报"), "older.zip");
+    schoolPackage(county.inbox(), "stored.zip", "370102001003", 5);
+    county.receiveAll();
+    QFile::remove(county.inbox() + "/stored.zip");
+    handOver(county, olderPackage);
+    schoolPackage(county.inbox(), "newer.zip", "370102001003", 6);
+    EXPECT_EQ(tallied(), std::pair(std::string("本次共有[ 2 ]个文件，已全部接收"),
+                                   std::string("已接收 2 个文件，2 个单位。")));
+    EXPECT_THAT(figures(*county, "gxj2"), testing::IsSupersetOf({"370102001003=6", "370102001004=4"}));
 }
 
 // Listing a folder takes about as long as receiving it, and says how far it has come.
