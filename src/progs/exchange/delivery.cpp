@@ -296,7 +296,9 @@ void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
         }
         notHeld_.insert(unit);
         if (from.source == ledger.source()) {
-            if (!isOlderThan(from.made)) {
+            if (isOlderThan(from.made)) {
+                judgement_.refreshed.insert(unit);
+            } else {
                 judgement_.withdrawn.insert(unit);
                 if (!from.replaced.isEmpty()) {
                     judgement_.reopened[from.replaced].insert(unit);

@@ -28,9 +28,11 @@ struct Judgement {
     std::map<QDateTime, Units> withdrawnLater;
     Units unlisted;  // of the latter, those that the register lacks, which no deletion reaches
     // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
-    // earlier package brought, which are deleted, and those that another sender brought last, which stay.
+    // earlier package brought, which are deleted, and those that another sender brought last, or whose data a
+    // package made after it gave, which stay.
     Units withdrawn;
     Units kept;
+    Units refreshed;
     // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
     // sender's package can be taken again.
     std::map<QString, Units> reopened;

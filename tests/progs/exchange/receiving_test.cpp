@@ -728,6 +728,10 @@ TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
     Office county(Level::County);
     sendTownship(county, {{"370102002001", 3}, {"370102002002", 4}});
     receiveEach(county, {complete, refreshing, withdrawing});
+    EXPECT_THAT(reportOf(*county),
+                testing::Contains(AllOf(
+                    HasSubstr("withdrawing.zip->已接收"), Not(HasSubstr("删除了")),
+                    HasSubstr("；这次没有报的 1 个单位已接收过比本文件新的数据，未删除：370102001002"))));
     EXPECT_THAT(figures(*county, "gxj2"),
                 ElementsAre("370102001001=11", "370102001002=22", "370102002001=3", "370102002002=4"));
 
