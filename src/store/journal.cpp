@@ -235,16 +235,13 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     erase();
 }
 
-// An empty index is a stale one, which is rebuilt when next needed. One that may be mapped is replaced, not
-// shortened, and a missing one stays missing.
+// A missing index stays missing, and an empty one empty.
 void Journal::forgetIndexes(const std::vector<TableChange>& changes) {
     for (const TableChange& change : changes) {
         const QString index = Snapshot::indexPath(root_ + '/' + change.table);
         try {
             if (const auto stamp = FileStamp::of(index); stamp && stamp->size > 0) {
-                files_.remove(index + ".new");
-                files_.write(index + ".new", {});
-                files_.rename(index + ".new", index);
+                Snapshot::forgetIndex(files_, index);
             }
         } catch (const Error&) {
             // Stale all the same, as it describes the table before the commit: rebuilt when next needed.

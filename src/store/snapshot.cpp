@@ -27,6 +27,17 @@ Snapshot::Snapshot(const QByteArray& bytes, const QString& label, const KeyChoic
     readHeader(label, key);
 }
 
+void Snapshot::forgetIndex(FileSystem& files, const QString& indexPath) {
+    const QString draft = indexPath + ".new";
+    try {
+        files.remove(draft);
+        files.write(draft, {});
+        files.rename(draft, indexPath);
+    } catch (const Error&) {
+        files.remove(indexPath);
+    }
+}
+
 void Snapshot::readHeader(const QString& label, const KeyChoice& key) {
     header_ = dbase::readHeader(bytes_, label);
     if (const QStringList names = key(schema()); names != schema().keyNames()) {

@@ -32,6 +32,10 @@ public:
     Snapshot(const QByteArray& bytes, const QString& label, const KeyChoice& key);
 
     static QString indexPath(const QString& tablePath) { return tablePath.chopped(3) + "cdx"; }
+    // Leaves an empty index in place of the one at `indexPath`: a stale one, which is rebuilt when next
+    // needed, so that no key of the records it described stays on the disk. One that may be mapped is
+    // replaced, not shortened; where that fails, it is removed.
+    static void forgetIndex(FileSystem& files, const QString& indexPath);
 
     const Schema& schema() const { return header_.schema; }
     FileStamp stamp() const { return file_ ? file_->stamp() : FileStamp{}; }

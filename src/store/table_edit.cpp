@@ -363,18 +363,9 @@ void TableEdit::refreshIndex() {
 }
 
 // The old index file would keep the keys of the removed records, whether they were erased in place or the
-// table was written anew. An empty one is a stale one, which is rebuilt when next needed; one that is
-// mapped must be replaced, not shortened.
+// table was written anew.
 void TableEdit::forgetRemovedKeys(const QString& indexPath) {
-    FileSystem& files = store_.journal_->files();
-    const QString draft = indexPath + ".new";
-    try {
-        files.remove(draft);
-        files.write(draft, {});
-        files.rename(draft, indexPath);
-    } catch (const Error&) {
-        files.remove(indexPath);
-    }
+    Snapshot::forgetIndex(store_.journal_->files(), indexPath);
 }
 
 }  // namespace morvel::store
