@@ -62,6 +62,12 @@ const TableDef& otherPersonnelTableFor(const Units& units) {
     return *survey::otherPersonnelTables()[static_cast<int>(level) - 1];
 }
 
+// What the ledger remembers of `unit`; nothing if it knows it not.
+Origin originIn(const std::map<QString, Origin>& origins, const QString& unit) {
+    const auto found = origins.find(unit);
+    return found == origins.end() ? Origin() : found->second;
+}
+
 }  // namespace
 
 QString codesOf(const Units& units) {
@@ -88,10 +94,10 @@ QString madeShown(const QDateTime& made) {
 QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake) {
     Units newer = judgement.older;
     QStringList notes;
+    const QString sender = manifest.senderName.isEmpty()
+                               ? manifest.sender
+                               : QString("%1(%2)").arg(manifest.senderName, manifest.sender);
     for (const auto& [made, units] : judgement.withdrawnLater) {
-        const QString sender = manifest.senderName.isEmpty()
-                                   ? manifest.sender
-                                   : QString("%1(%2)").arg(manifest.senderName, manifest.sender);
         notes << QString("%1 个单位在%2 %3 制作的文件中已不再上报，没有接收：%4")
                      .arg(units.size())
                      .arg(sender, madeShown(made), codesOf(units));
@@ -264,8 +270,7 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
         }
     };
     for (const QString& unit : read_.units) {
-        const auto found = origins.find(unit);
-        const Origin origin = found == origins.end() ? Origin() : found->second;
+        const Origin origin = originIn(origins, unit);
         if (isOlderThan(origin.made)) {
             judgement_.older.insert(unit);
         } else if (!intake_.conditional) {
@@ -316,17 +321,13 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
     if (manifest().family() == Family::Transcription) {
         return;
     }
-    const auto originOf = [&](const QString& unit) {
-        const auto found = origins.find(unit);
-        return found == origins.end() ? Origin() : found->second;
-    };
     const QString& source = ledger.source();
     const QDateTime& made = manifest().made;
     if (!isWhole()) {
         // The superiors that come with a supervisor register are not the package's news.
         for (const QString& unit : judgement_.units) {
             if (manifest().covers(unit)) {
-                Origin origin = originOf(unit);
+                Origin origin = originIn(origins, unit);
                 origin.made = made;
                 change_.origins[unit] = origin;
             }
@@ -342,7 +343,7 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
         }
     };
     for (const QString& unit : judgement_.units) {
-        const Origin before = originOf(unit);
+        const Origin before = originIn(origins, unit);
         Origin origin{source, made};
         if (before.withdrawer != source) {
             origin.withdrawer = before.withdrawer;
@@ -352,7 +353,7 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
         note(unit, before, origin);
     }
     for (const QString& unit : notHeld_) {
-        const Origin before = originOf(unit);
+        const Origin before = originIn(origins, unit);
         Origin origin = before;
         if (judgement_.withdrawn.contains(unit)) {
             origin = {.withdrawer = before.withdrawer, .withdrawn = before.withdrawn};
