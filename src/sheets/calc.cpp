@@ -18,6 +18,12 @@ QString urlOf(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
+// Whether the file begins with the four bytes that mark its format.
+bool beginsWith(const QString& path, const char (&mark)[5]) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray(mark, 4);
+}
+
 }  // namespace
 
 bool isCalcInstalled() {
@@ -25,13 +31,11 @@ bool isCalcInstalled() {
 }
 
 bool isXls(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "\xD0\xCF\x11\xE0";
+    return beginsWith(path, "\xD0\xCF\x11\xE0");
 }
 
 bool isXlsx(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "PK\x03\x04";
+    return beginsWith(path, "PK\x03\x04");
 }
 
 CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
