@@ -636,7 +636,8 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
     const QStringList& row = list.rows[list.rows[0][0] == "older.zip" ? 0 : 1];
     EXPECT_EQ(row[list.headers.indexOf("制作时间")], made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss"));
     EXPECT_THAT(row.last().toStdString(),
-                HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001"));
+                AllOf(HasSubstr("1 个单位已接收过 "),
+                      HasSubstr(" 制作的、比本文件新的数据，没有接收：370102001001")));
     driver.key("Alt+R");
     // The file offered in red could not be ticked, which is no failure of the run.
     EXPECT_THAT(lastLine(driver.click("是")),
@@ -660,8 +661,9 @@ TEST_F(ExchangeTest, TheListShowsEveryNoteWhole) {
     driver.menu(bar);
     const QString note = noteShownWhole(driver);
     EXPECT_THAT(note.toStdString(),
-                HasSubstr("30 个单位已接收过比本文件新的数据，没有接收：" + schools.join(' ').toStdString() +
-                          "；确实要改回旧文件的数据，请先删除该单位，再接收"));
+                AllOf(HasSubstr("30 个单位已接收过 "),
+                      HasSubstr(" 制作的、比本文件新的数据，没有接收：" + schools.join(' ').toStdString() +
+                                "；确实要改回旧文件的数据，请先删除该单位，再接收")));
 }
 
 // The list names every unit that a package would withdraw, and the report every unit that it did, in as many

@@ -42,9 +42,10 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Inta
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
     const exchange::Judgement& judgement = offer.judgement;
-    cells[7] = withdrawal(judgement.withdrawn, true) +
+    cells[7] = withdrawal(judgement.withdrawn, true) + sentence(exchange::partNote(judgement)) +
                sentence(exchange::outsideNote(*offer.manifest, judgement.outside)) +
-               sentence(exchange::olderNote(*offer.manifest, judgement, intake)) + offer.caution;
+               sentence(exchange::olderNote(*offer.manifest, judgement, intake)) +
+               sentence(exchange::clockNote(*offer.manifest)) + offer.caution;
     grid.addRow(cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
 }
 

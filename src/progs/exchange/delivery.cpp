@@ -4,6 +4,7 @@
 
 #include "progs/exchange/lossless.h"
 #include "store/error.h"
+#include "survey/definitions.h"
 #include "survey/outside_table.h"
 #include "survey/shared_tables.h"
 
@@ -78,6 +79,16 @@ QString codesOf(const Units& units) {
     return codes.join(' ');
 }
 
+QString codesOf(const Units& units, const Judgement& judgement) {
+    QStringList codes;
+    for (const QString& unit : units) {
+        const auto old = judgement.recoded.find(unit);
+        codes << (old == judgement.recoded.end() ? codesOf({unit})
+                                                 : QString("%1(原代码%2)").arg(unit, old->second));
+    }
+    return codes.join(' ');
+}
+
 QString outsideNote(const Manifest& manifest, const Units& outside) {
     if (outside.empty()) {
         return {};
@@ -91,6 +102,36 @@ QString madeShown(const QDateTime& made) {
     return made.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
 }
 
+QString partNote(const Judgement& judgement) {
+    QStringList notes;
+    if (!judgement.recoded.empty()) {
+        QStringList pairs;
+        for (const auto& [unit, old] : judgement.recoded) {
+            if (judgement.units.contains(unit)) {
+                pairs << QString("%1改为%2").arg(old, unit);
+            }
+        }
+        if (!pairs.isEmpty()) {
+            notes << QString("%1 个单位的代码已改，按新代码接收：%2").arg(pairs.size()).arg(pairs.join(' '));
+        }
+    }
+    for (const auto& [table, units] : judgement.newerTables) {
+        notes << QString("%1 中 %2 个单位已接收过比本文件新的数据，保留现有数据：%3")
+                     .arg(survey::table(table).label())
+                     .arg(units.size())
+                     .arg(codesOf(units, judgement));
+    }
+    return notes.join("；");
+}
+
+QString clockNote(const Manifest& manifest) {
+    if (manifest.made <= QDateTime::currentDateTimeUtc()) {
+        return {};
+    }
+    return QString("本文件的制作时间 %1 晚于本机的时钟，请核对上报单位和本机计算机的日期")
+        .arg(madeShown(manifest.made));
+}
+
 QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake) {
     Units newer = judgement.older;
     QStringList notes;
@@ -100,15 +141,22 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement, const In
     for (const auto& [made, units] : judgement.withdrawnLater) {
         notes << QString("%1 个单位在%2 %3 制作的文件中已不再上报，没有接收：%4")
                      .arg(units.size())
-                     .arg(sender, madeShown(made), codesOf(units));
+                     .arg(sender, madeShown(made), codesOf(units, judgement));
         for (const QString& unit : units) {
             newer.erase(unit);
         }
     }
-    if (!newer.empty()) {
-        notes.prepend(
-            QString("%1 个单位已接收过比本文件新的数据，没有接收：%2").arg(newer.size()).arg(codesOf(newer)));
+    QStringList newerNotes;
+    for (const auto& [made, units] : judgement.newerAt) {
+        Units these;
+        std::ranges::set_intersection(units, newer, std::inserter(these, these.end()));
+        if (!these.empty()) {
+            newerNotes << QString("%1 个单位已接收过 %2 制作的、比本文件新的数据，没有接收：%3")
+                              .arg(these.size())
+                              .arg(madeShown(made), codesOf(these, judgement));
+        }
     }
+    notes = newerNotes + notes;
     if (notes.isEmpty()) {
         return {};
     }
@@ -145,6 +193,7 @@ void Delivery::unpack() {
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
     }
+    renameRecoded();
     // As the sender does, every unit of every table that is not whole is named.
     QStringList broken;
     for (const Route& route : routes_) {
@@ -182,6 +231,7 @@ const Judgement& Delivery::judge(const Foresight& foresight) {
     judgement_ = read_;
     change_ = {};
     notHeld_.clear();
+    taken_.clear();
     const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
     leaveOutOlder(foresight, ledger, origins);
@@ -271,16 +321,33 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
     };
     for (const QString& unit : read_.units) {
         const Origin origin = originIn(origins, unit);
-        if (isOlderThan(origin.made)) {
-            judgement_.older.insert(unit);
-        } else if (!intake_.conditional) {
-            // What its sender withdrew since is not stored: the unconditional receive takes it.
-            continue;
-        } else if (origin.withdrawer == ledger.source() && isOlderThan(origin.withdrawn)) {
-            withdrawnAt(unit, origin.withdrawn);
-        } else if (superseded && unit.startsWith(branch)) {
-            withdrawnAt(unit, last);
+        // The newest rows win table by table: it brings the tables whose rows here came from an older
+        // package.
+        std::set<QString> taken;
+        std::set<QString> kept;
+        for (const QString& table : tablesOf(unit)) {
+            (origin.of(table).isNewerThan(edition()) ? kept : taken).insert(table);
         }
+        if (taken.empty()) {
+            judgement_.older.insert(unit);
+            judgement_.newerAt[origin.newest().made].insert(unit);
+            continue;
+        }
+        if (intake_.conditional) {
+            // What its sender withdrew since is not stored: the unconditional receive takes it.
+            if (origin.withdrawer == ledger.source() && isOlderThan(origin.withdrawn)) {
+                withdrawnAt(unit, origin.withdrawn);
+                continue;
+            }
+            if (superseded && unit.startsWith(branch)) {
+                withdrawnAt(unit, last);
+                continue;
+            }
+        }
+        for (const QString& table : kept) {
+            judgement_.newerTables[table].insert(unit);
+        }
+        taken_[unit] = std::move(taken);
     }
     for (const QString& unit : judgement_.older) {
         judgement_.units.erase(unit);
@@ -301,7 +368,7 @@ void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
         }
         notHeld_.insert(unit);
         if (from.source == ledger.source()) {
-            if (isOlderThan(from.made)) {
+            if (from.newest().isNewerThan(edition())) {
                 judgement_.refreshed.insert(unit);
             } else {
                 judgement_.withdrawn.insert(unit);
@@ -326,9 +393,9 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
     if (!isWhole()) {
         // The superiors that come with a supervisor register are not the package's news.
         for (const QString& unit : judgement_.units) {
-            if (manifest().covers(unit)) {
+            if (manifest().covers(codeInPackage(unit))) {
                 Origin origin = originIn(origins, unit);
-                origin.made = made;
+                origin.take(edition(), taken_.at(unit), {}, false);
                 change_.origins[unit] = origin;
             }
         }
@@ -344,10 +411,14 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
     };
     for (const QString& unit : judgement_.units) {
         const Origin before = originIn(origins, unit);
-        Origin origin{source, made};
-        if (before.withdrawer != source) {
-            origin.withdrawer = before.withdrawer;
-            origin.withdrawn = before.withdrawn;
+        Origin origin = before;
+        origin.source = source;
+        std::set<QString> kept;
+        std::ranges::set_difference(tablesOf(unit), taken_.at(unit), std::inserter(kept, kept.end()));
+        origin.take(edition(), taken_.at(unit), kept, true);
+        if (before.withdrawer == source) {
+            origin.withdrawer.clear();
+            origin.withdrawn = {};
         }
         origin.replaced = before.source == source ? before.replaced : before.source;
         note(unit, before, origin);
@@ -389,6 +460,27 @@ void Delivery::read(const Route& route) {
     parcels_.push_back({&target, rows, std::move(units)});
 }
 
+// Rows under a code that was replaced here are the new code's: they never stand beside it. Where the package
+// holds the new code too, its rows under the new code are the unit's.
+void Delivery::renameRecoded() {
+    if (manifest().family() == Family::Transcription) {
+        return;
+    }
+    for (const auto& [old, now] : ledger({}).recodings(read_.units)) {
+        if (read_.units.contains(now)) {
+            continue;
+        }
+        read_.recoded[now] = old;
+        read_.units.erase(old);
+        read_.units.insert(now);
+        for (Parcel& parcel : parcels_) {
+            if (parcel.units.erase(old) > 0) {
+                parcel.units.insert(now);
+            }
+        }
+    }
+}
+
 bool Delivery::isWhole() const {
     return !intake_.only && manifest().isComplete();
 }
@@ -414,9 +506,14 @@ bool Delivery::holds(const QString& unit) const {
 // records is not enough.
 void Delivery::requireUnits() const {
     const Units& units = judgement_.units;
+    // A complete package whose units all have newer data here still withdraws what its sender gave before.
+    if (!judgement_.withdrawn.empty()) {
+        return;
+    }
     if (manifest().family() == Family::Transcription
             ? !units.empty()
-            : std::ranges::any_of(units, [this](const QString& unit) { return manifest().covers(unit); })) {
+            : std::ranges::any_of(
+                  units, [this](const QString& unit) { return manifest().covers(codeInPackage(unit)); })) {
         return;
     }
     QString why = outsideNote(manifest(), judgement_.outside);
@@ -432,6 +529,25 @@ void Delivery::requireUnits() const {
 
 bool Delivery::isOlderThan(const QDateTime& made) const {
     return made.isValid() && manifest().made < made;
+}
+
+Edition Delivery::edition() const {
+    return {manifest().made, ledger({}).source()};
+}
+
+std::set<QString> Delivery::tablesOf(const QString& unit) const {
+    std::set<QString> tables;
+    for (const Parcel& parcel : parcels_) {
+        if ((isWhole() && !parcel.target->isRegister()) || parcel.units.contains(unit)) {
+            tables.insert(parcel.target->code);
+        }
+    }
+    return tables;
+}
+
+QString Delivery::codeInPackage(const QString& unit) const {
+    const auto old = read_.recoded.find(unit);
+    return old == read_.recoded.end() ? unit : old->second;
 }
 
 bool Delivery::isRegistered(const Foresight& foresight, const store::Table& stored,
@@ -480,8 +596,9 @@ QString Delivery::unitShown(const QString& unit) const {
             const auto shown = shown_.find(unit);
             return shown == shown_.end() ? QString("代码(%1)").arg(unit) : shown->second;
         }
-        if (const store::RecordList found = parcel.rows->find(unit); !found.empty()) {
-            return survey::unitOfRow(*parcel.target, found.front());
+        if (const store::RecordList found = parcel.rows->find(codeInPackage(unit)); !found.empty()) {
+            const QString shown = survey::unitOfRow(*parcel.target, found.front());
+            return unit == codeInPackage(unit) ? shown : QString("%1，现代码%2").arg(shown, unit);
         }
     }
     return QString("代码(%1)").arg(unit);
@@ -506,14 +623,19 @@ void Delivery::stageParcel(store::Transaction& transaction, const Parcel& parcel
     // Of a whole sending, a table without rows for a unit says that the unit has none.
     const Units& units = isWhole() && !target.isRegister() ? judgement_.units : parcel.units;
     for (const QString& unit : units) {
-        if (!judgement_.units.contains(unit) || keepsOurs(target, unit)) {
+        if (!judgement_.units.contains(unit) || keepsOurs(target, unit) ||
+            !taken_.at(unit).contains(target.code)) {
             continue;
         }
-        const store::RecordList found = parcel.rows->find(unit);
+        const QString code = codeInPackage(unit);
+        const store::RecordList found = parcel.rows->find(code);
         std::vector<store::Record> rows;
         rows.reserve(found.size());
         for (const store::RecordView row : found) {
             rows.push_back(survey::inStoredForm(row));
+            if (code != unit) {
+                rows.back().setText(target.codeField(), unit);
+            }
         }
         edit.replace(unit, rows);
     }

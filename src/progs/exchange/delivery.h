@@ -25,6 +25,7 @@ struct Judgement {
     // Whose data here came from a package made later, or that its sender's own later package no longer
     // held, which are not taken either; of these, the latter by when that package was made.
     Units older;
+    std::map<QDateTime, Units> newerAt;  // of the former, by when their newest data here were made
     std::map<QDateTime, Units> withdrawnLater;
     Units unlisted;  // of the latter, those that the register lacks, which no deletion reaches
     // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
@@ -36,10 +37,18 @@ struct Judgement {
     // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
     // sender's package can be taken again.
     std::map<QString, Units> reopened;
+    // Of the units it brings, those of which some tables here are newer, which stay, by our table's code.
+    std::map<QString, Units> newerTables;
+    // Of the units that it holds under a code replaced here, the old code by the new one, under which they
+    // are judged and taken.
+    std::map<QString, QString> recoded;
 };
 
 // "370102001001 370102001002 370102001003": every unit.
 QString codesOf(const Units& units);
+// As codesOf, naming the old code of a unit that a package holds under a code replaced here:
+// "370102003001(原代码370102001001)".
+QString codesOf(const Units& units, const Judgement& judgement);
 // "2 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001 370103001002"; empty if there are none.
 QString outsideNote(const Manifest& manifest, const Units& outside);
 // When a package was made, in the clerk's time: "2005-10-08 09:30:00".
@@ -47,6 +56,11 @@ QString madeShown(const QDateTime& made);
 // "1 个单位已接收过比本文件新的数据，没有接收：370102001001；…", and the units that the sender's later
 // package no longer held, by when it was made, with the way back for each; empty if there are none.
 QString olderNote(const Manifest& manifest, const Judgement& judgement, const Intake& intake);
+// "1 个单位的代码已改，按新代码接收：370102001001改为370102003001", and the tables of units that stay as
+// newer; empty if there are none.
+QString partNote(const Judgement& judgement);
+// Where a package was made after this machine's clock: the sender's clock, or ours, is wrong.
+QString clockNote(const Manifest& manifest);
 
 class Delivery {
 public:
@@ -87,6 +101,7 @@ private:
     };
 
     void read(const Route& route);
+    void renameRecoded();
     bool isWhole() const;
     const survey::TableDef& unitRegister() const;
     Ledger ledger(const Foresight& foresight) const;
@@ -95,6 +110,12 @@ private:
     QString sendersBranch() const;
     bool holds(const QString& unit) const;
     bool isOlderThan(const QDateTime& made) const;
+    // Of this package, for the packages' order.
+    Edition edition() const;
+    // The tables that the package would write for `unit`, by our code.
+    std::set<QString> tablesOf(const QString& unit) const;
+    // The code that the package's rows of `unit` bear.
+    QString codeInPackage(const QString& unit) const;
     bool isRegistered(const Foresight& foresight, const store::Table& stored, const QString& unit) const;
     void leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
                        const std::map<QString, Origin>& origins);
@@ -118,6 +139,8 @@ private:
     Judgement judgement_;
     LedgerChange change_;
     Units notHeld_;  // units of the ledger under its sender that a complete package does not hold
+    std::map<QString, std::set<QString>> taken_;  // the tables that it brings of each unit, by our code
+    std::map<QString, QString> oldCodes_;         // of the units it holds under codes replaced here
     mutable std::optional<Units> stored_;
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
 };

@@ -16,13 +16,38 @@ namespace morvel::exchange {
 
 using Units = std::set<QString>;
 
+// When the package that some rows came from was made, and by whom. Of two packages made in the same
+// millisecond, the one whose sender's code is greater counts as the newer, so that any order of them ends
+// alike; an edition without a time is older than every package.
+struct Edition {
+    QDateTime made;
+    QString source;  // a sender's code and the survey year; empty where an earlier release noted the time
+
+    bool isValid() const { return made.isValid(); }
+    bool isNewerThan(const Edition& other) const {
+        return isValid() &&
+               (!other.isValid() || other.made < made || (other.made == made && other.source < source));
+    }
+    bool operator==(const Edition&) const = default;
+};
+
 // What the ledger remembers of one unit. A source is a sender's code and the survey year.
 struct Origin {
     QString source;  // of the last complete package that brought its data; empty if none did
-    QDateTime made;  // of the package that its data came from; invalid if none, or if release 1.0.0 noted it
+    Edition data;    // of the package that most of its tables came from; invalid if none
+    std::map<QString, Edition> tables;  // of each table whose rows came from another package, by our code
     QString withdrawer;   // whose complete package last spoke of it without holding it; empty if none did
     QDateTime withdrawn;  // when that package was made
     QString replaced;     // the source whose data its source's replaced; empty if none
+
+    // Of the rows of one of our tables.
+    const Edition& of(const QString& table) const;
+    // Of its newest rows in any table.
+    Edition newest() const;
+    // After a package of `edition` brought the tables `taken` of it; a complete one, of which `kept` are the
+    // tables whose rows here are newer, becomes the edition of most of them.
+    void take(const Edition& edition, const std::set<QString>& taken, const std::set<QString>& kept,
+              bool whole);
 
     bool operator==(const Origin&) const = default;
 };
@@ -58,6 +83,8 @@ public:
     // When the sender's last complete package that was taken was made; invalid if none was, or since a unit
     // of the sender's was deleted here.
     QDateTime lastComplete() const;
+    // The codes that replaced those of `codes` that were replaced here, by the old code.
+    std::map<QString, QString> recodings(const Units& codes) const;
 
     void write(store::Transaction& transaction, const LedgerChange& change) const;
 
@@ -74,8 +101,9 @@ private:
 void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const Units& units);
 
-// For codes whose leading digits were replaced here: a package with the old codes then withdraws the new
-// ones, and does not stand beside them.
+// For codes whose leading digits were replaced here: what the ledger knows of them moves to the new codes,
+// and it remembers the old ones, so that rows of a package under an old code are judged as the new code's and
+// never stand beside it.
 void recodeSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const std::string& from, const std::string& to);
 

@@ -99,8 +99,8 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
                     .arg(judgement.refreshed.size())
                     .arg(codesOf(judgement.refreshed));
     }
-    for (const QString& note :
-         {outsideNote(manifest, judgement.outside), olderNote(manifest, judgement, intake)}) {
+    for (const QString& note : {partNote(judgement), outsideNote(manifest, judgement.outside),
+                                olderNote(manifest, judgement, intake), clockNote(manifest)}) {
         if (!note.isEmpty()) {
             line += "；" + note;
         }
@@ -304,8 +304,10 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
             file.refusal = shownReadably(session.root(), error.message());
         }
     }
+    // Of two made in the same millisecond, the one of the greater sender counts as the newer.
     std::ranges::stable_sort(files, {}, [](const PackageFile& file) {
-        return file.manifest ? file.manifest->made.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        return file.manifest ? std::pair(file.manifest->made.toMSecsSinceEpoch(), file.manifest->sender)
+                             : std::pair(std::numeric_limits<qint64>::max(), QString());
     });
     return files;
 }

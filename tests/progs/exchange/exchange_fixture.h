@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "progs/exchange/package.h"
@@ -24,10 +25,16 @@ inline const survey::Kind& workStudy() {
     return survey::kind("gd");
 }
 
+// A line that says when the newer data here were made, without the time, which the tests that show it name.
+inline std::string timeless(const QString& line) {
+    static const QRegularExpression made("已接收过 [0-9-]+ [0-9:]+ 制作的、");
+    return QString(line).replace(made, "已接收过").toStdString();
+}
+
 inline std::vector<std::string> reportOf(survey::Session& session) {
     std::vector<std::string> lines;
     for (const QString& line : session.messages().lines().mid(1)) {
-        lines.push_back(line.toStdString());
+        lines.push_back(timeless(line));
     }
     return lines;
 }

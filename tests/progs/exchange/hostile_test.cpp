@@ -237,10 +237,12 @@ TEST(HostilePackages, AnAreaThatDoesNotHoldTheSenderIsHeldToTheSendersUnit) {
         const char* heldTo;
         int taken;
     };
+    // Of packages made in the same millisecond, the greater sender's is the newer: so they come in that
+    // order.
     const Variant kVariants[] = {
-        {"370102001001", "370103", "370102001001", 1}, {"370102001000", "370103", "370102001", 1},
-        {"370102000000", "370103", "370102", 1},       {"370100000000", "3702", "3701", 2},
-        {"370100000000", "370103", "3701", 2},         {"370100000000", "370201", "3701", 2},
+        {"370100000000", "3702", "3701", 2},        {"370100000000", "370103", "3701", 2},
+        {"370100000000", "370201", "3701", 2},      {"370102000000", "370103", "370102", 1},
+        {"370102001000", "370103", "370102001", 1}, {"370102001001", "370103", "370102001001", 1},
     };
     for (const Variant& variant : kVariants) {
         Entries entries = sent;

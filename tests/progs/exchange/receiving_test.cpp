@@ -133,13 +133,15 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
     county.addSchool("370102001002", 8);
     county.addSchool("370102001003", 9);
 
+    // The township has not learnt of the new code: its rows under the old one are the new code's.
     sendTownship(county, {{"370102001001", 5}});
-    EXPECT_EQ(listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox())
-                  .back()
-                  .judgement.withdrawn.size(),
-              1U);
-    county.receiveAll();
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=8", "370102001003=9"));
+    const Offer offer =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).back();
+    EXPECT_TRUE(offer.judgement.withdrawn.empty());
+    EXPECT_THAT(offer.replaced, ElementsAre("370102001007"));
+    EXPECT_THAT(county.receiveAll().back(),
+                HasSubstr("1 个单位的代码已改，按新代码接收：370102001001改为370102001007"));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=8", "370102001003=9", "370102001007=5"));
 }
 
 // A sending kept under a name of its own in `folder` until it is handed over.
@@ -196,7 +198,7 @@ TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
     ASSERT_EQ(offers.size(), 2U);
     EXPECT_EQ(offers[0].units, 1);
     EXPECT_THAT(offers[0].judgement.older, ElementsAre("370102001001"));
-    EXPECT_THAT(offers[1].refusal.toStdString(), HasSubstr("1 个单位已接收过比本文件新的数据"));
+    EXPECT_THAT(timeless(offers[1].refusal), HasSubstr("1 个单位已接收过比本文件新的数据"));
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(AllOf(HasSubstr("township.zip->已接收"), HasSubstr("，1 个单位"),
                                   HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001")),
@@ -344,12 +346,19 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
           "gxj11370102001003 3701020010032005 3701020010002005", "=3701020010032005 3701020010032005 "}},
         {made(third),
          true,
-         "P1.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102001001 370102001003",
+         "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003；1 "
+         "个单位已接收过比本文件新的数据，没有接收："
+         "370102001001",
          "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
          {"370102001001=11", "370102001003=3"},
          {}},
-        // No sender can have withdrawn it: nothing holds it back.
-        {made(first), false, "P1.zip->已接收", "S3.zip->已接收", {"370102001001=1", "370102001003=30"}, {}},
+        // No sender can have withdrawn it: its time holds back every older package, as in that release.
+        {made(first),
+         false,
+         "P1.zip->已接收",
+         "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
+         {"370102001001=1"},
+         {}},
     };
     for (const Case& each : cases) {
         Office county(Level::County);
@@ -458,7 +467,8 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     const Intake intake = Intake::whole(workStudy(), Family::School);
     EXPECT_EQ(
         listOffers(*county, intake, county.inbox()).front().refusal.toStdString(),
-        "1 个单位已接收过比本文件新的数据，没有接收：370102001001；2 个单位在370102001000 " +
+        "1 个单位已接收过 " + withdrawn.toStdString() +
+            " 制作的、比本文件新的数据，没有接收：370102001001；2 个单位在370102001000 " +
             withdrawn.toStdString() +
             " 制作的文件中已不再上报，没有接收：370102001002 370102001003；确实要改回旧文件的数据，请先删除"
             "该单位，再接收；没有登记的单位，确实要接收，请用“无条件接收全部学校基表”");
@@ -497,10 +507,10 @@ TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
     const std::vector<Offer> offers =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     ASSERT_EQ(offers.size(), 1U);
-    const std::string older =
-        "1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 " +
-        madeShown(Package(pk2, folder).manifest().made).toStdString() +
-        " 制作的文件中已不再上报，没有接收：370102001002；";
+    const std::string made = madeShown(Package(pk2, folder).manifest().made).toStdString();
+    const std::string older = "1 个单位已接收过 " + made +
+                              " 制作的、比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 " +
+                              made + " 制作的文件中已不再上报，没有接收：370102001002；";
     EXPECT_THAT(offers.front().refusal.toStdString(), StartsWith(older));
     EXPECT_THAT(county.receiveAll().front(),
                 StartsWith("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；"));
