@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
@@ -244,6 +245,191 @@ TEST(Receiving, WhenAUnitsDataWereMadeFollowsARecoding) {
     handOver(county, older);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001007")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001007=5"));
+}
+
+// Runs of packages, each run in the order that the list gives them.
+using Runs = std::vector<std::vector<QString>>;
+
+void emptyInbox(Office& receiver) {
+    QDir(receiver.inbox()).removeRecursively();
+    QDir().mkpath(receiver.inbox());
+}
+
+void receiveRuns(Office& receiver, const Runs& runs) {
+    for (const std::vector<QString>& run : runs) {
+        for (const QString& package : run) {
+            handOver(receiver, package);
+        }
+        receiver.receiveAll();
+        emptyInbox(receiver);
+    }
+}
+
+// The township withdrew a school, which its sibling then sent on its own: whichever run the township's
+// package comes in, the school it no longer holds goes, though all that it holds has newer data here.
+TEST(Receiving, EveryWithdrawalHappensAlsoWhereAllThatItHoldsIsNewer) {
+    const QTemporaryDir folder;
+    const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}, {"370102001002", 2}});
+    const QString p2 = townshipPackage(folder.path(), "P2.zip", {{"370102001002", 3}});
+    const QString sb = schoolPackage(folder.path(), "SB.zip", "370102001002", 7);
+    for (const Runs& runs : {Runs{{p1, sb}, {p2}}, Runs{{p1, p2, sb}}, Runs{{p1}, {sb}, {p2}}}) {
+        Office county(Level::County);
+        receiveRuns(county, {runs.begin(), runs.end() - 1});
+        for (const QString& package : runs.back()) {
+            handOver(county, package);
+        }
+        const Intake intake = Intake::whole(workStudy(), Family::School);
+        const Offer last = listOffers(*county, intake, county.inbox()).back();
+        if (runs.size() > 1) {
+            EXPECT_THAT(last.judgement.withdrawn, ElementsAre("370102001001"));
+            EXPECT_EQ(last.refusal, "");
+            EXPECT_THAT(county.receiveAll(),
+                        ElementsAre(AllOf(HasSubstr("P2.zip->已接收"), HasSubstr("，0 个单位"),
+                                          HasSubstr("删除了不再上报的 1 个单位：370102001001"),
+                                          HasSubstr("没有接收：370102001002"))));
+        } else {
+            county.receiveAll();
+        }
+        emptyInbox(county);
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=7"));
+        // Taking them all again changes nothing.
+        receiveRuns(county, {{p1, p2, sb}});
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=7"));
+    }
+}
+
+// A township's complete package C1, its correction C2 of 工基99 and its later single table G3 of 工基2: the
+// newest rows of each table stay, in any order and split into runs.
+TEST(Receiving, TheNewestDataWinTableByTable) {
+    const QTemporaryDir folder;
+    const auto township = [&](const QString& name, const QString& gxj99) {
+        Office sender(Level::Township);
+        sender.addSchool("370102001001", 1);
+        support::append(*sender, "gxj99", wholeUnit("gxj99", "370102001001", gxj99));
+        return kept(sender, folder.path(), name);
+    };
+    const QString c1 = township("C1.zip", "9");
+    const QString c2 = township("C2.zip", "311");
+    Office single(Level::Township);
+    single.addSchool("370102001001", 222);
+    const QString g3 = folder.filePath("G3.zip");
+    ASSERT_TRUE(QFile::rename(Sending::single(*single, survey::table("gxj2")).write(folder.path()), g3));
+    for (const Runs& runs :
+         {Runs{{c1, g3}, {c2}}, Runs{{c1, c2, g3}}, Runs{{c2}, {g3}, {c1}}, Runs{{c2, g3}, {c1}}}) {
+        Office county(Level::County);
+        receiveRuns(county, runs);
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
+        EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
+        receiveRuns(county, {{c1, c2, g3}});
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
+        EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
+    }
+    // The correction says which of its tables it leaves.
+    Office county(Level::County);
+    receiveRuns(county, {{c1, g3}});
+    handOver(county, c2);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(
+                    HasSubstr("C2.zip->已接收"),
+                    HasSubstr("工基2 中 1 个单位已接收过比本文件新的数据，保留现有数据：370102001001"))));
+}
+
+// After the leading digits of its schools' codes were replaced here, a township's package with the old codes
+// is taken under the new ones where it is newer, and held back naming both where it is older: no code stands
+// twice.
+TEST(Receiving, RowsUnderAReplacedCodeAreTheNewCodes) {
+    const QTemporaryDir folder;
+    const QString older =
+        townshipPackage(folder.path(), "older.zip", {{"370102001001", 1}, {"370102001002", 2}});
+    const QString p0 = townshipPackage(folder.path(), "P0.zip", {{"370102001001", 3}, {"370102001002", 4}});
+    const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 5}, {"370102001002", 6}});
+    Office county(Level::County);
+    receiveRuns(county, {{p0}});
+    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
+
+    handOver(county, p1);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const Offer offer = listOffers(*county, intake, county.inbox()).front();
+    EXPECT_THAT(offer.replaced, ElementsAre("370102003001", "370102003002"));
+    EXPECT_TRUE(offer.judgement.withdrawn.empty());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("2 个单位的代码已改，按新代码接收：370102001001改为370102003001 "
+                                      "370102001002改为370102003002")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=5", "370102003002=6"));
+    EXPECT_EQ(support::column(*county, "gxj11", "xxdm").size(), 2U);
+
+    emptyInbox(county);
+    handOver(county, older);
+    EXPECT_THAT(
+        county.receiveAll(),
+        ElementsAre(HasSubstr("2 个单位已接收过比本文件新的数据，没有接收：370102003001(原代码370102001001) "
+                              "370102003002(原代码370102001002)")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=5", "370102003002=6"));
+}
+
+// The package at `path` as if it had been made at `made`.
+void remake(const QString& path, const QDateTime& made) {
+    const Archive archive(path);
+    const QTemporaryDir folder;
+    std::vector<Archive::Source> sources;
+    for (const Archive::Entry& entry : archive.entries()) {
+        QFile file(folder.filePath(QString::number(sources.size())));
+        file.open(QIODevice::WriteOnly);
+        if (entry.name == kManifestEntry) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            archive.extract(entry, buffer);
+            Manifest manifest = Manifest::parse(bytes);
+            manifest.made = made;
+            file.write(manifest.toJson());
+        } else {
+            archive.extract(entry, file);
+        }
+        file.close();
+        sources.push_back({entry.name, file.fileName()});
+    }
+    QFile::remove(path);
+    Archive::write(path, sources);
+}
+
+// Of a school's package and its township's made in the same millisecond, the school's counts as the newer.
+TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
+    const QTemporaryDir folder;
+    const QString township = townshipPackage(folder.path(), "T.zip", {{"370102001001", 1}});
+    const QString school = schoolPackage(folder.path(), "S.zip", "370102001001", 2);
+    remake(school, Package(township, folder.path()).manifest().made);
+    for (const Runs& runs :
+         {Runs{{township, school}}, Runs{{school}, {township}}, Runs{{township}, {school}}}) {
+        Office county(Level::County);
+        receiveRuns(county, runs);
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=2"));
+    }
+}
+
+// A package made on a PC whose clock ran years ahead is named as such, and so is the time of its data where
+// they hold back a later correction.
+TEST(Receiving, APackageMadeAfterThisClockIsNamed) {
+    const QTemporaryDir folder;
+    const QString ahead = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
+    const QDateTime future = QDateTime::currentDateTimeUtc().addYears(4);
+    remake(ahead, future);
+    const QString correct = townshipPackage(folder.path(), "correct.zip", {{"370102001001", 2}});
+    Office county(Level::County);
+    handOver(county, ahead);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    ASSERT_EQ(listOffers(*county, intake, county.inbox()).size(), 1U);
+    const std::string note = "本文件的制作时间 " + madeShown(future).toStdString() + " 晚于本机的时钟";
+    EXPECT_THAT(clockNote(listOffers(*county, intake, county.inbox()).front().manifest.value()).toStdString(),
+                StartsWith(note));
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr(note)));
+    QFile::remove(county.inbox() + "/ahead.zip");
+    handOver(county, correct);
+    receive(*county, intake, listOffers(*county, intake, county.inbox()));
+    EXPECT_THAT(county->messages().lines().mid(1).join('\n').toStdString(),
+                HasSubstr("1 个单位已接收过 " + madeShown(future).toStdString() +
+                          " 制作的、比本文件新的数据，没有接收：370102001001"));
+    EXPECT_THAT(clockNote(Package(correct, folder.path()).manifest()).toStdString(), testing::IsEmpty());
 }
 
 // A ledger as an earlier release laid it out: units and their sources, with `made` where any record gives it.
