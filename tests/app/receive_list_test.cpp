@@ -133,7 +133,7 @@ TEST_F(ReceiveList, ASumOrATranscriptionComesUntickedWithItsCaution) {
 
 // A township's package withdraws a school that it no longer sends, and so the school's own single-table
 // package after it finds the school unregistered. Untick the township's, and the school's can be taken; tick
-// it again, and it cannot.
+// it again, and it cannot. 全不选 and 全选 change every tick.
 TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
     enter("县级", "学校基表");
     sendTownship({"370102001001", "370102001002"}, "0.zip");
@@ -159,6 +159,11 @@ TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
     EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
     driver.key("Space");
     EXPECT_EQ(question(), "将接收 1 个文件，替换已有的 1 个单位的数据。是否接收？");
+    driver.key("Alt+A");
+    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    // None stays ticked, not even the one that could not be taken when it was pressed.
+    driver.key("Alt+N");
+    EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
 }
 
 // The lines of a transcription may use every row of its table, the last one too, and no other.
