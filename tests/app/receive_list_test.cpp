@@ -166,7 +166,8 @@ TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
     EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
 }
 
-// The lines of a transcription may use every row of its table, the last one too, and no other.
+// The lines of a transcription may use every row of its table, the last one too, and no other; a stray row is
+// named by the code found.
 TEST_F(ReceiveList, ATranscriptionIsOfferedWithEveryRowOfItsTableAndNoOther) {
     enter("县级", "学校基表");
     const int last = survey::table("glgxj2").rowCount();
@@ -177,8 +178,10 @@ TEST_F(ReceiveList, ATranscriptionIsOfferedWithEveryRowOfItsTableAndNoOther) {
     } cases[] = {
         {{"01", survey::rowCode(last)}, "-1.zip 将取代本单位现有的过录表"},
         {{survey::rowCode(last)}, "-1.zip 将取代本单位现有的过录表"},
-        {{"01", survey::rowCode(last + 1)}, "不是本表的编号"},
-        {{"00"}, "不是本表的编号"},
+        {{"01", survey::rowCode(last + 1)},
+         "x1.zip 工基2过录表 中，学校(370102001000)的编号 " + survey::rowCode(last + 1) + " 不是本表的编号"},
+        {{"00"}, "x1.zip 工基2过录表 中，学校(370102001000)的编号 00 不是本表的编号"},
+        {{""}, "x1.zip 工基2过录表 中，学校(370102001000)的编号 (空) 不是本表的编号"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.rows.join(' ').toStdString());
@@ -191,12 +194,7 @@ TEST_F(ReceiveList, ATranscriptionIsOfferedWithEveryRowOfItsTableAndNoOther) {
         driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
         const QStringList shown = rows();
         ASSERT_EQ(shown.size(), 1);
-        if (each.note.startsWith("-")) {
-            EXPECT_EQ(shown[0], each.note);
-        } else {
-            EXPECT_TRUE(shown[0].startsWith("x1.zip ")) << shown[0].toStdString();
-            EXPECT_THAT(shown[0].toStdString(), HasSubstr(each.note.toStdString()));
-        }
+        EXPECT_EQ(shown[0], each.note);
         driver.click("退出");
         QFile::remove(inbox() + "/1.zip");
     }
