@@ -78,7 +78,10 @@ public:
             }
         }
         if (testsRowCode_ && !isRowCode(record.bytes(*rowCode_))) {
-            failAt(record, *rowCode_, "不是本表的编号");
+            // Named by the code found, as the tables of row sets name theirs.
+            const QString found = readable(record.text(*rowCode_).trimmed());
+            throw Error(QString("%1 中，%2的编号 %3 不是本表的编号")
+                            .arg(name_, unitOfRow(definition_, record), found.isEmpty() ? "(空)" : found));
         }
         for (const auto& [field, wanted] : numbers_) {
             // Nearly all figures are plain and small, and need no second look.

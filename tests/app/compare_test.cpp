@@ -342,12 +342,56 @@ TEST(YearComparison, CountyTablesWithoutLastYearsDataAreNeitherCleanNorNew) {
     retire(driver.session(), "tfj31", "tfj31.dbf");
     put(driver.session(), "tfj31", "370102000000", {{"x1", "7"}});
     EXPECT_THAT(growthReport(driver).mid(3),
-                ElementsAre("tfj31->上年数据无法对照：表中无数据", "***本次检测共有[ 3 ]条警示信息***"));
+                ElementsAre(R"(tfj31->上年数据无法对照：\Morvel\上年数据\tfj31.dbf 表中无数据)",
+                            "***本次检测共有[ 3 ]条警示信息***"));
 
     driver.menu({"数据校验", "与上年数据对照(格式一)"});
     const test::Screen screen = driver.click("是");
     EXPECT_EQ(screen.form, "sndzxf");
     EXPECT_THAT(linesOf(screen), Contains("370102000000|名0|教职工数|7||||"));
+}
+
+// A table of this year that holds none of the user's units, while another does, is held to be 0 and compared
+// with last year's copy as read: 0 where that holds none either. Not where that copy is missing, nor where
+// nothing at all is typed this year, which is no year to compare yet.
+TEST(YearComparison, ATableLeftEmptyThisYearIsComparedWithLastYearsCopyAsRead) {
+    const QString empty = R"(yxj31->上年数据无法对照：\Morvel\上年数据\yxj31.dbf 表中无数据)";
+    const struct {
+        const char* what;
+        bool typed;         // this year's classes
+        const char* staff;  // last year's, or "" for none, or nullptr for no copy
+        QStringList shown;
+    } cases[] = {
+        {"nothing typed", false, "", {"|合计|班数|0|10|-10|-100.00|", "|合计|教职工数|0||||" + empty}},
+        {"both empty", true, "", {"|合计|班数|12|10|2|20.00|", "|合计|教职工数|0|0|0||"}},
+        {"last year's staff", true, "4", {"|合计|教职工数|0|4|-4|-100.00|"}},
+        {"no copy",
+         true,
+         nullptr,
+         {R"(|合计|教职工数|0||||yxj31->上年数据无法对照：\Morvel\上年数据\中没有 yxj31.dbf)"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        test::Driver driver;
+        driver.enter("幼儿园", "县级", "学校基表");
+        survey::Session& session = driver.session();
+        put(session, "yxj2", "370102001001", {{"x1", "10"}});
+        if (each.staff && *each.staff) {
+            put(session, "yxj31", "370102001001", {{"x1", each.staff}});
+        }
+        retire(session, "yxj2", "yxj2.dbf");
+        retire(session, "yxj31", "yxj31.dbf");
+        if (!each.staff) {
+            QFile::remove(driver.folder() + "/上年数据/yxj31.dbf");
+        }
+        if (each.typed) {
+            put(session, "yxj2", "370102001001", {{"x1", "12"}});
+        }
+        EXPECT_THAT(linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})), IsSupersetOf(each.shown));
+        driver.click("退出");
+        const QStringList report = growthReport(driver);
+        EXPECT_EQ(report.contains(empty), !each.typed) << report.join('\n').toStdString();
+    }
 }
 
 // A county clerk given the province's files of last year.
@@ -365,7 +409,8 @@ TEST(YearComparison, LastYearsRecordsAreHeldToTheUsersArea) {
     put(session, "yxj2", "370102001001", {{"x1", "12"}});
     put(session, "yxj31", "370102001001", {{"x1", "3"}});
 
-    const QString staff = "yxj31->上年数据无法对照：表中没有本单位所辖范围（370102）内的数据";
+    const QString staff =
+        R"(yxj31->上年数据无法对照：\Morvel\上年数据\yxj31.dbf 表中没有本单位所辖范围（370102）内的数据)";
     const QStringList tabulated = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
     EXPECT_THAT(tabulated, IsSupersetOf<QString>({"|合计|园数|1||||" + staff, "|合计|班数|12|10|2|20.00|",
                                                   "|合计|教职工数|3||||" + staff}));

@@ -88,12 +88,6 @@ bool ListGrid::isTicked(int row) const {
     return item(row, 0) && item(row, 0)->checkState() == Qt::Checked;
 }
 
-void ListGrid::tickAll(bool ticked) {
-    for (int row = 0; row < rowCount(); ++row) {
-        tick(row, ticked);
-    }
-}
-
 void ListGrid::mousePressEvent(QMouseEvent* event) {
     QTableWidget::mousePressEvent(event);
     const int row = rowAt(event->position().toPoint().y());

@@ -15,7 +15,6 @@ public:
 
     void addRow(const QStringList& cells, Look look = Look::Plain);
     bool isTicked(int row) const;
-    void tickAll(bool ticked);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -127,11 +127,11 @@ void ReceiveForm::fill() {
     grid_->verticalScrollBar()->setValue(scrolled);
 }
 
+// Every package, those that cannot be taken now too: none keeps a tick of its own that would come back with
+// it.
 void ReceiveForm::tickAll(bool ticked) {
-    filling_ = true;
-    grid_->tickAll(ticked);
-    filling_ = false;
-    judgeTicks();
+    listing_->tick(std::vector<bool>(listing_->offers().size(), ticked));
+    fill();
 }
 
 // A package that cannot be taken has no tick; it keeps the one it had, for when it can be taken again.

@@ -185,11 +185,13 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
             if (unused) {
                 return records;
             }
+            // Named by the file, as every other refusal of last year's tables is.
+            const QString& file = records.schema().label();
             if (records.empty()) {
-                throw Error("表中无数据");
+                throw Error(file + " 表中无数据");
             }
             if (!holdsArea(table, records, area)) {
-                throw Error(QString("表中没有本单位所辖范围（%1）内的数据").arg(area));
+                throw Error(QString("%1 表中没有本单位所辖范围（%2）内的数据").arg(file, area));
             }
             return records;
         },

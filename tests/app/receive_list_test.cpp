@@ -1,0 +1,204 @@
+// The receiving list as the clerk works it: which packages come ticked, what a tick changes in the notes of
+// those after it, and which transcriptions it offers.
+#include <QDir>
+#include <QTableWidget>
+
+#include "driver/driver.h"
+#include "progs/exchange/sending.h"
+#include "support/test_session.h"
+#include "survey/definitions.h"
+
+namespace morvel {
+namespace {
+
+using survey::Family;
+using test::Driver;
+using testing::HasSubstr;
+
+const survey::Kind& workStudy() {
+    return survey::kind("gd");
+}
+
+// A clerk of the work-study schools in the county 370102, or above it, with the receiving folder.
+class ReceiveList : public testing::Test {
+protected:
+    void enter(const QString& level, const QString& tables) {
+        driver.enter("工读学校", level, tables);
+        driver.session().flag1().set(
+            {{"dist1", "370000000000"}, {"dist2", "370100000000"}, {"dist3", "370102000000"}});
+        QDir().mkpath(inbox());
+    }
+
+    QString inbox() const { return driver.folder() + "/接收"; }
+
+    // A sender at `level` ("3" a district, "5" a township, "6" a school) of the same year.
+    std::unique_ptr<support::TestSession> sender(const QString& level) {
+        auto session = std::make_unique<support::TestSession>();
+        (**session).flag1().set({{"level1", level},
+                                 {"dist1", "370000000000"},
+                                 {"dist2", "370100000000"},
+                                 {"dist3", "370102000000"}});
+        (**session).year1().set("year1", driver.session().year1().text("year1"));
+        return session;
+    }
+
+    // Writes the package into the receiving folder under `name`, which orders packages made at once.
+    void keep(const exchange::Sending& sending, const QString& name) {
+        ASSERT_TRUE(QFile::rename(sending.write(inbox()), inbox() + "/" + name));
+    }
+
+    // Every row of the unit's table, with `figure` in x1 of the first.
+    static std::vector<support::Values> wholeUnit(const QString& table, const QString& unit,
+                                                  const QString& figure = "1") {
+        const survey::TableDef& definition = survey::table(table);
+        std::vector<support::Values> rows;
+        for (int row = 1; row <= definition.rowCount(); ++row) {
+            rows.push_back({{definition.codeField(), unit}, {"bh", survey::rowCode(row)}});
+        }
+        rows.front().emplace_back("x1", figure);
+        return rows;
+    }
+
+    // A township's schools, whole.
+    void sendTownship(const QStringList& schools, const QString& name) {
+        const auto township = sender("5");
+        for (const QString& code : schools) {
+            township->append("gxj11", {{"xxdm", code}, {"xxmc", "工读学校"}});
+            support::append(**township, "gxj2", wholeUnit("gxj2", code));
+        }
+        keep(exchange::Sending::whole(**township, workStudy(), Family::School), name);
+    }
+
+    QTableWidget& list() {
+        auto* grid = driver.top().findChild<QTableWidget*>();
+        if (!grid) {
+            throw std::runtime_error("no list: " +
+                                     driver.state().box.value_or(driver.state().form).toStdString());
+        }
+        return *grid;
+    }
+
+    // "+" ticked, "-" unticked, "x" no tick to give, as it cannot be taken; then its note.
+    QStringList rows() {
+        QStringList shown;
+        QTableWidget& grid = list();
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QTableWidgetItem& first = *grid.item(row, 0);
+            const QString tick = !first.data(Qt::CheckStateRole).isValid() ? "x"
+                                 : first.checkState() == Qt::Checked       ? "+"
+                                                                           : "-";
+            shown << tick + first.text() + " " + grid.item(row, grid.columnCount() - 1)->text();
+        }
+        return shown;
+    }
+
+    // What the question before the receipt says, answered No.
+    std::string question() {
+        const std::string asked = driver.key("Alt+R").box.value_or("").toStdString();
+        driver.click("否");
+        return asked;
+    }
+
+    Driver driver;
+};
+
+// Sums that would become a unit's county tables, and transcriptions that would replace ours, are taken only
+// where the clerk ticks them after reading their caution; a package of county tables comes ticked.
+TEST_F(ReceiveList, ASumOrATranscriptionComesUntickedWithItsCaution) {
+    enter("省级", "县（乡）基表");
+    const auto district = sender("3");
+    district->append("gfj11", {{"distcode", "370102000000"}, {"distname", "东山县"}});
+    support::append(**district, "gfj2", wholeUnit("gfj2", "370102000000"));
+    keep(exchange::Sending::whole(**district, workStudy(), Family::County), "1.zip");
+    // Another district's sums, which withdraw nothing that the first brought.
+    const auto other = sender("3");
+    (**other).flag1().set({{"dist2", "370200000000"}, {"dist3", "370202000000"}});
+    other->append("gfz11", {{"distcode", "370200000000"}});
+    support::append(**other, "gfz2", wholeUnit("gfz2", "370200000000"));
+    other->append("glgfz2", {{"distcode", "370202000000"}, {"bh", "01"}, {"x1", "2"}});
+    keep(exchange::Sending::whole(**other, workStudy(), Family::Comprehensive), "2.zip");
+    keep(exchange::Sending::transcriptions(**other, workStudy(), Family::Comprehensive), "3.zip");
+
+    driver.menu({"数据管理", "县（乡）基表数据接收", "全部县（乡）基表数据接收"});
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith("+1.zip")) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "-2.zip 综表将作为该单位的县（乡）基表，勿与其下级的数据重复");
+    EXPECT_EQ(shown[2], "-3.zip 将取代本单位现有的过录表");
+    EXPECT_THAT(question(), HasSubstr("将接收 1 个文件，"));
+    // They can be ticked all the same.
+    driver.key("Alt+A");
+    EXPECT_THAT(question(), HasSubstr("将接收 3 个文件，"));
+}
+
+// A township's package withdraws a school that it no longer sends, and so the school's own single-table
+// package after it finds the school unregistered. Untick the township's, and the school's can be taken; tick
+// it again, and it cannot. 全不选 and 全选 change every tick.
+TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
+    enter("县级", "学校基表");
+    sendTownship({"370102001001", "370102001002"}, "0.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    QFile::remove(inbox() + "/0.zip");
+
+    sendTownship({"370102001001"}, "1.zip");
+    const auto school = sender("6");
+    support::append(**school, "gxj2", wholeUnit("gxj2", "370102001002", "7"));
+    keep(exchange::Sending::single(**school, survey::table("gxj2")), "2.zip");
+
+    const QString withdrawing = "+1.zip 将删除以前报过、这次没有报的 1 个单位：370102001002。";
+    const QString refused = "x2.zip 学校(370102001002)没有登记，请先接收或登记代码";
+    const QString unticked = "-1.zip 将删除以前报过、这次没有报的 1 个单位：370102001002。";
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    driver.key("Space");
+    EXPECT_EQ(rows(), QStringList({unticked, "+2.zip "}));
+    driver.key("Space");
+    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    driver.key("Space");
+    EXPECT_EQ(question(), "将接收 1 个文件，替换已有的 1 个单位的数据。是否接收？");
+    driver.key("Alt+A");
+    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    // None stays ticked, not even the one that could not be taken when it was pressed.
+    driver.key("Alt+N");
+    EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
+}
+
+// The lines of a transcription may use every row of its table, the last one too, and no other; a stray row is
+// named by the code found.
+TEST_F(ReceiveList, ATranscriptionIsOfferedWithEveryRowOfItsTableAndNoOther) {
+    enter("县级", "学校基表");
+    const int last = survey::table("glgxj2").rowCount();
+    ASSERT_GT(last, 1);
+    const struct {
+        QStringList rows;
+        QString note;
+    } cases[] = {
+        {{"01", survey::rowCode(last)}, "-1.zip 将取代本单位现有的过录表"},
+        {{survey::rowCode(last)}, "-1.zip 将取代本单位现有的过录表"},
+        {{"01", survey::rowCode(last + 1)},
+         "x1.zip 工基2过录表 中，学校(370102001000)的编号 " + survey::rowCode(last + 1) + " 不是本表的编号"},
+        {{"00"}, "x1.zip 工基2过录表 中，学校(370102001000)的编号 00 不是本表的编号"},
+        {{""}, "x1.zip 工基2过录表 中，学校(370102001000)的编号 (空) 不是本表的编号"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.rows.join(' ').toStdString());
+        const auto school = sender("6");
+        school->append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
+        for (const QString& row : each.rows) {
+            school->append("glgxj2", {{"xxdm", "370102001000"}, {"bh", row}, {"x1", "1"}});
+        }
+        keep(exchange::Sending::transcriptions(**school, workStudy(), Family::School), "1.zip");
+        driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+        const QStringList shown = rows();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], each.note);
+        driver.click("退出");
+        QFile::remove(inbox() + "/1.zip");
+    }
+}
+
+}  // namespace
+}  // namespace morvel
