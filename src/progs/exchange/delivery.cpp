@@ -42,10 +42,14 @@ bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
 }
 
-// As the register chooser and the workbook import take a new code: a school's does not end in "000", and a
-// unit's does. So it is in every table of the family.
+// As the register chooser and the workbook import take a new code: twelve digits, of which a school's do not
+// end in "000", and a unit's do. So it is in every table of the family, on every bar.
 void requireCodesOfItsKind(const TableDef& table, const Units& units) {
     for (const QString& unit : units) {
+        if (!survey::isAreaCode(unit)) {
+            throw Error(QString("%1 中，%2“%3”不是12位数字")
+                            .arg(table.label(), table.headerOf(table.codeField()), survey::readable(unit)));
+        }
         if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != table.hasSchools()) {
             throw Error(QString("%1 中，%2“%3”的后三位%4全为零")
                             .arg(table.label(), table.headerOf(table.codeField()), unit,

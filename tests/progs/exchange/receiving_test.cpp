@@ -1503,5 +1503,40 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
     }
 }
 
+// The unconditional receive waives area, year and register, not the form of a code: one that is not twelve
+// digits is refused on every bar, in the register as in any other table of the family.
+TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
+    struct Case {
+        const char* code;
+        const char* shown;
+        const char* table;  // where it stands: the register holds it too, or a table alone
+    };
+    for (const Case& each : std::initializer_list<Case>{{"370102ABC001", "370102ABC001", "gxj11"},
+                                                        {"37010200100 ", "37010200100", "gxj11"},
+                                                        {"370102 01001", "370102 01001", "gxj11"},
+                                                        {"370102ABC001", "370102ABC001", "gxj2"}}) {
+        SCOPED_TRACE(std::string(each.code) + " in " + each.table);
+        Office county(Level::County);
+        Office township(Level::Township);
+        township.addSchool("370102001001", 1);
+        if (QString(each.table) == "gxj11") {
+            township.addSchool(each.code, 2);
+        } else {
+            support::append(*township, "gxj2", wholeUnit("gxj2", each.code, "2"));
+        }
+        township.sendSchools(county.inbox());
+        const QString label = survey::table(each.table).label();
+        const std::string why =
+            QString("->未接收：%1 中，学校代码“%2”不是12位数字").arg(label, each.shown).toStdString();
+        for (const Intake& intake :
+             {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+              Intake::single(survey::table(each.table))}) {
+            EXPECT_THAT(county.receiveAll(intake), ElementsAre(HasSubstr(why)));
+        }
+        EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+        EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace morvel::exchange
