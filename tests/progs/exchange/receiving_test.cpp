@@ -1538,5 +1538,51 @@ TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
     }
 }
 
+// The county tables of the county 370102, as its office sends them, kept under `name` in `folder`.
+QString countyPackage(const QString& folder, const QString& name, int figure) {
+    Office county(Level::County);
+    county.append("gfj11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    support::append(*county, "gfj2", wholeUnit("gfj2", "370102000000", QString::number(figure)));
+    const QString path = folder + '/' + name;
+    EXPECT_TRUE(QFile::copy(
+        Sending::whole(*county, workStudy(), Family::County).write(county->root().path("上报")), path));
+    return path;
+}
+
+// The way back that the line names, to delete the unit and then take the older package, is open whatever the
+// number of tables under the register: the work-study county tables have one beside it.
+TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
+    const Intake intake = Intake::whole(workStudy(), Family::County);
+    for (const bool byArea : {false, true}) {
+        SCOPED_TRACE(byArea ? "the area" : "the unit");
+        Office district(Level::District);
+        const QString older = countyPackage(district->root().path("上报"), "older.zip", 1);
+        countyPackage(district.inbox(), "newer.zip", 5);
+        district.receiveAll(intake);
+        QFile::remove(district.inbox() + "/newer.zip");
+        handOver(district, older);
+        EXPECT_THAT(district.receiveAll(intake),
+                    ElementsAre(AllOf(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据"),
+                                      HasSubstr("请先删除该单位，再接收"))));
+
+        const survey::TableDef& units = survey::table("gfj11");
+        upkeep::Removal(*district, registers::tablesUnder(*district, units),
+                        byArea ? upkeep::recordsOfArea("370102") : upkeep::recordsOfUnit("370102000000"))
+            .commit();
+        EXPECT_THAT(district.receiveAll(intake), ElementsAre(HasSubstr("older.zip->已接收")));
+        EXPECT_THAT(figures(*district, "gfj2"), ElementsAre("370102000000=1"));
+    }
+    // One table of many is not all of a unit's tables: what the others hold stays as new as it was.
+    Office county(Level::County);
+    const QString older = schoolPackage(county->root().path("上报"), "older.zip", "370102001001", 1);
+    schoolPackage(county.inbox(), "newer.zip", "370102001001", 5);
+    county.receiveAll();
+    QFile::remove(county.inbox() + "/newer.zip");
+    handOver(county, older);
+    upkeep::Removal(*county, {&survey::table("gxj2")}, upkeep::recordsOfUnit("370102001001")).commit();
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
+}
+
 }  // namespace
 }  // namespace morvel::exchange
