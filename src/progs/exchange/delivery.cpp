@@ -317,6 +317,25 @@ void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
             judgement_.kept.insert(unit);
         }
     }
+    std::optional<std::vector<store::Table>> tables;
+    for (const store::RecordView record : stored.withPrefix(branch.toStdString())) {
+        const QString unit = record.text(unitRegister().codeField());
+        if (holds(unit) || origins.contains(unit) || !isRegistered(foresight, stored, unit)) {
+            continue;
+        }
+        if (!tables) {
+            tables.emplace();
+            for (const Parcel& parcel : parcels_) {
+                if (!parcel.target->isRegister()) {
+                    tables->push_back(session_.open(*parcel.target));
+                }
+            }
+        }
+        if (std::ranges::all_of(*tables,
+                                [&](const store::Table& table) { return table.find(unit).empty(); })) {
+            judgement_.dataless.insert(unit);
+        }
+    }
 }
 
 // What the ledger learns: who sent the units that the package brings and when, and, of a complete package,

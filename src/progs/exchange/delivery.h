@@ -33,6 +33,9 @@ struct Judgement {
     Units withdrawn;
     Units kept;
     Units refreshed;
+    // Of the units in the register under its sender, those that it does not hold and of which nothing else is
+    // stored or known, as a deletion of their rows by hand leaves them: no one's to withdraw, they stay.
+    Units dataless;
     // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
     // sender's package can be taken again.
     std::map<QString, Units> reopened;

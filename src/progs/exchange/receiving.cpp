@@ -94,6 +94,11 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
                     .arg(judgement.kept.size())
                     .arg(codesOf(judgement.kept));
     }
+    if (!judgement.dataless.empty()) {
+        line += QString("；这次没有报的 %1 个单位已登记但没有数据，未删除：%2")
+                    .arg(judgement.dataless.size())
+                    .arg(codesOf(judgement.dataless));
+    }
     if (!judgement.refreshed.empty()) {
         line += QString("；这次没有报的 %1 个单位已接收过比本文件新的数据，未删除：%2")
                     .arg(judgement.refreshed.size())

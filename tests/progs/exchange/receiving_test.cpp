@@ -1584,5 +1584,29 @@ TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
                 ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
 }
 
+// After the area deletion, which keeps the register, a school that the sender's next package no longer holds
+// is no one's to withdraw: it stays, and the line names it. A school under the sender that has data of ours,
+// or one under another sender, is not named so.
+TEST(Receiving, AUnitLeftWithoutDataUnderTheSenderIsNamed) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
+                    upkeep::recordsOfArea("370102001"))
+        .commit();
+    county.addSchool("370102001003", 3);
+    county.append("gxj11", {{"xxdm", "370102002009"}, {"xxmc", "工读学校"}});
+
+    sendTownship(county, {{"370102001001", 5}});
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，1 个单位；"),
+                                  HasSubstr("这次没有报的 1 个单位已登记但没有数据，未删除：370102001002"),
+                                  Not(HasSubstr("370102001003")), Not(HasSubstr("370102002009")))));
+    EXPECT_THAT(county.column("gxj11", "xxdm"),
+                ElementsAre("370102001001", "370102001002", "370102001003", "370102002009"));
+}
+
 }  // namespace
 }  // namespace morvel::exchange
