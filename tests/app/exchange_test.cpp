@@ -611,7 +611,8 @@ TEST_F(ExchangeTest, AReceiptThatTheJournalHoldsIsToldThenAndWhenTheNextStartWri
                 testing::ElementsAre("370102001001", "370102002001"));
     EXPECT_THAT(restarted.session().messages().lines().join('\n').toStdString(),
                 AllOf(HasSubstr("[数 据 接 收 报 告]"), HasSubstr("不再上报的 1 个单位：370102001002"),
-                      HasSubstr((other + "->已接收").toStdString())));
+                      HasSubstr((other + "->已接收").toStdString()),
+                      testing::EndsWith("***本次共有[ 2 ]个文件，已全部接收***")));
 }
 
 TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData) {

@@ -163,6 +163,10 @@ public:
         // A unit that one package left out and another of the run took was not left out.
         std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
         if (!tally.deferred.isEmpty()) {
+            // As the report closes when it is shown, which the start does not do.
+            for (const QString& line : {QString(), QString(), closingOf(tally)}) {
+                session_.messages().add(line);
+            }
             try {
                 session_.leaveForTheStart(
                     QString("上次接收的 %1 已在这次启动时写入。").arg(tally.deferred.join("、")));
@@ -296,6 +300,10 @@ QString summaryOf(const Tally& tally) {
     }
     return QString("本次共有[ %1 ]个文件，").arg(tally.taken + tally.refused + tally.unchosen) +
            (notTaken.isEmpty() ? "已全部接收" : "其中" + notTaken.join(u'，'));
+}
+
+QString closingOf(const Tally& tally) {
+    return QString(26, ' ') + "***" + summaryOf(tally) + "***";
 }
 
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {

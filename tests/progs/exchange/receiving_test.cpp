@@ -1489,7 +1489,8 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         if (noteKept) {
             EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
                                                   HasSubstr("370102001002 370102001003")),
-                                            HasSubstr("gxj_370102002000_2005.zip->已接收")));
+                                            HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
+                                            HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
         } else {
             // The run before, which is all that was saved.
             EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，3 个单位"))));
