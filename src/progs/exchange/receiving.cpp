@@ -52,19 +52,30 @@ QString contentsTaken(const Manifest& manifest, const Intake& intake) {
     return intake.only ? intake.only->caption.simplified() : manifest.contents();
 }
 
+// How our own registers name a unit of the kind: an area by the supervisors' or the units', a school by the
+// schools'; empty where they lack it.
+QString registeredName(survey::Session& session, const survey::Kind& kind, const QString& code) {
+    const std::vector<const survey::TableDef*> registers =
+        survey::isSchoolCode(code)
+            ? std::vector{&survey::registerOf(kind, Family::School)}
+            : std::vector{&survey::supervisorRegister(), &survey::registerOf(kind, Family::County)};
+    for (const survey::TableDef* each : registers) {
+        const store::RecordList found =
+            session.exists(*each) ? session.open(*each).find(code) : store::RecordList();
+        if (const QString name = found.empty() ? QString() : readable(found.front().text(each->nameField()));
+            !name.simplified().isEmpty()) {
+            return name.simplified();
+        }
+    }
+    return {};
+}
+
 // An area that sends is named as our own registers name it; a school, or an area that they lack, by the name
 // that its package gives.
 QString senderName(survey::Session& session, const Manifest& manifest) {
     if (!survey::isSchoolCode(manifest.sender)) {
-        for (const survey::TableDef* each :
-             {&survey::supervisorRegister(), &survey::registerOf(manifest.kind(), Family::County)}) {
-            const store::RecordList found =
-                session.exists(*each) ? session.open(*each).find(manifest.sender) : store::RecordList();
-            if (const QString name =
-                    found.empty() ? QString() : readable(found.front().text(each->nameField()));
-                !name.simplified().isEmpty()) {
-                return name.simplified();
-            }
+        if (const QString name = registeredName(session, manifest.kind(), manifest.sender); !name.isEmpty()) {
+            return name;
         }
     }
     return manifest.senderName;
@@ -84,9 +95,11 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
                     .arg(codesOf(judgement.withdrawn));
         // Their earlier sender's package was held back by what is now deleted.
         for (const auto& [source, units] : judgement.reopened) {
+            const QString code = source.chopped(4);
+            const QString name = registeredName(session, manifest.kind(), code);
             line += QString("，其中 %1 个单位以前由 %2 报送，可以再接收其文件：%3")
                         .arg(units.size())
-                        .arg(source.chopped(4), codesOf(units));
+                        .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
         }
     }
     if (!judgement.kept.empty()) {

@@ -754,7 +754,7 @@ TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
     receiveEach(county, {own, first, second});
     EXPECT_THAT(reportOf(*county),
                 ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001003，其中 1 个单位以前由 "
-                                      "370102001003 报送，可以再接收其文件：370102001003")));
+                                      "工读学校(370102001003) 报送，可以再接收其文件：370102001003")));
     handOver(county, own);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
