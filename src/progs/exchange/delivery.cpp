@@ -186,6 +186,13 @@ const Judgement& Delivery::judge(const Foresight& foresight) {
     judgement_ = read_;
     change_ = {};
     notHeld_.clear();
+    withdrawnBefore_.clear();
+    for (const QString& unit : read_.units) {
+        if (const auto foreseen = foresight.registered.find(unit);
+            foreseen != foresight.registered.end() && !foreseen->second) {
+            withdrawnBefore_.insert(unit);
+        }
+    }
     const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
     leaveOutOlder(foresight, ledger, origins);
@@ -214,7 +221,7 @@ void Delivery::foresee(Foresight& foresight) const {
     }
 }
 
-// What is stored before the run: the list names it as replaced, whatever the packages before do.
+// What is stored before the run: the list names it as replaced, unless a package before it withdraws it.
 Units Delivery::replaced() const {
     if (!stored_) {
         stored_.emplace();
@@ -233,6 +240,7 @@ Units Delivery::replaced() const {
     }
     Units stored;
     std::ranges::set_intersection(*stored_, judgement_.units, std::inserter(stored, stored.end()));
+    std::erase_if(stored, [this](const QString& unit) { return withdrawnBefore_.contains(unit); });
     return stored;
 }
 

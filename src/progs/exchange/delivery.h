@@ -122,6 +122,7 @@ private:
     LedgerChange change_;
     Units notHeld_;  // units of the ledger under its sender that a complete package does not hold
     mutable std::optional<Units> stored_;
+    Units withdrawnBefore_;             // of its units, those that the packages before it in the run withdraw
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
 };
 

@@ -1609,5 +1609,31 @@ TEST(Receiving, AUnitLeftWithoutDataUnderTheSenderIsNamed) {
                 ElementsAre("370102001001", "370102001002", "370102001003", "370102002009"));
 }
 
+// A unit that a ticked package before withdraws is no longer there to be replaced: the list and the question
+// do not count it. A package that is not ticked withdraws nothing for those after it.
+TEST(Receiving, AUnitThatATickedPackageBeforeWithdrawsIsNotReplaced) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    sendTownship(county, {{"370102001001", 5}});
+    schoolPackage(county.inbox(), "own.zip", "370102001002", 7);
+
+    Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(listing.offers().size(), 2U);
+    const auto replaced = [&] {
+        std::vector<Units> found;
+        for (const Offer& offer : listing.offers()) {
+            found.push_back(offer.replaced);
+        }
+        return found;
+    };
+    EXPECT_THAT(listing.offers()[0].judgement.withdrawn, ElementsAre("370102001002"));
+    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), testing::IsEmpty()));
+    listing.tick({false, true});
+    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), ElementsAre("370102001002")));
+}
+
 }  // namespace
 }  // namespace morvel::exchange
