@@ -143,14 +143,18 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
 }
 
 void Delivery::unpack() {
-    for (const Manifest::Entry& entry : manifest().tables) {
-        package_->table(*entry.table);
-    }
+    package_->unpackAll();
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
     }
-    // As the sender does, every unit of every table that is not whole is named.
+    // As the sender does, every figure that a stored table of another layout would change, and every unit of
+    // every table that is not whole, is named. Found only while staging, the former would also cost the
+    // packages that share the commit.
     QStringList broken;
+    for (const Parcel& parcel : parcels_) {
+        broken << losslessFaults(*parcel.target, parcel.rows->stored(),
+                                 session_.open(*parcel.target).schema());
+    }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, package_->table(*route.source).stored(),
                                        route.source->label());
@@ -401,8 +405,6 @@ void Delivery::read(const Route& route) {
     const store::Table& rows = package_->table(*route.source);
     Units units = unitsOf(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
-    // Found only while staging, this would also cost the packages that share the commit.
-    requireLossless(target, rows.stored(), session_.open(target).schema());
     // Every supervisor register lists all provinces, which are no news; any other unit outside the package's
     // area is one that its sender had no business to send.
     std::erase_if(units, [&](const QString& unit) {

@@ -942,7 +942,7 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
     support::writeFile(file, QByteArray(sent).replace(start, x1.width, QByteArray(x1.width, '\0')));
     replaceTables(path, *school);
     EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 x1 不是数字")));
+                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 列1 不是数字")));
 
     std::vector<store::Field> fields = ours.fields();
     *std::ranges::find(fields, "x1", &store::Field::name) = store::Field::number("x1", 12, 2);
@@ -951,7 +951,7 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
         support::append(*school, "gxj2", wholeUnit("gxj2", "370102001001", figure));
         replaceTables(path, *school);
         EXPECT_THAT(county.receiveAll(),
-                    ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 x1 不是整数")))
+                    ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 列1 不是整数")))
             << figure;
     }
     EXPECT_EQ(storedX1(), QByteArray("5").rightJustified(x1.width).toStdString());
@@ -1633,6 +1633,46 @@ TEST(Receiving, AUnitThatATickedPackageBeforeWithdrawsIsNotReplaced) {
     EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), testing::IsEmpty()));
     listing.tick({false, true});
     EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), ElementsAre("370102001002")));
+}
+
+// Every fault of a package's figures is named, in every unit and every table, and a column or field as the
+// clerk sees it; so is every one that a stored table of another layout would change.
+TEST(Receiving, EveryFigureFaultIsNamedAsTheClerkSeesIt) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 4711);
+    township.addSchool("370102001002", 4712);
+    support::append(*township, "gxj99", wholeUnit("gxj99", "370102001001", "4799"));
+    const QString path = township.sendSchools(county.inbox());
+    for (const QString code : {"gxj2", "gxj99"}) {
+        const QString file = township->store().filePath(survey::table(code).path);
+        support::writeFile(
+            file,
+            support::readFile(file).replace("4711", "47ab").replace("4712", "47.5").replace("4799", "4x99"));
+    }
+    replaceTables(path, *township);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 列1 不是数字；工基2 "
+                                      "中，学校(370102001002)编号 01 的 列1 不是整数；工基99 "
+                                      "中，学校(370102001001)编号 01 的 列1 不是数字")));
+    QFile::remove(path);
+
+    const survey::TableDef& table = survey::table("gxj2");
+    std::vector<store::Field> fields = table.schema().fields();
+    *std::ranges::find(fields, "bh", &store::Field::name) = store::Field::text("bh", 1);
+    county->store().create(table.path, store::Schema(fields, table.key(), table.code));
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    QString report;
+    for (const std::string& line : county.receiveAll()) {
+        report += QString::fromStdString(line);
+    }
+    EXPECT_THAT(report.toStdString(), HasSubstr("->未接收："));
+    for (const QString unit : {"370102001001", "370102001002"}) {
+        EXPECT_EQ(report.count(QString("存不下学校(%1)的“").arg(unit)), table.rowCount())
+            << report.toStdString();
+    }
+    EXPECT_THAT(report.toStdString(), AllOf(HasSubstr("gxj2.dbf 的 编号 存不下学校(370102001001)的“01”；"),
+                                            testing::EndsWith("的“02”，请核对表的结构")));
 }
 
 }  // namespace
