@@ -68,6 +68,7 @@ public:
         }
     }
 
+    // Every fault of the record's fields is noted, not only the first.
     void run(const store::RecordView& record) {
         if (!isPlain(record.bytes(*code_))) {
             throw Error(QString("%1 中的单位代码含有非法字符").arg(name_));
@@ -96,6 +97,8 @@ public:
         }
     }
 
+    const QStringList& faults() const { return faults_; }
+
 private:
     // The rows of a table are numbered 01, 02 and so on, as the entry form makes them.
     bool isRowCode(std::string_view code) const {
@@ -103,13 +106,13 @@ private:
         return row >= 1 && row <= definition_.rowCount();
     }
 
-    // "工基2 中，学校(370102001001)编号 01 的 x1 不是数字"
-    [[noreturn]] void failAt(const store::RecordView& record, const Field& field,
-                             const QString& fault) const {
+    // "工基2 中，学校(370102001001)编号 01 的 列1 不是数字"
+    void failAt(const store::RecordView& record, const Field& field, const QString& fault) {
         const int row = rowCode_ && &field != rowCode_ ? rowNumber(record.bytes(*rowCode_)) : 0;
-        throw Error(QString("%1 中，%2%3的 %4 %5")
-                        .arg(name_, unitOfRow(definition_, record),
-                             row > 0 ? "编号 " + rowCode(row) + " " : "", field.name, fault));
+        faults_ << QString("%1 中，%2%3的 %4 %5")
+                       .arg(name_, unitOfRow(definition_, record),
+                            row > 0 ? "编号 " + rowCode(row) + " " : "", fieldShown(definition_, field.name),
+                            fault);
     }
 
     void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
@@ -144,6 +147,7 @@ private:
     Pairs numbers_;
     Pairs unlike_;
     std::vector<const Field*> texts_;
+    QStringList faults_;
 };
 
 struct Unit {
@@ -194,11 +198,28 @@ QString faultOfField(const store::RecordView& record, const store::Field& field)
     return field.type == store::Field::Type::Text ? faultOfText(record.bytes(field)) : QString();
 }
 
-void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
-                      Completeness completeness) {
+QString fieldShown(const TableDef& table, const QString& field) {
+    const QString name = field.toLower();
+    bool isNumber = false;
+    const int column = name.startsWith('x') ? name.mid(1).toInt(&isNumber) : 0;
+    return isNumber && column >= 1 && column <= table.columnCount() ? "列" + QString::number(column)
+                                                                    : table.headerOf(name);
+}
+
+QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
+                               Completeness completeness) {
     TableTest test(definition, received, shown, completeness);
     for (const store::RecordView record : received) {
         test.run(record);
+    }
+    return test.faults();
+}
+
+void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
+                      Completeness completeness) {
+    if (const QStringList faults = outsideTableFaults(definition, received, shown, completeness);
+        !faults.isEmpty()) {
+        throw Error(faults.join("；"));
     }
 }
 

@@ -1,8 +1,8 @@
 // A table written elsewhere, as a package or last year's files bring it, which is trusted in nothing: before
 // any of it is used, it must be one that our own forms and workbook import could have left.
 //
-//     testOutsideTable(definition, table, definition.label());  // an Error at the first fault of a record
-//     const QStringList faults = rowSetFaults(definition, table.stored(), definition.label());
+//     testOutsideTable(definition, table, definition.label());  // an Error that names every fault of its
+//     records const QStringList faults = rowSetFaults(definition, table.stored(), definition.label());
 //     // "工基99 中，学校(370102001001)缺少编号 03、05 的行", "工基2 中，学校(370102001002)的编号 07
 //     不是本表的编号"
 //
@@ -31,10 +31,17 @@ QString unitOfRow(const TableDef& table, const store::RecordView& row);
 // no GBK a clerk could type, a figure that is no number. Nothing where it would take the field.
 QString faultOfField(const store::RecordView& record, const store::Field& field);
 
-// An Error that gives the first reason why `received` cannot be stored in a table of `definition` without
-// loss, or holds what our table would not: a field missing or of another type, a code or text of bytes that
-// no clerk typed, a figure that is no number or that our field cannot hold. The row codes of a table of row
-// sets are left to rowSetFaults().
+// How a message names a field of `table`, as the clerk sees it: "列1", "编号", "学校名称".
+QString fieldShown(const TableDef& table, const QString& field);
+
+// A line for each value of `received` that cannot be stored in a table of `definition` without loss, or that
+// our table would not hold: text of bytes that no clerk typed, a figure that is no number or that our field
+// cannot hold; every one of them. An Error where its layout is wrong (a field missing or of another type) or
+// a unit code holds bytes that no clerk typed. The row codes of a table of row sets are left to
+// rowSetFaults().
+QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
+                               Completeness completeness = Completeness::Whole);
+// The same, as one Error that names every fault.
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
                       Completeness completeness = Completeness::Whole);
 

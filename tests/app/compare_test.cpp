@@ -263,7 +263,7 @@ TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfThei
     };
 
     const QString problem =
-        R"(yxj2->上年数据无法对照：\Morvel\上年数据\YXJ2.DBF 中，学校(370102001001)编号 01 的 x1 位数过多)";
+        R"(yxj2->上年数据无法对照：\Morvel\上年数据\YXJ2.DBF 中，学校(370102001001)编号 01 的 列1 位数过多)";
     for (const bool oneKindergarten : {true, false}) {
         SCOPED_TRACE(oneKindergarten);
         writeLastYear(oneKindergarten);
@@ -302,7 +302,7 @@ TEST_F(TwoYears, LastYearsTableThatAPackageCouldNotBringIsNotCompared) {
         {ours, {{"01", "10"}, {"01", "10"}}, "学校(370102001001)的编号 01 重复"},
         {withFields({store::Field::number("x1", 10, 2)}),
          {{"01", "12.5"}},
-         "学校(370102001001)编号 01 的 x1 不是整数"},
+         "学校(370102001001)编号 01 的 列1 不是整数"},
         {withFields({store::Field::number("xxdm", 12), store::Field::number("bh", 2)}),
          {{"1", "10"}},
          "字段 xxdm 的类型不对"},

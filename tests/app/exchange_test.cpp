@@ -611,7 +611,8 @@ TEST_F(ExchangeTest, AReceiptThatTheJournalHoldsIsToldThenAndWhenTheNextStartWri
                 testing::ElementsAre("370102001001", "370102002001"));
     EXPECT_THAT(restarted.session().messages().lines().join('\n').toStdString(),
                 AllOf(HasSubstr("[数 据 接 收 报 告]"), HasSubstr("不再上报的 1 个单位：370102001002"),
-                      HasSubstr((other + "->已接收").toStdString())));
+                      HasSubstr((other + "->已接收").toStdString()),
+                      testing::EndsWith("***本次共有[ 2 ]个文件，已全部接收***")));
 }
 
 TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData) {
@@ -741,6 +742,55 @@ TEST_F(ExchangeTest, EscapeLeavesTheFindingsBeforeASendingAndTheReportOfAReceipt
     const Screen reportLeft = driver.key("Escape");
     EXPECT_EQ(reportLeft.form, QString());
     EXPECT_FALSE(reportLeft.busy);
+}
+
+// Through the county menus: the older package that the line says to take after deleting the unit is taken
+// once all of its tables are deleted, though they are one beside the register; and the unconditional receive
+// refuses a code that is not twelve digits.
+TEST_F(ExchangeTest, TheWayBackThatTheLineNamesIsOpenOnTheCountyTables) {
+    Driver driver;
+    enter(driver, "370100000000", "地级", "县（乡）基表");
+    const auto sendCounty = [&](const QStringList& codes, const QString& figure, const QString& folder) {
+        support::TestSession sender;
+        sender->flag1().set({{"level1", "4"}, {"dist3", "370102000000"}});
+        sender->year1().set("year1", driver.session().year1().text("year1"));
+        for (const QString& code : codes) {
+            sender.append("gfj11", {{"distcode", code}, {"distname", "历下区"}});
+            for (int row = 1; row <= survey::table("gfj2").rowCount(); ++row) {
+                sender.append("gfj2", {{"distcode", code}, {"bh", survey::rowCode(row)}, {"x1", figure}});
+            }
+        }
+        return exchange::Sending::whole(*sender, survey::kind("gd"), Family::County).write(folder);
+    };
+    const QString inbox = driver.folder() + "/接收";
+    const QString older = sendCounty({"370102000000"}, "1", drive.path());
+    const QString newer = sendCounty({"370102000000"}, "5", inbox);
+    const QStringList bar{"数据管理", "县（乡）基表数据接收", "全部县（乡）基表数据接收"};
+    receiveTicked(driver, bar);
+    QFile::remove(newer);
+    QFile::rename(older, inbox + '/' + QFileInfo(older).fileName());
+    EXPECT_THAT(driver.menu(bar).rows.value(0).last().toStdString(), HasSubstr("请先删除该单位，再接收"));
+    driver.click("退出");
+
+    driver.menu({"数据管理", "数据删除", "选择单位代码"});
+    driver.pick("370102000000");
+    EXPECT_THAT(driver.menu({"数据管理", "数据删除", "删除一个单位的所有表"}).box.value_or("").toStdString(),
+                HasSubstr("370102000000"));
+    driver.click("确定");
+    driver.menu(bar);
+    driver.key("Alt+R");
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("已全部接收"));
+    driver.click("退出");
+    EXPECT_EQ(driver.session().open(survey::table("gfj2")).find("370102000000").front().text("x1"), "1");
+
+    QDir(inbox).removeRecursively();
+    QDir().mkpath(inbox);
+    sendCounty({"370102000000", "3701020A1000"}, "7", inbox);
+    EXPECT_THAT(driver.menu({"数据管理", "县（乡）基表数据接收", "无条件接收全部县(乡)基表"})
+                    .rows.value(0)
+                    .last()
+                    .toStdString(),
+                HasSubstr("工综11基表 中，单位代码“3701020A1000”不是12位数字"));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Inta
 
 // A file's line may go on in further lines, so the summary counts the files itself.
 void showReport(Desk& desk, const QString& formName, const exchange::Tally& tally) {
-    const QString line = QString(26, ' ') + "***" + exchange::summaryOf(tally) + "***";
+    const QString line = exchange::closingOf(tally);
     auto& report = desk.open<ReportForm>(Summary{line, line});
     report.setObjectName(formName);
     report.addMainExit();

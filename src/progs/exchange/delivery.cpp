@@ -43,10 +43,14 @@ bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
 }
 
-// As the register chooser and the workbook import take a new code: a school's does not end in "000", and a
-// unit's does. So it is in every table of the family.
+// As the register chooser and the workbook import take a new code: twelve digits, of which a school's do not
+// end in "000", and a unit's do. So it is in every table of the family, on every bar.
 void requireCodesOfItsKind(const TableDef& table, const Units& units) {
     for (const QString& unit : units) {
+        if (!survey::isAreaCode(unit)) {
+            throw Error(QString("%1 中，%2“%3”不是12位数字")
+                            .arg(table.label(), table.headerOf(table.codeField()), survey::readable(unit)));
+        }
         if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != table.hasSchools()) {
             throw Error(QString("%1 中，%2“%3”的后三位%4全为零")
                             .arg(table.label(), table.headerOf(table.codeField()), unit,
@@ -187,15 +191,19 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
 }
 
 void Delivery::unpack() {
-    for (const Manifest::Entry& entry : manifest().tables) {
-        package_->table(*entry.table);
-    }
+    package_->unpackAll();
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()]);
     }
     renameRecoded();
-    // As the sender does, every unit of every table that is not whole is named.
+    // As the sender does, every figure that a stored table of another layout would change, and every unit of
+    // every table that is not whole, is named. Found only while staging, the former would also cost the
+    // packages that share the commit.
     QStringList broken;
+    for (const Parcel& parcel : parcels_) {
+        broken << losslessFaults(*parcel.target, parcel.rows->stored(),
+                                 session_.open(*parcel.target).schema());
+    }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, package_->table(*route.source).stored(),
                                        route.source->label());
@@ -232,6 +240,13 @@ const Judgement& Delivery::judge(const Foresight& foresight) {
     change_ = {};
     notHeld_.clear();
     taken_.clear();
+    withdrawnBefore_.clear();
+    for (const QString& unit : read_.units) {
+        if (const auto foreseen = foresight.registered.find(unit);
+            foreseen != foresight.registered.end() && !foreseen->second) {
+            withdrawnBefore_.insert(unit);
+        }
+    }
     const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
     leaveOutOlder(foresight, ledger, origins);
@@ -260,7 +275,7 @@ void Delivery::foresee(Foresight& foresight) const {
     }
 }
 
-// What is stored before the run: the list names it as replaced, whatever the packages before do.
+// What is stored before the run: the list names it as replaced, unless a package before it withdraws it.
 Units Delivery::replaced() const {
     if (!stored_) {
         stored_.emplace();
@@ -279,6 +294,7 @@ Units Delivery::replaced() const {
     }
     Units stored;
     std::ranges::set_intersection(*stored_, judgement_.units, std::inserter(stored, stored.end()));
+    std::erase_if(stored, [this](const QString& unit) { return withdrawnBefore_.contains(unit); });
     return stored;
 }
 
@@ -380,6 +396,25 @@ void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
             judgement_.kept.insert(unit);
         }
     }
+    std::optional<std::vector<store::Table>> tables;
+    for (const store::RecordView record : stored.withPrefix(branch.toStdString())) {
+        const QString unit = record.text(unitRegister().codeField());
+        if (holds(unit) || origins.contains(unit) || !isRegistered(foresight, stored, unit)) {
+            continue;
+        }
+        if (!tables) {
+            tables.emplace();
+            for (const Parcel& parcel : parcels_) {
+                if (!parcel.target->isRegister()) {
+                    tables->push_back(session_.open(*parcel.target));
+                }
+            }
+        }
+        if (std::ranges::all_of(*tables,
+                                [&](const store::Table& table) { return table.find(unit).empty(); })) {
+            judgement_.dataless.insert(unit);
+        }
+    }
 }
 
 // What the ledger learns: who sent the units that the package brings and when, and, of a complete package,
@@ -441,8 +476,6 @@ void Delivery::read(const Route& route) {
     const store::Table& rows = package_->table(*route.source);
     Units units = unitsOf(rows, *route.source);
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
-    // Found only while staging, this would also cost the packages that share the commit.
-    requireLossless(target, rows.stored(), session_.open(target).schema());
     // Every supervisor register lists all provinces, which are no news; any other unit outside the package's
     // area is one that its sender had no business to send.
     std::erase_if(units, [&](const QString& unit) {

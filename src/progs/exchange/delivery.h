@@ -34,6 +34,9 @@ struct Judgement {
     Units withdrawn;
     Units kept;
     Units refreshed;
+    // Of the units in the register under its sender, those that it does not hold and of which nothing else is
+    // stored or known, as a deletion of their rows by hand leaves them: no one's to withdraw, they stay.
+    Units dataless;
     // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
     // sender's package can be taken again.
     std::map<QString, Units> reopened;
@@ -142,6 +145,7 @@ private:
     std::map<QString, std::set<QString>> taken_;  // the tables that it brings of each unit, by our code
     std::map<QString, QString> oldCodes_;         // of the units it holds under codes replaced here
     mutable std::optional<Units> stored_;
+    Units withdrawnBefore_;             // of its units, those that the packages before it in the run withdraw
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
 };
 

@@ -7,8 +7,11 @@
 
 namespace morvel::exchange {
 
-// An Error that names the table and the field, unless the codes and figures of all `rows`, which are records
-// of `table`, would be the same in the layout `target`.
+// A line for each code and figure of `rows`, which are records of `table`, that would not be the same in the
+// layout `target`, naming the table, the unit and the column: every one of them. Empty if there is none.
+QStringList losslessFaults(const survey::TableDef& table, const store::RecordList& rows,
+                           const store::Schema& target);
+// The same, as one Error that names every fault.
 void requireLossless(const survey::TableDef& table, const store::RecordList& rows,
                      const store::Schema& target);
 

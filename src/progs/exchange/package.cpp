@@ -43,6 +43,20 @@ const store::Table& Package::table(const survey::TableDef& definition) {
     return found->second;
 }
 
+void Package::unpackAll() {
+    QStringList faults;
+    for (const Manifest::Entry& entry : manifest_.tables) {
+        if (!tables_.contains(entry.table)) {
+            store::Table table = unpack(entry, &faults);
+            tables_.emplace(entry.table, std::move(table));
+        }
+    }
+    if (!faults.isEmpty()) {
+        tables_.clear();
+        throw Error(faults.join("；"));
+    }
+}
+
 const Archive::Entry& Package::entryNamed(const QString& name) const {
     const auto found = std::ranges::find(archive_.entries(), name, &Archive::Entry::name);
     if (found == archive_.entries().end()) {
@@ -82,15 +96,22 @@ void Package::checkEntries() const {
     }
 }
 
-store::Table Package::unpack(const Manifest::Entry& entry) const {
+store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
     store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition)
                                                          : unpackToFile(packed, definition);
 
-    survey::testOutsideTable(definition, table, definition.label());
-    if (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records) {
-        throw Error(QString("%1 与包内清单不符，上报后被改动过").arg(definition.code));
+    QStringList found = survey::outsideTableFaults(definition, table, definition.label());
+    // A value that no writer of ours would write says more than a checksum.
+    if (found.isEmpty() && (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records)) {
+        found << QString("%1 与包内清单不符，上报后被改动过").arg(definition.code);
+    }
+    if (!faults && !found.isEmpty()) {
+        throw Error(found.join("；"));
+    }
+    if (faults) {
+        *faults << found;
     }
     return table;
 }

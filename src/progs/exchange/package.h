@@ -23,12 +23,17 @@ public:
 
     // One of the manifest's tables, as it was sent, and with nothing in it that our table could not hold.
     const store::Table& table(const survey::TableDef& definition);
+    // Unpacks every table of the manifest, so that an Error names every fault of their fields, in all of
+    // them, and every table whose count or checksum is wrong.
+    void unpackAll();
 
 private:
     const Archive::Entry& entryNamed(const QString& name) const;
     Manifest readManifest() const;
     void checkEntries() const;
-    store::Table unpack(const Manifest::Entry& entry) const;
+    // Adds the faults of its fields, or else a wrong count or checksum, to `faults`; without them, they are
+    // an Error.
+    store::Table unpack(const Manifest::Entry& entry, QStringList* faults = nullptr) const;
     store::Table unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition) const;
     store::Table unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition) const;
 

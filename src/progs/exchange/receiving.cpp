@@ -52,19 +52,30 @@ QString contentsTaken(const Manifest& manifest, const Intake& intake) {
     return intake.only ? intake.only->caption.simplified() : manifest.contents();
 }
 
+// How our own registers name a unit of the kind: an area by the supervisors' or the units', a school by the
+// schools'; empty where they lack it.
+QString registeredName(survey::Session& session, const survey::Kind& kind, const QString& code) {
+    const std::vector<const survey::TableDef*> registers =
+        survey::isSchoolCode(code)
+            ? std::vector{&survey::registerOf(kind, Family::School)}
+            : std::vector{&survey::supervisorRegister(), &survey::registerOf(kind, Family::County)};
+    for (const survey::TableDef* each : registers) {
+        const store::RecordList found =
+            session.exists(*each) ? session.open(*each).find(code) : store::RecordList();
+        if (const QString name = found.empty() ? QString() : readable(found.front().text(each->nameField()));
+            !name.simplified().isEmpty()) {
+            return name.simplified();
+        }
+    }
+    return {};
+}
+
 // An area that sends is named as our own registers name it; a school, or an area that they lack, by the name
 // that its package gives.
 QString senderName(survey::Session& session, const Manifest& manifest) {
     if (!survey::isSchoolCode(manifest.sender)) {
-        for (const survey::TableDef* each :
-             {&survey::supervisorRegister(), &survey::registerOf(manifest.kind(), Family::County)}) {
-            const store::RecordList found =
-                session.exists(*each) ? session.open(*each).find(manifest.sender) : store::RecordList();
-            if (const QString name =
-                    found.empty() ? QString() : readable(found.front().text(each->nameField()));
-                !name.simplified().isEmpty()) {
-                return name.simplified();
-            }
+        if (const QString name = registeredName(session, manifest.kind(), manifest.sender); !name.isEmpty()) {
+            return name;
         }
     }
     return manifest.senderName;
@@ -84,15 +95,22 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
                     .arg(codesOf(judgement.withdrawn));
         // Their earlier sender's package was held back by what is now deleted.
         for (const auto& [source, units] : judgement.reopened) {
+            const QString code = source.chopped(4);
+            const QString name = registeredName(session, manifest.kind(), code);
             line += QString("，其中 %1 个单位以前由 %2 报送，可以再接收其文件：%3")
                         .arg(units.size())
-                        .arg(source.chopped(4), codesOf(units));
+                        .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
         }
     }
     if (!judgement.kept.empty()) {
         line += QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2")
                     .arg(judgement.kept.size())
                     .arg(codesOf(judgement.kept));
+    }
+    if (!judgement.dataless.empty()) {
+        line += QString("；这次没有报的 %1 个单位已登记但没有数据，未删除：%2")
+                    .arg(judgement.dataless.size())
+                    .arg(codesOf(judgement.dataless));
     }
     if (!judgement.refreshed.empty()) {
         line += QString("；这次没有报的 %1 个单位已接收过比本文件新的数据，未删除：%2")
@@ -158,6 +176,10 @@ public:
         // A unit that one package left out and another of the run took was not left out.
         std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
         if (!tally.deferred.isEmpty()) {
+            // As the report closes when it is shown, which the start does not do.
+            for (const QString& line : {QString(), QString(), closingOf(tally)}) {
+                session_.messages().add(line);
+            }
             try {
                 session_.leaveForTheStart(
                     QString("上次接收的 %1 已在这次启动时写入。").arg(tally.deferred.join("、")));
@@ -291,6 +313,10 @@ QString summaryOf(const Tally& tally) {
     }
     return QString("本次共有[ %1 ]个文件，").arg(tally.taken + tally.refused + tally.unchosen) +
            (notTaken.isEmpty() ? "已全部接收" : "其中" + notTaken.join(u'，'));
+}
+
+QString closingOf(const Tally& tally) {
+    return QString(26, ' ') + "***" + summaryOf(tally) + "***";
 }
 
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder) {

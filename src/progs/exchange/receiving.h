@@ -76,6 +76,8 @@ struct Tally {
 QString tallyLine(const Tally& tally);
 // "本次共有[ 3 ]个文件，已全部接收", or how many files and units were not received.
 QString summaryOf(const Tally& tally);
+// The last line of the report: the summary, centred and starred.
+QString closingOf(const Tally& tally);
 
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);

@@ -1,6 +1,9 @@
 #include "progs/upkeep/removal.h"
 
+#include <algorithm>
+
 #include "progs/exchange/ledger.h"
+#include "progs/registers/unit_data.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
 #include "survey/shared_tables.h"
@@ -63,10 +66,15 @@ Selection recordsOutsideArea(const QString& leadingDigits) {
 
 Removal::Removal(survey::Session& session, const survey::TableList& tables, const Selection& selection)
     : session_(session) {
-    if (!tables.empty() && (tables.size() > 1 || tables.front()->isRegister())) {
-        const survey::TableDef& first = *tables.front();
-        if (first.family == survey::Family::School || first.family == survey::Family::County) {
-            unitRegister_ = &survey::registerOf(*first.kind, first.family);
+    // Units go as a whole with their register, or with every table under it, however few the family has.
+    if (const survey::TableDef* first = tables.empty() ? nullptr : tables.front();
+        first && (first->family == survey::Family::School || first->family == survey::Family::County)) {
+        const survey::TableDef& units = survey::registerOf(*first->kind, first->family);
+        if (first->isRegister() ||
+            std::ranges::all_of(registers::tablesUnder(session, units), [&](const survey::TableDef* table) {
+                return std::ranges::find(tables, table) != tables.end();
+            })) {
+            unitRegister_ = &units;
         }
     }
     for (std::size_t i = 0; i < tables.size(); ++i) {

@@ -71,17 +71,17 @@ const Forgery kForgeries[] = {
     {"pxj99 是别的学校类别", replacing("manifest.json", "gxj99", "pxj99")},
     {"gfj2 是别的学校类别或别的种类", replacing("manifest.json", "gxj99", "gfj2")},
     {"工基2 缺少字段 x3", replacing("gxj2.dbf", "X3", "Y3")},
-    {"(370102001001)编号 01 的 x1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
-    {"x1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
+    {"(370102001001)编号 01 的 列1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
+    {"列1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
     {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
-    {"工基2 中，学校(代码为空)编号 01 的 x1 不是数字",
+    {"工基2 中，学校(代码为空)编号 01 的 列1 不是数字",
      [](Entries& entries) {
          entries["gxj2.dbf"].replace("370102001001", "            ").replace("4711", "47ab");
      }},
     // The school's name "工读学校" in GBK, and bytes of the same length that are no GBK.
-    {"工基11 中，学校(370102001001)的 xxmc 含有不是 GBK 汉字编码的字节",
+    {"工基11 中，学校(370102001001)的 学校名称 含有不是 GBK 汉字编码的字节",
      replacing("gxj11.dbf", "\xB9\xA4\xB6\xC1\xD1\xA7\xD0\xA3", "\x80\xFF\xFE\xFF\x81\x7F  ")},
-    {"工基2 中，学校(370102001001)的 bh 含有控制字符", rowCode("\x01\x02")},
+    {"工基2 中，学校(370102001001)的 编号 含有控制字符", rowCode("\x01\x02")},
     // A row code changed after sending is caught by the checksums.
     {"gxj2 与包内清单不符", rowCode("99")},
     // A record that is marked is none: the table has lost its row.
@@ -330,7 +330,7 @@ TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
     };
     std::map<QString, Offer> offers = list(Intake::whole(workStudy(), Family::School));
     EXPECT_THAT(offers.at("damaged.zip").refusal.toStdString(),
-                HasSubstr("工基2 中，学校(370102001001)编号 01 的 x1 不是数字"));
+                HasSubstr("工基2 中，学校(370102001001)编号 01 的 列1 不是数字"));
     EXPECT_THAT(offers.at("incomplete.zip").refusal.toStdString(),
                 HasSubstr("工基99 中，学校(370102002001)缺少编号 01、03、04、05 的行"));
     EXPECT_EQ(offers.at("careless.zip").refusal, "");

@@ -950,7 +950,7 @@ TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
     receiveEach(county, {own, first, second});
     EXPECT_THAT(reportOf(*county),
                 ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001003，其中 1 个单位以前由 "
-                                      "370102001003 报送，可以再接收其文件：370102001003")));
+                                      "工读学校(370102001003) 报送，可以再接收其文件：370102001003")));
     handOver(county, own);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
@@ -1138,7 +1138,7 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
     support::writeFile(file, QByteArray(sent).replace(start, x1.width, QByteArray(x1.width, '\0')));
     replaceTables(path, *school);
     EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 x1 不是数字")));
+                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 列1 不是数字")));
 
     std::vector<store::Field> fields = ours.fields();
     *std::ranges::find(fields, "x1", &store::Field::name) = store::Field::number("x1", 12, 2);
@@ -1147,7 +1147,7 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
         support::append(*school, "gxj2", wholeUnit("gxj2", "370102001001", figure));
         replaceTables(path, *school);
         EXPECT_THAT(county.receiveAll(),
-                    ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 x1 不是整数")))
+                    ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 列1 不是整数")))
             << figure;
     }
     EXPECT_EQ(storedX1(), QByteArray("5").rightJustified(x1.width).toStdString());
@@ -1685,7 +1685,8 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         if (noteKept) {
             EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
                                                   HasSubstr("370102001002 370102001003")),
-                                            HasSubstr("gxj_370102002000_2005.zip->已接收")));
+                                            HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
+                                            HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
         } else {
             // The run before, which is all that was saved.
             EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，3 个单位"))));
@@ -1697,6 +1698,177 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         session.reset();
         EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
     }
+}
+
+// The unconditional receive waives area, year and register, not the form of a code: one that is not twelve
+// digits is refused on every bar, in the register as in any other table of the family.
+TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
+    struct Case {
+        const char* code;
+        const char* shown;
+        const char* table;  // where it stands: the register holds it too, or a table alone
+    };
+    for (const Case& each : std::initializer_list<Case>{{"370102ABC001", "370102ABC001", "gxj11"},
+                                                        {"37010200100 ", "37010200100", "gxj11"},
+                                                        {"370102 01001", "370102 01001", "gxj11"},
+                                                        {"370102ABC001", "370102ABC001", "gxj2"}}) {
+        SCOPED_TRACE(std::string(each.code) + " in " + each.table);
+        Office county(Level::County);
+        Office township(Level::Township);
+        township.addSchool("370102001001", 1);
+        if (QString(each.table) == "gxj11") {
+            township.addSchool(each.code, 2);
+        } else {
+            support::append(*township, "gxj2", wholeUnit("gxj2", each.code, "2"));
+        }
+        township.sendSchools(county.inbox());
+        const QString label = survey::table(each.table).label();
+        const std::string why =
+            QString("->未接收：%1 中，学校代码“%2”不是12位数字").arg(label, each.shown).toStdString();
+        for (const Intake& intake :
+             {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
+              Intake::single(survey::table(each.table))}) {
+            EXPECT_THAT(county.receiveAll(intake), ElementsAre(HasSubstr(why)));
+        }
+        EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+        EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+    }
+}
+
+// The county tables of the county 370102, as its office sends them, kept under `name` in `folder`.
+QString countyPackage(const QString& folder, const QString& name, int figure) {
+    Office county(Level::County);
+    county.append("gfj11", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    support::append(*county, "gfj2", wholeUnit("gfj2", "370102000000", QString::number(figure)));
+    const QString path = folder + '/' + name;
+    EXPECT_TRUE(QFile::copy(
+        Sending::whole(*county, workStudy(), Family::County).write(county->root().path("上报")), path));
+    return path;
+}
+
+// The way back that the line names, to delete the unit and then take the older package, is open whatever the
+// number of tables under the register: the work-study county tables have one beside it.
+TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
+    const Intake intake = Intake::whole(workStudy(), Family::County);
+    for (const bool byArea : {false, true}) {
+        SCOPED_TRACE(byArea ? "the area" : "the unit");
+        Office district(Level::District);
+        const QString older = countyPackage(district->root().path("上报"), "older.zip", 1);
+        countyPackage(district.inbox(), "newer.zip", 5);
+        district.receiveAll(intake);
+        QFile::remove(district.inbox() + "/newer.zip");
+        handOver(district, older);
+        EXPECT_THAT(district.receiveAll(intake),
+                    ElementsAre(AllOf(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据"),
+                                      HasSubstr("请先删除该单位，再接收"))));
+
+        const survey::TableDef& units = survey::table("gfj11");
+        upkeep::Removal(*district, registers::tablesUnder(*district, units),
+                        byArea ? upkeep::recordsOfArea("370102") : upkeep::recordsOfUnit("370102000000"))
+            .commit();
+        EXPECT_THAT(district.receiveAll(intake), ElementsAre(HasSubstr("older.zip->已接收")));
+        EXPECT_THAT(figures(*district, "gfj2"), ElementsAre("370102000000=1"));
+    }
+    // One table of many is not all of a unit's tables: what the others hold stays as new as it was.
+    Office county(Level::County);
+    const QString older = schoolPackage(county->root().path("上报"), "older.zip", "370102001001", 1);
+    schoolPackage(county.inbox(), "newer.zip", "370102001001", 5);
+    county.receiveAll();
+    QFile::remove(county.inbox() + "/newer.zip");
+    handOver(county, older);
+    upkeep::Removal(*county, {&survey::table("gxj2")}, upkeep::recordsOfUnit("370102001001")).commit();
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
+}
+
+// After the area deletion, which keeps the register, a school that the sender's next package no longer holds
+// is no one's to withdraw: it stays, and the line names it. A school under the sender that has data of ours,
+// or one under another sender, is not named so.
+TEST(Receiving, AUnitLeftWithoutDataUnderTheSenderIsNamed) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
+                    upkeep::recordsOfArea("370102001"))
+        .commit();
+    county.addSchool("370102001003", 3);
+    county.append("gxj11", {{"xxdm", "370102002009"}, {"xxmc", "工读学校"}});
+
+    sendTownship(county, {{"370102001001", 5}});
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，1 个单位；"),
+                                  HasSubstr("这次没有报的 1 个单位已登记但没有数据，未删除：370102001002"),
+                                  Not(HasSubstr("370102001003")), Not(HasSubstr("370102002009")))));
+    EXPECT_THAT(county.column("gxj11", "xxdm"),
+                ElementsAre("370102001001", "370102001002", "370102001003", "370102002009"));
+}
+
+// A unit that a ticked package before withdraws is no longer there to be replaced: the list and the question
+// do not count it. A package that is not ticked withdraws nothing for those after it.
+TEST(Receiving, AUnitThatATickedPackageBeforeWithdrawsIsNotReplaced) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    sendTownship(county, {{"370102001001", 5}});
+    schoolPackage(county.inbox(), "own.zip", "370102001002", 7);
+
+    Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(listing.offers().size(), 2U);
+    const auto replaced = [&] {
+        std::vector<Units> found;
+        for (const Offer& offer : listing.offers()) {
+            found.push_back(offer.replaced);
+        }
+        return found;
+    };
+    EXPECT_THAT(listing.offers()[0].judgement.withdrawn, ElementsAre("370102001002"));
+    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), testing::IsEmpty()));
+    listing.tick({false, true});
+    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), ElementsAre("370102001002")));
+}
+
+// Every fault of a package's figures is named, in every unit and every table, and a column or field as the
+// clerk sees it; so is every one that a stored table of another layout would change.
+TEST(Receiving, EveryFigureFaultIsNamedAsTheClerkSeesIt) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 4711);
+    township.addSchool("370102001002", 4712);
+    support::append(*township, "gxj99", wholeUnit("gxj99", "370102001001", "4799"));
+    const QString path = township.sendSchools(county.inbox());
+    for (const QString code : {"gxj2", "gxj99"}) {
+        const QString file = township->store().filePath(survey::table(code).path);
+        support::writeFile(
+            file,
+            support::readFile(file).replace("4711", "47ab").replace("4712", "47.5").replace("4799", "4x99"));
+    }
+    replaceTables(path, *township);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 列1 不是数字；工基2 "
+                                      "中，学校(370102001002)编号 01 的 列1 不是整数；工基99 "
+                                      "中，学校(370102001001)编号 01 的 列1 不是数字")));
+    QFile::remove(path);
+
+    const survey::TableDef& table = survey::table("gxj2");
+    std::vector<store::Field> fields = table.schema().fields();
+    *std::ranges::find(fields, "bh", &store::Field::name) = store::Field::text("bh", 1);
+    county->store().create(table.path, store::Schema(fields, table.key(), table.code));
+    sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
+    QString report;
+    for (const std::string& line : county.receiveAll()) {
+        report += QString::fromStdString(line);
+    }
+    EXPECT_THAT(report.toStdString(), HasSubstr("->未接收："));
+    for (const QString unit : {"370102001001", "370102001002"}) {
+        EXPECT_EQ(report.count(QString("存不下学校(%1)的“").arg(unit)), table.rowCount())
+            << report.toStdString();
+    }
+    EXPECT_THAT(report.toStdString(), AllOf(HasSubstr("gxj2.dbf 的 编号 存不下学校(370102001001)的“01”；"),
+                                            testing::EndsWith("的“02”，请核对表的结构")));
 }
 
 }  // namespace
