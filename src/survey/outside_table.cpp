@@ -1,5 +1,7 @@
 #include "survey/outside_table.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <bitset>
 #include <map>
@@ -109,10 +111,15 @@ private:
     // "工基2 中，学校(370102001001)编号 01 的 列1 不是数字"
     void failAt(const store::RecordView& record, const Field& field, const QString& fault) {
         const int row = rowCode_ && &field != rowCode_ ? rowNumber(record.bytes(*rowCode_)) : 0;
-        faults_ << QString("%1 中，%2%3的 %4 %5")
-                       .arg(name_, unitOfRow(definition_, record),
-                            row > 0 ? "编号 " + rowCode(row) + " " : "", fieldShown(definition_, field.name),
-                            fault);
+        const QString text =
+            QString("%1 中，%2%3的 %4 %5")
+                .arg(name_, unitOfRow(definition_, record), row > 0 ? "编号 " + rowCode(row) + " " : "",
+                     fieldShown(definition_, field.name), fault);
+        // A repeated row says its fault once; the repeat is a fault of its own.
+        if (!named_.contains(text)) {
+            named_.insert(text);
+            faults_ << text;
+        }
     }
 
     void testValue(const store::RecordView& record, const Field& field, const Field& wanted) {
@@ -148,6 +155,7 @@ private:
     Pairs unlike_;
     std::vector<const Field*> texts_;
     QStringList faults_;
+    QSet<QString> named_;
 };
 
 struct Unit {
