@@ -86,8 +86,39 @@ QByteArray noteOf(const QString& path, std::string_view journal) {
 
 }  // namespace
 
+QString severalSpellings(const QString& shown) {
+    return QString("%1 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。")
+        .arg(shown);
+}
+
+QString spelledBelow(const QString& root, const QString& below) {
+    const qsizetype slash = below.lastIndexOf('/');
+    if (slash < 0 || QFileInfo(root + '/' + below.left(slash)).isDir()) {
+        return below;
+    }
+    QString real = root;
+    QString spelling;
+    for (const QString& part : below.left(slash).split('/')) {
+        QString found = part;
+        if (!QFileInfo(real + '/' + part).isDir()) {
+            QStringList matches = QDir(real).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            matches.removeIf(
+                [&](const QString& entry) { return entry.compare(part, Qt::CaseInsensitive) != 0; });
+            if (matches.size() > 1) {
+                throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
+            }
+            if (matches.size() == 1) {
+                found = matches.first();
+            }
+        }
+        real += '/' + found;
+        spelling += found + '/';
+    }
+    return spelling + below.mid(slash + 1);
+}
+
 Journal::Journal(const QString& root, FileSystem& files)
-    : root_(root), folder_(root + "/.store"), files_(files) {
+    : root_(root), folder_(root + '/' + spelledBelow(root, ".store/journal").chopped(8)), files_(files) {
     try {
         if (!QFileInfo::exists(folder_)) {
             files_.makeFolder(folder_);
@@ -107,7 +138,8 @@ Journal::Journal(const QString& root, FileSystem& files)
 QString Journal::shown(const QString& path) const {
     const QString below = QDir(root_).relativeFilePath(path);
     const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
-    const bool ours = below == "." || below == ".store" || below.startsWith(".store/");
+    const QString store = QDir(root_).relativeFilePath(folder_);
+    const bool ours = below == "." || below == store || below.startsWith(store + '/');
     return "\\Morvel\\" + (inRoot && !ours ? QString(below).replace('/', '\\') : QString());
 }
 

@@ -32,6 +32,13 @@ struct TableChange {
     bool createsIndex = false;
 };
 
+// A root copied from a system that ignores letter case may have its folders as DATA/PZ. Gives `below`, a
+// path below `root`, with each of its folders in the spelling that it has, and in ours where it has none. An
+// Error where a folder has several spellings that differ only in case: which one is meant cannot be told.
+QString spelledBelow(const QString& root, const QString& below);
+// The message for a file or folder that has several such spellings, shown as `shown`.
+QString severalSpellings(const QString& shown);
+
 class Journal {
 public:
     // Finishes an interrupted commit, and clears away what uncommitted transactions have left.

@@ -14,13 +14,13 @@ namespace {
 
 const QString kShownRoot = "\\Morvel\\";
 
-// A file copied in from a system that ignores letter case may be called PXJ31.DBF. It is given our spelling.
-bool findFile(const QString& path, const Journal& journal) {
-    if (FileStamp::of(path)) {
-        return true;
-    }
+// Gives a file that is there in another letter case our spelling. False if there is none.
+bool respell(const QString& path, const Journal& journal) {
     const QFileInfo wanted(path);
     const QStringList spellings = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+    if (spellings.size() > 1) {
+        throw Error(severalSpellings(journal.shown(path)));
+    }
     try {
         if (spellings.size() == 1) {
             journal.files().rename(wanted.dir().filePath(spellings.first()), path);
@@ -29,6 +29,25 @@ bool findFile(const QString& path, const Journal& journal) {
         throw error.about("改名", journal.shown(path));
     }
     return spellings.size() == 1;
+}
+
+// A file copied in from a system that ignores letter case may be called PXJ31.DBF, and its index PXJ31.CDX.
+// They are given our spelling.
+bool findFile(const QString& path, const Journal& journal) {
+    if (FileStamp::of(path)) {
+        return true;
+    }
+    if (!respell(path, journal)) {
+        return false;
+    }
+    try {
+        if (const QString index = Snapshot::indexPath(path); !FileStamp::of(index)) {
+            respell(index, journal);
+        }
+    } catch (const Error&) {
+        // Without it the table is read all the same.
+    }
+    return true;
 }
 
 // An index is written as a draft beside it and then renamed, so a draft is what a run that died left. It
@@ -120,7 +139,11 @@ QString Store::displayName(const QString& name) {
 }
 
 QString Store::filePath(const QString& name) const {
-    return root_ + '/' + canonical(name) + ".dbf";
+    return root_ + '/' + below(canonical(name));
+}
+
+QString Store::below(const QString& name) const {
+    return spelledBelow(root_, name + ".dbf");
 }
 
 QString Store::canonical(const QString& name) {

@@ -346,6 +346,48 @@ TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     }
 }
 
+// A root copied from a system that ignores letter case: its folders and files are found in any spelling, and
+// a commit, a packing and a new table stay in them. Where two spellings leave it open, nothing is guessed.
+TEST(LetterCase, FoldersAndFilesAreFoundInAnySpellingAndNothingIsLaidOutBeside) {
+    const QTemporaryDir folder;
+    const QString name = "data/zz/zzdata/zxj11";
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendSchools(filling.create(name, schoolSchema()), 400);
+    filling.commit();
+    store.reset();
+    ASSERT_TRUE(support::capitalise(folder.path()));
+    const QString tables = folder.filePath("DATA/ZZ/ZZDATA");
+
+    store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+    ASSERT_TRUE(store->exists(name));
+    EXPECT_EQ(store->filePath(name), tables + "/zxj11.dbf");
+    EXPECT_TRUE(store->open(name).hasIndex());
+    EXPECT_EQ(lines(store->open(name).find("s00007")), Lines{"s00007=7"});
+    Transaction patching(*store);
+    patching.edit(name).removeKey("s00007");
+    appendSchools(patching.create("data/zz/zzdata/zxj2", schoolSchema()), 2);
+    patching.commit();
+    Transaction packing(*store);
+    packing.edit(name).removeIf([](const RecordView& record) { return record.text("xxdm") < "s00100"; });
+    packing.commit();
+    EXPECT_EQ(store->open(name).size(), 300);
+    EXPECT_EQ(store->open("DATA/ZZ/ZZDATA/ZXJ2").size(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"DATA"});
+    EXPECT_EQ(QDir(tables).entryList(QDir::Files),
+              QStringList({"zxj11.cdx", "zxj11.dbf", "zxj2.cdx", "zxj2.dbf"}));
+    EXPECT_THAT(QDir(folder.path()).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                testing::Not(testing::Contains(".store")));
+
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Data/zz/zzdata"));
+    EXPECT_THAT([&] { store->exists(name); },
+                failsWith("\\Morvel\\data 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个"));
+    ASSERT_TRUE(QDir(folder.filePath("Data")).removeRecursively());
+    ASSERT_TRUE(QFile::rename(tables + "/zxj11.dbf", tables + "/ZXJ11.DBF"));
+    ASSERT_TRUE(QFile::copy(tables + "/ZXJ11.DBF", tables + "/Zxj11.dbf"));
+    EXPECT_THAT([&] { store->open(name); }, failsWith("\\Morvel\\DATA\\ZZ\\ZZDATA\\zxj11.dbf 有几个"));
+}
+
 // Whether the commit would patch the table or put a new file in its place.
 TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     const QTemporaryDir folder;
