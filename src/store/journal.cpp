@@ -125,8 +125,11 @@ Journal::Journal(const QString& root, FileSystem& files)
             files_.sync({root_});
         }
         finish(true);
-        // A note outlives its commit only where a run died right after carrying it out.
-        files_.remove(notePath());
+        // A note outlives its commit only where a run died right after carrying it out. One that is not there
+        // is not removed, which a read-only disk would refuse.
+        if (QFileInfo(notePath()).exists() || QFileInfo(notePath()).isSymLink()) {
+            files_.remove(notePath());
+        }
         for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
             files_.remove(stagedPath(name));
         }
@@ -157,6 +160,10 @@ void Journal::commit(const std::vector<TableChange>& changes, QStringList writte
     for (const TableChange& change : changes) {
         if (!change.replacement.isEmpty()) {
             makeFolders(change.table, written);
+            // A table written anew is as private, or as shared, as the one it replaces.
+            if (const QString table = root_ + '/' + change.table; FileStamp::of(table)) {
+                files_.copyMode(table, stagedPath(change.replacement));
+            }
             written << stagedPath(change.replacement) << folder_;
         }
     }

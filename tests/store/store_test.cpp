@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QtEndian>
+
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -421,6 +425,100 @@ TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     other.edit("free").removeKey("s00007");
     other.commit();
     EXPECT_EQ(store.open("free").size(), 399);
+}
+
+// Whether the commit patches the table or writes it anew, it stays as private, or as shared with a group, as
+// it was.
+TEST(FileModes, ATableWrittenAnewKeepsTheModeAndGroupOfTheOneItReplacesAndGivesThemItsIndex) {
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    const mode_t umask = ::umask(022);
+    const std::pair<const char*, std::function<void(Transaction&)>> changes[] = {
+        {"patch", [](Transaction& t) { t.edit("t").removeKey("s00007"); }},
+        {"pack", [](Transaction& t) { t.edit("t").removeIf([](const RecordView&) { return true; }); }},
+        {"rewrite", [](Transaction& t) { appendSchools(t.rewrite("t"), 3); }},
+        {"create", [](Transaction& t) { appendSchools(t.create("t", schoolSchema()), 3); }},
+    };
+    for (const mode_t mode : {0600, 0660, 0640, 0604}) {
+        for (const auto& [what, change] : changes) {
+            Transaction filling(store);
+            appendSchools(filling.create("t", schoolSchema()), 400);
+            filling.commit();
+            const QByteArray path = QFile::encodeName(store.filePath("t"));
+            ASSERT_EQ(::chmod(path, mode), 0);
+            // Only the superuser may give a file any group.
+            const gid_t group = ::geteuid() == 0 ? 4321 : ::getegid();
+            ASSERT_EQ(::chown(path, static_cast<uid_t>(-1), group), 0);
+            Transaction transaction(store);
+            change(transaction);
+            transaction.commit();
+            for (const QString& file : {store.filePath("t"), store.filePath("t").chopped(3) + "cdx"}) {
+                struct stat status {};
+                ASSERT_EQ(::stat(QFile::encodeName(file), &status), 0);
+                EXPECT_EQ(status.st_mode & 07777, mode) << what << " " << mode << " " << file.toStdString();
+                EXPECT_EQ(status.st_gid, group) << what << " " << file.toStdString();
+            }
+        }
+    }
+    ::umask(umask);
+}
+
+// A file system that refuses every change with the system's `code`, as a read-only disk does.
+struct RefusingFileSystem : FileSystem {
+    explicit RefusingFileSystem(int code) : code(code) {}
+    void refuse(const QString& path) const { throw FileError("写入", path, code); }
+    void checkWritable(const QString& path) override { refuse(path); }
+    void makeFolder(const QString& path) override { refuse(path); }
+    void write(const QString& path, const std::vector<Piece>&) override { refuse(path); }
+    void truncate(const QString& path, std::uint64_t) override { refuse(path); }
+    void rename(const QString&, const QString& to) override { refuse(to); }
+    void copyMode(const QString&, const QString& to) override { refuse(to); }
+    void link(const QString&, const QString& to) override { refuse(to); }
+    void remove(const QString& path) override { refuse(path); }
+    void touch(const QString& path) override { refuse(path); }
+    void sync(const QStringList&) override {}
+    int code;
+};
+
+// A root on a disk that takes no change opens and is read; a change is refused with the cause that the
+// system gives.
+TEST(FileSystemWords, ARootThatTakesNoChangeIsReadAndSaysWhy) {
+    const QTemporaryDir folder;
+    {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create("data/t", schoolSchema()), 3);
+        filling.commit();
+    }
+    const std::pair<int, const char*> causes[] = {
+        {EROFS, "无法保存 \\Morvel\\data\\t.dbf：磁盘是只读的，请换用可以写入的磁盘后再试。"},
+        {ENAMETOOLONG, "无法保存 \\Morvel\\data\\t.dbf：路径太长，请缩短目录名称或移到较短的路径下再试。"},
+        {EACCES, "无法保存 \\Morvel\\data\\t.dbf：没有权限，请检查文件和目录的权限。"},
+        {EIO, "无法保存 \\Morvel\\data\\t.dbf：系统错误 5，请检查磁盘后再试。"},
+    };
+    for (const auto& [code, said] : causes) {
+        Store store(folder.path(), {std::make_shared<RefusingFileSystem>(code)});
+        EXPECT_EQ(lines(store.open("data/t").find("s00002")), Lines{"s00002=2"}) << code;
+        Transaction transaction(store);
+        appendSchools(transaction.edit("data/t"), 1);
+        EXPECT_THAT([&] { transaction.commit(); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    }
+}
+
+// The store's own files lie deeper than the root: where their paths are too long for the system, it says so.
+TEST(FileSystemWords, APathTooLongIsSaidToBeTooLong) {
+    const QTemporaryDir folder;
+    // As long as the system takes a path, with the store's folder in it.
+    const qsizetype length = 4095 - QString("/.store").size();
+    QString root = folder.path();
+    while (length - root.size() > 202) {
+        root += '/' + QString(200, 'a');
+    }
+    root += '/' + QString(length - root.size() - 1, 'b');
+    ASSERT_EQ(root.size(), length);
+    ASSERT_TRUE(QDir().mkpath(root));
+    Store store(root, {FileSystem::unsynced()});
+    EXPECT_THAT([&] { store.create("t", schoolSchema()); }, failsWith("无法保存 \\Morvel\\t.dbf：路径太长"));
 }
 
 // A table that cannot be written once the commit has happened: the next start carries it out, and gives the
