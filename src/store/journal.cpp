@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 
 #include "store/checksum.h"
 #include "store/error.h"
@@ -252,7 +253,7 @@ void Journal::apply(const std::vector<TableChange>& changes) {
         const QString table = root_ + '/' + change.table;
         if (!change.replacement.isEmpty()) {
             if (FileStamp::of(stagedPath(change.replacement))) {
-                files_.rename(stagedPath(change.replacement), table);
+                put(stagedPath(change.replacement), table);
             }
             if (change.createsIndex) {
                 // An empty index file is a stale one, which is rebuilt; a missing one would be reported.
@@ -272,6 +273,30 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     changed.removeDuplicates();
     files_.sync(changed);
     erase();
+}
+
+// Where the table lies on another disk than the store's folder, the rename cannot cross: the staged file is
+// copied beside the table first, and goes once the copy has taken the table's place. Done again, it does the
+// same.
+void Journal::put(const QString& staged, const QString& table) {
+    try {
+        files_.rename(staged, table);
+        return;
+    } catch (const FileError& error) {
+        if (error.code() != EXDEV) {
+            throw;
+        }
+    }
+    const QString draft = table + ".new";
+    files_.remove(draft);
+    {
+        const MappedFile file(staged);
+        files_.write(draft, {{0, file.bytes()}});
+    }
+    files_.copyMode(staged, draft);
+    files_.sync({draft});
+    files_.rename(draft, table);
+    files_.remove(staged);
 }
 
 // A missing index stays missing, and an empty one empty.

@@ -75,6 +75,7 @@ private:
     void makeFolders(const QString& table, QStringList& changedFolders);
     void record(const std::vector<TableChange>& changes);
     void apply(const std::vector<TableChange>& changes);
+    void put(const QString& staged, const QString& table);
     void forgetIndexes(const std::vector<TableChange>& changes);
     void erase();
 

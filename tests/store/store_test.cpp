@@ -561,6 +561,57 @@ TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
     EXPECT_EQ(Store(folder.path(), {files}).completedNote(), "");
 }
 
+// A data folder on another disk than the store's own, where a rename from the one to the other cannot cross.
+// Tables written anew get there all the same; one that the other disk cannot take yet waits in the journal,
+// and the next start that it can take it completes it.
+TEST(OtherDisk, TablesWrittenAnewGetThereAndAWaitingOneIsCompleted) {
+    struct OtherDisk : FileSystem {
+        void rename(const QString& from, const QString& to) override {
+            if (QFileInfo(from).path() != QFileInfo(to).path()) {
+                throw FileError("写入", to, EXDEV);
+            }
+            FileSystem::rename(from, to);
+        }
+        void write(const QString& path, const std::vector<Piece>& pieces) override {
+            if (full && path.contains("/data/")) {
+                throw FileError("写入", path, ENOSPC);
+            }
+            FileSystem::write(path, pieces);
+        }
+        void sync(const QStringList&) override {}
+        bool full = false;
+    };
+    const QTemporaryDir folder;
+    const auto files = std::make_shared<OtherDisk>();
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
+    Transaction filling(*store);
+    appendSchools(filling.create("data/t", schoolSchema()), 400);
+    appendSchools(filling.create("data/pz/u", schoolSchema()), 3);
+    filling.commit();
+    Transaction packing(*store);
+    packing.edit("data/t").removeIf([](const RecordView& record) { return record.text("xxdm") < "s00100"; });
+    appendSchools(packing.rewrite("data/pz/u"), 2);
+    packing.commit();
+    store.reset();
+    store.emplace(folder.path(), StoreOptions{files});
+    EXPECT_EQ(store->open("data/t").size(), 300);
+    EXPECT_EQ(lines(store->open("data/t").find("s00100")), Lines{"s00100=100"});
+    EXPECT_EQ(store->open("data/pz/u").size(), 2);
+    EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+    EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
+
+    files->full = true;
+    Transaction rewriting(*store);
+    appendSchools(rewriting.rewrite("data/t"), 5);
+    EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
+    store.reset();
+    EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
+    files->full = false;
+    store.emplace(folder.path(), StoreOptions{files});
+    EXPECT_EQ(store->open("data/t").size(), 5);
+    EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+}
+
 // An index draft beside its table is what a run that died left. Nothing else of that name is the store's,
 // and no link is followed.
 TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
