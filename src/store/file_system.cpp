@@ -147,6 +147,13 @@ void FileSystem::copyMode(const QString& from, const QString& to) {
     require(::chmod(QFile::encodeName(to), status.st_mode & 07777) == 0, "写入", to);
 }
 
+bool FileSystem::sameDisk(const QString& folder, const QString& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(folder), &first) == 0 && ::stat(QFile::encodeName(other), &second) == 0 &&
+           first.st_dev == second.st_dev;
+}
+
 void FileSystem::link(const QString& from, const QString& to) {
     require(::link(QFile::encodeName(from), QFile::encodeName(to)) == 0, "写入", to);
 }

@@ -61,6 +61,9 @@ public:
     virtual void rename(const QString& from, const QString& to);
     // Gives the file `to` the permissions of the file `from`, and its group where the system lets us.
     virtual void copyMode(const QString& from, const QString& to);
+    // Whether the two folders lie on one disk, so that a file can be renamed from the one to the other.
+    // False where either cannot be asked.
+    virtual bool sameDisk(const QString& folder, const QString& other);
     // Gives the file a further name `to`, which must be free. Not every volume can.
     virtual void link(const QString& from, const QString& to);
     // A missing file is no failure.

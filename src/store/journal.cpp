@@ -58,7 +58,7 @@ std::vector<TableChange> decode(std::string_view bytes) {
             in >> patch.offset >> patch.bytes;
         }
         if (change.table.contains("../") || !change.table.endsWith(".dbf") ||
-            change.replacement.contains('/')) {
+            (change.replacement.contains('/') && change.replacement != change.table + ".new")) {
             return {};
         }
     }
@@ -157,19 +157,44 @@ void Journal::discard(const QString& name) {
     }
 }
 
-void Journal::commit(const std::vector<TableChange>& changes, QStringList written) {
-    for (const TableChange& change : changes) {
-        if (!change.replacement.isEmpty()) {
-            makeFolders(change.table, written);
-            // A table written anew is as private, or as shared, as the one it replaces.
-            if (const QString table = root_ + '/' + change.table; FileStamp::of(table)) {
-                files_.copyMode(table, stagedPath(change.replacement));
+void Journal::commit(const std::vector<TableChange>& given, QStringList written) {
+    std::vector<TableChange> changes = given;
+    QStringList drafts;
+    try {
+        for (TableChange& change : changes) {
+            if (change.replacement.isEmpty()) {
+                continue;
             }
-            written << stagedPath(change.replacement) << folder_;
+            makeFolders(change.table, written);
+            const QString table = root_ + '/' + change.table;
+            const QString staged = stagedPath(change.replacement);
+            // A table written anew is as private, or as shared, as the one it replaces.
+            if (FileStamp::of(table)) {
+                files_.copyMode(table, staged);
+            }
+            if (files_.sameDisk(folder_, parentOf(table))) {
+                written << staged << folder_;
+                continue;
+            }
+            // No rename crosses to another disk: the table is written there, beside itself, so that a full
+            // disk shows now, before anything changes.
+            drafts << table + ".new";
+            copy(staged, drafts.back());
+            change.replacement = change.table + ".new";
+            written << drafts.back() << parentOf(table);
         }
+        written.removeDuplicates();
+        files_.sync(written);
+    } catch (const Error&) {
+        for (const QString& draft : drafts) {
+            try {
+                files_.remove(draft);
+            } catch (const Error&) {
+                // The next commit of its table replaces it.
+            }
+        }
+        throw;
     }
-    written.removeDuplicates();
-    files_.sync(written);
     record(changes);
     try {
         apply(changes);
@@ -252,8 +277,10 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     for (const TableChange& change : changes) {
         const QString table = root_ + '/' + change.table;
         if (!change.replacement.isEmpty()) {
-            if (FileStamp::of(stagedPath(change.replacement))) {
-                put(stagedPath(change.replacement), table);
+            const QString staged = change.replacement.contains('/') ? root_ + '/' + change.replacement
+                                                                    : stagedPath(change.replacement);
+            if (FileStamp::of(staged)) {
+                put(staged, table);
             }
             if (change.createsIndex) {
                 // An empty index file is a stale one, which is rebuilt; a missing one would be reported.
@@ -288,15 +315,19 @@ void Journal::put(const QString& staged, const QString& table) {
         }
     }
     const QString draft = table + ".new";
-    files_.remove(draft);
-    {
-        const MappedFile file(staged);
-        files_.write(draft, {{0, file.bytes()}});
-    }
-    files_.copyMode(staged, draft);
+    copy(staged, draft);
     files_.sync({draft});
     files_.rename(draft, table);
     files_.remove(staged);
+}
+
+void Journal::copy(const QString& from, const QString& to) {
+    files_.remove(to);
+    {
+        const MappedFile file(from);
+        files_.write(to, {{0, file.bytes()}});
+    }
+    files_.copyMode(from, to);
 }
 
 // A missing index stays missing, and an empty one empty.

@@ -26,8 +26,10 @@ struct Patch {
 
 // What a commit does to one table file: puts a staged file in its place, or patches it.
 struct TableChange {
-    QString table;        // the file's path below the root
-    QString replacement;  // the name of a staged file, or else:
+    QString table;  // the file's path below the root
+    // The name of a staged file; or, for a table on another disk than the store's folder, the path below the
+    // root of the copy of it that lies beside the table, the table's own path with ".new". Or else:
+    QString replacement;
     std::vector<Patch> patches;
     bool createsIndex = false;
 };
@@ -76,6 +78,7 @@ private:
     void record(const std::vector<TableChange>& changes);
     void apply(const std::vector<TableChange>& changes);
     void put(const QString& staged, const QString& table);
+    void copy(const QString& from, const QString& to);
     void forgetIndexes(const std::vector<TableChange>& changes);
     void erase();
 

@@ -562,15 +562,25 @@ TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
 }
 
 // A data folder on another disk than the store's own, where a rename from the one to the other cannot cross.
-// Tables written anew get there all the same; one that the other disk cannot take yet waits in the journal,
-// and the next start that it can take it completes it.
-TEST(OtherDisk, TablesWrittenAnewGetThereAndAWaitingOneIsCompleted) {
+// Tables written anew get there all the same. Where the disks can be told apart, the tables are written on
+// their own, and a full disk there refuses the commit before anything changes; where they cannot, as with two
+// mounts of one disk, a table that the other disk cannot take yet waits in the journal, and the next start
+// that it can take it completes it.
+TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
     struct OtherDisk : FileSystem {
+        // The data folder is the other disk.
+        static bool crosses(const QString& folder, const QString& other) {
+            return folder.contains("/data") != other.contains("/data");
+        }
         void rename(const QString& from, const QString& to) override {
-            if (QFileInfo(from).path() != QFileInfo(to).path()) {
+            if (crosses(QFileInfo(from).path(), QFileInfo(to).path())) {
+                ++crossings;
                 throw FileError("写入", to, EXDEV);
             }
             FileSystem::rename(from, to);
+        }
+        bool sameDisk(const QString& folder, const QString& other) override {
+            return seemsOneDisk || !crosses(folder, other);
         }
         void write(const QString& path, const std::vector<Piece>& pieces) override {
             if (full && path.contains("/data/")) {
@@ -579,37 +589,53 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndAWaitingOneIsCompleted) {
             FileSystem::write(path, pieces);
         }
         void sync(const QStringList&) override {}
+        bool seemsOneDisk = false;
         bool full = false;
+        int crossings = 0;
     };
-    const QTemporaryDir folder;
-    const auto files = std::make_shared<OtherDisk>();
-    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
-    Transaction filling(*store);
-    appendSchools(filling.create("data/t", schoolSchema()), 400);
-    appendSchools(filling.create("data/pz/u", schoolSchema()), 3);
-    filling.commit();
-    Transaction packing(*store);
-    packing.edit("data/t").removeIf([](const RecordView& record) { return record.text("xxdm") < "s00100"; });
-    appendSchools(packing.rewrite("data/pz/u"), 2);
-    packing.commit();
-    store.reset();
-    store.emplace(folder.path(), StoreOptions{files});
-    EXPECT_EQ(store->open("data/t").size(), 300);
-    EXPECT_EQ(lines(store->open("data/t").find("s00100")), Lines{"s00100=100"});
-    EXPECT_EQ(store->open("data/pz/u").size(), 2);
-    EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
-    EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
+    for (const bool seemsOneDisk : {false, true}) {
+        SCOPED_TRACE(seemsOneDisk ? "the disks seem one" : "the disks can be told apart");
+        const QTemporaryDir folder;
+        const auto files = std::make_shared<OtherDisk>();
+        files->seemsOneDisk = seemsOneDisk;
+        std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
+        Transaction filling(*store);
+        appendSchools(filling.create("data/t", schoolSchema()), 400);
+        appendSchools(filling.create("data/pz/u", schoolSchema()), 3);
+        filling.commit();
+        Transaction packing(*store);
+        packing.edit("data/t").removeIf(
+            [](const RecordView& record) { return record.text("xxdm") < "s00100"; });
+        appendSchools(packing.rewrite("data/pz/u"), 2);
+        packing.commit();
+        store.reset();
+        store.emplace(folder.path(), StoreOptions{files});
+        EXPECT_EQ(store->open("data/t").size(), 300);
+        EXPECT_EQ(lines(store->open("data/t").find("s00100")), Lines{"s00100=100"});
+        EXPECT_EQ(store->open("data/pz/u").size(), 2);
+        EXPECT_EQ(files->crossings > 0, seemsOneDisk);
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
 
-    files->full = true;
-    Transaction rewriting(*store);
-    appendSchools(rewriting.rewrite("data/t"), 5);
-    EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
-    store.reset();
-    EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
-    files->full = false;
-    store.emplace(folder.path(), StoreOptions{files});
-    EXPECT_EQ(store->open("data/t").size(), 5);
-    EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        files->full = true;
+        Transaction rewriting(*store);
+        appendSchools(rewriting.rewrite("data/t"), 5);
+        if (seemsOneDisk) {
+            EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
+            store.reset();
+            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
+        } else {
+            EXPECT_THAT([&] { rewriting.commit(); },
+                        testing::ThrowsMessage<Error>(testing::StrEq(
+                            "无法保存 \\Morvel\\data\\t.dbf：磁盘空间不足，请腾出空间后再试。")));
+            EXPECT_EQ(store->open("data/t").size(), 300);
+            store.reset();
+        }
+        files->full = false;
+        store.emplace(folder.path(), StoreOptions{files});
+        EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+    }
 }
 
 // An index draft beside its table is what a run that died left. Nothing else of that name is the store's,
