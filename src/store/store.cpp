@@ -50,22 +50,24 @@ bool findFile(const QString& path, const Journal& journal) {
     return true;
 }
 
-// An index is written as a draft beside it and then renamed, so a draft is what a run that died left. It
-// goes only beside its table, and no link is followed or removed: the file is no one else's then.
-void removeIndexDrafts(const QString& root, FileSystem& files) {
-    const QString suffix = ".cdx.new";
-    QDirIterator entries(root, {'*' + suffix}, QDir::Files | QDir::Hidden | QDir::System,
+// An index is written as a draft beside it and then renamed, and so is a table on another disk than the
+// store's own, so a draft is what a run that died left: the journal that might have needed it is done by now.
+// It goes only beside its table, and no link is followed or removed: the file is no one else's then.
+void removeDrafts(const QString& root, FileSystem& files) {
+    QDirIterator entries(root, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QFileInfo draft = entries.nextFileInfo();
-        const QString table = draft.filePath().chopped(suffix.size()) + ".dbf";
-        if (draft.isSymLink() || !draft.fileName().endsWith(suffix) || !QFileInfo(table).isFile()) {
+        const QString name = draft.fileName();
+        const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
+        const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
+        if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
             continue;
         }
         try {
             files.remove(draft.filePath());
         } catch (const Error&) {
-            // It only takes up room, and the next index written there replaces it.
+            // It only takes up room, and the next one written there replaces it.
         }
     }
 }
@@ -83,7 +85,7 @@ Store::Store(const QString& root, StoreOptions options)
         throw error.about(kShownRoot);
     }
     journal_ = std::make_unique<Journal>(root_, *options_.files);
-    removeIndexDrafts(root_, *options_.files);
+    removeDrafts(root_, *options_.files);
 }
 
 Store::~Store() = default;

@@ -638,8 +638,8 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
     }
 }
 
-// An index draft beside its table is what a run that died left. Nothing else of that name is the store's,
-// and no link is followed.
+// A draft of an index or a table beside its table is what a run that died left. Nothing else of that name is
+// the store's, and no link is followed.
 TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     const QTemporaryDir folder;
     const QTemporaryDir outside;
@@ -648,10 +648,12 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     store->create("data/u", schoolSchema());
     store.reset();
     const QString draft = folder.filePath("data/t.cdx.new");
+    const QString tableDraft = folder.filePath("data/t.dbf.new");
     const QString alone = folder.filePath("data/none.cdx.new");
+    const QString tableAlone = folder.filePath("data/none.dbf.new");
     const QString beyond = outside.filePath("t.cdx.new");
     const QString linked = folder.filePath("data/u.cdx.new");
-    for (const QString& file : {draft, alone, beyond, outside.filePath("t.dbf")}) {
+    for (const QString& file : {draft, tableDraft, alone, tableAlone, beyond, outside.filePath("t.dbf")}) {
         writeFile(file, "draft");
     }
     ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("data/out")));
@@ -659,7 +661,9 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
 
     Store reopened(folder.path());
     EXPECT_FALSE(QFile::exists(draft));
+    EXPECT_FALSE(QFile::exists(tableDraft));
     EXPECT_TRUE(QFile::exists(alone));
+    EXPECT_TRUE(QFile::exists(tableAlone));
     EXPECT_EQ(readFile(beyond), "draft");
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(reopened.open("data/t").size(), 0);
