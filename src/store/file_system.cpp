@@ -26,8 +26,11 @@ QString reason(int code) {
             return "磁盘空间不足，请腾出空间后再试";
         case EACCES:
         case EPERM:
-        case EROFS:
             return "没有权限，请检查文件和目录的权限";
+        case EROFS:
+            return "磁盘是只读的，请换用可以写入的磁盘后再试";
+        case ENAMETOOLONG:
+            return "路径太长，请缩短目录名称或移到较短的路径下再试";
         case ENOENT:
         case ENOTDIR:
             return "文件或目录不存在，请核对路径";
@@ -38,7 +41,7 @@ QString reason(int code) {
 
 void require(bool succeeded, const char* action, const QString& path) {
     if (!succeeded) {
-        throw FileError(action, path, reason(errno));
+        throw FileError(action, path, errno);
     }
 }
 
@@ -89,6 +92,11 @@ QString failure(const QString& action, const QString& name, const QString& reaso
 FileError::FileError(const QString& action, const QString& path, const QString& reason)
     : Error(failure(action, path, reason)), action_(action), path_(path), reason_(reason) {}
 
+FileError::FileError(const QString& action, const QString& path, int code)
+    : FileError(action, path, reason(code)) {
+    code_ = code;
+}
+
 Error FileError::about(const QString& action, const QString& name) const {
     return Error(failure(action, name, reason_));
 }
@@ -128,6 +136,22 @@ void FileSystem::truncate(const QString& path, std::uint64_t size) {
 
 void FileSystem::rename(const QString& from, const QString& to) {
     require(::rename(QFile::encodeName(from), QFile::encodeName(to)) == 0, "写入", to);
+}
+
+void FileSystem::copyMode(const QString& from, const QString& to) {
+    struct stat status {};
+    require(::stat(QFile::encodeName(from), &status) == 0, "读取", from);
+    // The group first, since a change of group may clear the set-group bit. Only a member may give it.
+    require(::chown(QFile::encodeName(to), static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM,
+            "写入", to);
+    require(::chmod(QFile::encodeName(to), status.st_mode & 07777) == 0, "写入", to);
+}
+
+bool FileSystem::sameDisk(const QString& folder, const QString& other) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(folder), &first) == 0 && ::stat(QFile::encodeName(other), &second) == 0 &&
+           first.st_dev == second.st_dev;
 }
 
 void FileSystem::link(const QString& from, const QString& to) {

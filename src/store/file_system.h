@@ -19,8 +19,12 @@ namespace morvel::store {
 class FileError : public Error {
 public:
     FileError(const QString& action, const QString& path, const QString& reason);
+    // As the system gives it, with its error number.
+    FileError(const QString& action, const QString& path, int code);
 
     const QString& path() const { return path_; }
+    // The system's error number; 0 where it is not known.
+    int code() const { return code_; }
     // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
     Error about(const QString& action, const QString& name) const;
     Error about(const QString& name) const { return about(action_, name); }
@@ -29,6 +33,7 @@ private:
     QString action_;
     QString path_;
     QString reason_;
+    int code_ = 0;
 };
 
 // Each operation throws a FileError if it fails.
@@ -54,6 +59,11 @@ public:
     virtual void truncate(const QString& path, std::uint64_t size);
     // Replaces `to`.
     virtual void rename(const QString& from, const QString& to);
+    // Gives the file `to` the permissions of the file `from`, and its group where the system lets us.
+    virtual void copyMode(const QString& from, const QString& to);
+    // Whether the two folders lie on one disk, so that a file can be renamed from the one to the other.
+    // False where either cannot be asked.
+    virtual bool sameDisk(const QString& folder, const QString& other);
     // Gives the file a further name `to`, which must be free. Not every volume can.
     virtual void link(const QString& from, const QString& to);
     // A missing file is no failure.

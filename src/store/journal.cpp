@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <cerrno>
 
 #include "store/checksum.h"
 #include "store/error.h"
@@ -57,7 +58,7 @@ std::vector<TableChange> decode(std::string_view bytes) {
             in >> patch.offset >> patch.bytes;
         }
         if (change.table.contains("../") || !change.table.endsWith(".dbf") ||
-            change.replacement.contains('/')) {
+            (change.replacement.contains('/') && change.replacement != change.table + ".new")) {
             return {};
         }
     }
@@ -86,16 +87,50 @@ QByteArray noteOf(const QString& path, std::string_view journal) {
 
 }  // namespace
 
+QString severalSpellings(const QString& shown) {
+    return QString("%1 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。")
+        .arg(shown);
+}
+
+QString spelledBelow(const QString& root, const QString& below) {
+    const qsizetype slash = below.lastIndexOf('/');
+    if (slash < 0 || QFileInfo(root + '/' + below.left(slash)).isDir()) {
+        return below;
+    }
+    QString real = root;
+    QString spelling;
+    for (const QString& part : below.left(slash).split('/')) {
+        QString found = part;
+        if (!QFileInfo(real + '/' + part).isDir()) {
+            QStringList matches = QDir(real).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+            matches.removeIf(
+                [&](const QString& entry) { return entry.compare(part, Qt::CaseInsensitive) != 0; });
+            if (matches.size() > 1) {
+                throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
+            }
+            if (matches.size() == 1) {
+                found = matches.first();
+            }
+        }
+        real += '/' + found;
+        spelling += found + '/';
+    }
+    return spelling + below.mid(slash + 1);
+}
+
 Journal::Journal(const QString& root, FileSystem& files)
-    : root_(root), folder_(root + "/.store"), files_(files) {
+    : root_(root), folder_(root + '/' + spelledBelow(root, ".store/journal").chopped(8)), files_(files) {
     try {
         if (!QFileInfo::exists(folder_)) {
             files_.makeFolder(folder_);
             files_.sync({root_});
         }
         finish(true);
-        // A note outlives its commit only where a run died right after carrying it out.
-        files_.remove(notePath());
+        // A note outlives its commit only where a run died right after carrying it out. One that is not there
+        // is not removed, which a read-only disk would refuse.
+        if (QFileInfo(notePath()).exists() || QFileInfo(notePath()).isSymLink()) {
+            files_.remove(notePath());
+        }
         for (const QString& name : QDir(folder_).entryList({"*.new"}, QDir::Files)) {
             files_.remove(stagedPath(name));
         }
@@ -107,7 +142,8 @@ Journal::Journal(const QString& root, FileSystem& files)
 QString Journal::shown(const QString& path) const {
     const QString below = QDir(root_).relativeFilePath(path);
     const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
-    const bool ours = below == "." || below == ".store" || below.startsWith(".store/");
+    const QString store = QDir(root_).relativeFilePath(folder_);
+    const bool ours = below == "." || below == store || below.startsWith(store + '/');
     return "\\Morvel\\" + (inRoot && !ours ? QString(below).replace('/', '\\') : QString());
 }
 
@@ -121,15 +157,44 @@ void Journal::discard(const QString& name) {
     }
 }
 
-void Journal::commit(const std::vector<TableChange>& changes, QStringList written) {
-    for (const TableChange& change : changes) {
-        if (!change.replacement.isEmpty()) {
+void Journal::commit(const std::vector<TableChange>& given, QStringList written) {
+    std::vector<TableChange> changes = given;
+    QStringList drafts;
+    try {
+        for (TableChange& change : changes) {
+            if (change.replacement.isEmpty()) {
+                continue;
+            }
             makeFolders(change.table, written);
-            written << stagedPath(change.replacement) << folder_;
+            const QString table = root_ + '/' + change.table;
+            const QString staged = stagedPath(change.replacement);
+            // A table written anew is as private, or as shared, as the one it replaces.
+            if (FileStamp::of(table)) {
+                files_.copyMode(table, staged);
+            }
+            if (files_.sameDisk(folder_, parentOf(table))) {
+                written << staged << folder_;
+                continue;
+            }
+            // No rename crosses to another disk: the table is written there, beside itself, so that a full
+            // disk shows now, before anything changes.
+            drafts << table + ".new";
+            copy(staged, drafts.back());
+            change.replacement = change.table + ".new";
+            written << drafts.back() << parentOf(table);
         }
+        written.removeDuplicates();
+        files_.sync(written);
+    } catch (const Error&) {
+        for (const QString& draft : drafts) {
+            try {
+                files_.remove(draft);
+            } catch (const Error&) {
+                // The next commit of its table replaces it.
+            }
+        }
+        throw;
     }
-    written.removeDuplicates();
-    files_.sync(written);
     record(changes);
     try {
         apply(changes);
@@ -212,8 +277,10 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     for (const TableChange& change : changes) {
         const QString table = root_ + '/' + change.table;
         if (!change.replacement.isEmpty()) {
-            if (FileStamp::of(stagedPath(change.replacement))) {
-                files_.rename(stagedPath(change.replacement), table);
+            const QString staged = change.replacement.contains('/') ? root_ + '/' + change.replacement
+                                                                    : stagedPath(change.replacement);
+            if (FileStamp::of(staged)) {
+                put(staged, table);
             }
             if (change.createsIndex) {
                 // An empty index file is a stale one, which is rebuilt; a missing one would be reported.
@@ -233,6 +300,34 @@ void Journal::apply(const std::vector<TableChange>& changes) {
     changed.removeDuplicates();
     files_.sync(changed);
     erase();
+}
+
+// Where the table lies on another disk than the store's folder, the rename cannot cross: the staged file is
+// copied beside the table first, and goes once the copy has taken the table's place. Done again, it does the
+// same.
+void Journal::put(const QString& staged, const QString& table) {
+    try {
+        files_.rename(staged, table);
+        return;
+    } catch (const FileError& error) {
+        if (error.code() != EXDEV) {
+            throw;
+        }
+    }
+    const QString draft = table + ".new";
+    copy(staged, draft);
+    files_.sync({draft});
+    files_.rename(draft, table);
+    files_.remove(staged);
+}
+
+void Journal::copy(const QString& from, const QString& to) {
+    files_.remove(to);
+    {
+        const MappedFile file(from);
+        files_.write(to, {{0, file.bytes()}});
+    }
+    files_.copyMode(from, to);
 }
 
 // A missing index stays missing, and an empty one empty.

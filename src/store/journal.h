@@ -26,11 +26,20 @@ struct Patch {
 
 // What a commit does to one table file: puts a staged file in its place, or patches it.
 struct TableChange {
-    QString table;        // the file's path below the root
-    QString replacement;  // the name of a staged file, or else:
+    QString table;  // the file's path below the root
+    // The name of a staged file; or, for a table on another disk than the store's folder, the path below the
+    // root of the copy of it that lies beside the table, the table's own path with ".new". Or else:
+    QString replacement;
     std::vector<Patch> patches;
     bool createsIndex = false;
 };
+
+// A root copied from a system that ignores letter case may have its folders as DATA/PZ. Gives `below`, a
+// path below `root`, with each of its folders in the spelling that it has, and in ours where it has none. An
+// Error where a folder has several spellings that differ only in case: which one is meant cannot be told.
+QString spelledBelow(const QString& root, const QString& below);
+// The message for a file or folder that has several such spellings, shown as `shown`.
+QString severalSpellings(const QString& shown);
 
 class Journal {
 public:
@@ -68,6 +77,8 @@ private:
     void makeFolders(const QString& table, QStringList& changedFolders);
     void record(const std::vector<TableChange>& changes);
     void apply(const std::vector<TableChange>& changes);
+    void put(const QString& staged, const QString& table);
+    void copy(const QString& from, const QString& to);
     void forgetIndexes(const std::vector<TableChange>& changes);
     void erase();
 

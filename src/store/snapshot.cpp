@@ -137,6 +137,8 @@ void Snapshot::writeIndex() const {
     const QString draft = path + ".new";
     files_->remove(draft);
     files_->write(draft, {{0, index_->fileContents()}});
+    // Its keys are as private, or as shared, as the table.
+    files_->copyMode(path_, draft);
     files_->rename(draft, path);
     indexStamp_ = FileStamp::of(path);
     // The mapped file costs no memory of our own.

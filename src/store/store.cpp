@@ -14,13 +14,13 @@ namespace {
 
 const QString kShownRoot = "\\Morvel\\";
 
-// A file copied in from a system that ignores letter case may be called PXJ31.DBF. It is given our spelling.
-bool findFile(const QString& path, const Journal& journal) {
-    if (FileStamp::of(path)) {
-        return true;
-    }
+// Gives a file that is there in another letter case our spelling. False if there is none.
+bool respell(const QString& path, const Journal& journal) {
     const QFileInfo wanted(path);
     const QStringList spellings = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+    if (spellings.size() > 1) {
+        throw Error(severalSpellings(journal.shown(path)));
+    }
     try {
         if (spellings.size() == 1) {
             journal.files().rename(wanted.dir().filePath(spellings.first()), path);
@@ -31,22 +31,43 @@ bool findFile(const QString& path, const Journal& journal) {
     return spellings.size() == 1;
 }
 
-// An index is written as a draft beside it and then renamed, so a draft is what a run that died left. It
-// goes only beside its table, and no link is followed or removed: the file is no one else's then.
-void removeIndexDrafts(const QString& root, FileSystem& files) {
-    const QString suffix = ".cdx.new";
-    QDirIterator entries(root, {'*' + suffix}, QDir::Files | QDir::Hidden | QDir::System,
+// A file copied in from a system that ignores letter case may be called PXJ31.DBF, and its index PXJ31.CDX.
+// They are given our spelling.
+bool findFile(const QString& path, const Journal& journal) {
+    if (FileStamp::of(path)) {
+        return true;
+    }
+    if (!respell(path, journal)) {
+        return false;
+    }
+    try {
+        if (const QString index = Snapshot::indexPath(path); !FileStamp::of(index)) {
+            respell(index, journal);
+        }
+    } catch (const Error&) {
+        // Without it the table is read all the same.
+    }
+    return true;
+}
+
+// An index is written as a draft beside it and then renamed, and so is a table on another disk than the
+// store's own, so a draft is what a run that died left: the journal that might have needed it is done by now.
+// It goes only beside its table, and no link is followed or removed: the file is no one else's then.
+void removeDrafts(const QString& root, FileSystem& files) {
+    QDirIterator entries(root, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
     while (entries.hasNext()) {
         const QFileInfo draft = entries.nextFileInfo();
-        const QString table = draft.filePath().chopped(suffix.size()) + ".dbf";
-        if (draft.isSymLink() || !draft.fileName().endsWith(suffix) || !QFileInfo(table).isFile()) {
+        const QString name = draft.fileName();
+        const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
+        const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
+        if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
             continue;
         }
         try {
             files.remove(draft.filePath());
         } catch (const Error&) {
-            // It only takes up room, and the next index written there replaces it.
+            // It only takes up room, and the next one written there replaces it.
         }
     }
 }
@@ -64,7 +85,7 @@ Store::Store(const QString& root, StoreOptions options)
         throw error.about(kShownRoot);
     }
     journal_ = std::make_unique<Journal>(root_, *options_.files);
-    removeIndexDrafts(root_, *options_.files);
+    removeDrafts(root_, *options_.files);
 }
 
 Store::~Store() = default;
@@ -120,7 +141,11 @@ QString Store::displayName(const QString& name) {
 }
 
 QString Store::filePath(const QString& name) const {
-    return root_ + '/' + canonical(name) + ".dbf";
+    return root_ + '/' + below(canonical(name));
+}
+
+QString Store::below(const QString& name) const {
+    return spelledBelow(root_, name + ".dbf");
 }
 
 QString Store::canonical(const QString& name) {

@@ -69,7 +69,7 @@ public:
 
     // "data/pz/pzdata/pxj31" as "\Morvel\data\pz\pzdata\pxj31".
     static QString displayName(const QString& name);
-    // The real path of the table's ".dbf" file.
+    // The real path of the table's ".dbf" file, in the letter case that its folders have.
     QString filePath(const QString& name) const;
 
 private:
@@ -78,6 +78,8 @@ private:
 
     // Lower case, forward slashes, no extension. An Error for a name that would leave the root.
     static QString canonical(const QString& name);
+    // The path of the ".dbf" file of a canonical name below the root, in the spelling of its folders.
+    QString below(const QString& name) const;
     std::shared_ptr<const Snapshot> current(const QString& name);
     // Before a table changes: forgets its current snapshot, and keeps those still in use from seeing
     // `patches`.

@@ -216,7 +216,7 @@ TableChange TableEdit::prepare() {
     if (!cleared_ && store_.current(name_)->stamp() != base_->stamp()) {
         throw changedMeanwhile(schema_);
     }
-    TableChange change{.table = name_ + ".dbf", .createsIndex = !base_ && !schema_.key().empty()};
+    TableChange change{.table = store_.below(name_), .createsIndex = !base_ && !schema_.key().empty()};
     if (cleared_ || wantsPacking()) {
         change.replacement = stageWhole();
     } else {

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
+
+#include <cerrno>
 
 #include "store/fixture.h"
 #include "support/faulty_file_system.h"
@@ -73,21 +76,39 @@ protected:
         for (const char* file : {"/a/erased.dbf", "/a/erased.cdx", "/a/patched.dbf", "/a/patched.cdx"}) {
             EXPECT_TRUE(found == before || !readFile(root + file).contains("s0002")) << file;
         }
-        EXPECT_FALSE(QDirIterator(root, {"*.cdx.new"}, QDir::Files, QDirIterator::Subdirectories).hasNext());
+        EXPECT_FALSE(QDirIterator(root, {"*.new"}, QDir::Files, QDirIterator::Subdirectories).hasNext());
         if (found == before) {
             EXPECT_TRUE(change(store) && state(store) == after);
         }
     }
 
+    // Where the folder "a" lies on another disk than the store's own, to which no rename crosses.
+    struct OtherDisk : FaultyFileSystem {
+        static bool crosses(const QString& folder, const QString& other) {
+            return folder.contains("/a") != other.contains("/a");
+        }
+        bool sameDisk(const QString& folder, const QString& other) override {
+            return !crosses(folder, other);
+        }
+        void rename(const QString& from, const QString& to) override {
+            if (crosses(QFileInfo(from).path(), QFileInfo(to).path())) {
+                throw FileError("写入", to, EXDEV);
+            }
+            FaultyFileSystem::rename(from, to);
+        }
+    };
+
     // A root with the tables filled, whose file system gives `fault` at the numbered operation from then on.
     struct FaultyRoot {
-        FaultyRoot(Fault fault, int operation) : store(std::in_place, root.path(), StoreOptions{files}) {
+        FaultyRoot(Fault fault, int operation, bool otherDisk)
+            : files(otherDisk ? std::make_shared<OtherDisk>() : std::make_shared<FaultyFileSystem>()),
+              store(std::in_place, root.path(), StoreOptions{files}) {
             fill(*store);
             files->arm(root.path(), fault, operation);
         }
 
         QTemporaryDir root;
-        std::shared_ptr<FaultyFileSystem> files = std::make_shared<FaultyFileSystem>();
+        std::shared_ptr<FaultyFileSystem> files;
         std::optional<Store> store;
     };
 
@@ -97,9 +118,9 @@ protected:
 
 TEST_F(CrashTest, KillAtAnyOperationLeavesTheOldStateOrTheNew) {
     ASSERT_NE(before, after);
-    for (int operation = 0;; ++operation) {
-        SCOPED_TRACE(operation);
-        FaultyRoot faulty(Fault::Kill, operation);
+    for (int operation = 0, otherDisk = 0; otherDisk < 2; ++operation) {
+        SCOPED_TRACE(testing::Message() << operation << (otherDisk ? " with a on another disk" : ""));
+        FaultyRoot faulty(Fault::Kill, operation, otherDisk);
         const bool done = change(*faulty.store);
         faulty.store.reset();
 
@@ -112,21 +133,24 @@ TEST_F(CrashTest, KillAtAnyOperationLeavesTheOldStateOrTheNew) {
         expectWhole(faulty.root.path(), done);
         if (!faulty.files->struck()) {
             EXPECT_GT(operation, 30);
-            break;
+            operation = -1;
+            ++otherDisk;
         }
     }
 }
 
 TEST_F(CrashTest, ErrorAtAnyOperationIsReportedExactlyIfNothingChanged) {
-    for (int operation = 0;; ++operation) {
-        SCOPED_TRACE(operation);
-        FaultyRoot faulty(Fault::Error, operation);
+    for (int operation = 0, otherDisk = 0; otherDisk < 2; ++operation) {
+        SCOPED_TRACE(testing::Message() << operation << (otherDisk ? " with a on another disk" : ""));
+        FaultyRoot faulty(Fault::Error, operation, otherDisk);
         std::optional<Store>& store = faulty.store;
         const QByteArray patchedBefore = readFile(store->filePath("a/patched"));
         QString message;
         const bool done = change(*store, &message);
         if (!faulty.files->struck()) {
-            break;
+            operation = -1;
+            ++otherDisk;
+            continue;
         }
         // The clerk reads of the tables by the names that he knows, never of the store's own files.
         EXPECT_TRUE(done || (message.contains("\\Morvel\\") && message.contains("磁盘故障") &&

@@ -1,6 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QtEndian>
+
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <random>
 
@@ -346,6 +350,48 @@ TEST_F(StoreTest, NamesIgnoreCaseAndStayInsideTheRoot) {
     }
 }
 
+// A root copied from a system that ignores letter case: its folders and files are found in any spelling, and
+// a commit, a packing and a new table stay in them. Where two spellings leave it open, nothing is guessed.
+TEST(LetterCase, FoldersAndFilesAreFoundInAnySpellingAndNothingIsLaidOutBeside) {
+    const QTemporaryDir folder;
+    const QString name = "data/zz/zzdata/zxj11";
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendSchools(filling.create(name, schoolSchema()), 400);
+    filling.commit();
+    store.reset();
+    ASSERT_TRUE(support::capitalise(folder.path()));
+    const QString tables = folder.filePath("DATA/ZZ/ZZDATA");
+
+    store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+    ASSERT_TRUE(store->exists(name));
+    EXPECT_EQ(store->filePath(name), tables + "/zxj11.dbf");
+    EXPECT_TRUE(store->open(name).hasIndex());
+    EXPECT_EQ(lines(store->open(name).find("s00007")), Lines{"s00007=7"});
+    Transaction patching(*store);
+    patching.edit(name).removeKey("s00007");
+    appendSchools(patching.create("data/zz/zzdata/zxj2", schoolSchema()), 2);
+    patching.commit();
+    Transaction packing(*store);
+    packing.edit(name).removeIf([](const RecordView& record) { return record.text("xxdm") < "s00100"; });
+    packing.commit();
+    EXPECT_EQ(store->open(name).size(), 300);
+    EXPECT_EQ(store->open("DATA/ZZ/ZZDATA/ZXJ2").size(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"DATA"});
+    EXPECT_EQ(QDir(tables).entryList(QDir::Files),
+              QStringList({"zxj11.cdx", "zxj11.dbf", "zxj2.cdx", "zxj2.dbf"}));
+    EXPECT_THAT(QDir(folder.path()).entryList(QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                testing::Not(testing::Contains(".store")));
+
+    ASSERT_TRUE(QDir(folder.path()).mkpath("Data/zz/zzdata"));
+    EXPECT_THAT([&] { store->exists(name); },
+                failsWith("\\Morvel\\data 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个"));
+    ASSERT_TRUE(QDir(folder.filePath("Data")).removeRecursively());
+    ASSERT_TRUE(QFile::rename(tables + "/zxj11.dbf", tables + "/ZXJ11.DBF"));
+    ASSERT_TRUE(QFile::copy(tables + "/ZXJ11.DBF", tables + "/Zxj11.dbf"));
+    EXPECT_THAT([&] { store->open(name); }, failsWith("\\Morvel\\DATA\\ZZ\\ZZDATA\\zxj11.dbf 有几个"));
+}
+
 // Whether the commit would patch the table or put a new file in its place.
 TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     const QTemporaryDir folder;
@@ -379,6 +425,100 @@ TEST(WriteProtection, RefusesTheTableByNameAndBlocksNothingElse) {
     other.edit("free").removeKey("s00007");
     other.commit();
     EXPECT_EQ(store.open("free").size(), 399);
+}
+
+// Whether the commit patches the table or writes it anew, it stays as private, or as shared with a group, as
+// it was.
+TEST(FileModes, ATableWrittenAnewKeepsTheModeAndGroupOfTheOneItReplacesAndGivesThemItsIndex) {
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    const mode_t umask = ::umask(022);
+    const std::pair<const char*, std::function<void(Transaction&)>> changes[] = {
+        {"patch", [](Transaction& t) { t.edit("t").removeKey("s00007"); }},
+        {"pack", [](Transaction& t) { t.edit("t").removeIf([](const RecordView&) { return true; }); }},
+        {"rewrite", [](Transaction& t) { appendSchools(t.rewrite("t"), 3); }},
+        {"create", [](Transaction& t) { appendSchools(t.create("t", schoolSchema()), 3); }},
+    };
+    for (const mode_t mode : {0600, 0660, 0640, 0604}) {
+        for (const auto& [what, change] : changes) {
+            Transaction filling(store);
+            appendSchools(filling.create("t", schoolSchema()), 400);
+            filling.commit();
+            const QByteArray path = QFile::encodeName(store.filePath("t"));
+            ASSERT_EQ(::chmod(path, mode), 0);
+            // Only the superuser may give a file any group.
+            const gid_t group = ::geteuid() == 0 ? 4321 : ::getegid();
+            ASSERT_EQ(::chown(path, static_cast<uid_t>(-1), group), 0);
+            Transaction transaction(store);
+            change(transaction);
+            transaction.commit();
+            for (const QString& file : {store.filePath("t"), store.filePath("t").chopped(3) + "cdx"}) {
+                struct stat status {};
+                ASSERT_EQ(::stat(QFile::encodeName(file), &status), 0);
+                EXPECT_EQ(status.st_mode & 07777, mode) << what << " " << mode << " " << file.toStdString();
+                EXPECT_EQ(status.st_gid, group) << what << " " << file.toStdString();
+            }
+        }
+    }
+    ::umask(umask);
+}
+
+// A file system that refuses every change with the system's `code`, as a read-only disk does.
+struct RefusingFileSystem : FileSystem {
+    explicit RefusingFileSystem(int code) : code(code) {}
+    void refuse(const QString& path) const { throw FileError("写入", path, code); }
+    void checkWritable(const QString& path) override { refuse(path); }
+    void makeFolder(const QString& path) override { refuse(path); }
+    void write(const QString& path, const std::vector<Piece>&) override { refuse(path); }
+    void truncate(const QString& path, std::uint64_t) override { refuse(path); }
+    void rename(const QString&, const QString& to) override { refuse(to); }
+    void copyMode(const QString&, const QString& to) override { refuse(to); }
+    void link(const QString&, const QString& to) override { refuse(to); }
+    void remove(const QString& path) override { refuse(path); }
+    void touch(const QString& path) override { refuse(path); }
+    void sync(const QStringList&) override {}
+    int code;
+};
+
+// A root on a disk that takes no change opens and is read; a change is refused with the cause that the
+// system gives.
+TEST(FileSystemWords, ARootThatTakesNoChangeIsReadAndSaysWhy) {
+    const QTemporaryDir folder;
+    {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create("data/t", schoolSchema()), 3);
+        filling.commit();
+    }
+    const std::pair<int, const char*> causes[] = {
+        {EROFS, "无法保存 \\Morvel\\data\\t.dbf：磁盘是只读的，请换用可以写入的磁盘后再试。"},
+        {ENAMETOOLONG, "无法保存 \\Morvel\\data\\t.dbf：路径太长，请缩短目录名称或移到较短的路径下再试。"},
+        {EACCES, "无法保存 \\Morvel\\data\\t.dbf：没有权限，请检查文件和目录的权限。"},
+        {EIO, "无法保存 \\Morvel\\data\\t.dbf：系统错误 5，请检查磁盘后再试。"},
+    };
+    for (const auto& [code, said] : causes) {
+        Store store(folder.path(), {std::make_shared<RefusingFileSystem>(code)});
+        EXPECT_EQ(lines(store.open("data/t").find("s00002")), Lines{"s00002=2"}) << code;
+        Transaction transaction(store);
+        appendSchools(transaction.edit("data/t"), 1);
+        EXPECT_THAT([&] { transaction.commit(); }, testing::ThrowsMessage<Error>(testing::StrEq(said)));
+    }
+}
+
+// The store's own files lie deeper than the root: where their paths are too long for the system, it says so.
+TEST(FileSystemWords, APathTooLongIsSaidToBeTooLong) {
+    const QTemporaryDir folder;
+    // As long as the system takes a path, with the store's folder in it.
+    const qsizetype length = 4095 - QString("/.store").size();
+    QString root = folder.path();
+    while (length - root.size() > 202) {
+        root += '/' + QString(200, 'a');
+    }
+    root += '/' + QString(length - root.size() - 1, 'b');
+    ASSERT_EQ(root.size(), length);
+    ASSERT_TRUE(QDir().mkpath(root));
+    Store store(root, {FileSystem::unsynced()});
+    EXPECT_THAT([&] { store.create("t", schoolSchema()); }, failsWith("无法保存 \\Morvel\\t.dbf：路径太长"));
 }
 
 // A table that cannot be written once the commit has happened: the next start carries it out, and gives the
@@ -421,8 +561,85 @@ TEST(UnfinishedCommit, NamesTheTableAndIsDoneWhenTheFaultIsGone) {
     EXPECT_EQ(Store(folder.path(), {files}).completedNote(), "");
 }
 
-// An index draft beside its table is what a run that died left. Nothing else of that name is the store's,
-// and no link is followed.
+// A data folder on another disk than the store's own, where a rename from the one to the other cannot cross.
+// Tables written anew get there all the same. Where the disks can be told apart, the tables are written on
+// their own, and a full disk there refuses the commit before anything changes; where they cannot, as with two
+// mounts of one disk, a table that the other disk cannot take yet waits in the journal, and the next start
+// that it can take it completes it.
+TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
+    struct OtherDisk : FileSystem {
+        // The data folder is the other disk.
+        static bool crosses(const QString& folder, const QString& other) {
+            return folder.contains("/data") != other.contains("/data");
+        }
+        void rename(const QString& from, const QString& to) override {
+            if (crosses(QFileInfo(from).path(), QFileInfo(to).path())) {
+                ++crossings;
+                throw FileError("写入", to, EXDEV);
+            }
+            FileSystem::rename(from, to);
+        }
+        bool sameDisk(const QString& folder, const QString& other) override {
+            return seemsOneDisk || !crosses(folder, other);
+        }
+        void write(const QString& path, const std::vector<Piece>& pieces) override {
+            if (full && path.contains("/data/")) {
+                throw FileError("写入", path, ENOSPC);
+            }
+            FileSystem::write(path, pieces);
+        }
+        void sync(const QStringList&) override {}
+        bool seemsOneDisk = false;
+        bool full = false;
+        int crossings = 0;
+    };
+    for (const bool seemsOneDisk : {false, true}) {
+        SCOPED_TRACE(seemsOneDisk ? "the disks seem one" : "the disks can be told apart");
+        const QTemporaryDir folder;
+        const auto files = std::make_shared<OtherDisk>();
+        files->seemsOneDisk = seemsOneDisk;
+        std::optional<Store> store(std::in_place, folder.path(), StoreOptions{files});
+        Transaction filling(*store);
+        appendSchools(filling.create("data/t", schoolSchema()), 400);
+        appendSchools(filling.create("data/pz/u", schoolSchema()), 3);
+        filling.commit();
+        Transaction packing(*store);
+        packing.edit("data/t").removeIf(
+            [](const RecordView& record) { return record.text("xxdm") < "s00100"; });
+        appendSchools(packing.rewrite("data/pz/u"), 2);
+        packing.commit();
+        store.reset();
+        store.emplace(folder.path(), StoreOptions{files});
+        EXPECT_EQ(store->open("data/t").size(), 300);
+        EXPECT_EQ(lines(store->open("data/t").find("s00100")), Lines{"s00100=100"});
+        EXPECT_EQ(store->open("data/pz/u").size(), 2);
+        EXPECT_EQ(files->crossings > 0, seemsOneDisk);
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
+
+        files->full = true;
+        Transaction rewriting(*store);
+        appendSchools(rewriting.rewrite("data/t"), 5);
+        if (seemsOneDisk) {
+            EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
+            store.reset();
+            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
+        } else {
+            EXPECT_THAT([&] { rewriting.commit(); },
+                        testing::ThrowsMessage<Error>(testing::StrEq(
+                            "无法保存 \\Morvel\\data\\t.dbf：磁盘空间不足，请腾出空间后再试。")));
+            EXPECT_EQ(store->open("data/t").size(), 300);
+            store.reset();
+        }
+        files->full = false;
+        store.emplace(folder.path(), StoreOptions{files});
+        EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+    }
+}
+
+// A draft of an index or a table beside its table is what a run that died left. Nothing else of that name is
+// the store's, and no link is followed.
 TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     const QTemporaryDir folder;
     const QTemporaryDir outside;
@@ -431,10 +648,12 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     store->create("data/u", schoolSchema());
     store.reset();
     const QString draft = folder.filePath("data/t.cdx.new");
+    const QString tableDraft = folder.filePath("data/t.dbf.new");
     const QString alone = folder.filePath("data/none.cdx.new");
+    const QString tableAlone = folder.filePath("data/none.dbf.new");
     const QString beyond = outside.filePath("t.cdx.new");
     const QString linked = folder.filePath("data/u.cdx.new");
-    for (const QString& file : {draft, alone, beyond, outside.filePath("t.dbf")}) {
+    for (const QString& file : {draft, tableDraft, alone, tableAlone, beyond, outside.filePath("t.dbf")}) {
         writeFile(file, "draft");
     }
     ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("data/out")));
@@ -442,7 +661,9 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
 
     Store reopened(folder.path());
     EXPECT_FALSE(QFile::exists(draft));
+    EXPECT_FALSE(QFile::exists(tableDraft));
     EXPECT_TRUE(QFile::exists(alone));
+    EXPECT_TRUE(QFile::exists(tableAlone));
     EXPECT_EQ(readFile(beyond), "draft");
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
     EXPECT_EQ(reopened.open("data/t").size(), 0);

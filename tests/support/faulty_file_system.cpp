@@ -78,6 +78,11 @@ void FaultyFileSystem::rename(const QString& from, const QString& to) {
     }
 }
 
+void FaultyFileSystem::copyMode(const QString& from, const QString& to) {
+    step(to);
+    FileSystem::copyMode(from, to);
+}
+
 void FaultyFileSystem::link(const QString& from, const QString& to) {
     step(to);
     FileSystem::link(from, to);

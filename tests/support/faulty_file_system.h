@@ -30,6 +30,7 @@ public:
     void write(const QString& path, const std::vector<Piece>& pieces) override;
     void truncate(const QString& path, std::uint64_t size) override;
     void rename(const QString& from, const QString& to) override;
+    void copyMode(const QString& from, const QString& to) override;
     void link(const QString& from, const QString& to) override;
     void remove(const QString& path) override;
     void touch(const QString& path) override;

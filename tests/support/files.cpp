@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
 
 namespace morvel::support {
 
@@ -15,6 +20,22 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+bool capitalise(const QString& folder) {
+    QStringList paths;
+    QDirIterator all(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+        paths << all.next();
+    }
+    // The entries of a folder before the folder.
+    std::ranges::sort(paths, std::greater());
+    return std::ranges::all_of(paths, [](const QString& path) {
+        const QFileInfo entry(path);
+        const QString name = entry.fileName();
+        return name == name.toUpper() || QDir(entry.path()).rename(name, name.toUpper());
+    });
 }
 
 }  // namespace morvel::support

@@ -9,5 +9,8 @@ namespace morvel::support {
 // Empty if there is no such file.
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+// Gives every entry below `folder` its name in capitals, as a copy from a system that ignores letter case
+// may. False if one cannot be renamed.
+bool capitalise(const QString& folder);
 
 }  // namespace morvel::support

@@ -2,6 +2,7 @@
 #include <QTemporaryFile>
 
 #include "store/error.h"
+#include "support/files.h"
 #include "support/test_session.h"
 
 namespace morvel::survey {
@@ -33,6 +34,28 @@ TEST(Session, TheFirstStartLaysOutTheRootAndLaterOnesRecreateNoTable) {
     EXPECT_TRUE(QDir(root + "/上年数据").exists());
     EXPECT_EQ(later.userLevel(), Level::County);
     EXPECT_EQ(later.setting("printer"), "打印机");
+}
+
+// A root copied from a system that ignores letter case, with every name in capitals: its tables are found,
+// and nothing is laid out beside them.
+TEST(Session, ARootInCapitalsIsNoFirstStart) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    {
+        Session first(root, store::FileSystem::unsynced());
+        first.flag1().set("level1", "4");
+    }
+    ASSERT_TRUE(support::capitalise(root));
+
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_EQ(later.userLevel(), Level::County);
+    for (const TableDef& table : allTables()) {
+        EXPECT_TRUE(later.exists(table)) << table.code.toStdString();
+    }
+    EXPECT_EQ(later.open(supervisorRegister()).find("370000000000").front().text("distname"), "山东省");
+    for (const char* ours : {"data", ".store", "xls", "temp"}) {
+        EXPECT_FALSE(QFileInfo::exists(root + '/' + ours)) << ours;
+    }
 }
 
 // What lies in temp or xls when a run starts, and whether the start may remove it.
