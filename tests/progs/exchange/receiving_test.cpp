@@ -1869,54 +1869,55 @@ TEST(Receiving, EveryFigureFaultIsNamedAsTheClerkSeesIt) {
     }
     EXPECT_THAT(report.toStdString(), AllOf(HasSubstr("gxj2.dbf 的 编号 存不下学校(370102001001)的“01”；"),
                                             testing::EndsWith("的“02”，请核对表的结构")));
+}
 
-    // A receipt that the journal held once, but that a later commit of the same run wrote, is no receipt that
-    // waits: the box does not say that it is still to be written, and no start is left a note of it.
-    TEST(Receiving, AReceiptThatALaterCommitWroteIsNotSaidToWait) {
-        // The data folder takes nothing new until the journal has been synced three times: as it is written,
-        // at the commit's own try, which fails with it, and at the next try, by the next package, which finds
-        // the fault gone.
-        struct ReopeningFolder : support::ClosingFolder {
-            explicit ReopeningFolder(const QString& root)
-                : ClosingFolder(root + "/data"), journal(root + "/.store/journal") {}
-            void sync(const QStringList& paths) override {
-                if (closed && paths.contains(journal) && ++syncs == 3) {
-                    closed = false;
-                    reopenedOnAJournal = QFileInfo::exists(journal);
-                }
+// A receipt that the journal held once, but that a later commit of the same run wrote, is no receipt that
+// waits: the box does not say that it is still to be written, and no start is left a note of it.
+TEST(Receiving, AReceiptThatALaterCommitWroteIsNotSaidToWait) {
+    // The data folder takes nothing new until the journal has been synced three times: as it is written, at
+    // the commit's own try, which fails with it, and at the next try, by the next package, which finds the
+    // fault gone.
+    struct ReopeningFolder : support::ClosingFolder {
+        explicit ReopeningFolder(const QString& root)
+            : ClosingFolder(root + "/data"), journal(root + "/.store/journal") {}
+        void sync(const QStringList& paths) override {
+            if (closed && paths.contains(journal) && ++syncs == 3) {
+                closed = false;
+                reopenedOnAJournal = QFileInfo::exists(journal);
             }
-            QString journal;
-            int syncs = 0;
-            bool reopenedOnAJournal = false;
-        };
-        Office post(Level::County);
-        const QTemporaryDir folder;
-        const auto files = std::make_shared<ReopeningFolder>(folder.path());
-        const Intake intake = Intake::unconditional(workStudy(), Family::School);
-        std::optional<survey::Session> session(std::in_place, folder.path(), files);
-        const auto receiveAll = [&] {
-            return receive(*session, intake, listOffers(*session, intake, post.inbox()));
-        };
-        sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
-        receiveAll();
-        QFile::remove(post.inbox() + "/gxj_370102001000_2005.zip");
-        // It withdraws a unit, and so writes the tables anew. The school is in the next package too, which so
-        // waits for a commit of its own, and reads the tables after the first commit.
-        sendTownship(post, {{"370102001001", 3}});
-        Office school(Level::School);
-        school.addSchool("370102001001", 7);
-        school.sendSchools(post.inbox());
+        }
+        QString journal;
+        int syncs = 0;
+        bool reopenedOnAJournal = false;
+    };
+    Office post(Level::County);
+    const QTemporaryDir folder;
+    const auto files = std::make_shared<ReopeningFolder>(folder.path());
+    const Intake intake = Intake::unconditional(workStudy(), Family::School);
+    std::optional<survey::Session> session(std::in_place, folder.path(), files);
+    const auto receiveAll = [&] {
+        return receive(*session, intake, listOffers(*session, intake, post.inbox()));
+    };
+    sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
+    receiveAll();
+    QFile::remove(post.inbox() + "/gxj_370102001000_2005.zip");
+    // It withdraws a unit, and so writes the tables anew. The school is in the next package too, which so
+    // waits for a commit of its own, and reads the tables after the first commit.
+    sendTownship(post, {{"370102001001", 3}});
+    Office school(Level::School);
+    school.addSchool("370102001001", 7);
+    school.sendSchools(post.inbox());
 
-        files->closed = true;
-        const Tally tally = receiveAll();
-        ASSERT_TRUE(files->reopenedOnAJournal);
-        EXPECT_EQ(tallyLine(tally), "已接收 2 个文件，1 个单位；删除了不再上报的 1 个单位。");
-        EXPECT_THAT(tally.deferred, testing::IsEmpty());
-        EXPECT_THAT(figures(*session, "gxj2"), ElementsAre("370102001001=7"));
-        EXPECT_NO_THROW(session->messages().save());
-        session.reset();
-        EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
-    }
+    files->closed = true;
+    const Tally tally = receiveAll();
+    ASSERT_TRUE(files->reopenedOnAJournal);
+    EXPECT_EQ(tallyLine(tally), "已接收 2 个文件，1 个单位；删除了不再上报的 1 个单位。");
+    EXPECT_THAT(tally.deferred, testing::IsEmpty());
+    EXPECT_THAT(figures(*session, "gxj2"), ElementsAre("370102001001=7"));
+    EXPECT_NO_THROW(session->messages().save());
+    session.reset();
+    EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
+}
 
 }  // namespace
 }  // namespace morvel::exchange
