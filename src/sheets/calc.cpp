@@ -24,6 +24,11 @@ bool beginsWith(const QString& path, const char (&mark)[5]) {
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray(mark, 4);
 }
 
+QString damaged(const QString& workbook) {
+    return QString("LibreOffice Calc 无法处理 %1：文件已损坏，或者磁盘已满。")
+        .arg(QFileInfo(workbook).fileName());
+}
+
 }  // namespace
 
 bool isCalcInstalled() {
@@ -57,6 +62,10 @@ QString CalcJob::toXls(const QString& xlsx) {
 }
 
 QString CalcJob::fill(const QString& workbook, int firstRow, int rows, int columns) {
+    // Calc would take an empty file, or one of another format, for a new workbook.
+    if (!isXls(workbook) && !isXlsx(workbook)) {
+        throw Error(damaged(workbook));
+    }
     return run(QString("Fill(%1,%2,%3)").arg(firstRow).arg(rows).arg(columns), workbook,
                isXlsx(workbook) ? "source.xlsx" : "source.xls");
 }
@@ -89,10 +98,12 @@ QString CalcJob::run(const QString& macro, const QString& source, const QString&
     if (QFile::exists(result)) {
         return result;
     }
-    const QString why = process.exitStatus() == QProcess::CrashExit
-                            ? QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。").arg(limit_.count())
-                            : "LibreOffice Calc 无法处理 %1：文件已损坏，或者磁盘已满。";
-    throw Error(why.arg(QFileInfo(source).fileName()));
+    if (process.exitStatus() == QProcess::CrashExit) {
+        throw Error(QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。")
+                        .arg(limit_.count())
+                        .arg(QFileInfo(source).fileName()));
+    }
+    throw Error(damaged(source));
 }
 
 }  // namespace morvel::sheets

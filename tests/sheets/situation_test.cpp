@@ -1,3 +1,5 @@
+#include <zip.h>
+
 #include <QDir>
 #include <QUrl>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include "sheets/trash.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
+#include "sheets/zip_entry.h"
 #include "support/fake_programs.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
@@ -19,6 +22,7 @@ using sum::SituationList;
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Situation : public testing::Test {
 protected:
@@ -167,7 +171,7 @@ TEST_F(Situation, ThePreviousWorkbookStaysUntilTheNewOneIsInItsPlace) {
         support::writeFile(output, "previous");
         files->links = links;
         files->arm(test->root().folder(), FaultyFileSystem::Fault::Error, 0, failing);
-        EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr(told));
+        EXPECT_THAT(failureOf([&] { workbook.write(); }), AllOf(HasSubstr(told), Not(HasSubstr("。。"))));
         EXPECT_EQ(support::readFile(output), "previous");
         EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
                     ElementsAre("职业初中学校基本情况一览表.xls"));
@@ -269,12 +273,43 @@ TEST_F(Situation, ATemplateThatIsAnXlsxUnderTheNameXlsIsUsed) {
     EXPECT_TRUE(lines[1].startsWith("10: '城市合计|1|4|1|"));
 }
 
-TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
-    support::writeFile(workbook.templatePath(), "no workbook");
-    support::writeFile(workbook.path(), "previous");
+// A template without a heading is refused as a damaged one is: an empty file, a workbook without a sheet and
+// one whose sheet is empty.
+TEST_F(Situation, ADamagedOrEmptyTemplateLeavesThePreviousWorkbook) {
+    writeLines(temp + "/empty.xlsx", "表", {});
+    const QByteArray empty = support::readFile(temp + "/empty.xlsx");
+    writeLines(temp + "/sheetless.xlsx", "表", {"'本县自己的表头"});
+    {
+        const QByteArray book = ZipEntry(temp + "/sheetless.xlsx", "xl/workbook.xml").readAll();
+        const qsizetype from = book.indexOf("<sheets>");
+        const qsizetype to = book.indexOf("</sheets>");
+        ASSERT_TRUE(from > 0 && to > from);
+        const QByteArray sheetless = book.left(from) + "<sheets/>" + book.mid(to + 9);
+        zip_t* archive = zip_open(QFile::encodeName(temp + "/sheetless.xlsx").constData(), 0, nullptr);
+        zip_file_add(archive, "xl/workbook.xml",
+                     zip_source_buffer(archive, sheetless.constData(), sheetless.size(), 0),
+                     ZIP_FL_OVERWRITE);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const std::pair<const char*, QByteArray> templates[] = {
+        {"no workbook", "no workbook"},
+        {"empty file", ""},
+        {"no sheet", support::readFile(temp + "/sheetless.xlsx")},
+        {"an empty sheet", empty},
+        {"an empty sheet as .xls", support::readFile(savedByCalc(temp + "/empty.xlsx", "xls", temp))},
+    };
     workbook.copyList();
-    EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr("无法处理 jbqkzz.xls"));
-    EXPECT_EQ(support::readFile(workbook.path()), "previous");
+    for (const auto& [what, bytes] : templates) {
+        SCOPED_TRACE(what);
+        support::writeFile(workbook.templatePath(), bytes);
+        support::writeFile(workbook.path(), "previous");
+        EXPECT_THAT(failureOf([&] { workbook.write(); }),
+                    HasSubstr("LibreOffice Calc 无法处理 jbqkzz.xls：文件已损坏"));
+        EXPECT_EQ(support::readFile(workbook.path()), "previous");
+        EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                    ElementsAre("职业初中学校基本情况一览表.xls"));
+        EXPECT_FALSE(QFile::exists(dataHome + "/Trash/files/职业初中学校基本情况一览表.xls"));
+    }
 }
 
 TEST_F(Situation, AProgramThatHangsIsEnded) {
