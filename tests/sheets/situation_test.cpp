@@ -1,6 +1,10 @@
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QUrl>
 #include <filesystem>
 
@@ -318,6 +322,74 @@ TEST_F(Situation, AProgramThatHangsIsEnded) {
     programs.add(kCalcProgram, "sleep 1000");
     EXPECT_THAT(failureOf([&] { CalcJob(temp, std::chrono::seconds(1)).toXlsx(workbook.templatePath()); }),
                 HasSubstr("1 秒内没有处理完"));
+}
+
+// Calc spells the paths of its job in the encoding of its locale. Whatever the user's locale, it works in a
+// folder whose name that encoding spells otherwise or not at all.
+TEST_F(Situation, CalcWorksInAChineseFolderUnderAnyLocale) {
+    const QString locales = temp + "/locales";
+    ASSERT_TRUE(QDir().mkpath(locales));
+    QProcess making;
+    making.start("localedef", {"-i", "zh_CN", "-f", "GB18030", locales + "/zh_CN.GB18030"});
+    ASSERT_TRUE(making.waitForFinished(-1) && making.exitCode() == 0)
+        << "localedef and the package locales make the locale";
+    const QString scratch = temp + "/统计/temp";
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    writeLines(temp + "/表头.xlsx", "表", {"'本县自己的表头"});
+    const std::vector<std::pair<const char*, QByteArray>> saved = {
+        {"LANG", qgetenv("LANG")}, {"LC_ALL", qgetenv("LC_ALL")}, {"LOCPATH", qgetenv("LOCPATH")}};
+    for (const char* locale : {"zh_CN.GB18030", "C"}) {
+        SCOPED_TRACE(locale);
+        qputenv("LANG", locale);
+        qputenv("LC_ALL", locale);
+        qputenv("LOCPATH", QFile::encodeName(locales));
+        Lines lines;
+        EXPECT_EQ(failureOf([&] {
+                      CalcJob job(scratch, std::chrono::minutes(2));
+                      lines = linesOf(
+                          CalcJob(scratch, std::chrono::minutes(2)).toXlsx(job.toXls(temp + "/表头.xlsx")));
+                  }),
+                  "no failure");
+        EXPECT_THAT(lines, ElementsAre("1: '本县自己的表头"));
+    }
+    for (const auto& [name, value] : saved) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+}
+
+// Killed while Calc works for it, the program takes Calc with it, and the next start removes the job's
+// folder.
+TEST_F(Situation, CalcEndsWithTheProgramAndTheStartRemovesWhatItLeft) {
+    const QString trace = temp + "/trace";
+    ASSERT_TRUE(QDir().mkpath(trace));
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    // Calc as it would be told that the program ends, or ended at its time limit without a word.
+    programs.add(kCalcProgram, QString("echo $$ > '%1/calc'\n"
+                                       "trap 'echo ended > \"%1/ended\"; exit 1' TERM\n"
+                                       "sleep 1000 &\n"
+                                       "kill -KILL $(cut -d' ' -f4 /proc/$PPID/stat)\n"
+                                       "wait $!\n")
+                                   .arg(trace)
+                                   .toUtf8());
+    EXPECT_EXIT(
+        {
+            CalcJob(temp, std::chrono::seconds(100)).toXlsx(workbook.templatePath());
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    const pid_t calc = support::readFile(trace + "/calc").trimmed().toInt();
+    ASSERT_GT(calc, 0);
+    if (const int ending = static_cast<int>(::syscall(SYS_pidfd_open, calc, 0)); ending >= 0) {
+        pollfd ended{ending, POLLIN, 0};
+        ::poll(&ended, 1, -1);
+        ::close(ending);
+    }
+    EXPECT_TRUE(QFile::exists(trace + "/ended"));
+
+    EXPECT_THAT(QDir(temp).entryList({"~scratch-*"}, QDir::AllEntries), testing::SizeIs(1));
+    test->root().removeScratch();
+    EXPECT_THAT(QDir(temp).entryList({"~scratch-*"}, QDir::AllEntries), testing::IsEmpty());
 }
 
 }  // namespace
