@@ -239,6 +239,14 @@ TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
          }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner); }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::ExeOwner); }},
+        // Rights for others do not open it to its owner.
+        {"不能写入",
+         [&] {
+             QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::WriteGroup | QFile::ExeGroup |
+                                                         QFile::WriteOther);
+         }},
+        {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::WriteOwner); }},
     };
     workbook.copyList();
     for (const auto& [told, spoil] : spoilers) {
