@@ -1,9 +1,13 @@
 #include "sheets/calc.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <csignal>
 
 #include "store/error.h"
 #include "survey/built_in.h"
@@ -13,6 +17,7 @@ namespace morvel::sheets {
 namespace {
 
 const QString kProfile = "data/common/calc";
+constexpr char kChildLocale[] = "C.UTF-8";
 
 QString urlOf(const QString& path) {
     return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
@@ -22,6 +27,11 @@ QString urlOf(const QString& path) {
 bool beginsWith(const QString& path, const char (&mark)[5]) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray(mark, 4);
+}
+
+QString damaged(const QString& workbook) {
+    return QString("LibreOffice Calc 无法处理 %1：文件已损坏，或者磁盘已满。")
+        .arg(QFileInfo(workbook).fileName());
 }
 
 }  // namespace
@@ -57,6 +67,10 @@ QString CalcJob::toXls(const QString& xlsx) {
 }
 
 QString CalcJob::fill(const QString& workbook, int firstRow, int rows, int columns) {
+    // Calc would take an empty file, or one of another format, for a new workbook.
+    if (!isXls(workbook) && !isXlsx(workbook)) {
+        throw Error(damaged(workbook));
+    }
     return run(QString("Fill(%1,%2,%3)").arg(firstRow).arg(rows).arg(columns), workbook,
                isXlsx(workbook) ? "source.xlsx" : "source.xls");
 }
@@ -74,25 +88,39 @@ QString CalcJob::run(const QString& macro, const QString& source, const QString&
     put(source, sourceName);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("MORVEL_CALC_JOB", urlOf(folder_.path()));
+    // The program turns the URLs back into paths by the encoding of its locale, in which ours, UTF-8, may
+    // have no spelling; so it gets a locale of that encoding, from the system's locales.
+    environment.insert("LC_ALL", kChildLocale);
+    environment.remove("LOCPATH");
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    // The program is a chain of processes; timeout ends them all, where QProcess would end only the first.
-    process.start("timeout", {"--signal=KILL", QString::number(limit_.count()), kCalcProgram,
-                              "-env:UserInstallation=" + urlOf(folder_.filePath("profile")), "--headless",
-                              "--norestore", "macro:///Standard.Morvel." + macro});
+    // The program is a chain of processes; timeout ends them all, where QProcess would end only the first,
+    // and it does so on its time limit and when we end. Told of our end by the signal that the kernel sends
+    // it then, it passes that on to the chain, and a moment later kills what is left.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
+    });
+    process.start("timeout", {"--signal=KILL", "--kill-after=1", QString::number(limit_.count()),
+                              kCalcProgram, "-env:UserInstallation=" + urlOf(folder_.filePath("profile")),
+                              "--headless", "--norestore", "macro:///Standard.Morvel." + macro});
     process.waitForFinished(-1);
 
     const QString result = folder_.filePath("result");
     if (QFile::exists(result)) {
         return result;
     }
-    const QString why = process.exitStatus() == QProcess::CrashExit
-                            ? QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。").arg(limit_.count())
-                            : "LibreOffice Calc 无法处理 %1：文件已损坏，或者磁盘已满。";
-    throw Error(why.arg(QFileInfo(source).fileName()));
+    if (process.exitStatus() == QProcess::CrashExit) {
+        throw Error(QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。")
+                        .arg(limit_.count())
+                        .arg(QFileInfo(source).fileName()));
+    }
+    throw Error(damaged(source));
 }
 
 }  // namespace morvel::sheets

@@ -18,9 +18,13 @@ using store::Field;
 constexpr char kCopy[] = "temp/jbqktemp";
 
 Error notTrashed(const survey::Root& root, const QString& shown, const Error& failure) {
+    QString why = root.shownIn(failure.message());
+    if (why.endsWith(u'。')) {
+        why.chop(1);
+    }
     return Error(
         QString("原有的 %1 无法放入回收站：%2。新的一览表没有生成，原有的仍在原处；请把它移走后再试。")
-            .arg(shown, root.shownIn(failure.message())));
+            .arg(shown, why));
 }
 
 void writeValues(const store::Table& records, int firstRow, const QString& path) {

@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "store/file_system.h"
 
@@ -29,12 +31,25 @@ bool makeOwnFolder(const QString& path) {
             QFileInfo(path).isDir());
 }
 
-// Whether we may add and remove entries. The permissions count even where the system would let us, as it
-// lets the superuser: a trash that its owner closed is closed to us too.
+bool isOurGroup(uint group) {
+    if (group == ::getegid()) {
+        return true;
+    }
+    std::vector<gid_t> groups(std::max(::getgroups(0, nullptr), 0));
+    groups.resize(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0));
+    return std::ranges::find(groups, group) != groups.end();
+}
+
+// Whether we may add and remove entries. The permissions of the class that we belong to count even where
+// the system would let us, as it lets the superuser: a trash that its owner closed is closed to us too.
 bool isWritableFolder(const QString& path) {
-    constexpr QFile::Permissions kWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const QFileInfo folder(path);
-    return folder.isDir() && folder.isWritable() && folder.isExecutable() && (folder.permissions() & kWrite);
+    const QFile::Permissions rights = folder.permissions();
+    const bool allowed =
+        folder.ownerId() == ::geteuid() ? rights.testFlags(QFile::WriteOwner | QFile::ExeOwner)
+        : isOurGroup(folder.groupId())  ? rights.testFlags(QFile::WriteGroup | QFile::ExeGroup)
+                                        : rights.testFlags(QFile::WriteOther | QFile::ExeOther);
+    return folder.isDir() && folder.isWritable() && folder.isExecutable() && allowed;
 }
 
 bool makeTrash(const QString& folder) {

@@ -188,6 +188,18 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     EXPECT_EQ(support::readFile(path("xls/幼儿园基本情况一览表.xls")), previous);
     EXPECT_THAT(QDir(path("xls")).entryList(QDir::Files), testing::ElementsAre("幼儿园基本情况一览表.xls"));
 
+    // An empty template is refused as a damaged one, and the previous workbook stays where it is.
+    support::writeFile(path("help/Excel表头/jbqkye.xls"), "");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("temp/fresh")));
+    const Screen refused = driver.menu(kSituationExport);
+    qputenv("XDG_DATA_HOME", dataHome);
+    EXPECT_THAT(refused.box.value_or("").toStdString(),
+                testing::HasSubstr("LibreOffice Calc 无法处理 jbqkye.xls：文件已损坏"));
+    EXPECT_NE(refused.note, done.note);
+    EXPECT_FALSE(driver.click("确定").busy);
+    EXPECT_EQ(support::readFile(path("xls/幼儿园基本情况一览表.xls")), previous);
+    EXPECT_THAT(QDir(path("temp/fresh/Trash/files")).entryList(QDir::Files), testing::IsEmpty());
+
     QFile::remove(path("help/Excel表头/jbqkye.xls"));
     EXPECT_EQ(driver.menu(kSituationExport).note, "\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
     EXPECT_TRUE(QFile::exists(path("xls/幼儿园基本情况一览表.xls")));

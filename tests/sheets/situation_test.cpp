@@ -1,4 +1,10 @@
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <zip.h>
+
 #include <QDir>
+#include <QProcess>
 #include <QUrl>
 #include <filesystem>
 
@@ -8,6 +14,7 @@
 #include "sheets/trash.h"
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
+#include "sheets/zip_entry.h"
 #include "support/fake_programs.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
@@ -19,6 +26,7 @@ using sum::SituationList;
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 class Situation : public testing::Test {
 protected:
@@ -167,7 +175,7 @@ TEST_F(Situation, ThePreviousWorkbookStaysUntilTheNewOneIsInItsPlace) {
         support::writeFile(output, "previous");
         files->links = links;
         files->arm(test->root().folder(), FaultyFileSystem::Fault::Error, 0, failing);
-        EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr(told));
+        EXPECT_THAT(failureOf([&] { workbook.write(); }), AllOf(HasSubstr(told), Not(HasSubstr("。。"))));
         EXPECT_EQ(support::readFile(output), "previous");
         EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::Files),
                     ElementsAre("职业初中学校基本情况一览表.xls"));
@@ -231,6 +239,14 @@ TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
          }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner); }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::ExeOwner); }},
+        // Rights for others do not open it to its owner.
+        {"不能写入",
+         [&] {
+             QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                         QFile::WriteGroup | QFile::ExeGroup |
+                                                         QFile::WriteOther);
+         }},
+        {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::WriteOwner); }},
     };
     workbook.copyList();
     for (const auto& [told, spoil] : spoilers) {
@@ -269,12 +285,43 @@ TEST_F(Situation, ATemplateThatIsAnXlsxUnderTheNameXlsIsUsed) {
     EXPECT_TRUE(lines[1].startsWith("10: '城市合计|1|4|1|"));
 }
 
-TEST_F(Situation, ADamagedTemplateLeavesThePreviousWorkbook) {
-    support::writeFile(workbook.templatePath(), "no workbook");
-    support::writeFile(workbook.path(), "previous");
+// A template without a heading is refused as a damaged one is: an empty file, a workbook without a sheet and
+// one whose sheet is empty.
+TEST_F(Situation, ADamagedOrEmptyTemplateLeavesThePreviousWorkbook) {
+    writeLines(temp + "/empty.xlsx", "表", {});
+    const QByteArray empty = support::readFile(temp + "/empty.xlsx");
+    writeLines(temp + "/sheetless.xlsx", "表", {"'本县自己的表头"});
+    {
+        const QByteArray book = ZipEntry(temp + "/sheetless.xlsx", "xl/workbook.xml").readAll();
+        const qsizetype from = book.indexOf("<sheets>");
+        const qsizetype to = book.indexOf("</sheets>");
+        ASSERT_TRUE(from > 0 && to > from);
+        const QByteArray sheetless = book.left(from) + "<sheets/>" + book.mid(to + 9);
+        zip_t* archive = zip_open(QFile::encodeName(temp + "/sheetless.xlsx").constData(), 0, nullptr);
+        zip_file_add(archive, "xl/workbook.xml",
+                     zip_source_buffer(archive, sheetless.constData(), sheetless.size(), 0),
+                     ZIP_FL_OVERWRITE);
+        ASSERT_EQ(zip_close(archive), 0);
+    }
+    const std::pair<const char*, QByteArray> templates[] = {
+        {"no workbook", "no workbook"},
+        {"empty file", ""},
+        {"no sheet", support::readFile(temp + "/sheetless.xlsx")},
+        {"an empty sheet", empty},
+        {"an empty sheet as .xls", support::readFile(savedByCalc(temp + "/empty.xlsx", "xls", temp))},
+    };
     workbook.copyList();
-    EXPECT_THAT(failureOf([&] { workbook.write(); }), HasSubstr("无法处理 jbqkzz.xls"));
-    EXPECT_EQ(support::readFile(workbook.path()), "previous");
+    for (const auto& [what, bytes] : templates) {
+        SCOPED_TRACE(what);
+        support::writeFile(workbook.templatePath(), bytes);
+        support::writeFile(workbook.path(), "previous");
+        EXPECT_THAT(failureOf([&] { workbook.write(); }),
+                    HasSubstr("LibreOffice Calc 无法处理 jbqkzz.xls：文件已损坏"));
+        EXPECT_EQ(support::readFile(workbook.path()), "previous");
+        EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                    ElementsAre("职业初中学校基本情况一览表.xls"));
+        EXPECT_FALSE(QFile::exists(dataHome + "/Trash/files/职业初中学校基本情况一览表.xls"));
+    }
 }
 
 TEST_F(Situation, AProgramThatHangsIsEnded) {
@@ -283,6 +330,74 @@ TEST_F(Situation, AProgramThatHangsIsEnded) {
     programs.add(kCalcProgram, "sleep 1000");
     EXPECT_THAT(failureOf([&] { CalcJob(temp, std::chrono::seconds(1)).toXlsx(workbook.templatePath()); }),
                 HasSubstr("1 秒内没有处理完"));
+}
+
+// Calc spells the paths of its job in the encoding of its locale. Whatever the user's locale, it works in a
+// folder whose name that encoding spells otherwise or not at all.
+TEST_F(Situation, CalcWorksInAChineseFolderUnderAnyLocale) {
+    const QString locales = temp + "/locales";
+    ASSERT_TRUE(QDir().mkpath(locales));
+    QProcess making;
+    making.start("localedef", {"-i", "zh_CN", "-f", "GB18030", locales + "/zh_CN.GB18030"});
+    ASSERT_TRUE(making.waitForFinished(-1) && making.exitCode() == 0)
+        << "localedef and the package locales make the locale";
+    const QString scratch = temp + "/统计/temp";
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    writeLines(temp + "/表头.xlsx", "表", {"'本县自己的表头"});
+    const std::vector<std::pair<const char*, QByteArray>> saved = {
+        {"LANG", qgetenv("LANG")}, {"LC_ALL", qgetenv("LC_ALL")}, {"LOCPATH", qgetenv("LOCPATH")}};
+    for (const char* locale : {"zh_CN.GB18030", "C"}) {
+        SCOPED_TRACE(locale);
+        qputenv("LANG", locale);
+        qputenv("LC_ALL", locale);
+        qputenv("LOCPATH", QFile::encodeName(locales));
+        Lines lines;
+        EXPECT_EQ(failureOf([&] {
+                      CalcJob job(scratch, std::chrono::minutes(2));
+                      lines = linesOf(
+                          CalcJob(scratch, std::chrono::minutes(2)).toXlsx(job.toXls(temp + "/表头.xlsx")));
+                  }),
+                  "no failure");
+        EXPECT_THAT(lines, ElementsAre("1: '本县自己的表头"));
+    }
+    for (const auto& [name, value] : saved) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    }
+}
+
+// Killed while Calc works for it, the program takes Calc with it, and the next start removes the job's
+// folder.
+TEST_F(Situation, CalcEndsWithTheProgramAndTheStartRemovesWhatItLeft) {
+    const QString trace = temp + "/trace";
+    ASSERT_TRUE(QDir().mkpath(trace));
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    // Calc as it would be told that the program ends, or ended at its time limit without a word.
+    programs.add(kCalcProgram, QString("echo $$ > '%1/calc'\n"
+                                       "trap 'echo ended > \"%1/ended\"; exit 1' TERM\n"
+                                       "sleep 1000 &\n"
+                                       "kill -KILL $(cut -d' ' -f4 /proc/$PPID/stat)\n"
+                                       "wait $!\n")
+                                   .arg(trace)
+                                   .toUtf8());
+    EXPECT_EXIT(
+        {
+            CalcJob(temp, std::chrono::seconds(100)).toXlsx(workbook.templatePath());
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    const pid_t calc = support::readFile(trace + "/calc").trimmed().toInt();
+    ASSERT_GT(calc, 0);
+    if (const int ending = static_cast<int>(::syscall(SYS_pidfd_open, calc, 0)); ending >= 0) {
+        pollfd ended{ending, POLLIN, 0};
+        ::poll(&ended, 1, -1);
+        ::close(ending);
+    }
+    EXPECT_TRUE(QFile::exists(trace + "/ended"));
+
+    EXPECT_THAT(QDir(temp).entryList({"~scratch-*"}, QDir::AllEntries), testing::SizeIs(1));
+    test->root().removeScratch();
+    EXPECT_THAT(QDir(temp).entryList({"~scratch-*"}, QDir::AllEntries), testing::IsEmpty());
 }
 
 }  // namespace

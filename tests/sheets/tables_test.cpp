@@ -459,29 +459,36 @@ TEST_F(Sheets, ADateIsReadAsTheSheetShowsItAndIsNoFigure) {
         "<styleSheet><numFmts>"
         "<numFmt numFmtId='164' formatCode='yyyy\\-mm\\-dd'/><numFmt numFmtId='165' formatCode='[h]:mm'/>"
         "<numFmt numFmtId='166' formatCode='0&quot;天&quot;_d;[Red]\\-0\\d'/>"
+        "<numFmt numFmtId='167' formatCode='0.00&quot; m²/h&quot;'/>"
         "<numFmt numFmtId='14' formatCode='General'/></numFmts>"
         "<cellXfs><xf numFmtId='0'/><xf numFmtId='164'/><xf numFmtId='31'/><xf numFmtId='165'/>"
-        "<xf numFmtId='166'/><xf numFmtId='22'/><xf numFmtId='14'/></cellXfs></styleSheet>";
+        "<xf numFmtId='166'/><xf numFmtId='22'/><xf numFmtId='14'/><xf "
+        "numFmtId='167'/></cellXfs></styleSheet>";
     const std::pair<int, const char*> cells[] = {{0, "45413"}, {1, "45413"}, {2, "45413.5"}, {3, "1.25"},
                                                  {4, "12"},    {5, "0.5"},   {6, "7"},       {1, "59"},
-                                                 {1, "61.75"}, {9, "3"}};
+                                                 {1, "61.75"}, {9, "3"},     {7, "12.5"}};
     QByteArray rows;
     for (const auto& [style, value] : cells) {
         rows += QString("<row><c s='%1'><v>%2</v></c></row>").arg(style).arg(value).toUtf8();
     }
     writeParts({{"xl/worksheets/sheet1.xml", "<w><sheetData>" + rows + "</sheetData></w>"},
                 {"xl/styles.xml", styles}});
-    EXPECT_THAT(linesOf(path),
-                ElementsAre("1: 45413", "2: 2024-05-01", "3: 2024-05-01 12:00", "4: 1900-01-01 06:00",
-                            "5: 12", "6: 12:00", "7: 7", "8: 1900-02-28", "9: 1900-03-01 18:00", "10: 3"));
+    EXPECT_THAT(linesOf(path), ElementsAre("1: 45413", "2: 2024-05-01", "3: 2024-05-01 12:00",
+                                           "4: 1900-01-01 06:00", "5: 12", "6: 12:00", "7: 7",
+                                           "8: 1900-02-28", "9: 1900-03-01 18:00", "10: 3", "11: 12.5"));
 
     const QByteArray book = ZipEntry(path, "xl/workbook.xml").readAll();
     ASSERT_TRUE(book.contains("<workbookPr "));
-    writeParts(
-        {{"xl/worksheets/sheet1.xml", "<w><row><c s='1'><v>43951</v></c></row></w>"},
-         {"xl/styles.xml", styles},
-         {"xl/workbook.xml", QByteArray(book).replace("<workbookPr ", "<workbookPr date1904=\"1\" ")}});
-    EXPECT_THAT(linesOf(path), ElementsAre("1: 2024-05-01"));
+    // A workbook counted from 1904 says so either way; 1,462 days lie between the counts.
+    for (const auto& [counts, day] : {std::pair{"1", "2024-05-01"}, std::pair{"true", "2024-05-01"},
+                                      std::pair{"0", "2020-04-30"}, std::pair{"false", "2020-04-30"}}) {
+        writeParts(
+            {{"xl/worksheets/sheet1.xml", "<w><row><c s='1'><v>43951</v></c></row></w>"},
+             {"xl/styles.xml", styles},
+             {"xl/workbook.xml", QByteArray(book).replace("<workbookPr ", "<workbookPr date1904=\"" +
+                                                                              QByteArray(counts) + "\" ")}});
+        EXPECT_THAT(linesOf(path), ElementsAre(QString("1: ") + day)) << counts;
+    }
 
     registerSchools();
     QByteArray heading;

@@ -41,12 +41,19 @@ void writeLines(const QString& xlsx, const QString& sheetName, const Lines& line
 }
 
 QString savedByCalc(const QString& file, const QString& extension, const QString& folder) {
+    const QString saved = folder + "/" + QFileInfo(file).completeBaseName() + "." + extension;
+    // What a test goes on with is what Calc saved now, or the test fails here and says why.
+    QFile::remove(saved);
     const QTemporaryDir profile;
     QProcess calc;
     calc.start(kCalcProgram, {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
                               "--headless", "--convert-to", extension, "--outdir", folder, file});
-    EXPECT_TRUE(calc.waitForFinished(300'000));
-    return folder + "/" + QFileInfo(file).completeBaseName() + "." + extension;
+    const bool finished = calc.waitForFinished(-1);
+    EXPECT_TRUE(finished && calc.exitStatus() == QProcess::NormalExit && calc.exitCode() == 0 &&
+                QFileInfo(saved).size() > 0)
+        << "Calc has not saved " << file.toStdString() << " as " << extension.toStdString() << ": "
+        << calc.readAllStandardOutput().toStdString() << calc.readAllStandardError().toStdString();
+    return saved;
 }
 
 std::string failureOf(const std::function<void()>& action) {
