@@ -81,6 +81,9 @@ ModelJudgement ModelRoot::judge(const ModelPackage& package, ModelBar bar, const
             if (code.startsWith(package.branch) && !package.holds(code) && unit.complete &&
                 unit.complete->sender == stamp.sender && !newerThan(unit, stamp)) {
                 judgement.withdrawn.insert(code);
+                if (unit.replaced) {
+                    judgement.reopened[*unit.replaced].insert(code);
+                }
             }
         }
     }
@@ -104,6 +107,9 @@ void ModelRoot::take(const ModelPackage& package, const ModelJudgement& judgemen
             rows.stamp = stamp;
         }
         if (registers) {
+            if (unit.complete && unit.complete->sender != stamp.sender) {
+                unit.replaced = unit.complete->sender;
+            }
             unit.complete = stamp;
         }
     }
@@ -122,12 +128,42 @@ void ModelRoot::erase(const QString& code) {
         if (unit->second.complete) {
             lastComplete_.erase(unit->second.complete->sender);
         }
-        units_.erase(unit);
+        // The register keeps it.
+        unit->second = {};
     }
     if (const auto withdrawal = withdrawals_.find(code); withdrawal != withdrawals_.end()) {
         lastComplete_.erase(withdrawal->second.sender);
         withdrawals_.erase(withdrawal);
     }
+}
+
+void ModelRoot::eraseArea(const QString& leadingDigits) {
+    Codes codes = registered();
+    for (const auto& [code, withdrawal] : withdrawals_) {
+        codes.insert(code);
+    }
+    for (const QString& code : codes) {
+        if (code.startsWith(leadingDigits)) {
+            erase(code);
+        }
+    }
+}
+
+bool ModelRoot::hasRows(const QString& code, const QString& table) const {
+    const auto unit = units_.find(code);
+    if (unit == units_.end()) {
+        return false;
+    }
+    const auto rows = unit->second.tables.find(table);
+    return rows != unit->second.tables.end() && rows->second.figure;
+}
+
+Codes ModelRoot::registered() const {
+    Codes codes;
+    for (const auto& [code, unit] : units_) {
+        codes.insert(code);
+    }
+    return codes;
 }
 
 std::map<QString, Figures> ModelRoot::stored() const {

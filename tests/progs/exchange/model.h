@@ -56,6 +56,8 @@ struct ModelJudgement {
     Codes units;     // that it brings
     Codes heldBack;  // older here, or withdrawn since by its own sender
     Codes withdrawn;
+    // Of the withdrawn, those whose data had replaced another sender's, by that sender.
+    std::map<QString, Codes> reopened;
     std::map<QString, std::set<QString>> tables;  // that it brings, of each unit brought
     QString refusal;                              // why not taken, in the model's words
 };
@@ -68,12 +70,16 @@ public:
     // `single`: the table of a single-table bar.
     ModelJudgement judge(const ModelPackage& package, ModelBar bar, const QString& single = {}) const;
     void take(const ModelPackage& package, const ModelJudgement& judgement, ModelBar bar);
-    // A deletion of all of a unit's tables by hand: the ledger forgets it.
+    // A deletion of all of a unit's tables by hand, or of those of every unit of an area: the register keeps
+    // them, and the ledger forgets them.
     void erase(const QString& unit);
+    void eraseArea(const QString& leadingDigits);
+    Codes registered() const;
 
     // Unit → its figures, of the registered units: what the stored tables should hold.
     std::map<QString, Figures> stored() const;
     bool isRegistered(const QString& unit) const { return units_.contains(unit); }
+    bool hasRows(const QString& unit, const QString& table) const;
 
 private:
     struct Rows {
@@ -82,7 +88,8 @@ private:
     };
     struct Unit {
         std::map<QString, Rows> tables;
-        std::optional<Stamp> complete;  // of the complete package that it last came in
+        std::optional<Stamp> complete;    // of the complete package that it last came in
+        std::optional<QString> replaced;  // the other sender whose complete package that one replaced
     };
 
     bool newerThan(const Unit& unit, const Stamp& stamp) const;

@@ -201,6 +201,8 @@ struct Run {
     std::set<QString> unticked;
     ModelBar bar = ModelBar::Whole;
     QString single;  // the table of a single-table bar
+    // Deleted by hand before it: a unit, or an area.
+    QString deleted;
 };
 
 // A receiver, and the model beside it.
@@ -216,6 +218,19 @@ public:
 
     // Takes a run as the receiving form does, and says every way in which the program and the model part.
     void take(const Run& run, std::vector<std::string>& problems) {
+        const bool unit = run.deleted.size() == 12;
+        // What is not registered cannot be deleted by hand.
+        if (!run.deleted.isEmpty() && (!unit || model_.isRegistered(run.deleted))) {
+            const survey::TableDef& unitRegister = survey::registerOf(workStudy(), family_);
+            upkeep::Removal(*desk_, registers::tablesUnder(*desk_, unitRegister),
+                            unit ? upkeep::recordsOfUnit(run.deleted) : upkeep::recordsOfArea(run.deleted))
+                .commit();
+            if (unit) {
+                model_.erase(run.deleted);
+            } else {
+                model_.eraseArea(run.deleted);
+            }
+        }
         const QString inbox = desk_->root().path("接收");
         QDir(inbox).removeRecursively();
         QDir().mkpath(inbox);
@@ -271,10 +286,27 @@ public:
                 };
                 compare("brings", offer.judgement.units, judgement.units);
                 compare("withdraws", offer.judgement.withdrawn, judgement.withdrawn);
+                Units reopened;
+                for (const auto& [other, codes] : offer.judgement.reopened) {
+                    reopened.insert(codes.begin(), codes.end());
+                    if (other.contains(package.stamp.sender)) {
+                        problems.push_back(name + " names its own sender as the one to take again");
+                    }
+                }
+                Codes expected;
+                for (const auto& [other, codes] : judgement.reopened) {
+                    expected.insert(codes.begin(), codes.end());
+                }
+                compare("reopens", reopened, expected);
                 compare("holds back", held, judgement.heldBack);
                 Codes replaced;
-                for (const QString& unit : judgement.units) {
-                    if (before.isRegistered(unit)) {
+                // Of the units that it brings, those whose rows in a table that it brings are stored, the
+                // register's among them where it brings that.
+                const bool registers = run.bar == ModelBar::Whole && package.complete;
+                for (const auto& [unit, tables] : judgement.tables) {
+                    if ((registers && before.isRegistered(unit)) ||
+                        std::ranges::any_of(
+                            tables, [&](const QString& table) { return before.hasRows(unit, table); })) {
                         replaced.insert(unit);
                     }
                 }
@@ -352,6 +384,9 @@ std::string shown(const std::vector<Run>& runs) {
         if (run.bar == ModelBar::Single) {
             text += "bar " + run.single.toStdString();
         }
+        if (!run.deleted.isEmpty()) {
+            text += "after deleting " + run.deleted.toStdString();
+        }
         text += ']';
     }
     return text;
@@ -376,6 +411,34 @@ std::map<QString, Figures> receiveRuns(const History& history, const std::vector
         *modelled = receipt.model().stored();
     }
     return receipt.stored();
+}
+
+// Where the model alone ends: each run's ticked packages in its order, each taken where it can be.
+std::map<QString, Figures> modelOnly(const History& history, const std::vector<Run>& runs) {
+    ModelRoot root(tablesOf(history.family));
+    for (const Run& run : runs) {
+        if (!run.deleted.isEmpty()) {
+            if (run.deleted.size() < 12) {
+                root.eraseArea(run.deleted);
+            } else if (root.isRegistered(run.deleted)) {
+                root.erase(run.deleted);
+            }
+        }
+        std::vector<const ModelPackage*> packages;
+        for (const QString& file : run.files) {
+            if (!run.unticked.contains(file)) {
+                packages.push_back(&history.packages.at(file));
+            }
+        }
+        std::ranges::sort(packages, {}, [](const ModelPackage* package) { return package->stamp; });
+        for (const ModelPackage* package : packages) {
+            const ModelJudgement judgement = root.judge(*package, run.bar, run.single);
+            if (judgement.taken) {
+                root.take(*package, judgement, run.bar);
+            }
+        }
+    }
+    return root.stored();
 }
 
 // The senders of a world: townships and their schools into a county, or a district and its counties into a
@@ -544,24 +607,39 @@ std::vector<std::string> problemsOf(quint64 seed) {
     std::map<QString, Figures> first;
     std::map<QString, Figures> firstModelled;
     for (const std::vector<Run>& runs : arrangements) {
-        std::map<QString, Figures> modelled;
-        const std::size_t known = problems.size();
-        const std::map<QString, Figures> root = receiveRuns(history, runs, problems, &modelled);
+        const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
+        const std::map<QString, Figures> modelled = modelOnly(history, runs);
         if (&runs == &arrangements.front()) {
             first = root;
             firstModelled = modelled;
         } else if (modelled != firstModelled) {
-            std::cout << "seed " << seed << ": the rules end " << shown(runs) << " in " << shown(modelled)
-                      << " and one run in " << shown(firstModelled) << '\n';
-        } else if (problems.size() == known && root != first) {
-            problems.push_back(shown(runs) + " ends in " + shown(root) + ", one run in " + shown(first));
+            // A single-table package of a unit that is not registered yet, say, which waits for a later run.
+            std::cout << "seed " << seed << ": by the rules " << shown(runs) << " ends in " << shown(modelled)
+                      << "and one run in " << shown(firstModelled) << '\n';
+        } else if (root != first) {
+            problems.push_back(shown(runs) + " ends in " + shown(root) + "and one run in " + shown(first));
         }
     }
-    // And once with a single-table bar for a run.
+    // And once with a single-table bar for a run, and deletions by hand before runs: of a unit that some
+    // package holds, or of a township's or a district's area.
     std::vector<Run> single = arrangementOf(history, dice);
     Run& run = single[dice.below(static_cast<int>(single.size()))];
     run.bar = ModelBar::Single;
     run.single = dice.pick(tablesOf(history.family));
+    std::vector<QString> units;
+    for (const auto& [name, package] : history.packages) {
+        for (const auto& [unit, figures] : package.units) {
+            units.push_back(unit);
+        }
+    }
+    for (std::size_t later = 1; later < single.size(); ++later) {
+        if (dice.chance(40)) {
+            single[later].deleted = dice.pick(units);
+            if (dice.chance(25)) {
+                single[later].deleted.truncate(history.family == Family::School ? 9 : 4);
+            }
+        }
+    }
     receiveRuns(history, single, problems);
     return problems;
 }
