@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <iostream>
+#include <iterator>
 #include <numeric>
 #include <sstream>
 
@@ -260,6 +261,7 @@ public:
         int taken = 0;
         Units units;
         Units withdrawn;
+        Units heldBack;
         std::map<QString, bool> takes;
         for (const std::size_t index : order) {
             const Offer& offer = listing.offers()[index];
@@ -322,6 +324,7 @@ public:
                 ++taken;
                 units.insert(judgement.units.begin(), judgement.units.end());
                 withdrawn.insert(judgement.withdrawn.begin(), judgement.withdrawn.end());
+                heldBack.insert(judgement.heldBack.begin(), judgement.heldBack.end());
             }
         }
 
@@ -336,6 +339,13 @@ public:
         if (tally.withdrawn != withdrawn) {
             problems.push_back("the receipt deleted " + shown(tally.withdrawn) + ", the model " +
                                shown(withdrawn));
+        }
+        // Held back by a package taken, and taken from none of the run.
+        Units leftOut;
+        std::ranges::set_difference(heldBack, units, std::inserter(leftOut, leftOut.end()));
+        if (tally.leftOut != leftOut) {
+            problems.push_back("the receipt left out " + shown(tally.leftOut) + ", the model " +
+                               shown(leftOut));
         }
         const std::vector<std::string> report = reportOf(*desk_);
         for (const auto& [file, took] : takes) {
@@ -671,7 +681,7 @@ TEST(ReceiptModel, DISABLED_RandomHistoriesEndAsTheModelSays) {
             ++histories;
             if (!problems.empty()) {
                 ++failed;
-                std::cout << "MORVEL_MODEL_SEED=" << seed << '\n' << describe(problems);
+                std::cout << "MORVEL_MODEL_SEED=" << seed << '\n' << describe(problems) << std::flush;
             }
         }
         std::cout << histories << " histories, " << failed << " failed\n";
@@ -833,6 +843,53 @@ TEST(ReceiptModel, DISABLED_RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) 
               shown(std::map<QString, Figures>{{"370121003001", {{"gxj2", "5"}}},
                                                {"370121003002", {{"gxj2", "2"}}}}))
         << testing::PrintToString(reportOf(*receiver));
+}
+
+// A supervisor register's single-table bar takes the sender's own unit and those below it, and of its
+// superiors only those that we lack: the list counts, and the receipt brings, only what it takes.
+TEST(ReceiptModel, DISABLED_ASupervisorRegistersBarCountsOnlyWhatItTakes) {
+    struct Case {
+        std::vector<QString> ours;
+        Codes units;
+        Codes replaced;
+    };
+    const Case cases[] = {
+        {{"370100000000", "370102000000"}, {"370102000000", "370102001000"}, {"370102000000"}},
+        {{"370102001000"}, {"370100000000", "370102000000", "370102001000"}, {"370102001000"}},
+    };
+    const survey::TableDef& supervisors = survey::supervisorRegister();
+    for (const Case& each : cases) {
+        Desk county(Level::County, "370100000000", "370102000000");
+        for (const char* code : {"370100000000", "370102000000", "370102001000"}) {
+            county.append(supervisors.code, {{"distcode", code}, {"distname", "县里的写法"}});
+        }
+        Desk district(Level::District, "370100000000", "370102000000");
+        for (const QString& code : each.ours) {
+            district.append(supervisors.code, {{"distcode", code}, {"distname", "市里的写法"}});
+        }
+        const QString inbox = district->root().path("接收");
+        Sending::single(*county, supervisors).write(inbox);
+        const Intake intake = Intake::single(supervisors);
+        Listing listing(*district, intake, inbox);
+        ASSERT_EQ(listing.offers().size(), 1U);
+        const Offer& offer = listing.offers().front();
+        EXPECT_EQ(offer.refusal, "");
+        EXPECT_EQ(offer.judgement.units, each.units);
+        EXPECT_EQ(offer.units, std::ssize(each.units));
+        EXPECT_EQ(offer.replaced, each.replaced);
+        const Tally tally = receive(*district, intake, listing.chosen());
+        EXPECT_EQ(tally.units, each.units);
+        std::map<QString, QString> names;
+        for (const store::RecordView row : district->open(supervisors).ordered()) {
+            if (row.text("distcode").startsWith("3701")) {
+                names[row.text("distcode")] = row.text("distname");
+            }
+        }
+        const bool lacked = std::ranges::find(each.ours, QString("370100000000")) == each.ours.end();
+        EXPECT_EQ(names, (std::map<QString, QString>{{"370100000000", lacked ? "县里的写法" : "市里的写法"},
+                                                     {"370102000000", "县里的写法"},
+                                                     {"370102001000", "县里的写法"}}));
+    }
 }
 
 }  // namespace
