@@ -197,7 +197,7 @@ std::string shown(const Codes& codes) {
 }
 
 // A run: the packages handed over, and those of them that the clerk ticks.
-struct Run {
+struct ReceiptRun {
     std::vector<QString> files;
     std::set<QString> unticked;
     ModelBar bar = ModelBar::Whole;
@@ -218,7 +218,7 @@ public:
           model_(tablesOf(family)) {}
 
     // Takes a run as the receiving form does, and says every way in which the program and the model part.
-    void take(const Run& run, std::vector<std::string>& problems) {
+    void take(const ReceiptRun& run, std::vector<std::string>& problems) {
         const bool unit = run.deleted.size() == 12;
         // What is not registered cannot be deleted by hand.
         if (!run.deleted.isEmpty() && (!unit || model_.isRegistered(run.deleted))) {
@@ -384,9 +384,9 @@ struct History {
     std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
 };
 
-std::string shown(const std::vector<Run>& runs) {
+std::string shown(const std::vector<ReceiptRun>& runs) {
     std::string text;
-    for (const Run& run : runs) {
+    for (const ReceiptRun& run : runs) {
         text += '[';
         for (const QString& file : run.files) {
             text += QFileInfo(file).baseName().toStdString() + (run.unticked.contains(file) ? "- " : " ");
@@ -403,7 +403,7 @@ std::string shown(const std::vector<Run>& runs) {
 }
 
 // Takes the runs into a new receiver, and says where the program and the model part.
-std::map<QString, Figures> receiveRuns(const History& history, const std::vector<Run>& runs,
+std::map<QString, Figures> receiveRuns(const History& history, const std::vector<ReceiptRun>& runs,
                                        std::vector<std::string>& problems,
                                        std::map<QString, Figures>* modelled = nullptr) {
     Receipt receipt(history.receiver, history.family, history.packages, history.folder->path());
@@ -424,9 +424,9 @@ std::map<QString, Figures> receiveRuns(const History& history, const std::vector
 }
 
 // Where the model alone ends: each run's ticked packages in its order, each taken where it can be.
-std::map<QString, Figures> modelOnly(const History& history, const std::vector<Run>& runs) {
+std::map<QString, Figures> modelOnly(const History& history, const std::vector<ReceiptRun>& runs) {
     ModelRoot root(tablesOf(history.family));
-    for (const Run& run : runs) {
+    for (const ReceiptRun& run : runs) {
         if (!run.deleted.isEmpty()) {
             if (run.deleted.size() < 12) {
                 root.eraseArea(run.deleted);
@@ -566,16 +566,16 @@ History historyOf(quint64 seed) {
 
 // A random order of the packages split into runs, some offered again in a later run or left unticked in
 // one and ticked in the next.
-std::vector<Run> arrangementOf(const History& history, Dice& dice) {
+std::vector<ReceiptRun> arrangementOf(const History& history, Dice& dice) {
     std::vector<QString> files = history.made;
     for (std::size_t index = files.size(); index > 1; --index) {
         std::swap(files[index - 1], files[dice.below(static_cast<int>(index))]);
     }
-    std::vector<Run> runs(1 + dice.below(std::min<int>(4, static_cast<int>(files.size()))));
+    std::vector<ReceiptRun> runs(1 + dice.below(std::min<int>(4, static_cast<int>(files.size()))));
     for (const QString& file : files) {
         runs[dice.below(static_cast<int>(runs.size()))].files.push_back(file);
     }
-    std::erase_if(runs, [](const Run& run) { return run.files.empty(); });
+    std::erase_if(runs, [](const ReceiptRun& run) { return run.files.empty(); });
     for (std::size_t run = 0; run + 1 < runs.size(); ++run) {
         for (const QString& file : runs[run].files) {
             if (dice.chance(10)) {
@@ -610,13 +610,13 @@ std::vector<std::string> problemsOf(quint64 seed) {
         std::cout << describe(history);
     }
     Dice dice(seed * 7919 + 1);
-    std::vector<std::vector<Run>> arrangements{{Run{history.made}}};
+    std::vector<std::vector<ReceiptRun>> arrangements{{ReceiptRun{history.made}}};
     for (int arrangement = 0; arrangement < 2; ++arrangement) {
         arrangements.push_back(arrangementOf(history, dice));
     }
     std::map<QString, Figures> first;
     std::map<QString, Figures> firstModelled;
-    for (const std::vector<Run>& runs : arrangements) {
+    for (const std::vector<ReceiptRun>& runs : arrangements) {
         const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
         const std::map<QString, Figures> modelled = modelOnly(history, runs);
         if (&runs == &arrangements.front()) {
@@ -632,8 +632,8 @@ std::vector<std::string> problemsOf(quint64 seed) {
     }
     // And once with a single-table bar for a run, and deletions by hand before runs: of a unit that some
     // package holds, or of a township's or a district's area.
-    std::vector<Run> single = arrangementOf(history, dice);
-    Run& run = single[dice.below(static_cast<int>(single.size()))];
+    std::vector<ReceiptRun> single = arrangementOf(history, dice);
+    ReceiptRun& run = single[dice.below(static_cast<int>(single.size()))];
     run.bar = ModelBar::Single;
     run.single = dice.pick(tablesOf(history.family));
     std::vector<QString> units;
@@ -713,9 +713,9 @@ std::vector<std::string> problemsOf(const Fixed& fixed) {
     }
     std::vector<std::string> problems;
     for (const auto& arrangement : fixed.arrangements) {
-        std::vector<Run> runs;
+        std::vector<ReceiptRun> runs;
         for (const std::vector<QString>& names : arrangement) {
-            Run& run = runs.emplace_back();
+            ReceiptRun& run = runs.emplace_back();
             for (const QString& name : names) {
                 run.files.push_back(name + ".zip");
             }
@@ -843,6 +843,56 @@ TEST(ReceiptModel, DISABLED_RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) 
               shown(std::map<QString, Figures>{{"370121003001", {{"gxj2", "5"}}},
                                                {"370121003002", {{"gxj2", "2"}}}}))
         << testing::PrintToString(reportOf(*receiver));
+}
+
+// A deletion of all of a unit's tables by hand forgets it in the ledger, so that any package, the older one
+// of the same sender included, may bring it again; so does a deletion of its area.
+TEST(ReceiptModel, DISABLED_ADeletionByHandLetsAnyPackageBringTheUnitAgain) {
+    struct Case {
+        Family family;
+        Sender first;
+        Sender second;
+        QString deleted;
+        std::map<QString, Figures> root;
+    };
+    const Case cases[] = {
+        {Family::School,
+         school("370121002001", {{"gxj2", "1"}}),
+         school("370121002001", {{"gxj2", "2"}}),
+         "370121002001",
+         {{"370121002001", {{"gxj2", "1"}}}}},
+        {Family::School,
+         township("370121002000", {{"370121002001", {{"gxj2", "1"}}}}),
+         township("370121002000", {{"370121002001", {{"gxj2", "2"}}}}),
+         "370121002",
+         {{"370121002001", {{"gxj2", "1"}}}}},
+        {Family::County,
+         county("370123000000", "1"),
+         county("370123000000", "2"),
+         "370123000000",
+         {{"370123000000", {{"gfj2", "1"}}}}},
+        {Family::County,
+         district({{"370122000000", {{"gfj2", "1"}}}}),
+         district({{"370122000000", {{"gfj2", "2"}}}}),
+         "3701",
+         {{"370122000000", {{"gfj2", "1"}}}}},
+    };
+    for (const Case& each : cases) {
+        History history;
+        history.family = each.family;
+        history.receiver = each.family == Family::School ? Level::County : Level::Province;
+        for (const auto& [sender, name, made] :
+             {std::tuple{&each.first, "P1", 1000}, {&each.second, "P2", 2000}}) {
+            history.packages[QString(name) + ".zip"] = send(*sender, history.folder->path(), name, made);
+            history.made.push_back(QString(name) + ".zip");
+        }
+        std::vector<ReceiptRun> runs{{{"P2.zip"}}, {{"P1.zip"}}};
+        runs.back().deleted = each.deleted;
+        std::vector<std::string> problems;
+        const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
+        EXPECT_TRUE(problems.empty()) << describe(problems);
+        EXPECT_EQ(shown(root), shown(each.root)) << each.deleted.toStdString();
+    }
 }
 
 // A supervisor register's single-table bar takes the sender's own unit and those below it, and of its
