@@ -263,6 +263,7 @@ public:
         Units withdrawn;
         Units heldBack;
         std::map<QString, bool> takes;
+        std::map<QString, Codes> withdrawnBy;
         for (const std::size_t index : order) {
             const Offer& offer = listing.offers()[index];
             const ModelPackage& package = packages_.at(offer.name());
@@ -319,6 +320,7 @@ public:
                 problems.push_back(name + (ticked ? " not ticked" : " ticked"));
             }
             takes[offer.name()] = ticked;
+            withdrawnBy[offer.name()] = judgement.withdrawn;
             if (ticked) {
                 model_.take(package, judgement, run.bar);
                 ++taken;
@@ -347,14 +349,32 @@ public:
             problems.push_back("the receipt left out " + shown(tally.leftOut) + ", the model " +
                                shown(leftOut));
         }
+        // Each file's line, with the lines that it goes on in, says whether it was taken and how many units
+        // it deleted.
         const std::vector<std::string> report = reportOf(*desk_);
         for (const auto& [file, took] : takes) {
-            if (!took) {
+            const std::string name = file.toStdString() + "->";
+            auto line =
+                std::ranges::find_if(report, [&](const std::string& each) { return each.find(name) == 0; });
+            if (line == report.end()) {
+                if (took) {
+                    problems.push_back("the report has no line for " + name);
+                }
                 continue;
             }
-            const std::string line = file.toStdString() + "->已接收";
-            if (std::ranges::none_of(report, [&](const std::string& each) { return each.find(line) == 0; })) {
-                problems.push_back("the report lacks " + line);
+            std::string said = *line;
+            while (++line != report.end() && line->find(".zip->") == std::string::npos) {
+                said += *line;
+            }
+            if ((said.find(name + "已接收") == 0) != took) {
+                problems.push_back("the report says " + said);
+            }
+            const std::size_t deleted = took ? withdrawnBy.at(file).size() : 0;
+            const std::string deletion = "删除了不再上报的 " + std::to_string(deleted) + " 个单位";
+            if ((said.find("删除了") != std::string::npos) != (deleted > 0) ||
+                (deleted > 0 && said.find(deletion) == std::string::npos)) {
+                problems.push_back("the report says " + said + ", the model deletes " +
+                                   shown(withdrawnBy.at(file)));
             }
         }
         const std::map<QString, Figures> stored = storedOf(*desk_, family_);
@@ -717,7 +737,12 @@ std::vector<std::string> problemsOf(const Fixed& fixed) {
         for (const std::vector<QString>& names : arrangement) {
             ReceiptRun& run = runs.emplace_back();
             for (const QString& name : names) {
-                run.files.push_back(name + ".zip");
+                if (name.startsWith("bar:")) {
+                    run.bar = ModelBar::Single;
+                    run.single = name.mid(4);
+                } else {
+                    run.files.push_back(name + ".zip");
+                }
             }
         }
         const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
@@ -786,6 +811,34 @@ TEST(ReceiptModel, DISABLED_TheNewestDataWinTableByTable) {
         {{unit, {{"gxj2", "222"}, {"gxj99", "311"}}}}};
     const std::vector<std::string> problems = problemsOf(corrected);
     EXPECT_TRUE(problems.empty()) << describe(problems);
+}
+
+// A single-table package, or a single-table bar, is not held back by its sender's later complete package,
+// which spoke only for what it brings itself: a school's own data, kept by that package, are older.
+TEST(ReceiptModel, DISABLED_ASingleTableIsNotJudgedByItsSendersLaterCompletePackage) {
+    const QString unit = "370121002001";
+    const Sender onlyUnit = township("370121002000", {{unit, {{"gxj2", "5"}}}});
+    const Sender withUnit =
+        township("370121002000", {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}});
+    const Sender withoutUnit = township("370121002000", {{"370121002002", {{"gxj2", "2"}}}});
+    const Fixed cases[] = {
+        {Family::School,
+         {{school(unit, {{"gxj2", "1"}}), "S", 1000, {}},
+          {onlyUnit, "G", 2000, "gxj2"},
+          {withoutUnit, "C", 3000, {}}},
+         {{{"S", "C"}, {"G"}}, {{"S", "G", "C"}}},
+         {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
+        {Family::School,
+         {{school(unit, {{"gxj2", "1"}}), "S", 1000, {}},
+          {withUnit, "W", 2000, {}},
+          {withoutUnit, "C", 3000, {}}},
+         {{{"S", "C"}, {"W", "bar:gxj2"}}},
+         {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
+    };
+    for (const Fixed& each : cases) {
+        const std::vector<std::string> problems = problemsOf(each);
+        EXPECT_TRUE(problems.empty()) << describe(problems);
+    }
 }
 
 // Of two packages made in the same millisecond, the one whose sender's code is greater counts as the newer,
