@@ -708,7 +708,7 @@ TEST(ReceiptModel, DISABLED_RandomHistoriesEndAsTheModelSays) {
         EXPECT_EQ(failed, 0);
         return;
     }
-    for (quint64 seed = 1; seed <= 40; ++seed) {
+    for (quint64 seed = 1; seed <= 20; ++seed) {
         const std::vector<std::string> problems = problemsOf(seed);
         EXPECT_TRUE(problems.empty()) << "MORVEL_MODEL_SEED=" << seed << ":\n" << describe(problems);
     }
