@@ -22,6 +22,8 @@
 #include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/removal.h"
+#include "store/file_system.h"
+#include "support/faulty_file_system.h"
 #include "survey/definitions.h"
 
 namespace morvel::exchange {
@@ -34,11 +36,14 @@ using model::ModelJudgement;
 using model::ModelPackage;
 using model::ModelRoot;
 using model::Stamp;
+using testing::StartsWith;
 
 // A user of the program at a level, in the county or district given.
 class Desk : public support::TestSession {
 public:
-    Desk(Level level, const QString& district, const QString& county) {
+    Desk(Level level, const QString& district, const QString& county,
+         std::shared_ptr<store::FileSystem> files = store::FileSystem::unsynced())
+        : support::TestSession(std::move(files)) {
         (*this)->flag1().set({{"level1", QString::number(static_cast<int>(level))},
                               {"dist1", "370000000000"},
                               {"dist2", district},
@@ -946,6 +951,36 @@ TEST(ReceiptModel, DISABLED_ADeletionByHandLetsAnyPackageBringTheUnitAgain) {
         EXPECT_TRUE(problems.empty()) << describe(problems);
         EXPECT_EQ(shown(root), shown(each.root)) << each.deleted.toStdString();
     }
+}
+
+// A package whose commit fails is not taken, and one after it in the run is judged without it: a
+// single-table package of the school that the failed one would have registered is refused too.
+TEST(ReceiptModel, APackageAfterAFailedCommitIsJudgedWithoutIt) {
+    const QTemporaryDir folder;
+    Sender sender = township("370121002000", {{"370121002001", {{"gxj2", "1"}}}});
+    send(sender, folder.path(), "P1", 1000);
+    sender.units["370121002001"]["gxj2"] = "5";
+    send(sender, folder.path(), "G2", 2000, "gxj2");
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    Desk receiver(Level::County, "370100000000", "370121000000", files);
+    const QString inbox = receiver->root().path("接收");
+    QDir().mkpath(inbox);
+    for (const char* name : {"P1.zip", "G2.zip"}) {
+        ASSERT_TRUE(QFile::copy(folder.filePath(name), inbox + '/' + name));
+    }
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const Listing listing(*receiver, intake, inbox);
+    ASSERT_EQ(listing.ticks(), std::vector<bool>({true, true}));
+    // The register is written by the first package's commit alone.
+    files->arm(receiver->root().path("."), support::FaultyFileSystem::Fault::Error, 0, "gxj11");
+    const Tally tally = receive(*receiver, intake, listing.chosen());
+    ASSERT_TRUE(files->struck());
+    EXPECT_EQ(tally.taken, 0);
+    EXPECT_EQ(tally.refused, 2);
+    EXPECT_TRUE(storedOf(*receiver, Family::School).empty()) << shown(storedOf(*receiver, Family::School));
+    EXPECT_THAT(reportOf(*receiver), ElementsAre(StartsWith("P1.zip->未接收：无法保存"),
+                                                 testing::AllOf(StartsWith("G2.zip->未接收"),
+                                                                HasSubstr("(370121002001)没有登记"))));
 }
 
 // A supervisor register's single-table bar takes the sender's own unit and those below it, and of its
