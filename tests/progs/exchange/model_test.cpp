@@ -983,6 +983,58 @@ TEST(ReceiptModel, APackageAfterAFailedCommitIsJudgedWithoutIt) {
                                                                 HasSubstr("(370121002001)没有登记"))));
 }
 
+// A receiver's inbox of one file out of `folder`.
+Tally receiveOnly(Desk& receiver, const QString& folder, const QString& name, const Intake& intake) {
+    const QString inbox = receiver->root().path("接收");
+    QDir(inbox).removeRecursively();
+    QDir().mkpath(inbox);
+    EXPECT_TRUE(QFile::copy(folder + '/' + name, inbox + '/' + name));
+    const Listing listing(*receiver, intake, inbox);
+    return receive(*receiver, intake, listing.chosen());
+}
+
+// The unconditional receive waives the withdrawals: a unit that its sender's later package withdrew comes
+// back from the older one, of which nothing newer is stored.
+TEST(ReceiptModel, TheUnconditionalReceiveWaivesTheWithdrawals) {
+    const QTemporaryDir folder;
+    send(township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
+         folder.path(), "P1", 1000);
+    send(township("370121002000", {{"370121002001", {{"gxj2", "11"}}}}), folder.path(), "P2", 2000);
+    Desk receiver(Level::County, "370100000000", "370121000000");
+    const Intake whole = Intake::whole(workStudy(), Family::School);
+    receiveOnly(receiver, folder.path(), "P1.zip", whole);
+    EXPECT_EQ(receiveOnly(receiver, folder.path(), "P2.zip", whole).withdrawn, Units{"370121002002"});
+    EXPECT_EQ(receiveOnly(receiver, folder.path(), "P1.zip", whole).taken, 0);
+    EXPECT_EQ(
+        receiveOnly(receiver, folder.path(), "P1.zip", Intake::unconditional(workStudy(), Family::School))
+            .units,
+        Units{"370121002002"});
+    EXPECT_EQ(shown(storedOf(*receiver, Family::School)),
+              shown(std::map<QString, Figures>{{"370121002001", {{"gxj2", "11"}}},
+                                               {"370121002002", {{"gxj2", "2"}}}}));
+}
+
+// Nor does it take a code that is not twelve digits, which another program may have written: the package is
+// refused, and nothing else of it happens.
+TEST(ReceiptModel, DISABLED_TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDigits) {
+    const QTemporaryDir folder;
+    send(township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
+         folder.path(), "P1", 1000);
+    send(township("370121002000", {{"370121002001", {{"gxj2", "3"}}}}), folder.path(), "P2", 2000);
+    Desk shorter(Level::Township, "370100000000", "370121000000");
+    shorter.append("gxj11", {{"xxdm", "37012100200"}, {"xxmc", "单位"}});
+    support::append(*shorter, "gxj2", wholeUnit("gxj2", "37012100200", "7"));
+    replaceTables(folder.filePath("P2.zip"), *shorter);
+
+    Desk receiver(Level::County, "370100000000", "370121000000");
+    receiveOnly(receiver, folder.path(), "P1.zip", Intake::whole(workStudy(), Family::School));
+    const std::map<QString, Figures> before = storedOf(*receiver, Family::School);
+    const Tally tally =
+        receiveOnly(receiver, folder.path(), "P2.zip", Intake::unconditional(workStudy(), Family::School));
+    EXPECT_EQ(tally.taken, 0) << testing::PrintToString(reportOf(*receiver));
+    EXPECT_EQ(shown(storedOf(*receiver, Family::School)), shown(before));
+}
+
 // A supervisor register's single-table bar takes the sender's own unit and those below it, and of its
 // superiors only those that we lack: the list counts, and the receipt brings, only what it takes.
 TEST(ReceiptModel, DISABLED_ASupervisorRegistersBarCountsOnlyWhatItTakes) {
