@@ -227,7 +227,7 @@ void testOutsideTable(const TableDef& definition, const store::Table& received, 
                       Completeness completeness) {
     if (const QStringList faults = outsideTableFaults(definition, received, shown, completeness);
         !faults.isEmpty()) {
-        throw Error(faults.join("；"));
+        throw Error(faults.front());
     }
 }
 

@@ -41,7 +41,7 @@ QString fieldShown(const TableDef& table, const QString& field);
 // rowSetFaults().
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
                                Completeness completeness = Completeness::Whole);
-// The same, as one Error that names every fault.
+// The first of them as an Error, for a reader that says what a file cannot be used for in a line of its own.
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
                       Completeness completeness = Completeness::Whole);
 

@@ -793,5 +793,25 @@ TEST_F(ExchangeTest, TheWayBackThatTheLineNamesIsOpenOnTheCountyTables) {
                 HasSubstr("工综11基表 中，单位代码“3701020A1000”不是12位数字"));
 }
 
+// A school that the ticked correction before it withdraws is not counted as replaced by the school's own
+// package, in the list or in the question.
+TEST_F(ExchangeTest, TheListAndTheQuestionCountNoUnitThatATickedPackageBeforeWithdraws) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
+    sendSchools(driver, "5", {"370102001001", "370102001002"}, drive.path());
+    receiveFromDriveA(driver, bar, 1);
+    const QString inbox = driver.folder() + "/接收";
+    sendSchools(driver, "5", {"370102001001"}, inbox);
+    sendSchools(driver, "6", {"370102001002"}, inbox);
+    const Screen list = driver.menu(bar);
+    ASSERT_EQ(list.rows.size(), 2);
+    EXPECT_EQ(list.headers.value(6), "将替换的单位数");
+    EXPECT_EQ((QStringList{list.rows[0].value(6), list.rows[1].value(6)}), (QStringList{"1", "0"}));
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(),
+                AllOf(HasSubstr("替换已有的 1 个单位"), HasSubstr("将删除以前报过、这次没有报的 1 个单位")));
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("已全部接收"));
+}
+
 }  // namespace
 }  // namespace morvel

@@ -51,7 +51,7 @@ void requireCodesOfItsKind(const TableDef& table, const Units& units) {
             throw Error(QString("%1 中，%2“%3”不是12位数字")
                             .arg(table.label(), table.headerOf(table.codeField()), survey::readable(unit)));
         }
-        if (survey::isAreaCode(unit) && survey::isSchoolCode(unit) != table.hasSchools()) {
+        if (survey::isSchoolCode(unit) != table.hasSchools()) {
             throw Error(QString("%1 中，%2“%3”的后三位%4全为零")
                             .arg(table.label(), table.headerOf(table.codeField()), unit,
                                  table.hasSchools() ? "不应" : "应"));
@@ -396,6 +396,8 @@ void Delivery::findWithdrawn(const Foresight& foresight, const Ledger& ledger,
             judgement_.kept.insert(unit);
         }
     }
+    // What a deletion by hand leaves of a unit under the sender, its record in the register, is no one's to
+    // withdraw.
     std::optional<std::vector<store::Table>> tables;
     for (const store::RecordView record : stored.withPrefix(branch.toStdString())) {
         const QString unit = record.text(unitRegister().codeField());
