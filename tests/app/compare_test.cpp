@@ -268,18 +268,13 @@ TEST_F(TwoYears, LastYearsFiguresThatAddUpBeyondWhatAFigureHoldsAreAnErrorOfThei
         SCOPED_TRACE(oneKindergarten);
         writeLastYear(oneKindergarten);
         const QStringList report = growthReport(driver);
-        // Every kindergarten's figure that is too wide is named.
-        EXPECT_THAT(report.at(1).toStdString(), testing::StartsWith(problem.toStdString()));
+        EXPECT_EQ(report.at(1), problem);
         EXPECT_TRUE(report.filter("班数").isEmpty()) << report.join('\n').toStdString();
         EXPECT_TRUE(report.filter("在园人数").isEmpty());
         EXPECT_EQ(report.filter("教职工数").size(), 1);
-        const QStringList first = linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"}));
-        for (const QString head : {"|合计|班数|15||||", "|合计|在园人数|200||||"}) {
-            EXPECT_EQ(std::ranges::count_if(
-                          first, [&](const QString& line) { return line.startsWith(head + problem); }),
-                      1)
-                << head.toStdString();
-        }
+        EXPECT_THAT(
+            linesOf(driver.menu({"数据校验", "与上年数据对照(格式一)"})),
+            IsSupersetOf<QString>({"|合计|班数|15||||" + problem, "|合计|在园人数|200||||" + problem}));
         driver.click("退出");
     }
 }

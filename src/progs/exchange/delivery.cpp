@@ -250,8 +250,9 @@ const Judgement& Delivery::judge(const Foresight& foresight) {
     const Ledger ledger = this->ledger(foresight);
     const std::map<QString, Origin> origins = ledger.within(manifest().area);
     leaveOutOlder(foresight, ledger, origins);
+    leaveOutOurSuperiors();
     checkArea();
-    if (isWhole()) {
+    if (speaksForBranch()) {
         findWithdrawn(foresight, ledger, origins);
     }
     requireUnits();
@@ -321,7 +322,7 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
     }
     // A later complete package of the same sender said what lies under it, units that it did not hold
     // included: an older one brings none of them, in whatever run it comes.
-    const QDateTime last = isWhole() ? ledger.lastComplete() : QDateTime();
+    const QDateTime last = speaksForBranch() ? ledger.lastComplete() : QDateTime();
     const bool superseded = isOlderThan(last);
     const QString branch = sendersBranch();
     std::optional<store::Table> stored;
@@ -427,7 +428,7 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
     }
     const QString& source = ledger.source();
     const QDateTime& made = manifest().made;
-    if (!isWhole()) {
+    if (!speaksForBranch()) {
         // The superiors that come with a supervisor register are not the package's news.
         for (const QString& unit : judgement_.units) {
             if (manifest().covers(codeInPackage(unit))) {
@@ -438,7 +439,7 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
         }
         return;
     }
-    if (!isOlderThan(ledger.lastComplete())) {
+    if (speaksForBranch() && !isOlderThan(ledger.lastComplete())) {
         change_.lastComplete = made;
     }
     const auto note = [&](const QString& unit, const Origin& before, const Origin& origin) {
@@ -462,6 +463,10 @@ void Delivery::noteChange(const Ledger& ledger, const std::map<QString, Origin>&
     }
     for (const QString& unit : notHeld_) {
         const Origin before = originIn(origins, unit);
+        // Of a unit that another sender brought it says nothing: it did not withdraw it.
+        if (before.source != source && before.withdrawer != source) {
+            continue;
+        }
         Origin origin = before;
         if (judgement_.withdrawn.contains(unit)) {
             origin = {.withdrawer = before.withdrawer, .withdrawn = before.withdrawn};
@@ -518,6 +523,28 @@ void Delivery::renameRecoded() {
 
 bool Delivery::isWhole() const {
     return !intake_.only && manifest().isComplete();
+}
+
+// Comprehensive tables taken as the sender's county tables speak for its own unit alone, not for the county
+// tables of the units under it.
+bool Delivery::speaksForBranch() const {
+    return isWhole() && manifest().family() == intake_.family;
+}
+
+// The copies of its sender's superiors that a supervisor register brings are not taken where we have them.
+void Delivery::leaveOutOurSuperiors() {
+    for (const Parcel& parcel : parcels_) {
+        if (parcel.target != &survey::supervisorRegister()) {
+            continue;
+        }
+        for (const QString& unit : parcel.units) {
+            if (keepsOurs(*parcel.target, unit) && std::ranges::none_of(parcels_, [&](const Parcel& other) {
+                    return &other != &parcel && other.units.contains(unit);
+                })) {
+                judgement_.units.erase(unit);
+            }
+        }
+    }
 }
 
 const TableDef& Delivery::unitRegister() const {

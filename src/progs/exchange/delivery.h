@@ -106,6 +106,8 @@ private:
     void read(const Route& route);
     void renameRecoded();
     bool isWhole() const;
+    bool speaksForBranch() const;
+    void leaveOutOurSuperiors();
     const survey::TableDef& unitRegister() const;
     Ledger ledger(const Foresight& foresight) const;
     // The leading digits of its sender's own unit and the units under it, for which alone a package speaks

@@ -687,7 +687,7 @@ std::string describe(const std::vector<std::string>& problems) {
     return text;
 }
 
-TEST(ReceiptModel, DISABLED_RandomHistoriesEndAsTheModelSays) {
+TEST(ReceiptModel, RandomHistoriesEndAsTheModelSays) {
     const QByteArray replay = qgetenv("MORVEL_MODEL_SEED");
     const QByteArray seconds = qgetenv("MORVEL_MODEL_SECONDS");
     if (!replay.isEmpty()) {
@@ -780,7 +780,7 @@ Sender county(const QString& code, const QString& figure) {
 
 // A township's later package withdraws the school that it dropped, though that school's own package, made
 // after it, holds newer data of the school that stays; one level up alike.
-TEST(ReceiptModel, DISABLED_AWithdrawalHappensWhateverTheUnitsItHoldsBring) {
+TEST(ReceiptModel, AWithdrawalHappensWhateverTheUnitsItHoldsBring) {
     const Fixed cases[] = {
         {Family::School,
          {{township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
@@ -805,7 +805,7 @@ TEST(ReceiptModel, DISABLED_AWithdrawalHappensWhateverTheUnitsItHoldsBring) {
 }
 
 // A correction of one table and a later single-table package of another: the newest data win table by table.
-TEST(ReceiptModel, DISABLED_TheNewestDataWinTableByTable) {
+TEST(ReceiptModel, TheNewestDataWinTableByTable) {
     const QString unit = "370121002001";
     const Fixed corrected{
         Family::School,
@@ -820,7 +820,7 @@ TEST(ReceiptModel, DISABLED_TheNewestDataWinTableByTable) {
 
 // A single-table package, or a single-table bar, is not held back by its sender's later complete package,
 // which spoke only for what it brings itself: a school's own data, kept by that package, are older.
-TEST(ReceiptModel, DISABLED_ASingleTableIsNotJudgedByItsSendersLaterCompletePackage) {
+TEST(ReceiptModel, ASingleTableIsNotJudgedByItsSendersLaterCompletePackage) {
     const QString unit = "370121002001";
     const Sender onlyUnit = township("370121002000", {{unit, {{"gxj2", "5"}}}});
     const Sender withUnit =
@@ -848,7 +848,7 @@ TEST(ReceiptModel, DISABLED_ASingleTableIsNotJudgedByItsSendersLaterCompletePack
 
 // Of two packages made in the same millisecond, the one whose sender's code is greater counts as the newer,
 // whatever the files are called and in whichever order and runs they come.
-TEST(ReceiptModel, DISABLED_PackagesMadeInTheSameMillisecondEndInOneRoot) {
+TEST(ReceiptModel, PackagesMadeInTheSameMillisecondEndInOneRoot) {
     const std::vector<std::vector<std::vector<QString>>> everyOrder{
         {{"A", "B"}}, {{"B", "A"}}, {{"A"}, {"B"}}, {{"B"}, {"A"}}};
     const Fixed cases[] = {
@@ -861,12 +861,16 @@ TEST(ReceiptModel, DISABLED_PackagesMadeInTheSameMillisecondEndInOneRoot) {
            {}}},
          everyOrder,
          {{"370121002001", {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
-        // Two townships that both hold a school.
+        // Two townships that both hold a school: the sender is the township of the first code, and the
+        // school's own township has the greater one.
         {Family::School,
-         {{township("370121002000", {{"370121001001", {{"gxj2", "7"}}}}), "A", 1000, {}},
-          {township("370121001000", {{"370121001001", {{"gxj2", "1"}}}}), "B", 1000, {}}},
+         {{township("370121001000", {{"370121001001", {{"gxj2", "3"}}}, {"370121002005", {{"gxj2", "7"}}}}),
+           "A",
+           1000,
+           {}},
+          {township("370121002000", {{"370121002005", {{"gxj2", "1"}}}}), "B", 1000, {}}},
          everyOrder,
-         {{"370121001001", {{"gxj2", "7"}}}}},
+         {{"370121001001", {{"gxj2", "3"}}}, {"370121002005", {{"gxj2", "1"}}}}},
     };
     for (const Fixed& each : cases) {
         const std::vector<std::string> problems = problemsOf(each);
@@ -876,7 +880,7 @@ TEST(ReceiptModel, DISABLED_PackagesMadeInTheSameMillisecondEndInOneRoot) {
 
 // After the root recodes a township's schools, the township's package with the old codes, made before it
 // learned of that, brings its newer rows under the new codes and no unit beside them.
-TEST(ReceiptModel, DISABLED_RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) {
+TEST(ReceiptModel, RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) {
     const QTemporaryDir folder;
     const Sender before =
         township("370121001000", {{"370121001001", {{"gxj2", "1"}}}, {"370121001002", {{"gxj2", "2"}}}});
@@ -905,7 +909,7 @@ TEST(ReceiptModel, DISABLED_RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) 
 
 // A deletion of all of a unit's tables by hand forgets it in the ledger, so that any package, the older one
 // of the same sender included, may bring it again; so does a deletion of its area.
-TEST(ReceiptModel, DISABLED_ADeletionByHandLetsAnyPackageBringTheUnitAgain) {
+TEST(ReceiptModel, ADeletionByHandLetsAnyPackageBringTheUnitAgain) {
     struct Case {
         Family family;
         Sender first;
@@ -1016,7 +1020,7 @@ TEST(ReceiptModel, TheUnconditionalReceiveWaivesTheWithdrawals) {
 
 // Nor does it take a code that is not twelve digits, which another program may have written: the package is
 // refused, and nothing else of it happens.
-TEST(ReceiptModel, DISABLED_TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDigits) {
+TEST(ReceiptModel, TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDigits) {
     const QTemporaryDir folder;
     send(township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
          folder.path(), "P1", 1000);
@@ -1037,7 +1041,7 @@ TEST(ReceiptModel, DISABLED_TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDi
 
 // A supervisor register's single-table bar takes the sender's own unit and those below it, and of its
 // superiors only those that we lack: the list counts, and the receipt brings, only what it takes.
-TEST(ReceiptModel, DISABLED_ASupervisorRegistersBarCountsOnlyWhatItTakes) {
+TEST(ReceiptModel, ASupervisorRegistersBarCountsOnlyWhatItTakes) {
     struct Case {
         std::vector<QString> ours;
         Codes units;

@@ -399,11 +399,20 @@ TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
     const QString township = townshipPackage(folder.path(), "T.zip", {{"370102001001", 1}});
     const QString school = schoolPackage(folder.path(), "S.zip", "370102001001", 2);
     remake(school, Package(township, folder.path()).manifest().made);
+    // And of two townships' packages that both hold a school, the one of the greater code.
+    const QString other = townshipPackage(folder.path(), "O.zip", {{"370102002001", 3}, {"370102001001", 7}});
+    remake(other, Package(township, folder.path()).manifest().made);
     for (const Runs& runs :
          {Runs{{township, school}}, Runs{{school}, {township}}, Runs{{township}, {school}}}) {
         Office county(Level::County);
         receiveRuns(county, runs);
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=2"));
+    }
+    for (const Runs& runs : {Runs{{township, other}}, Runs{{other}, {township}}, Runs{{township}, {other}}}) {
+        Office county(Level::County);
+        receiveRuns(county, runs);
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=7", "370102002001=3"))
+            << testing::PrintToString(reportOf(*county));
     }
 }
 
@@ -1917,6 +1926,43 @@ TEST(Receiving, AReceiptThatALaterCommitWroteIsNotSaidToWait) {
     EXPECT_NO_THROW(session->messages().save());
     session.reset();
     EXPECT_EQ(survey::Session(folder.path(), files).completedAtStart(), "");
+}
+
+// A district's sums, taken as its county tables, speak for the district's own unit alone: they withdraw none
+// of the counties that its county tables brought, and hold none of them back, in either order or run.
+TEST(Receiving, ComprehensiveTablesTakenAsCountyTablesWithdrawNothing) {
+    const QTemporaryDir folder;
+    Office district(Level::District);
+    district.append("gfj11", {{"distcode", "370102000000"}, {"distname", "县"}});
+    support::append(*district, "gfj2", wholeUnit("gfj2", "370102000000", "4"));
+    const auto sent = [&](Family family, const QString& name) {
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(QFile::rename(Sending::whole(*district, workStudy(), family).write(folder.path()), path));
+        return path;
+    };
+    const QString counties = sent(Family::County, "counties.zip");
+    district.append("gfz11", {{"distcode", "370100000000"}, {"distname", "市"}});
+    support::append(*district, "gfz2", wholeUnit("gfz2", "370100000000", "9"));
+    const QString sums = sent(Family::Comprehensive, "sums.zip");
+    const QString again = sent(Family::County, "again.zip");
+    const Intake intake = Intake::whole(workStudy(), Family::County);
+    for (const Runs& runs : {Runs{{counties, sums}}, Runs{{counties}, {sums}}, Runs{{sums}, {counties}},
+                             Runs{{counties, sums, again}}, Runs{{sums}, {again}, {counties}}}) {
+        Office province(Level::Province);
+        for (const std::vector<QString>& run : runs) {
+            for (const QString& package : run) {
+                handOver(province, package);
+            }
+            const std::vector<Offer> offers = listOffers(*province, intake, province.inbox());
+            for (const Offer& offer : offers) {
+                EXPECT_TRUE(offer.judgement.withdrawn.empty()) << offer.name().toStdString();
+            }
+            receive(*province, intake, offers);
+            emptyInbox(province);
+        }
+        EXPECT_THAT(figures(*province, "gfj2"), ElementsAre("370100000000=9", "370102000000=4"))
+            << testing::PrintToString(reportOf(*province));
+    }
 }
 
 }  // namespace
