@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace morvel::exchange::model {
+namespace {
+
+// The unit's record in the register, as a table of its own.
+constexpr char kRegister[] = "register";
+
+}  // namespace
 
 bool ModelRoot::newerThan(const Unit& unit, const Stamp& stamp) const {
     return std::ranges::any_of(
@@ -22,7 +28,9 @@ ModelJudgement ModelRoot::judge(const ModelPackage& package, ModelBar bar, const
         }
         tables = {single};
     } else if (package.complete) {
+        // The register is one of the unit's tables, whose rows are newer or older as any other's.
         tables = tables_;
+        tables.push_back(kRegister);
     } else {
         tables = {package.table};
     }

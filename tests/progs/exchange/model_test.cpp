@@ -713,11 +713,18 @@ TEST(ReceiptModel, RandomHistoriesEndAsTheModelSays) {
         EXPECT_EQ(failed, 0);
         return;
     }
-    for (quint64 seed = 1; seed <= 20; ++seed) {
-        const std::vector<std::string> problems = problemsOf(seed);
-        EXPECT_TRUE(problems.empty()) << "MORVEL_MODEL_SEED=" << seed << ":\n" << describe(problems);
-    }
+    GTEST_SKIP() << "MORVEL_MODEL_SECONDS or MORVEL_MODEL_SEED says what to run; the fixed seeds run below";
 }
+
+// The fixed seeds, each a test of its own, so that they run side by side.
+class FixedHistory : public testing::TestWithParam<quint64> {};
+
+TEST_P(FixedHistory, EndsAsTheModelSays) {
+    const std::vector<std::string> problems = problemsOf(GetParam());
+    EXPECT_TRUE(problems.empty()) << "MORVEL_MODEL_SEED=" << GetParam() << ":\n" << describe(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedHistory, testing::Range<quint64>(1, 21));
 
 // The fixed cases: a history made by hand, received in the arrangements given, each of which ends in `root`.
 struct Fixed {
