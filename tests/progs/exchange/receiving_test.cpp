@@ -522,6 +522,7 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
         std::string own;
         std::vector<std::string> figures;
         std::vector<std::string> entries;
+        QString county = {};  // when the county's last complete package was made, where it sent one
     };
     const Case cases[] = {
         {made(second),
@@ -554,6 +555,14 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
          "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
          {"370102001001=1"},
          {}},
+        // Two senders above it sent since: which of them withdrew it cannot be told.
+        {made(third),
+         false,
+         "P1.zip->未接收：",
+         "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
+         {"370102001001=11"},
+         {},
+         made(third)},
     };
     for (const Case& each : cases) {
         Office county(Level::County);
@@ -562,9 +571,13 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
             county.addSchool("370102001003", 3);
         }
         const QString path = survey::sharedPath("senders");
-        writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005", each.last},
-                                    {"gxj11370102001003", "", made(second)},
-                                    {"=3701020010002005", "3701020010002005", each.last}});
+        std::vector<EarlierRecord> records{{"gxj11370102001001", "3701020010002005", each.last},
+                                           {"gxj11370102001003", "", made(second)},
+                                           {"=3701020010002005", "3701020010002005", each.last}};
+        if (!each.county.isEmpty()) {
+            records.push_back({"=3701020000002005", "3701020000002005", each.county});
+        }
+        writeEarlierLedger(county, records);
         handOver(county, first);
         EXPECT_THAT(county.receiveAll().front(), StartsWith(each.first));
         QFile::remove(county.inbox() + "/P1.zip");
