@@ -254,6 +254,54 @@ TEST(Boxes, ShowTheWholeOfTheirText) {
     }
 }
 
+// Counts the changes of size of one widget.
+class Resizes : public QObject {
+public:
+    explicit Resizes(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        count += event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
+
+// A box takes its size before it shows, so that no change of size reaches the window manager while that
+// frames it, whatever its layout asks later; it stands over the middle of its window, and goes with that
+// window when the window manager moves or resizes it.
+TEST(Boxes, KeepTheirSizeOnceShownAndStandOverTheMiddleOfTheirWindow) {
+    Driver driver;
+    QWidget& window = *driver.top().window();
+    const QRect whole = window.geometry();
+    const auto middle = [](const QWidget& widget) {
+        const QPoint point = widget.frameGeometry().center();
+        return std::pair(point.x(), point.y());
+    };
+    // On one line, and on lines narrower than a box folds its text by itself.
+    const QString name = "county-backup-2004.dbf";
+    for (const QString& text :
+         {QString("请选择基表类型！"),
+          "无法查看 " + name + "：" + name + " 已损坏或不是数据表（没有表头），请换用完好的文件。"}) {
+        SCOPED_TRACE(text.toStdString());
+        within(driver, [&](forms::Desk& desk) { desk.inform(text); });
+        QWidget& box = driver.top();
+        ASSERT_NE(&box, &window);
+        const Resizes resizes(box);
+        QCoreApplication::postEvent(&box, new QEvent(QEvent::LayoutRequest));
+        driver.state();
+        EXPECT_EQ(resizes.count, 0);
+        EXPECT_EQ(middle(box), middle(window));
+        for (const QRect& place : {QRect(0, 0, 900, 600), QRect(120, 80, 700, 500)}) {
+            window.setGeometry(place);
+            driver.state();
+            EXPECT_EQ(middle(box), middle(window)) << place.x();
+        }
+        window.setGeometry(whole);
+        driver.click("确定");
+    }
+}
+
 TEST(Help, F1OpensTheManualThroughTheDesktopEvenOverABox) {
     support::FakePrograms desktop;
     desktop.addRecorder("xdg-open");
