@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include "forms/look.h"
 #include "shell/untitled.h"
@@ -16,11 +17,35 @@ namespace {
 constexpr int kWidestLine = 620;
 // What lies beside the text in a box, frame included: the picture and the margins.
 constexpr int kBesideText = 100;
+constexpr char16_t kZeroWidthSpace = 0x200b;
 
-// A window with its frame where the window manager has told of that; else the window alone.
+// Where a word is wider than any line of a box can be, the word folds there alone, at the last letter that
+// fits: a break that takes no room goes between its letters. Other words keep their breaks.
+QString breakWiderWords(const QString& text, const QFontMetrics& metrics, int widest) {
+    QString broken;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0, end = words.toNextBoundary(); end != -1;
+         start = end, end = words.toNextBoundary()) {
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word.trimmed()) <= widest) {
+            broken += word;
+            continue;
+        }
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
+        for (qsizetype from = 0, to = letters.toNextBoundary(); to != -1;
+             from = to, to = letters.toNextBoundary()) {
+            if (from > 0 && !word.at(from).isSpace()) {
+                broken += QChar(kZeroWidthSpace);
+            }
+            broken += word.mid(from, to - from);
+        }
+    }
+    return broken;
+}
+
+// A window with its frame.
 QRect framed(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    return frame.contains(window.geometry()) ? frame : window.geometry();
+    return window.geometry().marginsAdded(frameAround(window));
 }
 
 // Left to itself a box is narrow, and often puts a last letter on a line of its own. This gives the longest
@@ -32,6 +57,9 @@ bool widen(QLabel& text, const QScreen& screen) {
     const QMargins padding = text.contentsMargins();
     const int widest = std::min(kWidestLine, screen.availableGeometry().width() - kBesideText -
                                                  padding.left() - padding.right() - metrics.height());
+    if (const QString broken = breakWiderWords(text.text(), metrics, widest); broken != text.text()) {
+        text.setText(broken);
+    }
     const int longest = metrics.size(0, text.text()).width();
     const int lines = longest / widest + 1;
     const int longestWord = metrics.boundingRect(QRect(0, 0, 1, 0), Qt::TextWordWrap, text.text()).width();

@@ -235,7 +235,8 @@ TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {
 }
 
 // However long its text, a box shows all of it on the screen: on one line where that fits, else on lines
-// of nearly equal length. A word cannot be folded, and a paragraph begins a line.
+// of nearly equal length. A word is not folded unless it is wider than the box, and a paragraph begins a
+// line.
 TEST(Boxes, ShowTheWholeOfTheirText) {
     Driver driver;
     const QString name = "二〇〇四年县级幼儿园上报文件备份甲.dbf";
@@ -245,7 +246,8 @@ TEST(Boxes, ShowTheWholeOfTheirText) {
           "无法查看 " + name + "：" + name + " 已损坏或不是数据表（没有表头），请换用完好的文件。",
           "数值 99999999999800 超出了 " + path + " 中字段 x4 的宽度（15 位），请检查数据。",
           "已将 " + path + " 写入 " + path + " 与 " + path + "，请检查数据。\n" + name,
-          QString("已生成 %1 个表：%2。").arg(40).arg(QStringList(40, "幼综211").join("、"))}) {
+          QString("已生成 %1 个表：%2。").arg(40).arg(QStringList(40, "幼综211").join("、")),
+          "无法查看 " + QString(84, 'a') + ".dbf"}) {
         SCOPED_TRACE(text.toStdString());
         const Screen screen = within(driver, [&](forms::Desk& desk) { desk.inform(text); });
         EXPECT_EQ(screen.box, text);

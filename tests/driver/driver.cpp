@@ -153,12 +153,15 @@ Screen Driver::state() {
 }
 
 // A box or dialog is seen once the window manager has framed, placed and shown it; until then, the window
-// system tells of a place and frame that the manager is still working out.
+// system tells of a place and frame that the manager is still working out. Keys go where the manager has
+// handed the keyboard, which it does a moment after a window shows or closes.
 void Driver::awaitFraming() {
     const QDeadlineTimer deadline(kFramingMs);
     const auto unframed = [] {
         const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->isVisible() && modal->windowHandle() && !modal->windowHandle()->isExposed();
+        return (modal && modal->isVisible() && modal->windowHandle() &&
+                !modal->windowHandle()->isExposed()) ||
+               !QApplication::activeWindow();
     };
     while (!ended() && unframed() && !deadline.hasExpired()) {
         QTest::qSleep(kPollMs);

@@ -31,8 +31,10 @@ VISITS = [
     ("preview", ["预览打印报表", "基表打印", "职基611 办学条件（1-1）"], [], "pzxj611", [["click", "退出"]]),
     ("report", ["数据校验", "全部数据校验"], [["click", "确定"]], "xxerr1", [["click", "退出"]]),
 ]
-# Files in the receiving folder that cannot be viewed, whose boxes need one line, two and several.
-UNREADABLE = ["备份.dbf", "county-backup-2004.dbf", "二〇〇四年县级职业初中上报文件备份.dbf", "上年" * 30 + ".dbf"]
+# Files in the receiving folder that cannot be viewed, whose boxes need one line, two and several, and one whose
+# name has no break and is wider than a box.
+UNREADABLE = ["备份.dbf", "county-backup-2004.dbf", "二〇〇四年县级职业初中上报文件备份.dbf", "上年" * 30 + ".dbf",
+              "a" * 84 + ".dbf"]
 
 
 def place(window):
