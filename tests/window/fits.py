@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The program fits the screen at every scale: from the start form through the level form and the menus to the school
 register editor, the widest entry forms, the receiving form, the print preview and the report viewer, each button can
-be read and reached, and a message box shows the whole of its text, in a real window on the screen that xvfb-run
-gives. A pad that the menu bar has no room for is
+be read and reached, and a message box shows the whole of its text over the middle of its window, in a real window on
+the screen that xvfb-run gives. A pad that the menu bar has no room for is
 reached through its "››", as a clerk would.
 
 usage: xvfb-run -a -s "-screen 0 WIDTHxHEIGHTx24" fits.py BUILD-FOLDER PICTURE-FOLDER
