@@ -14,7 +14,7 @@ import sys
 import tempfile
 from pathlib import Path
 
-from typical_road import until, xdotool
+from typical_road import title, until, windows, xdotool
 
 SCALES = ["1", "1.25", "1.5", "2"]
 KIND = "职业初中"
@@ -116,7 +116,18 @@ class Drive:
         self.process.wait()
 
 
+def take_keyboard(drive):
+    """A window manager that is still starting up maps a window without giving it the keyboard: the user clicks
+    on it."""
+    drive.send(["state"])
+    until("the start form", lambda: "全国Morvel系统" in windows())
+    if title() != "全国Morvel系统":
+        xdotool("search", "--name", "^全国Morvel系统$", "windowactivate", "--sync")
+    until("the start form to have the keyboard", lambda: title() == "全国Morvel系统")
+
+
 def walk(drive):
+    take_keyboard(drive)
     drive.look("start", "morvelhq")
     if not drive.steps("start", [["click", KIND]]):
         return
