@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 
 #include "forms/look.h"
 #include "shell/untitled.h"
@@ -15,6 +17,36 @@ namespace {
 constexpr int kWidestLine = 620;
 // What lies beside the text in a box, frame included: the picture and the margins.
 constexpr int kBesideText = 100;
+constexpr char16_t kZeroWidthSpace = 0x200b;
+
+// Where a word is wider than any line of a box can be, the word folds there alone, at the last letter that
+// fits: a break that takes no room goes between its letters. Other words keep their breaks.
+QString breakWiderWords(const QString& text, const QFontMetrics& metrics, int widest) {
+    QString broken;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0, end = words.toNextBoundary(); end != -1;
+         start = end, end = words.toNextBoundary()) {
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word.trimmed()) <= widest) {
+            broken += word;
+            continue;
+        }
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word);
+        for (qsizetype from = 0, to = letters.toNextBoundary(); to != -1;
+             from = to, to = letters.toNextBoundary()) {
+            if (from > 0 && !word.at(from).isSpace()) {
+                broken += QChar(kZeroWidthSpace);
+            }
+            broken += word.mid(from, to - from);
+        }
+    }
+    return broken;
+}
+
+// A window with its frame.
+QRect framed(const QWidget& window) {
+    return window.geometry().marginsAdded(frameAround(window));
+}
 
 // Left to itself a box is narrow, and often puts a last letter on a line of its own. This gives the longest
 // paragraph one line if it can, or else lines of nearly equal length, none narrower than its longest word,
@@ -25,6 +57,9 @@ bool widen(QLabel& text, const QScreen& screen) {
     const QMargins padding = text.contentsMargins();
     const int widest = std::min(kWidestLine, screen.availableGeometry().width() - kBesideText -
                                                  padding.left() - padding.right() - metrics.height());
+    if (const QString broken = breakWiderWords(text.text(), metrics, widest); broken != text.text()) {
+        text.setText(broken);
+    }
     const int longest = metrics.size(0, text.text()).width();
     const int lines = longest / widest + 1;
     const int longestWord = metrics.boundingRect(QRect(0, 0, 1, 0), Qt::TextWordWrap, text.text()).width();
@@ -36,6 +71,11 @@ bool widen(QLabel& text, const QScreen& screen) {
 // A message box keeps its text to one line where the box is narrower than a width of its own, however
 // little room that line is given, and so cuts a text that it is to show on two lines. This one folds such
 // a text at the width that it was given, and takes the height of its lines.
+//
+// The box takes its size before it shows and keeps it: a change of size once it is on the screen goes to the
+// window manager with the place that the box then believes it has, and while the manager is still framing
+// the box that is the corner of the screen. Once the box is on the screen, and whenever the window manager
+// moves or resizes its window, the box stands over the middle of that window.
 class FoldingBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -43,8 +83,12 @@ public:
     void setFolds(QLabel* text) { folded_ = text; }
 
 protected:
-    // The box works out its size anew when shown and on each change to its layout.
     bool event(QEvent* event) override {
+        // The box works out its size anew on each change to its layout, as though its text took one line,
+        // and a folded text then took its lines again: twice a new size, with the box on the screen.
+        if (event->type() == QEvent::LayoutRequest && folded_ && folded_->wordWrap()) {
+            return QDialog::event(event);  // NOLINT(bugprone-parent-virtual-call)
+        }
         const bool handled = QMessageBox::event(event);
         if (event->type() == QEvent::LayoutRequest) {
             fold();
@@ -55,6 +99,27 @@ protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         fold();
+        if (QWidget* parent = parentWidget(); parent && !followed_) {
+            followed_ = parent->window();
+            followed_->installEventFilter(this);
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        // The first picture comes once the window manager has framed and placed the box.
+        if (!placed_) {
+            placed_ = true;
+            place();
+        }
+        QMessageBox::paintEvent(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == followed_ && isVisible() &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            place();
+        }
+        return QMessageBox::eventFilter(watched, event);
     }
 
 private:
@@ -69,7 +134,27 @@ private:
         QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
 
+    // Puts the box, frame and all, over the middle of its window's frame, inside the screen's free area.
+    void place() {
+        if (!followed_) {
+            return;
+        }
+        const QRect frame = framed(*this);
+        const QRect area = screen()->availableGeometry();
+        QRect wanted = frame;
+        wanted.moveCenter(framed(*followed_).center());
+        wanted.moveRight(std::min(wanted.right(), area.right()));
+        wanted.moveBottom(std::min(wanted.bottom(), area.bottom()));
+        wanted.moveLeft(std::max(wanted.left(), area.left()));
+        wanted.moveTop(std::max(wanted.top(), area.top()));
+        if (const QPoint shift = wanted.topLeft() - frame.topLeft(); !shift.isNull()) {
+            setGeometry(geometry().translated(shift));
+        }
+    }
+
     QLabel* folded_ = nullptr;
+    QPointer<QWidget> followed_;
+    bool placed_ = false;
 };
 
 }  // namespace

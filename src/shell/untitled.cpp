@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,35 @@ void showNoTitle(QWidget& window) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, XCB_ATOM_STRING, 8, 0, "");
     }
     xcb_flush(connection);
+}
+
+QMargins frameAround(const QWidget& window) {
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins known = outer.contains(inner)
+                               ? QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                          outer.right() - inner.right(), outer.bottom() - inner.bottom())
+                               : QMargins();
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window.windowHandle()) {
+        return known;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, false, static_cast<xcb_window_t>(window.winId()),
+                         atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    QMargins told = known;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 16) {
+        const auto* sides = static_cast<const quint32*>(xcb_get_property_value(reply));
+        // Left, right, top, bottom, in pixels of the screen.
+        const qreal ratio = window.devicePixelRatioF();
+        const auto side = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
+        told = QMargins(side(sides[0]), side(sides[2]), side(sides[1]), side(sides[3]));
+    }
+    std::free(reply);
+    return told;
 }
 
 }  // namespace morvel::shell

@@ -371,6 +371,34 @@ TEST_F(EntryForms, RowNamesStayInViewUnderTheirOwnHeader) {
     EXPECT_EQ(header->model()->headerData(section, Qt::Horizontal).toString(), QString("编号名称"));
 }
 
+// On a screen of 3840×2160 the names of the rows take no more room than on 1366×768: the width that the
+// figures leave stays at the right of the table, rather than parting each row's name from its figures.
+TEST_F(EntryForms, TheRowNamesTakeNoSpareWidthOnAWideScreen) {
+    QWidget& window = *driver.top().window();
+    const QRect usual = window.geometry();
+    for (const QString code : {"zxj611", "zxj43", "pxj2"}) {
+        std::vector<int> names;
+        for (const QSize size : {QSize(1366, 768), QSize(3840, 2160)}) {
+            window.showNormal();
+            window.resize(size);
+            enter(code);
+            const auto* grid = driver.top().findChild<const forms::FrozenGrid*>();
+            ASSERT_NE(grid, nullptr);
+            names.push_back(grid->columnWidth(0));
+            const int last = grid->model()->columnCount() - 1;
+            if (size.width() > usual.width()) {
+                EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last),
+                          grid->viewport()->width())
+                    << code.toStdString();
+            }
+            driver.key("F9");
+        }
+        EXPECT_EQ(names.front(), names.back()) << code.toStdString();
+    }
+    window.setGeometry(usual);
+    window.showMaximized();
+}
+
 // Scrolled by keys, the grid never shows a part of a column beside the pane of row names and codes.
 TEST_F(EntryForms, AColumnInViewBeginsWhereTheRowCodesEnd) {
     ASSERT_TRUE(hasFont("Noto Sans CJK SC"));

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtEndian>
 #include <optional>
@@ -501,6 +502,38 @@ TEST_F(ExchangeTest, AReceivingRowKeepsItsCellsAtItsTopHoweverLongItsNote) {
     for (int column = 0; column < note; ++column) {
         EXPECT_NEAR(inkTop(column), first, grid.fontMetrics().height() / 2) << column;
     }
+}
+
+// On a small screen a row whose note is taller than the list scrolls through to the note's last line, as the
+// list scrolls by its pixels rather than by whole rows.
+TEST_F(ExchangeTest, ARowTallerThanTheListScrollsToTheEndOfItsNote) {
+    Driver driver;
+    enter(driver, "370102000000", "县级", "学校基表");
+    sendSchools(driver, "5", townshipSchools(40), driver.folder() + "/接收", "120");
+    QWidget& window = *driver.top().window();
+    window.showNormal();
+    window.resize(1024, 768);
+    driver.menu({"数据管理", "学校基表数据接收", "学校基表单表数据接收", "工基2 班数、学生数及教职工数"});
+    auto& grid = *driver.top().findChild<QTableWidget*>();
+    driver.idle();
+    const QModelIndex note = grid.model()->index(0, grid.columnCount() - 1);
+    ASSERT_THAT(note.data().toString().toStdString(),
+                AllOf(HasSubstr("370102001040"), HasSubstr("没有登记，请先接收或登记代码")));
+    ASSERT_GT(grid.rowHeight(0), grid.viewport()->height());
+    // No unit's name is wider than the column, which would cut it at the column's edge.
+    const int longestWord =
+        grid.fontMetrics().boundingRect(QRect(0, 0, 1, 0), Qt::TextWordWrap, note.data().toString()).width();
+    EXPECT_LE(longestWord + 10, grid.columnWidth(note.column()));
+    // As the user drags the bars to their ends.
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+    driver.idle();
+    EXPECT_LT(grid.visualRect(note).bottom(), grid.viewport()->height());
+    EXPECT_LT(grid.visualRect(note).right(), grid.viewport()->width());
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum() / 2);
+    driver.idle();
+    EXPECT_LT(grid.visualRect(note).top(), 0);
+    EXPECT_GT(grid.visualRect(note).bottom(), grid.viewport()->height());
 }
 
 // Where every file of the folder is refused, the box says so, and not that the folder has none.

@@ -235,7 +235,8 @@ TEST(Errhand, NamesTheFileAndGivesBackAWorkingMenuOrStartForm) {
 }
 
 // However long its text, a box shows all of it on the screen: on one line where that fits, else on lines
-// of nearly equal length. A word cannot be folded, and a paragraph begins a line.
+// of nearly equal length. A word is not folded unless it is wider than the box, and a paragraph begins a
+// line.
 TEST(Boxes, ShowTheWholeOfTheirText) {
     Driver driver;
     const QString name = "二〇〇四年县级幼儿园上报文件备份甲.dbf";
@@ -245,11 +246,60 @@ TEST(Boxes, ShowTheWholeOfTheirText) {
           "无法查看 " + name + "：" + name + " 已损坏或不是数据表（没有表头），请换用完好的文件。",
           "数值 99999999999800 超出了 " + path + " 中字段 x4 的宽度（15 位），请检查数据。",
           "已将 " + path + " 写入 " + path + " 与 " + path + "，请检查数据。\n" + name,
-          QString("已生成 %1 个表：%2。").arg(40).arg(QStringList(40, "幼综211").join("、"))}) {
+          QString("已生成 %1 个表：%2。").arg(40).arg(QStringList(40, "幼综211").join("、")),
+          "无法查看 " + QString(84, 'a') + ".dbf"}) {
         SCOPED_TRACE(text.toStdString());
         const Screen screen = within(driver, [&](forms::Desk& desk) { desk.inform(text); });
         EXPECT_EQ(screen.box, text);
         EXPECT_THAT(screen.cut, testing::IsEmpty());
+        driver.click("确定");
+    }
+}
+
+// Counts the changes of size of one widget.
+class Resizes : public QObject {
+public:
+    explicit Resizes(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        count += event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
+
+// A box takes its size before it shows, so that no change of size reaches the window manager while that
+// frames it, whatever its layout asks later; it stands over the middle of its window, and goes with that
+// window when the window manager moves or resizes it.
+TEST(Boxes, KeepTheirSizeOnceShownAndStandOverTheMiddleOfTheirWindow) {
+    Driver driver;
+    QWidget& window = *driver.top().window();
+    const QRect whole = window.geometry();
+    const auto middle = [](const QWidget& widget) {
+        const QPoint point = widget.frameGeometry().center();
+        return std::pair(point.x(), point.y());
+    };
+    // On one line, and on lines narrower than a box folds its text by itself.
+    const QString name = "county-backup-2004.dbf";
+    for (const QString& text :
+         {QString("请选择基表类型！"),
+          "无法查看 " + name + "：" + name + " 已损坏或不是数据表（没有表头），请换用完好的文件。"}) {
+        SCOPED_TRACE(text.toStdString());
+        within(driver, [&](forms::Desk& desk) { desk.inform(text); });
+        QWidget& box = driver.top();
+        ASSERT_NE(&box, &window);
+        const Resizes resizes(box);
+        QCoreApplication::postEvent(&box, new QEvent(QEvent::LayoutRequest));
+        driver.state();
+        EXPECT_EQ(resizes.count, 0);
+        EXPECT_EQ(middle(box), middle(window));
+        for (const QRect& place : {QRect(0, 0, 900, 600), QRect(120, 80, 700, 500)}) {
+            window.setGeometry(place);
+            driver.state();
+            EXPECT_EQ(middle(box), middle(window)) << place.x();
+        }
+        window.setGeometry(whole);
         driver.click("确定");
     }
 }

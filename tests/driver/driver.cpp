@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 
 #include "driver/finder.h"
@@ -34,8 +35,10 @@ namespace {
 // More forms and boxes than can lie on top of each other, even if closing one opens the next.
 constexpr int kMostLayers = 50;
 constexpr int kPollMs = 10;
-// How long a window manager may take to place the main window once it shows.
+// How long a window manager may take to place the main window once it shows, or to frame and show a box on a
+// busy machine.
 constexpr int kPlacingMs = 3000;
+constexpr int kFramingMs = 20000;
 
 QWindow* windowWithKeyboard(QWidget& main) {
     QWidget* modal = QApplication::activeModalWidget();
@@ -145,7 +148,25 @@ void Driver::idle() {
 
 Screen Driver::state() {
     idle();
+    awaitFraming();
     return readScreen(program_->window());
+}
+
+// A box or dialog is seen once the window manager has framed, placed and shown it; until then, the window
+// system tells of a place and frame that the manager is still working out. Keys go where the manager has
+// handed the keyboard, which it does a moment after a window shows or closes.
+void Driver::awaitFraming() {
+    const QDeadlineTimer deadline(kFramingMs);
+    const auto unframed = [] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return (modal && modal->isVisible() && modal->windowHandle() &&
+                !modal->windowHandle()->isExposed()) ||
+               !QApplication::activeWindow();
+    };
+    while (!ended() && unframed() && !deadline.hasExpired()) {
+        QTest::qSleep(kPollMs);
+        idle();
+    }
 }
 
 Screen Driver::click(const QString& text) {

@@ -98,6 +98,7 @@ public:
 
 private:
     void awaitPlacement();
+    void awaitFraming();
     void requireBarArguments(const QString& program, const forms::Args& args);
     // Scrolls each scroll area that the widget lies in, as the user would, until the point is in view.
     void bringIntoSight(QWidget& widget, const QPoint& point);

@@ -110,9 +110,10 @@ Screen readScreen(shell::MainWindow& window) {
     Screen screen{
         .title = window.windowTitle(), .busy = window.session().busy(), .note = window.stage().note()};
     if (const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        screen.box = box->text();
+        // A box may fold a long word at breaks that take no room, which the user does not see.
+        screen.box = QString(box->text()).remove(QChar(0x200b));
         if (!showsAllOf(*box)) {
-            screen.cut.append(box->text());
+            screen.cut.append(*screen.box);
         }
     }
     if (const forms::Form* form = window.stage().top()) {

@@ -349,7 +349,8 @@ std::vector<int> FrozenGrid::leastWidths(int headerLines, const std::vector<int>
 
 // Headers wrap only if the table is too wide without that: after their numbers, and between the words of
 // their names too, in as few lines as make the table fit; a table that will not fit anyway keeps the lower
-// header and the rows in view. What is left over goes to the narrowest columns.
+// header and the rows in view. What is left over goes to the narrowest columns of figures, up to a roomy
+// width.
 void FrozenGrid::fitColumns() {
     std::vector<int> texts;
     for (int column = 0; column < model()->columnCount(); ++column) {
@@ -362,10 +363,16 @@ void FrozenGrid::fitColumns() {
             widths = std::move(narrower);
         }
     }
+    // Once every column of figures is roomy, what is left stays at the right of the table: given to the row
+    // names, it would stand their figures far off from them.
     int spare = viewport()->width() - sum(widths);
-    for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0; --spare) {
+    for (const auto figures = std::span(widths).subspan(kLabelColumns); spare > 0 && !figures.empty();
+         --spare) {
         int& narrowest = *std::ranges::min_element(figures);
-        ++(narrowest < kRoomyColumnWidth ? narrowest : widths.front());
+        if (narrowest >= kRoomyColumnWidth) {
+            break;
+        }
+        ++narrowest;
     }
     for (int column = 0; column < model()->columnCount(); ++column) {
         setColumnWidth(column, widths[column]);

@@ -56,10 +56,18 @@ ListGrid::ListGrid(const QStringList& headers) : QTableWidget(0, static_cast<int
     setItemDelegate(new ListCell(this));
     setHorizontalHeaderLabels(headers);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(columnCount() - 1, QHeaderView::Fixed);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column + 1 < columnCount()) {
+            fitLastColumn();
+        }
+    });
     // A long note in the last column goes on in further lines of its row rather than ending in "…".
     setWordWrap(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Such a row may be taller than the list: the list scrolls by pixels, so that the row's end can be
+    // reached.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 void ListGrid::addRow(const QStringList& cells, Look look) {
@@ -81,6 +89,36 @@ void ListGrid::addRow(const QStringList& cells, Look look) {
     }
     if (row == 0) {
         setCurrentCell(0, 0);
+    }
+    fitLastColumn();
+}
+
+void ListGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fitLastColumn();
+}
+
+// The last column, which holds the notes, takes the width that the others leave; but never so little that a
+// word of a note is cut at its edge, nor less than a quarter of the list, so that a long note does not make
+// its row taller than the list by many times. The list then scrolls across to it.
+void ListGrid::fitLastColumn() {
+    const int last = columnCount() - 1;
+    int others = 0;
+    for (int column = 0; column < last; ++column) {
+        others += columnWidth(column);
+    }
+    int longestWord = fontMetrics().horizontalAdvance(horizontalHeaderItem(last)->text());
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = item(row, last)) {
+            longestWord = std::max(
+                longestWord,
+                fontMetrics().boundingRect(QRect(0, 0, 1, 0), Qt::TextWordWrap, cell->text()).width());
+        }
+    }
+    const int room = viewport()->width();
+    const int width = std::max({room - others, longestWord + 2 * kItemPadding + look::kGap, room / 4});
+    if (width != columnWidth(last)) {
+        horizontalHeader()->resizeSection(last, width);
     }
 }
 

@@ -19,8 +19,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitLastColumn();
     void tick(int row, bool ticked);
 };
 
