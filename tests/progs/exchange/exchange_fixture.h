@@ -84,6 +84,31 @@ inline void replaceTables(const QString& path, survey::Session& stored) {
     Archive::write(path, sources);
 }
 
+// The package at `path` as if it had been made at `made`; its tables go unchanged.
+inline void restamp(const QString& path, const QDateTime& made) {
+    const Archive archive(path);
+    const QTemporaryDir folder;
+    std::vector<Archive::Source> sources;
+    QByteArray json;
+    for (const Archive::Entry& entry : archive.entries()) {
+        QFile file(folder.filePath(entry.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        archive.extract(entry, file);
+        file.close();
+        if (entry.name == kManifestEntry) {
+            json = support::readFile(file.fileName());
+        } else {
+            sources.push_back({entry.name, file.fileName()});
+        }
+    }
+    Manifest manifest = Manifest::parse(json);
+    manifest.made = made;
+    support::writeFile(folder.filePath(kManifestEntry), manifest.toJson());
+    sources.insert(sources.begin(), {kManifestEntry, folder.filePath(kManifestEntry)});
+    QFile::remove(path);
+    Archive::write(path, sources);
+}
+
 // A user in the county 370102, or above it.
 class Office : public support::TestSession {
 public:

@@ -85,31 +85,6 @@ const std::vector<QString>& tablesOf(Family family) {
     return family == Family::School ? schools : counties;
 }
 
-// Sets the package's `made`, so that a history's times are its own; the tables go unchanged.
-void restamp(const QString& path, const QDateTime& made) {
-    const Archive archive(path);
-    const QTemporaryDir folder;
-    std::vector<Archive::Source> sources;
-    QByteArray json;
-    for (const Archive::Entry& entry : archive.entries()) {
-        QFile file(folder.filePath(entry.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        archive.extract(entry, file);
-        file.close();
-        if (entry.name == kManifestEntry) {
-            json = support::readFile(file.fileName());
-        } else {
-            sources.push_back({entry.name, file.fileName()});
-        }
-    }
-    Manifest manifest = Manifest::parse(json);
-    manifest.made = made;
-    support::writeFile(folder.filePath(kManifestEntry), manifest.toJson());
-    sources.insert(sources.begin(), {kManifestEntry, folder.filePath(kManifestEntry)});
-    QFile::remove(path);
-    Archive::write(path, sources);
-}
-
 const QDateTime& epoch() {
     static const QDateTime start = QDateTime::fromString("2005-10-08T01:00:00.000Z", Qt::ISODateWithMs);
     return start;

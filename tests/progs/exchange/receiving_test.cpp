@@ -1,6 +1,5 @@
 #include <sys/resource.h>
 
-#include <QBuffer>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
@@ -367,41 +366,15 @@ TEST(Receiving, RowsUnderAReplacedCodeAreTheNewCodes) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=5", "370102003002=6"));
 }
 
-// The package at `path` as if it had been made at `made`.
-void remake(const QString& path, const QDateTime& made) {
-    const Archive archive(path);
-    const QTemporaryDir folder;
-    std::vector<Archive::Source> sources;
-    for (const Archive::Entry& entry : archive.entries()) {
-        QFile file(folder.filePath(QString::number(sources.size())));
-        file.open(QIODevice::WriteOnly);
-        if (entry.name == kManifestEntry) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            archive.extract(entry, buffer);
-            Manifest manifest = Manifest::parse(bytes);
-            manifest.made = made;
-            file.write(manifest.toJson());
-        } else {
-            archive.extract(entry, file);
-        }
-        file.close();
-        sources.push_back({entry.name, file.fileName()});
-    }
-    QFile::remove(path);
-    Archive::write(path, sources);
-}
-
 // Of a school's package and its township's made in the same millisecond, the school's counts as the newer.
 TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
     const QTemporaryDir folder;
     const QString township = townshipPackage(folder.path(), "T.zip", {{"370102001001", 1}});
     const QString school = schoolPackage(folder.path(), "S.zip", "370102001001", 2);
-    remake(school, Package(township, folder.path()).manifest().made);
+    restamp(school, Package(township, folder.path()).manifest().made);
     // And of two townships' packages that both hold a school, the one of the greater code.
     const QString other = townshipPackage(folder.path(), "O.zip", {{"370102002001", 3}, {"370102001001", 7}});
-    remake(other, Package(township, folder.path()).manifest().made);
+    restamp(other, Package(township, folder.path()).manifest().made);
     for (const Runs& runs :
          {Runs{{township, school}}, Runs{{school}, {township}}, Runs{{township}, {school}}}) {
         Office county(Level::County);
@@ -422,7 +395,7 @@ TEST(Receiving, APackageMadeAfterThisClockIsNamed) {
     const QTemporaryDir folder;
     const QString ahead = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
     const QDateTime future = QDateTime::currentDateTimeUtc().addYears(4);
-    remake(ahead, future);
+    restamp(ahead, future);
     const QString correct = townshipPackage(folder.path(), "correct.zip", {{"370102001001", 2}});
     Office county(Level::County);
     handOver(county, ahead);
