@@ -242,6 +242,7 @@ public:
         Units units;
         Units withdrawn;
         Units heldBack;
+        Units gone;  // withdrawn by a ticked package before, and brought by none since
         std::map<QString, bool> takes;
         std::map<QString, Codes> withdrawnBy;
         for (const std::size_t index : order) {
@@ -284,9 +285,13 @@ public:
                 compare("holds back", held, judgement.heldBack);
                 Codes replaced;
                 // Of the units that it brings, those whose rows in a table that it brings are stored, the
-                // register's among them where it brings that.
+                // register's among them where it brings that, unless a ticked package before it withdraws
+                // them.
                 const bool registers = run.bar == ModelBar::Whole && package.complete;
                 for (const auto& [unit, tables] : judgement.tables) {
+                    if (gone.contains(unit)) {
+                        continue;
+                    }
                     if ((registers && before.isRegistered(unit)) ||
                         std::ranges::any_of(
                             tables, [&](const QString& table) { return before.hasRows(unit, table); })) {
@@ -307,6 +312,10 @@ public:
                 units.insert(judgement.units.begin(), judgement.units.end());
                 withdrawn.insert(judgement.withdrawn.begin(), judgement.withdrawn.end());
                 heldBack.insert(judgement.heldBack.begin(), judgement.heldBack.end());
+                for (const QString& unit : judgement.units) {
+                    gone.erase(unit);
+                }
+                gone.insert(judgement.withdrawn.begin(), judgement.withdrawn.end());
             }
         }
 
