@@ -336,6 +336,7 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
             judgement_.unlisted.insert(unit);
         }
     };
+    const Edition ours = edition();
     for (const QString& unit : read_.units) {
         const Origin origin = originIn(origins, unit);
         // The newest rows win table by table: it brings the tables whose rows here came from an older
@@ -343,7 +344,7 @@ void Delivery::leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
         std::set<QString> taken;
         std::set<QString> kept;
         for (const QString& table : tablesOf(unit)) {
-            (origin.of(table).isNewerThan(edition()) ? kept : taken).insert(table);
+            (origin.of(table).isNewerThan(ours) ? kept : taken).insert(table);
         }
         if (taken.empty()) {
             judgement_.older.insert(unit);

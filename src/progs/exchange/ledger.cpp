@@ -163,7 +163,7 @@ store::TableEdit& editLedger(store::Store& store, store::Transaction& transactio
     store::TableEdit& widened = transaction.create(survey::sharedPath(kTable), survey::sharedSchema(kTable));
     for (const store::RecordView old : stored) {
         const QString unit = old.text("unit");
-        if (unit.startsWith('=') || textOf(old, kTableCode).size() > 0 || textOf(old, kNewCode).size() > 0) {
+        if (unit.startsWith('=') || !textOf(old, kTableCode).isEmpty() || !textOf(old, kNewCode).isEmpty()) {
             widened.append(store::Record(widened.schema(), old));
             continue;
         }
