@@ -54,6 +54,9 @@ const std::vector<SharedTable>& sharedTables() {
                             text("withdrawn", 24), text("replaced", 16), text("tabcode", 6),
                             text("madeby", 16), text("newcode", 12)},
                            {"unit"})},
+        {"takings", Schema({text("unit", 20), text("package", 32), text("source", 16), text("made", 24),
+                            text("tables", 254), text("flags", 4), text("seq", 10), text("newcode", 12)},
+                           {"unit"})},
         {kGradedTable, Schema({text("unit", 18), text("rows", 32)}, {"unit"})},
         {"settings", Schema({text("name", 30), text("value", 254)}, {"name"})},
     };

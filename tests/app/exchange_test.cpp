@@ -26,6 +26,7 @@ using test::Driver;
 using test::Screen;
 using testing::AllOf;
 using testing::HasSubstr;
+using testing::Not;
 
 const QStringList kSendAll{"数据管理", "学校基表数据上报", "全部学校基表数据上报", "全部学校基表数据上报"};
 
@@ -518,7 +519,7 @@ TEST_F(ExchangeTest, ARowTallerThanTheListScrollsToTheEndOfItsNote) {
     driver.idle();
     const QModelIndex note = grid.model()->index(0, grid.columnCount() - 1);
     ASSERT_THAT(note.data().toString().toStdString(),
-                AllOf(HasSubstr("370102001040"), HasSubstr("没有登记，请先接收或登记代码")));
+                AllOf(HasSubstr("370102001040"), HasSubstr("没有登记，其数据没有接收")));
     ASSERT_GT(grid.rowHeight(0), grid.viewport()->height());
     // No unit's name is wider than the column, which would cut it at the column's edge.
     const int longestWord =
@@ -673,9 +674,8 @@ TEST_F(ExchangeTest, TheListSaysWhenEachPackageWasMadeAndWhichUnitsHaveNewerData
                 AllOf(HasSubstr("1 个单位已接收过 "),
                       HasSubstr(" 制作的、比本文件新的数据，没有接收：370102001001")));
     driver.key("Alt+R");
-    // The file offered in red could not be ticked, which is no failure of the run.
-    EXPECT_THAT(lastLine(driver.click("是")),
-                HasSubstr("本次共有[ 2 ]个文件，其中[ 1 ]个不能接收、没有选择"));
+    // The older file is kept, and its school comes from the newer one.
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("本次共有[ 2 ]个文件，已全部接收"));
     EXPECT_THAT(support::column(driver.session(), "gxj2", "x3"), testing::ElementsAre("121", testing::_));
 }
 
@@ -728,10 +728,10 @@ TEST_F(ExchangeTest, TheListAndTheReportNameEveryWithdrawnUnit) {
     EXPECT_THAT(lastLine(report), HasSubstr("本次共有[ 1 ]个文件，已全部接收"));
 }
 
-// The list and its question judge the ticked files as the receipt takes them, each after those before it:
-// the township's second file withdraws what its first, in the same run, brought; untick the first, and the
-// list judges again.
-TEST_F(ExchangeTest, TheListAndTheQuestionJudgeTheTickedFilesInTheReceiptsOrder) {
+// The list and its question judge the ticked files together, as the receipt takes them: what the township's
+// second file withdraws from its first, in the same run, never stands, so nothing is deleted; untick the
+// first, and the list judges again.
+TEST_F(ExchangeTest, TheListAndTheQuestionJudgeTheTickedFilesTogether) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
     const QString inbox = driver.folder() + "/接收";
@@ -742,18 +742,16 @@ TEST_F(ExchangeTest, TheListAndTheQuestionJudgeTheTickedFilesInTheReceiptsOrder)
     Screen list = driver.menu(bar);
     ASSERT_EQ(list.rows.size(), 2);
     EXPECT_EQ(list.rows[0][0], "first.zip");
-    EXPECT_THAT(list.rows[1].last().toStdString(),
-                HasSubstr("将删除以前报过、这次没有报的 1 个单位：370102001002"));
+    EXPECT_THAT(list.rows[0].last().toStdString(), HasSubstr("不再上报，没有接收：370102001002"));
+    EXPECT_EQ(list.rows[1].last(), "");
     list = driver.key("Space");
     EXPECT_EQ(list.rows[1].last(), "");
     EXPECT_EQ(driver.key("Alt+R").box.value_or(""), "将接收 1 个文件，替换已有的 0 个单位的数据。是否接收？");
     driver.click("否");
     list = driver.key("Alt+A");
-    EXPECT_THAT(list.rows[1].last().toStdString(), HasSubstr("将删除以前报过、这次没有报的 1 个单位"));
-    EXPECT_THAT(
-        driver.key("Alt+R").box.value_or("").toStdString(),
-        HasSubstr("将接收 2 个文件，替换已有的 0 个单位的数据。将删除以前报过、这次没有报的 1 个单位。"));
-    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("本次共有[ 2 ]个文件，已全部接收"));
+    EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(),
+                AllOf(HasSubstr("将接收 2 个文件，替换已有的 0 个单位的数据。"), Not(HasSubstr("将删除"))));
+    EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("本次共有[ 2 ]个文件，其中[ 1 ]个单位没有接收"));
     EXPECT_THAT(support::column(driver.session(), "gxj11", "xxdm"), testing::ElementsAre("370102001001"));
 }
 
@@ -826,9 +824,9 @@ TEST_F(ExchangeTest, TheWayBackThatTheLineNamesIsOpenOnTheCountyTables) {
                 HasSubstr("工综11基表 中，单位代码“3701020A1000”不是12位数字"));
 }
 
-// A school that the ticked correction before it withdraws is not counted as replaced by the school's own
-// package, in the list or in the question.
-TEST_F(ExchangeTest, TheListAndTheQuestionCountNoUnitThatATickedPackageBeforeWithdraws) {
+// A school that the township's correction no longer holds stays where its own package is ticked beside it:
+// the list and the question count it as replaced by that package, and nothing as deleted.
+TEST_F(ExchangeTest, TheListAndTheQuestionCountWhatTheTickedFilesReplaceTogether) {
     Driver driver;
     enter(driver, "370102000000", "县级", "学校基表");
     const QStringList bar{"数据管理", "学校基表数据接收", "全部学校基表数据接收"};
@@ -840,9 +838,9 @@ TEST_F(ExchangeTest, TheListAndTheQuestionCountNoUnitThatATickedPackageBeforeWit
     const Screen list = driver.menu(bar);
     ASSERT_EQ(list.rows.size(), 2);
     EXPECT_EQ(list.headers.value(6), "将替换的单位数");
-    EXPECT_EQ((QStringList{list.rows[0].value(6), list.rows[1].value(6)}), (QStringList{"1", "0"}));
+    EXPECT_EQ((QStringList{list.rows[0].value(6), list.rows[1].value(6)}), (QStringList{"1", "1"}));
     EXPECT_THAT(driver.key("Alt+R").box.value_or("").toStdString(),
-                AllOf(HasSubstr("替换已有的 1 个单位"), HasSubstr("将删除以前报过、这次没有报的 1 个单位")));
+                AllOf(HasSubstr("替换已有的 2 个单位"), Not(HasSubstr("将删除"))));
     EXPECT_THAT(lastLine(driver.click("是")), HasSubstr("已全部接收"));
 }
 

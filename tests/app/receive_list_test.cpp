@@ -131,10 +131,9 @@ TEST_F(ReceiveList, ASumOrATranscriptionComesUntickedWithItsCaution) {
     EXPECT_THAT(question(), HasSubstr("将接收 3 个文件，"));
 }
 
-// A township's package withdraws a school that it no longer sends, and so the school's own single-table
-// package after it finds the school unregistered. Untick the township's, and the school's can be taken; tick
-// it again, and it cannot. 全不选 and 全选 change every tick.
-TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
+// What a package brings follows the ticks of the others: the school's own table stands without the
+// township's withdrawal, and waits for a register row with it. 全不选 and 全选 change every tick.
+TEST_F(ReceiveList, WhatAPackageBringsGoesWithTheTicksOfTheOthers) {
     enter("县级", "学校基表");
     sendTownship({"370102001001", "370102001002"}, "0.zip");
     driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
@@ -149,19 +148,21 @@ TEST_F(ReceiveList, ARefusalGoesWithTheTickOfThePackageThatCausedIt) {
     keep(exchange::Sending::single(**school, survey::table("gxj2")), "2.zip");
 
     const QString withdrawing = "+1.zip 将删除以前报过、这次没有报的 1 个单位：370102001002。";
-    const QString refused = "x2.zip 学校(370102001002)没有登记，请先接收或登记代码";
+    const QString unlisted =
+        "2.zip 1 个单位没有登记，其数据没有接收：370102001002；请先接收或登记代码，再接收本文件，"
+        "或用“无条件接收全部学校基表”。";
     const QString unticked = "-1.zip 将删除以前报过、这次没有报的 1 个单位：370102001002。";
     driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
-    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    EXPECT_EQ(rows(), QStringList({withdrawing, '+' + unlisted}));
     driver.key("Space");
     EXPECT_EQ(rows(), QStringList({unticked, "+2.zip "}));
     driver.key("Space");
-    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
+    EXPECT_EQ(rows(), QStringList({withdrawing, '+' + unlisted}));
     driver.key("Space");
     EXPECT_EQ(question(), "将接收 1 个文件，替换已有的 1 个单位的数据。是否接收？");
     driver.key("Alt+A");
-    EXPECT_EQ(rows(), QStringList({withdrawing, refused}));
-    // None stays ticked, not even the one that could not be taken when it was pressed.
+    EXPECT_EQ(rows(), QStringList({withdrawing, '+' + unlisted}));
+    // Each unticked one is judged as if it were ticked beside the ticked ones.
     driver.key("Alt+N");
     EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
 }

@@ -1,50 +1,52 @@
-// One package on its way into our tables. Whatever speaks against it is an Error that gives the reason.
+// One package on its way into our tables. Whatever speaks against it, whatever the other packages, is an
+// Error that gives the reason; what it changes with the others is worked out by an Assessment.
 //
 //     Delivery delivery(session, intake, path);
 //     delivery.unpack();
-//     const Judgement& judgement = delivery.judge(foresight);
-//     delivery.stage(transaction);
-//     delivery.foresee(foresight);
+//     for (const auto& [unit, hold] : delivery.holds()) ...
+//     delivery.stage(transaction, unit, table);
 #pragma once
 
 #include <optional>
 
 #include "progs/exchange/intake.h"
-#include "progs/exchange/ledger.h"
 #include "progs/exchange/package.h"
+#include "progs/exchange/takings.h"
 #include "survey/session.h"
 
 namespace morvel::exchange {
 
-// What a receipt of a package does, judged once by what is stored and what the packages before it in the run
-// change. The list of a folder, its confirmation and the receipt judge alike, so that the list never promises
-// what the receipt refuses.
+// What a receipt of a package does, with the other packages taken with it. The list of a folder, its
+// confirmation and the receipt judge alike, so that the list never promises what the receipt does not do.
 struct Judgement {
-    Units units;    // that it brings
+    Units units;    // whose rows stand from it in some table after the receipt
     Units outside;  // of its tables, that lie outside its area, which are not taken
-    // Whose data here came from a package made later, or that its sender's own later package no longer
-    // held, which are not taken either; of these, the latter by when that package was made.
+    // That it holds and brings nothing of: where another package's rows are newer, by when those were made;
+    // where its own sender's newer package withdrew it, by when that was made; where the unit has no register
+    // row.
     Units older;
-    std::map<QDateTime, Units> newerAt;  // of the former, by when their newest data here were made
+    std::map<QDateTime, Units> newerAt;
     std::map<QDateTime, Units> withdrawnLater;
-    Units unlisted;  // of the latter, those that the register lacks, which no deletion reaches
-    // Of its sender's own unit and the units under it, those that it does not hold: those that the sender's
-    // earlier package brought, which are deleted, and those that another sender brought last, or whose data a
-    // package made after it gave, which stay.
+    Units unlisted;
+    Units notRegistered;  // of the withdrawn since, those that the register lacks, which no deletion reaches
+    // Of its sender's own unit and the units under it, those that it does not hold: those whose rows it
+    // removes, and those that another sender's package holds, or whose rows a newer package gave, which stay.
     Units withdrawn;
     Units kept;
     Units refreshed;
     // Of the units in the register under its sender, those that it does not hold and of which nothing else is
     // stored or known, as a deletion of their rows by hand leaves them: no one's to withdraw, they stay.
     Units dataless;
-    // Of the withdrawn, those whose data had replaced another sender's, by that sender and year: that
-    // sender's package can be taken again.
-    std::map<QString, Units> reopened;
-    // Of the units it brings, those of which some tables here are newer, which stay, by our table's code.
+    // Of the units that it withdraws, those whose rows come back from another sender's package, by that
+    // sender and year; and those whose rows an earlier release took and kept no copy of, which go.
+    std::map<QString, Units> restored;
+    Units lost;
+    // Of the units it brings, those of which some tables stand from a newer package, by our table's code.
     std::map<QString, Units> newerTables;
     // Of the units that it holds under a code replaced here, the old code by the new one, under which they
     // are judged and taken.
     std::map<QString, QString> recoded;
+    Units replaced;  // stored units whose rows it changes
 };
 
 // "370102001001 370102001002 370102001003": every unit.
@@ -71,29 +73,42 @@ public:
     Delivery(survey::Session& session, const Intake& intake, const QString& path);
 
     const Manifest& manifest() const { return manifest_; }
+    // The checksum of its contents, under which it is kept.
+    const QString& package() const { return package_; }
+    const Intake& intake() const { return intake_; }
 
     // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
-    // table are its full set, each row once: a package that lacks rows would cut the stored ones.
-    void unpack();
+    // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
+    // replaced here are read as the new ones.
+    void unpack(const Takings& takings);
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
     void lighten();
 
-    // What taking the package may change, whatever is stored: its units, the units that its sender's earlier
-    // packages brought, and its sender.
-    Units touched() const;
+    // What its tables hold, before the rule: its units, outside ones and recoded ones.
+    const Judgement& read() const { return read_; }
+    bool isTranscription() const;
+    // What it holds of each of its units, by their codes here.
+    const std::map<QString, Hold>& holds() const;
+    // What its complete package speaks for, if it is one taken whole.
+    std::optional<Speech> speech() const;
+    Taking taking() const;
 
-    // An Error that gives the reason if the package cannot be taken, by what is stored and what `foresight`
-    // tells of the packages taken before it in the run. It may be judged again.
-    const Judgement& judge(const Foresight& foresight);
-    const Judgement& judgement() const { return judgement_; }
-    // What taking it changes, for the packages after it in the run.
-    void foresee(Foresight& foresight) const;
+    // How the messages name a unit.
+    QString unitShown(const QString& unit) const;
 
-    // The units that we have stored and that would be replaced.
-    Units replaced() const;
-
-    void stage(store::Transaction& transaction) const;
+    // Its rows of the unit in our table, as we store them.
+    std::vector<store::Record> rowsOf(const QString& unit, const survey::TableDef& target) const;
+    // Whether this bar takes that table of ours out of it.
+    bool carries(const survey::TableDef& target) const;
+    // The tables of ours that it writes into.
+    std::vector<const survey::TableDef*> targets() const;
+    // Of the copies of its sender's superiors that a supervisor register brings, those that we lack, which go
+    // in.
+    Units superiorsLacked() const;
+    // A transcription replaces the whole table; the copies of its sender's superiors go in where we lack
+    // them.
+    void stageWhole(store::Transaction& transaction) const;
 
 private:
     // What the package holds for one of our tables: its rows, and the units they belong to.
@@ -103,52 +118,30 @@ private:
         Units units;
     };
 
+    std::map<QString, Hold> holdsOfUnits() const;
     void read(const Route& route);
-    void renameRecoded();
+    void renameRecoded(const Takings& takings);
     bool isWhole() const;
     bool speaksForBranch() const;
-    void leaveOutOurSuperiors();
+    bool isOwnSums() const;
+    void setSuperiorsAside();
     const survey::TableDef& unitRegister() const;
-    Ledger ledger(const Foresight& foresight) const;
-    // The leading digits of its sender's own unit and the units under it, for which alone a package speaks
-    // in what it withdraws or keeps, whatever area its manifest names.
     QString sendersBranch() const;
-    bool holds(const QString& unit) const;
-    bool isOlderThan(const QDateTime& made) const;
-    // Of this package, for the packages' order.
-    Edition edition() const;
-    // The tables that the package would write for `unit`, by our code.
-    std::set<QString> tablesOf(const QString& unit) const;
-    // The code that the package's rows of `unit` bear.
     QString codeInPackage(const QString& unit) const;
-    bool isRegistered(const Foresight& foresight, const store::Table& stored, const QString& unit) const;
-    void leaveOutOlder(const Foresight& foresight, const Ledger& ledger,
-                       const std::map<QString, Origin>& origins);
-    void findWithdrawn(const Foresight& foresight, const Ledger& ledger,
-                       const std::map<QString, Origin>& origins);
-    void noteChange(const Ledger& ledger, const std::map<QString, Origin>& origins);
     void checkArea() const;
-    void checkRegistered(const Foresight& foresight) const;
     void requireUnits() const;
-    QString unitShown(const QString& unit) const;
-    bool keepsOurs(const survey::TableDef& target, const QString& unit) const;
-    void stageParcel(store::Transaction& transaction, const Parcel& parcel) const;
 
     survey::Session& session_;
     Intake intake_;
-    std::optional<Package> package_;  // none once lightened
+    std::optional<Package> packageFile_;  // none once lightened
     Manifest manifest_;
+    QString package_;
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
-    Judgement read_;  // what its tables hold, before it is judged
-    Judgement judgement_;
-    LedgerChange change_;
-    Units notHeld_;  // units of the ledger under its sender that a complete package does not hold
-    std::map<QString, std::set<QString>> taken_;  // the tables that it brings of each unit, by our code
-    std::map<QString, QString> oldCodes_;         // of the units it holds under codes replaced here
-    mutable std::optional<Units> stored_;
-    Units withdrawnBefore_;             // of its units, those that the packages before it in the run withdraw
+    Judgement read_;                    // what its tables hold
+    Units superiors_;                   // of a supervisor register, the copies of its sender's superiors
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
+    mutable std::optional<std::map<QString, Hold>> holds_;
 };
 
 }  // namespace morvel::exchange

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "store/gbk.h"
 #include "survey/area_code.h"
 #include "survey/definitions.h"
 #include "survey/shared_tables.h"
@@ -22,21 +21,8 @@ constexpr char kMade[] = "made";
 constexpr char kMadeBy[] = "madeby";
 constexpr char kTableCode[] = "tabcode";
 constexpr char kNewCode[] = "newcode";
-// The field that this release added last.
-constexpr const char* kNewest = kNewCode;
-// A code replaced again and again is followed this far.
-constexpr int kMostRecodings = 100;
-
-QString senderKey(const QString& source) {
-    return '=' + source;
-}
-
 store::Table openLedger(store::Store& store) {
     return survey::openShared(store, survey::sharedPath(kTable));
-}
-
-QString stamp(const QDateTime& made) {
-    return made.isValid() ? made.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
 QString textOf(const store::RecordView& record, const char* name) {
@@ -53,7 +39,6 @@ void readMain(const store::RecordView& record, Origin& origin) {
     origin.data = {timeOf(record, kMade), textOf(record, kMadeBy)};
     origin.withdrawer = textOf(record, "withdrawer");
     origin.withdrawn = timeOf(record, "withdrawn");
-    origin.replaced = textOf(record, "replaced");
 }
 
 // A ledger of the last release noted a withdrawn unit as no one's, with the time of the package that withdrew
@@ -128,107 +113,17 @@ private:
     std::map<QString, Register> registers_;
 };
 
-// The records of a unit, for a table of `schema`.
-std::vector<store::Record> recordsOf(const store::Schema& schema, const QString& key, const Origin& origin) {
-    std::vector<store::Record> records;
-    store::Record& main = records.emplace_back(schema);
-    main.setText("unit", key);
-    main.setText("source", origin.source);
-    main.setText(kMade, stamp(origin.data.made));
-    main.setText(kMadeBy, origin.data.source);
-    main.setText("withdrawer", origin.withdrawer);
-    main.setText("withdrawn", stamp(origin.withdrawn));
-    main.setText("replaced", origin.replaced);
-    for (const auto& [table, edition] : origin.tables) {
-        store::Record& record = records.emplace_back(schema);
-        record.setText("unit", key);
-        record.setText(kTableCode, table);
-        record.setText(kMade, stamp(edition.made));
-        record.setText(kMadeBy, edition.source);
-    }
-    return records;
-}
-
-// The ledgers of earlier releases lack fields: release 1.0.0 had no times, the next one no withdrawer. The
-// ledger is written anew with every field in the commit that first changes it, every record it holds kept as
-// it is, so that a commit that fails leaves it as it was. This goes before any other change to the ledger in
-// the transaction, as only a receipt adds to it.
-store::TableEdit& editLedger(store::Store& store, store::Transaction& transaction) {
-    store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
-    if (table.schema().find(kNewest)) {
-        return table;
-    }
-    const store::Table stored = openLedger(store);
-    LastRelease lastRelease(store, stored);
-    store::TableEdit& widened = transaction.create(survey::sharedPath(kTable), survey::sharedSchema(kTable));
-    for (const store::RecordView old : stored) {
-        const QString unit = old.text("unit");
-        if (unit.startsWith('=') || !textOf(old, kTableCode).isEmpty() || !textOf(old, kNewCode).isEmpty()) {
-            widened.append(store::Record(widened.schema(), old));
-            continue;
-        }
-        // The register's code comes first.
-        const Origin origin = lastRelease.originOf(old, unit.chopped(12), unit.right(12));
-        for (const store::Record& record : recordsOf(widened.schema(), unit, origin)) {
-            widened.append(record);
-        }
-    }
-    return widened;
-}
-
 }  // namespace
 
-const Edition& Origin::of(const QString& table) const {
-    const auto found = tables.find(table);
-    return found == tables.end() ? data : found->second;
-}
+EarlierLedger::EarlierLedger(store::Store& store, const survey::TableDef& unitRegister)
+    : store_(store), prefix_(unitRegister.code) {}
 
-Edition Origin::newest() const {
-    Edition newest = data;
-    for (const auto& [table, edition] : tables) {
-        if (edition.isNewerThan(newest)) {
-            newest = edition;
-        }
-    }
-    return newest;
-}
-
-void Origin::take(const Edition& edition, const std::set<QString>& taken, const std::set<QString>& kept,
-                  bool whole) {
-    if (whole) {
-        for (const QString& table : kept) {
-            tables.emplace(table, data);
-        }
-        data = edition;
-    }
-    for (const QString& table : taken) {
-        tables[table] = edition;
-    }
-    std::erase_if(tables, [this](const auto& each) { return each.second == data; });
-}
-
-void LedgerChange::foresee(Foresight& foresight, const QString& source) const {
-    for (const auto& [unit, origin] : origins) {
-        foresight.origins[unit] = origin;
-    }
-    if (lastComplete.isValid()) {
-        foresight.lastComplete[source] = lastComplete;
-    }
-}
-
-Ledger::Ledger(store::Store& store, const survey::TableDef& unitRegister, const QString& sender,
-               const QString& year, const Foresight& foresight)
-    : store_(store),
-      prefix_(unitRegister.code),
-      source_(sender + year.rightJustified(4, '0')),
-      foresight_(foresight) {}
-
-std::map<QString, Origin> Ledger::within(const QString& area) const {
+std::map<QString, Origin> EarlierLedger::origins() const {
     const store::Table table = openLedger(store_);
     const store::Field& unit = table.field("unit");
     LastRelease lastRelease(store_, table);
     std::map<QString, Origin> found;
-    for (const store::RecordView record : table.withPrefix((prefix_ + area).toStdString())) {
+    for (const store::RecordView record : table.withPrefix(prefix_.toStdString())) {
         const QString code = record.text(unit).mid(prefix_.size());
         if (!textOf(record, kNewCode).isEmpty()) {
             continue;
@@ -242,125 +137,25 @@ std::map<QString, Origin> Ledger::within(const QString& area) const {
             origin.tables.merge(tables);
         }
     }
-    for (auto origin = foresight_.origins.lower_bound(area);
-         origin != foresight_.origins.end() && origin->first.startsWith(area); ++origin) {
-        found[origin->first] = origin->second;
+    return found;
+}
+
+std::map<QString, QDateTime> EarlierLedger::lastComplete() const {
+    std::map<QString, QDateTime> found;
+    for (const store::RecordView record : openLedger(store_).withPrefix("=")) {
+        found[record.text("source")] = timeOf(record, kMade);
     }
     return found;
 }
 
-QDateTime Ledger::lastComplete() const {
-    if (const auto foreseen = foresight_.lastComplete.find(source_);
-        foreseen != foresight_.lastComplete.end()) {
-        return foreseen->second;
-    }
-    const store::RecordList found = openLedger(store_).find(senderKey(source_));
-    return found.empty() ? QDateTime() : timeOf(found.front(), kMade);
-}
-
-void Ledger::write(store::Transaction& transaction, const LedgerChange& change) const {
-    if (change.origins.empty() && !change.lastComplete.isValid()) {
-        return;
-    }
-    store::TableEdit& table = editLedger(store_, transaction);
-    store::Record record(table.schema());
-    if (change.lastComplete.isValid()) {
-        record.setText("unit", senderKey(source_));
-        record.setText("source", source_);
-        record.setText(kMade, stamp(change.lastComplete));
-        table.replace(senderKey(source_), {record});
-    }
-    for (const auto& [unit, origin] : change.origins) {
-        table.replace(prefix_ + unit, recordsOf(table.schema(), prefix_ + unit, origin));
-    }
-}
-
-std::map<QString, QString> Ledger::recodings(const Units& codes) const {
-    const store::Table table = openLedger(store_);
+std::map<QString, QString> EarlierLedger::recodings() const {
     std::map<QString, QString> found;
-    if (!table.schema().find(kNewCode)) {
-        return found;
-    }
-    for (const QString& code : codes) {
-        QString now = code;
-        for (int step = 0; step < kMostRecodings; ++step) {
-            const store::RecordList records = table.find(prefix_ + now);
-            if (records.empty() || records.front().text(kNewCode).isEmpty()) {
-                break;
-            }
-            now = records.front().text(kNewCode);
-        }
-        if (now != code) {
-            found[code] = now;
+    for (const store::RecordView record : openLedger(store_).withPrefix(prefix_.toStdString())) {
+        if (const QString now = textOf(record, kNewCode); !now.isEmpty()) {
+            found[record.text("unit").mid(prefix_.size())] = now;
         }
     }
     return found;
-}
-
-void forgetSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
-                   const Units& units) {
-    const store::Table stored = openLedger(store);
-    if (!stored.empty()) {
-        store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
-        for (const QString& unit : units) {
-            for (const store::RecordView record : stored.find(unitRegister.code + unit)) {
-                for (const QString& source : {record.text("source"), textOf(record, "withdrawer")}) {
-                    if (!source.isEmpty()) {
-                        table.removeKey(senderKey(source));
-                    }
-                }
-            }
-            table.removeKey(unitRegister.code + unit);
-        }
-    }
-}
-
-void recodeSenders(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
-                   const std::string& from, const std::string& to) {
-    const std::string prefix = unitRegister.code.toStdString();
-    const auto recoded = [&](std::string_view code) { return std::string(code).replace(0, to.size(), to); };
-    // What is known of each code moves to its new one, every record of it together.
-    std::map<QString, std::vector<store::Record>> moved;
-    std::set<QString> gone;
-    const store::Table stored = openLedger(store);
-    store::TableEdit* table = nullptr;
-    const auto edit = [&]() -> store::TableEdit& {
-        if (!table) {
-            table = &editLedger(store, transaction);
-        }
-        return *table;
-    };
-    for (const store::RecordView old : stored.withPrefix(prefix + from)) {
-        if (!textOf(old, kNewCode).isEmpty()) {
-            continue;
-        }
-        store::Record record(edit().schema(), old);
-        const std::string code(gbk::trimmed(old.bytes("unit")).substr(prefix.size()));
-        record.setText("unit", QString::fromStdString(prefix + recoded(code)));
-        moved[record.text("unit")].push_back(record);
-        gone.insert(old.text("unit"));
-    }
-    for (const QString& unit : gone) {
-        edit().removeKey(unit);
-    }
-    for (auto& [unit, records] : moved) {
-        edit().replace(unit, records);
-    }
-    if (!store.exists(unitRegister.path)) {
-        return;
-    }
-    const store::Table codes = store.open(unitRegister.path);
-    const store::Field& field = codes.field(unitRegister.codeField());
-    std::set<std::string> replaced;
-    for (const store::RecordView record : codes.withPrefix(from)) {
-        replaced.emplace(gbk::trimmed(record.bytes(field)));
-    }
-    for (const std::string& code : replaced) {
-        store::Record record(edit().schema());
-        record.setText("unit", QString::fromStdString(prefix + code));
-        record.setText(kNewCode, QString::fromStdString(recoded(code)));
-        edit().replace(record.text("unit"), {record});
-    }
 }
 
 }  // namespace morvel::exchange

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "progs/exchange/assessment.h"
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/store.h"
@@ -19,6 +20,11 @@ constexpr int kNameWidth = 80;
 constexpr int kLineWidth = 254;
 // Where a line of the report goes on in a further one.
 constexpr int kGoesOnIndent = 4;
+
+const survey::TableDef& unitRegisterOf(const Intake& intake) {
+    return intake.family == Family::Other ? survey::supervisorRegister()
+                                          : survey::registerOf(*intake.kind, intake.family);
+}
 
 QString caution(const Manifest& manifest) {
     if (manifest.family() == Family::Comprehensive) {
@@ -93,14 +99,19 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
         line += QString("；删除了不再上报的 %1 个单位：%2")
                     .arg(judgement.withdrawn.size())
                     .arg(codesOf(judgement.withdrawn));
-        // Their earlier sender's package was held back by what is now deleted.
-        for (const auto& [source, units] : judgement.reopened) {
-            const QString code = source.chopped(4);
-            const QString name = registeredName(session, manifest.kind(), code);
-            line += QString("，其中 %1 个单位以前由 %2 报送，可以再接收其文件：%3")
-                        .arg(units.size())
-                        .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
-        }
+    }
+    // Where its sender no longer holds them, another sender's rows stand again.
+    for (const auto& [source, units] : judgement.restored) {
+        const QString code = source.chopped(4);
+        const QString name = registeredName(session, manifest.kind(), code);
+        line += QString("；这次没有报的 %1 个单位按 %2 的文件恢复：%3")
+                    .arg(units.size())
+                    .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
+    }
+    if (!judgement.lost.empty()) {
+        line += QString("；其中 %1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：%2")
+                    .arg(judgement.lost.size())
+                    .arg(codesOf(judgement.lost));
     }
     if (!judgement.kept.empty()) {
         line += QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2")
@@ -126,7 +137,8 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
     return line;
 }
 
-// One run of receiving. Packages that have no unit or sender in common wait for a common commit.
+// One run of receiving. Packages go in by commits of whole packages, each of which the rule works out with
+// what the commits before it took; a batch that fails leaves the root as it was before it.
 class Receipt {
 public:
     Receipt(survey::Session& session, const Intake& intake) : session_(session), intake_(intake) {}
@@ -137,13 +149,19 @@ public:
             return;
         }
         try {
-            Delivery delivery(session_, intake_, offer.path);
-            delivery.unpack();
-            makeRoomFor(delivery);
-            delivery.judge(foresight_);
-            stage(offer, delivery);
+            auto delivery = std::make_unique<Delivery>(session_, intake_, offer.path);
+            if (!takings_) {
+                takings_.emplace(session_.store(), unitRegisterOf(intake_));
+            }
+            delivery->unpack(*takings_);
+            waiting_ += delivery->read().units.size();
+            results_.push_back({offer.name(), {}, State::Waiting});
+            batch_.push_back({std::move(delivery), offer.path, results_.size() - 1});
         } catch (const Error& error) {
             results_.push_back({offer.name(), error.message(), State::Refused});
+        }
+        if (waiting_ >= kUnitsPerCommit) {
+            commit();
         }
     }
 
@@ -201,68 +219,84 @@ private:
         Judgement judgement = {};
     };
 
-    // A package is judged by what is stored, so an earlier one about the same units must be stored first.
-    void makeRoomFor(const Delivery& delivery) {
-        Units touched = delivery.touched();
-        if (waiting_.size() >= kUnitsPerCommit ||
-            std::ranges::any_of(touched, [this](const QString& unit) { return waiting_.contains(unit); })) {
-            commit();
-        }
-        waiting_.merge(touched);
-    }
-
-    void stage(const Offer& offer, const Delivery& delivery) {
-        // The lines of a transcription are groups and totals, not units.
-        const bool ofUnits = delivery.manifest().family() != Family::Transcription;
-        results_.push_back({offer.name(),
-                            successLine(session_, delivery.manifest(), delivery.judgement(), intake_),
-                            State::Waiting, ofUnits ? delivery.judgement() : Judgement{}});
-        try {
-            delivery.stage(*transaction_);
-            delivery.foresee(foresight_);
-        } catch (const Error& error) {
-            // The packages staged before it wait for the same commit, which now cannot be made.
-            Result& failed = results_.back();
-            failed.state = State::Refused;
-            failed.text = error.message();
-            settle(State::Refused, QString("同批写入的 %1 未能接收：%2").arg(failed.file, error.message()));
-        }
-    }
+    struct Waiting {
+        std::unique_ptr<Delivery> delivery;
+        QString path;
+        std::size_t result;
+    };
 
     void commit() {
+        if (batch_.empty()) {
+            return;
+        }
+        std::vector<const Delivery*> deliveries;
+        std::vector<QString> paths;
+        for (const Waiting& waiting : batch_) {
+            deliveries.push_back(waiting.delivery.get());
+            paths.push_back(waiting.path);
+        }
+        store::Transaction transaction(session_.store());
         try {
-            transaction_->commit();
+            Assessment assessment(session_, intake_);
+            assessment.judge(deliveries, std::vector<bool>(deliveries.size(), true));
+            for (std::size_t i = 0; i < batch_.size(); ++i) {
+                Result& result = results_[batch_[i].result];
+                result.judgement = assessment.judgement(i);
+                result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
+            }
+            assessment.stage(transaction, paths);
+        } catch (const PackageFailure& failure) {
+            // The packages staged with it wait for the same commit, which now cannot be made.
+            const QString& file = results_[batch_[failure.delivery].result].file;
+            for (std::size_t i = 0; i < batch_.size(); ++i) {
+                Result& result = results_[batch_[i].result];
+                result.text = i == failure.delivery
+                                  ? failure.message()
+                                  : QString("同批写入的 %1 未能接收：%2").arg(file, failure.message());
+                result.judgement = {};
+            }
+            settle(State::Refused);
+            return;
+        } catch (const Error& error) {
+            settle(State::Refused, batch_.size() > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
+                                                           .arg(batch_.size() - 1)
+                                                           .arg(error.message())
+                                                     : error.message());
+            return;
+        }
+        try {
+            transaction.commit();
             settle(State::Taken);
         } catch (const store::DeferredCommit&) {
             settle(State::Deferred);
         } catch (const Error& error) {
             // Each package of the batch says that it is refused for the write that they shared.
-            const auto batch = std::ranges::count(results_, State::Waiting, &Result::state);
-            settle(State::Refused, batch > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
-                                                   .arg(batch - 1)
-                                                   .arg(error.message())
-                                             : error.message());
+            settle(State::Refused, batch_.size() > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
+                                                           .arg(batch_.size() - 1)
+                                                           .arg(error.message())
+                                                     : error.message());
         }
     }
 
     void settle(State state, const std::optional<QString>& failure = std::nullopt) {
-        for (Result& result : results_) {
-            if (result.state == State::Waiting) {
-                result.state = state;
-                result.text = failure.value_or(result.text);
+        for (const Waiting& waiting : batch_) {
+            Result& result = results_[waiting.result];
+            result.state = state;
+            if (failure) {
+                result.text = *failure;
+                result.judgement = {};
             }
         }
-        transaction_.emplace(session_.store());
-        waiting_.clear();
-        foresight_.clear();
+        batch_.clear();
+        waiting_ = 0;
+        takings_.reset();
     }
 
     survey::Session& session_;
     const Intake& intake_;
-    std::optional<store::Transaction> transaction_{std::in_place, session_.store()};
-    Units waiting_;
-    // What the packages that wait for the commit change: the list judged each package after them too.
-    Foresight foresight_;
+    std::optional<Takings> takings_;  // for the codes replaced here, as the last commit left them
+    std::vector<Waiting> batch_;
+    std::size_t waiting_ = 0;  // units in the batch
     std::vector<Result> results_;
 };
 
@@ -339,16 +373,16 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
 }
 
 Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder)
-    : session_(session), intake_(intake) {
+    : session_(session), intake_(intake), assessment_(std::make_unique<Assessment>(session, intake)) {
     const std::vector<PackageFile> files = listPackages(session, folder);
     for (const PackageFile& file : files) {
-        session.progress().report(file.name(), offers_.size(), files.size());
+        session.progress().report(file.name(), offers_.size(), files.size() + 1);
         Offer& offer = offers_.emplace_back(Offer{file});
         std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
         if (offer.refusal.isEmpty()) {
             try {
                 delivery = std::make_unique<Delivery>(session, intake, offer.path);
-                delivery->unpack();
+                delivery->unpack(assessment_->takings());
                 delivery->lighten();
                 offer.caution = caution(delivery->manifest());
             } catch (const Error& error) {
@@ -358,6 +392,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         }
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }
+    session.progress().report("判断各单位的数据", files.size(), files.size() + 1);
     judge();
 }
 
@@ -382,29 +417,24 @@ std::vector<Offer> Listing::chosen() const {
     return chosen;
 }
 
-// As the receipt takes them: each after the ticked ones before it. One that is not ticked changes nothing
-// for those after it.
+// As the receipt takes them: the ticked ones together, each of the others as if it were ticked too.
 void Listing::judge() {
-    Foresight foresight;
+    std::vector<const Delivery*> deliveries;
+    std::vector<bool> ticks;
+    std::vector<std::size_t> places;
     for (std::size_t i = 0; i < offers_.size(); ++i) {
-        if (!deliveries_[i]) {
-            continue;
+        if (deliveries_[i]) {
+            deliveries.push_back(deliveries_[i].get());
+            ticks.push_back(ticked_[i]);
+            places.push_back(i);
         }
-        Offer& offer = offers_[i];
-        offer.refusal.clear();
-        try {
-            offer.judgement = deliveries_[i]->judge(foresight);
-            offer.units = static_cast<int>(offer.judgement.units.size());
-            offer.replaced = deliveries_[i]->replaced();
-            if (ticked_[i]) {
-                deliveries_[i]->foresee(foresight);
-            }
-        } catch (const Error& error) {
-            offer.refusal = shownReadably(session_.root(), error.message());
-            offer.judgement = {};
-            offer.units = 0;
-            offer.replaced.clear();
-        }
+    }
+    assessment_->judge(deliveries, ticks);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        Offer& offer = offers_[places[i]];
+        offer.judgement = assessment_->judgement(i);
+        offer.units = static_cast<int>(offer.judgement.units.size());
+        offer.replaced = offer.judgement.replaced;
     }
 }
 

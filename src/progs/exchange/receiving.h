@@ -33,6 +33,8 @@ struct Offer : PackageFile {
 
 // The packages of a folder as a receiving bar lists them, each judged as a receipt of the ticked ones would
 // judge it: in their order, after the ticked ones before it. At first those without a caution are ticked.
+class Assessment;
+
 class Listing {
 public:
     Listing(survey::Session& session, const Intake& intake, const QString& folder);
@@ -52,6 +54,7 @@ private:
 
     survey::Session& session_;
     Intake intake_;
+    std::unique_ptr<Assessment> assessment_;
     std::vector<Offer> offers_;
     std::vector<std::unique_ptr<Delivery>> deliveries_;  // none where the file cannot be read
     std::vector<bool> ticked_;

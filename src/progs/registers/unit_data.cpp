@@ -1,6 +1,6 @@
 #include "progs/registers/unit_data.h"
 
-#include "progs/exchange/ledger.h"
+#include "progs/exchange/takings.h"
 #include "store/gbk.h"
 #include "survey/shared_tables.h"
 
@@ -42,7 +42,7 @@ void deleteUnitRows(survey::Session& session, store::Transaction& transaction,
     for (const survey::TableDef* table : tablesUnder(session, unitRegister)) {
         transaction.edit(table->path).removeKey(code);
     }
-    exchange::forgetSenders(session.store(), transaction, unitRegister, {code});
+    exchange::forgetTakings(session.store(), transaction, unitRegister, {code});
     survey::forgetGraded(session.store(), transaction, {code});
 }
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <set>
 
-#include "progs/exchange/ledger.h"
+#include "progs/exchange/takings.h"
 #include "progs/registers/new_code.h"
 #include "progs/registers/unit_data.h"
 #include "store/gbk.h"
@@ -125,7 +125,7 @@ void Recoding::commit() {
     for (const TableDef* table : tables_) {
         recode(transaction, *table);
     }
-    exchange::recodeSenders(session_.store(), transaction, register_, from_, to_);
+    exchange::recodeTakings(session_.store(), transaction, register_, from_, to_);
     transaction.commit();
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "progs/exchange/ledger.h"
+#include "progs/exchange/takings.h"
 #include "progs/registers/unit_data.h"
 #include "store/gbk.h"
 #include "store/transaction.h"
@@ -48,13 +48,13 @@ Selection recordsWithoutCode() {
 }
 
 Selection recordsOfUnit(const QString& code) {
-    return unlessBlank(code, [code](const Table& table) { return table.find(code); });
+    return {unlessBlank(code, [code](const Table& table) { return table.find(code); }), code.trimmed()};
 }
 
 Selection recordsOfArea(const QString& leadingDigits) {
-    return unlessBlank(leadingDigits, [area = gbk::encode(leadingDigits)](const Table& table) {
-        return table.withPrefix(area);
-    });
+    return {unlessBlank(leadingDigits, [area = gbk::encode(leadingDigits)](
+                                           const Table& table) { return table.withPrefix(area); }),
+            leadingDigits.trimmed()};
 }
 
 Selection recordsOutsideArea(const QString& leadingDigits) {
@@ -75,6 +75,7 @@ Removal::Removal(survey::Session& session, const survey::TableList& tables, cons
                 return std::ranges::find(tables, table) != tables.end();
             })) {
             unitRegister_ = &units;
+            reach_ = selection.reach;
         }
     }
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -122,7 +123,12 @@ void Removal::commit() {
         }
     }
     if (unitRegister_) {
-        exchange::forgetSenders(session_.store(), transaction, *unitRegister_, units);
+        // Also what is known of a unit or an area of which no record is left here.
+        exchange::Units forgotten = units;
+        if (!reach_.isEmpty()) {
+            forgotten.insert(reach_);
+        }
+        exchange::forgetTakings(session_.store(), transaction, *unitRegister_, forgotten);
         survey::forgetGraded(session_.store(), transaction, units);
     }
     // The store would otherwise have to keep the old records readable for us.

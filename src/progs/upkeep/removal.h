@@ -8,14 +8,27 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 
 #include "progs/upkeep/tally.h"
 #include "survey/session.h"
 
 namespace morvel::upkeep {
 
-// Picks records of a table whose first key field is the school or unit code.
-using Selection = std::function<store::RecordList(const store::Table&)>;
+// Picks records of a table whose first key field is the school or unit code. Of one unit or area, it names
+// that code or those leading digits, which a removal of units then forgets in the exchange's records,
+// whatever records it finds.
+struct Selection {
+    template <typename Pick>
+    requires std::is_invocable_r_v<store::RecordList, Pick, const store::Table&> Selection(Pick pick,
+                                                                                           QString reach = {})
+        : pick(std::move(pick)), reach(std::move(reach)) {}
+
+    store::RecordList operator()(const store::Table& table) const { return pick(table); }
+
+    std::function<store::RecordList(const store::Table&)> pick;
+    QString reach;
+};
 
 Selection allRecords();
 Selection recordsWithoutCode();
@@ -48,6 +61,7 @@ private:
     survey::Session& session_;
     // Set where units go as a whole, and not just their rows of one table.
     const survey::TableDef* unitRegister_ = nullptr;
+    QString reach_;
     std::vector<Part> parts_;
     Tally tally_;
 };

@@ -39,6 +39,23 @@ inline std::vector<std::string> reportOf(survey::Session& session) {
     return lines;
 }
 
+// The report with each line that goes on in further ones whole again.
+inline std::vector<std::string> wholeLinesOf(survey::Session& session) {
+    QStringList lines;
+    for (const QString& line : session.messages().lines().mid(1)) {
+        if (line.startsWith("    ") && !lines.isEmpty()) {
+            lines.back() += ' ' + line.trimmed();
+        } else {
+            lines << line;
+        }
+    }
+    std::vector<std::string> whole;
+    for (const QString& line : lines) {
+        whole.push_back(timeless(line));
+    }
+    return whole;
+}
+
 // "code=x1" for the first row of every unit, in the order of the codes.
 inline std::vector<std::string> figures(survey::Session& session, const QString& code) {
     const survey::TableDef& table = survey::table(code);

@@ -174,8 +174,9 @@ TEST(HostilePackages, NamesFromAPackageShowNoDirectionMarkNorHalfASurrogatePair)
 }
 
 TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
-    Office province(Level::Province);
-    province.addSchool("370103001001", 9);
+    // Each variant goes to a province of its own: of two packages alike in sender and time, the one with the
+    // greater checksum would be the newer.
+    std::optional<Office> province;
     // A school's user who chose no county sends every school of its root.
     Office careless(Level::School);
     careless->flag1().set("dist3", "");
@@ -185,20 +186,20 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
     }
     const Entries sent = unzip(careless.sendSchools(careless->root().path("上报")));
     const auto receive = [&](const QByteArray& area) {
+        province.emplace(Level::Province);
+        province->addSchool("370103001001", 9);
         Entries entries = sent;
         entries["manifest.json"].replace("\"area\": \"\",", area);
-        const QString path = province.inbox() + "/gxj.zip";
+        const QString path = province->inbox() + "/gxj.zip";
         zip(path, entries);
-        const std::vector<std::string> report = province.receiveAll();
-        QFile::remove(path);
-        return report;
+        return province->receiveAll();
     };
 
     EXPECT_THAT(
         receive("\"area\": \"370102\","),
         ElementsAre(AllOf(HasSubstr("已接收"), HasSubstr("2 个单位"),
                           HasSubstr("1 个单位不在上报单位所辖范围（370102）内，没有接收：370103001001"))));
-    EXPECT_THAT(figures(*province, "gxj2"),
+    EXPECT_THAT(figures(**province, "gxj2"),
                 ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
 
     // A package that names no area speaks for its sender alone, and withdraws nothing outside it; so does
@@ -209,8 +210,7 @@ TEST(HostilePackages, APackageSpeaksOnlyForTheAreaThatItSays) {
                     ElementsAre(AllOf(HasSubstr("，1 个单位"),
                                       HasSubstr("2 个单位不在上报单位所辖范围（370102001001）内"))))
             << area.toStdString();
-        EXPECT_THAT(figures(*province, "gxj2"),
-                    ElementsAre("370102001001=1", "370102001002=2", "370103001001=9"));
+        EXPECT_THAT(figures(**province, "gxj2"), ElementsAre("370102001001=1", "370103001001=9"));
     }
     for (const QByteArray& area : {QByteArray("\"area\": 37,"), QByteArray("\"area\": \"3701021\","),
                                    QByteArray("\"area\": \"370102000000\",")}) {
@@ -338,9 +338,12 @@ TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
     EXPECT_THAT(county.receiveAll(), testing::Contains(AllOf(StartsWith("careless.zip->已接收"),
                                                              HasSubstr("没有接收：370102003002"))));
 
-    // What a single-table bar takes, nothing else in its run can register.
+    // What a single-table bar takes, nothing else in its run can register: its rows stand once the unit
+    // has a register row.
     offers = list(Intake::single(survey::table("gxj2")));
-    EXPECT_THAT(offers.at("incomplete.zip").refusal.toStdString(), HasSubstr("(370102002001)没有登记"));
+    EXPECT_EQ(offers.at("incomplete.zip").refusal, "");
+    EXPECT_EQ(offers.at("incomplete.zip").units, 0);
+    EXPECT_THAT(offers.at("incomplete.zip").judgement.unlisted, ElementsAre("370102002001"));
 }
 
 }  // namespace

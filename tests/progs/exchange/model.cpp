@@ -5,186 +5,207 @@
 namespace morvel::exchange::model {
 namespace {
 
-// The unit's record in the register, as a table of its own.
-constexpr char kRegister[] = "register";
+struct Rule {
+    const ModelFamily& family;
+    const std::vector<ModelTaking>& takings;
 
-}  // namespace
-
-bool ModelRoot::newerThan(const Unit& unit, const Stamp& stamp) const {
-    return std::ranges::any_of(
-        unit.tables, [&](const auto& table) { return table.second.stamp && *table.second.stamp >= stamp; });
-}
-
-ModelJudgement ModelRoot::judge(const ModelPackage& package, ModelBar bar, const QString& single) const {
-    ModelJudgement judgement;
-    const Stamp& stamp = package.stamp;
-    const bool whole = bar == ModelBar::Whole;
-    const bool registers = whole && package.complete;
-    std::vector<QString> tables;
-    if (!whole) {
-        if (!package.complete && package.table != single) {
-            judgement.refusal = "不是这个表的文件";
-            return judgement;
+    // Where the package has the unit's rows in some table, or says that it has none.
+    static bool holds(const ModelTaking& taking, const QString& unit, const QString& table) {
+        const ModelPackage& package = *taking.package;
+        if (taking.bar == ModelBar::Single && table != taking.single) {
+            return false;
         }
-        tables = {single};
-    } else if (package.complete) {
-        // The register is one of the unit's tables, whose rows are newer or older as any other's.
-        tables = tables_;
-        tables.push_back(kRegister);
-    } else {
-        tables = {package.table};
-    }
-    // The units that the bar takes from it: of a register, every unit; of a single table, those with rows.
-    Codes offered;
-    for (const auto& [unit, figures] : package.units) {
-        if (registers || figures.contains(tables.front())) {
-            offered.insert(unit);
+        // Taken whole, a complete package holds each of its units in every table of the family.
+        if (taking.bar != ModelBar::Single && package.complete) {
+            return package.hasUnit(unit);
         }
+        const auto rows = package.rows.find(table);
+        return rows != package.rows.end() && rows->second.contains(unit);
     }
 
-    const auto lastComplete = lastComplete_.find(stamp.sender);
-    for (const QString& unit : offered) {
-        const auto withdrawal = withdrawals_.find(unit);
-        if (withdrawal != withdrawals_.end() && withdrawal->second.sender == stamp.sender &&
-            withdrawal->second > stamp) {
-            judgement.heldBack.insert(unit);
-            continue;
+    static bool speaksFor(const ModelTaking& taking, const QString& unit) {
+        return taking.bar != ModelBar::Single && taking.package->complete &&
+               unit.startsWith(taking.package->under);
+    }
+
+    // Its sender's newest package that speaks for the unit is newer than it and does not hold the unit.
+    static bool withdrawn(const ModelTaking& taking, const QString& unit,
+                          const std::vector<const ModelTaking*>& counted) {
+        if (taking.bar == ModelBar::Unconditional) {
+            return false;
         }
-        // The sender's later complete package spoke for every unit under it.
-        if (registers && lastComplete != lastComplete_.end() && lastComplete->second > stamp &&
-            unit.startsWith(package.branch)) {
-            judgement.heldBack.insert(unit);
-            continue;
+        const ModelTaking* newest = nullptr;
+        for (const ModelTaking* other : counted) {
+            if (other->package->stamp.sender == taking.package->stamp.sender && speaksFor(*other, unit) &&
+                (!newest || newest->package->stamp < other->package->stamp)) {
+                newest = other;
+            }
         }
-        const auto stored = units_.find(unit);
-        if (stored == units_.end() && !registers) {
-            judgement.refusal = "没有登记：" + unit;
-            judgement.units.clear();
-            judgement.heldBack.clear();
-            judgement.tables.clear();
-            return judgement;
+        return newest && taking.package->stamp < newest->package->stamp && !newest->package->hasUnit(unit);
+    }
+
+    // The unit's rows in every table, from the takings that count for it, over what stood.
+    void unit(const QString& code, std::size_t since, const Outcome& base, Outcome& after) const {
+        std::vector<const ModelTaking*> counted;
+        for (std::size_t index = since; index < takings.size(); ++index) {
+            counted.push_back(&takings[index]);
         }
-        std::set<QString> brought;
-        for (const QString& table : tables) {
-            if (stored == units_.end()) {
-                brought.insert(table);
+        std::set<QString> held;          // tables in which some taking holds it
+        bool unconditionalHeld = false;  // in those
+        for (const QString& table : family.tables) {
+            const ModelTaking* newest = nullptr;
+            for (const ModelTaking* taking : counted) {
+                if (!holds(*taking, code, table)) {
+                    continue;
+                }
+                held.insert(table);
+                unconditionalHeld = unconditionalHeld || taking->bar == ModelBar::Unconditional;
+                if (!withdrawn(*taking, code, counted) &&
+                    (!newest || newest->package->stamp < taking->package->stamp)) {
+                    newest = taking;
+                }
+            }
+            if (!held.contains(table)) {
+                // Rows that no package holds stay as they are.
+                if (const auto rows = base.rows.find(table);
+                    rows != base.rows.end() && rows->second.contains(code)) {
+                    after.rows[table][code] = rows->second.at(code);
+                    if (const auto source = base.source.find(table);
+                        source != base.source.end() && source->second.contains(code)) {
+                        after.source[table][code] = source->second.at(code);
+                    }
+                }
                 continue;
             }
-            const auto rows = stored->second.tables.find(table);
-            // The same package again brings what it brought.
-            if (rows == stored->second.tables.end() || !rows->second.stamp || *rows->second.stamp <= stamp) {
-                brought.insert(table);
+            if (!newest) {
+                continue;  // withdrawn from every one
+            }
+            const auto rows = newest->package->rows.find(table);
+            if (rows != newest->package->rows.end() && rows->second.contains(code)) {
+                after.rows[table][code] = rows->second.at(code);
+                after.source[table][code] = newest->package->name;
             }
         }
-        if (brought.empty()) {
-            judgement.heldBack.insert(unit);
-        } else {
-            judgement.units.insert(unit);
-            judgement.tables[unit] = brought;
+        // A supervisor register's copy of its sender's superior, where the receiver lacks it and no package
+        // holds it.
+        const QString& unitRegister = family.unitRegister;
+        if (!held.contains(unitRegister) && !after.rows[unitRegister].contains(code)) {
+            const ModelPackage* newest = nullptr;
+            for (const ModelTaking* taking : counted) {
+                const ModelPackage& package = *taking->package;
+                const auto copies = package.superiors.find(unitRegister);
+                const bool takesRegister = taking->bar != ModelBar::Single || taking->single == unitRegister;
+                if (takesRegister && copies != package.superiors.end() && copies->second.contains(code) &&
+                    (!newest || newest->stamp < package.stamp)) {
+                    newest = &package;
+                }
+            }
+            if (newest) {
+                after.rows[unitRegister][code] = newest->superiors.at(unitRegister).at(code);
+                after.source[unitRegister][code] = newest->name;
+            }
+        }
+        // A unit's tables stand only where its register row stands.
+        if (!after.rows[unitRegister].contains(code) && !unconditionalHeld) {
+            for (const QString& table : held) {
+                after.rows[table].erase(code);
+                after.source[table].erase(code);
+            }
         }
     }
 
-    if (registers) {
-        for (const auto& [code, unit] : units_) {
-            if (code.startsWith(package.branch) && !package.holds(code) && unit.complete &&
-                unit.complete->sender == stamp.sender && !newerThan(unit, stamp)) {
-                judgement.withdrawn.insert(code);
-                if (unit.replaced) {
-                    judgement.reopened[*unit.replaced].insert(code);
+    Outcome apply(const Outcome& base, const std::map<QString, std::size_t>& since) const {
+        Codes units;
+        for (const auto& [table, rows] : base.rows) {
+            for (const auto& [unit, each] : rows) {
+                units.insert(unit);
+            }
+        }
+        for (const ModelTaking& taking : takings) {
+            for (const Root* root : {&taking.package->rows, &taking.package->superiors}) {
+                for (const auto& [table, rows] : *root) {
+                    for (const auto& [unit, each] : rows) {
+                        units.insert(unit);
+                    }
                 }
             }
         }
-    }
-    judgement.taken = !judgement.units.empty() || !judgement.withdrawn.empty();
-    if (!judgement.taken) {
-        judgement.refusal = "没有可接收的数据";
-    }
-    return judgement;
-}
-
-void ModelRoot::take(const ModelPackage& package, const ModelJudgement& judgement, ModelBar bar) {
-    const Stamp& stamp = package.stamp;
-    const bool registers = bar == ModelBar::Whole && package.complete;
-    for (const QString& code : judgement.units) {
-        Unit& unit = units_[code];
-        const Figures& figures = package.units.at(code);
-        for (const QString& table : judgement.tables.at(code)) {
-            Rows& rows = unit.tables[table];
-            const auto figure = figures.find(table);
-            rows.figure = figure == figures.end() ? std::nullopt : std::optional(figure->second);
-            rows.stamp = stamp;
+        Outcome after;
+        for (const QString& code : units) {
+            const auto from = since.find(code);
+            unit(code, from == since.end() ? 0 : from->second, base, after);
         }
-        if (registers) {
-            if (unit.complete && unit.complete->sender != stamp.sender) {
-                unit.replaced = unit.complete->sender;
-            }
-            unit.complete = stamp;
+        std::erase_if(after.rows, [](const auto& table) { return table.second.empty(); });
+        std::erase_if(after.source, [](const auto& table) { return table.second.empty(); });
+        return after;
+    }
+};
+
+bool reaches(const ModelDeletion& deletion, const QString& unit) {
+    return deletion.reach == ModelDeletion::Reach::Area ? unit.startsWith(deletion.code)
+                                                        : unit == deletion.code;
+}
+
+}  // namespace
+
+bool ModelPackage::hasUnit(const QString& unit) const {
+    return std::ranges::any_of(rows, [&](const auto& table) { return table.second.contains(unit); });
+}
+
+bool Outcome::hasRows(const QString& unit) const {
+    return std::ranges::any_of(rows, [&](const auto& table) { return table.second.contains(unit); });
+}
+
+Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events) {
+    std::vector<ModelTaking> takings;
+    const Rule rule{family, takings};
+    Outcome base{before, {}};
+    // Unit → the first taking that counts for it.
+    std::map<QString, std::size_t> since;
+    for (const ModelEvent& event : events) {
+        if (const auto* taking = std::get_if<ModelTaking>(&event)) {
+            takings.push_back(*taking);
+            continue;
         }
-    }
-    for (const QString& code : judgement.withdrawn) {
-        units_.erase(code);
-        withdrawals_[code] = stamp;
-    }
-    if (registers) {
-        Stamp& last = lastComplete_[stamp.sender];
-        last = std::max(last, stamp);
-    }
-}
-
-void ModelRoot::erase(const QString& code) {
-    if (const auto unit = units_.find(code); unit != units_.end()) {
-        if (unit->second.complete) {
-            lastComplete_.erase(unit->second.complete->sender);
-        }
-        // The register keeps it.
-        unit->second = {};
-    }
-    if (const auto withdrawal = withdrawals_.find(code); withdrawal != withdrawals_.end()) {
-        lastComplete_.erase(withdrawal->second.sender);
-        withdrawals_.erase(withdrawal);
-    }
-}
-
-void ModelRoot::eraseArea(const QString& leadingDigits) {
-    Codes codes = registered();
-    for (const auto& [code, withdrawal] : withdrawals_) {
-        codes.insert(code);
-    }
-    for (const QString& code : codes) {
-        if (code.startsWith(leadingDigits)) {
-            erase(code);
-        }
-    }
-}
-
-bool ModelRoot::hasRows(const QString& code, const QString& table) const {
-    const auto unit = units_.find(code);
-    if (unit == units_.end()) {
-        return false;
-    }
-    const auto rows = unit->second.tables.find(table);
-    return rows != unit->second.tables.end() && rows->second.figure;
-}
-
-Codes ModelRoot::registered() const {
-    Codes codes;
-    for (const auto& [code, unit] : units_) {
-        codes.insert(code);
-    }
-    return codes;
-}
-
-std::map<QString, Figures> ModelRoot::stored() const {
-    std::map<QString, Figures> stored;
-    for (const auto& [code, unit] : units_) {
-        Figures& figures = stored[code];
-        for (const auto& [table, rows] : unit.tables) {
-            if (rows.figure) {
-                figures[table] = *rows.figure;
+        const ModelDeletion& deletion = std::get<ModelDeletion>(event);
+        const Outcome now = rule.apply(base, since);
+        Codes units;
+        for (const Outcome* root : {static_cast<const Outcome*>(&base), &now}) {
+            for (const auto& [table, rows] : root->rows) {
+                for (const auto& [unit, each] : rows) {
+                    units.insert(unit);
+                }
             }
         }
+        for (const ModelTaking& each : takings) {
+            for (const auto& [table, rows] : each.package->rows) {
+                for (const auto& [unit, rowsOfUnit] : rows) {
+                    units.insert(unit);
+                }
+            }
+        }
+        for (const QString& unit : units) {
+            if (!reaches(deletion, unit)) {
+                continue;
+            }
+            // What stands now stands for the root before the takings that come after; the deletion took away
+            // its tables, and its register row unless it deleted the tables alone.
+            for (const QString& table : family.tables) {
+                base.rows[table].erase(unit);
+                base.source[table].erase(unit);
+                const bool kept =
+                    deletion.reach == ModelDeletion::Reach::Tables && table == family.unitRegister;
+                if (kept && now.rows.contains(table) && now.rows.at(table).contains(unit)) {
+                    base.rows[table][unit] = now.rows.at(table).at(unit);
+                    if (now.source.contains(table) && now.source.at(table).contains(unit)) {
+                        base.source[table][unit] = now.source.at(table).at(unit);
+                    }
+                }
+            }
+            since[unit] = takings.size();
+        }
     }
-    return stored;
+    return rule.apply(base, since);
 }
 
 }  // namespace morvel::exchange::model

@@ -1,103 +1,103 @@
-// The receipt's rules (docs/exchange.md) as a plain model, written apart from the exchange's code, against
-// which the program's receipts are compared: a map of unit → per-table rows and when the package that they
-// came from was made, and a ledger of senders.
+// The receipt's rule (docs/exchange.md, "What receiving does") as a plain function, written apart from the
+// exchange's code, against which the program's receipts are compared: the root after a set of packages taken
+// is worked out straight from that set and the root before it, never by taking the packages one after
+// another.
 //
-//     ModelRoot root({"gxj2", "gxj99"});
-//     const ModelJudgement judgement = root.judge(package, ModelBar::Whole);
-//     if (judgement.taken) root.take(package, judgement, ModelBar::Whole);
+//     const ModelFamily family{"gxj11", {"gxj11", "gxj2", "gxj99"}};
+//     const Outcome after = rootAfter(family, {}, {ModelTaking{&p1}, ModelTaking{&p2}, ModelDeletion{...}});
+//     after.rows.at("gxj2").at("370121002001")  // the unit's rows in that table
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <compare>
 #include <map>
-#include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 namespace morvel::exchange::model {
 
 using Codes = std::set<QString>;
+// A unit's rows in a table, each row its fields' values joined, in the order of the rows.
+using Rows = QStringList;
+// Table → unit → rows; a unit that a table lacks has no rows in it.
+using Root = std::map<QString, std::map<QString, Rows>>;
 
-// When a package was made, and by whom: of two made in the same millisecond, the one whose sender's code is
-// greater counts as the newer.
+// Of two packages the newer is the one made later; then the one whose sender's code is greater; then the one
+// whose contents' checksum is greater.
 struct Stamp {
     qint64 made = 0;  // milliseconds
     QString sender;
+    quint32 checksum = 0;
 
     friend std::strong_ordering operator<=>(const Stamp& a, const Stamp& b) {
         if (const auto order = a.made <=> b.made; order != 0) {
             return order;
         }
-        const int text = QString::compare(a.sender, b.sender);
-        return text < 0 ? std::strong_ordering::less
-                        : (text > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
+        if (const int text = QString::compare(a.sender, b.sender); text != 0) {
+            return text < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+        }
+        return a.checksum <=> b.checksum;
     }
     friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 
-// A unit's figure in each table in which it has rows: the first row's first column, which may be blank.
-using Figures = std::map<QString, QString>;
-
 struct ModelPackage {
-    QString name;    // of the file
-    QString branch;  // the leading digits of its sender's own unit and the units under it
+    QString name;  // of the file
     Stamp stamp;
     bool complete = false;
-    QString table;  // of a single-table package
-    std::map<QString, Figures> units;
+    // The leading digits of the units that it speaks for where it is complete: its sender's own unit and
+    // those under it, or the sender's whole code where it speaks for that alone.
+    QString under;
+    // What it brings, in the receiver's tables, of the units of its area; not the copies of its sender's
+    // superiors that a supervisor register brings, which are `superiors`.
+    Root rows;
+    Root superiors;
+    // Comprehensive tables, which only the county-table bar takes, as county tables: no single-table bar
+    // finds its table in them.
+    bool comprehensive = false;
 
-    bool holds(const QString& unit) const { return units.contains(unit); }
+    bool hasUnit(const QString& unit) const;
 };
 
-enum class ModelBar { Whole, Single };
-
-struct ModelJudgement {
-    bool taken = false;
-    Codes units;     // that it brings
-    Codes heldBack;  // older here, or withdrawn since by its own sender
-    Codes withdrawn;
-    // Of the withdrawn, those whose data had replaced another sender's, by that sender.
-    std::map<QString, Codes> reopened;
-    std::map<QString, std::set<QString>> tables;  // that it brings, of each unit brought
-    QString refusal;                              // why not taken, in the model's words
+enum class ModelBar {
+    Whole,          // the bar of its family, or the county-table bar for comprehensive tables
+    Single,         // a single-table bar
+    Unconditional,  // the unconditional receive
 };
 
-class ModelRoot {
-public:
-    // The family's tables other than its register.
-    explicit ModelRoot(std::vector<QString> tables) : tables_(std::move(tables)) {}
-
-    // `single`: the table of a single-table bar.
-    ModelJudgement judge(const ModelPackage& package, ModelBar bar, const QString& single = {}) const;
-    void take(const ModelPackage& package, const ModelJudgement& judgement, ModelBar bar);
-    // A deletion of all of a unit's tables by hand, or of those of every unit of an area: the register keeps
-    // them, and the ledger forgets them.
-    void erase(const QString& unit);
-    void eraseArea(const QString& leadingDigits);
-    Codes registered() const;
-
-    // Unit → its figures, of the registered units: what the stored tables should hold.
-    std::map<QString, Figures> stored() const;
-    bool isRegistered(const QString& unit) const { return units_.contains(unit); }
-    bool hasRows(const QString& unit, const QString& table) const;
-
-private:
-    struct Rows {
-        std::optional<QString> figure;  // none: no rows
-        std::optional<Stamp> stamp;     // none: not from a package
-    };
-    struct Unit {
-        std::map<QString, Rows> tables;
-        std::optional<Stamp> complete;    // of the complete package that it last came in
-        std::optional<QString> replaced;  // the other sender whose complete package that one replaced
-    };
-
-    bool newerThan(const Unit& unit, const Stamp& stamp) const;
-
-    std::vector<QString> tables_;
-    std::map<QString, Unit> units_;          // registered
-    std::map<QString, Stamp> withdrawals_;   // unit → the package that withdrew it
-    std::map<QString, Stamp> lastComplete_;  // sender → its last complete package taken
+struct ModelTaking {
+    const ModelPackage* package = nullptr;
+    ModelBar bar = ModelBar::Whole;
+    QString single;  // the table of a single-table bar
 };
+
+// A deletion by hand: of a unit with its register row, of its tables alone, or of every unit of an area.
+struct ModelDeletion {
+    enum class Reach { Unit, Tables, Area };
+    QString code;  // the unit's, or the area's leading digits
+    Reach reach = Reach::Unit;
+};
+
+using ModelEvent = std::variant<ModelTaking, ModelDeletion>;
+
+struct ModelFamily {
+    QString unitRegister;
+    std::vector<QString> tables;  // every table of the family, the register among them
+};
+
+struct Outcome {
+    Root rows;
+    // Table → unit → the package whose rows stand; a unit that lacks it has rows from none of the set.
+    std::map<QString, std::map<QString, QString>> source;
+
+    bool hasRows(const QString& unit) const;
+};
+
+// The root after `events`, which are takings, and deletions by hand between them. For each unit the takings
+// that count are those after the last deletion that reached it; what such a deletion left stands for the root
+// before them.
+Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events);
 
 }  // namespace morvel::exchange::model

@@ -1,20 +1,22 @@
-// Random histories of senders at two levels, received in random orders and runs, against the model of the
-// receipt's rules (model.h). After each run the stored tables equal the model's, and what the list announced
-// equals what the receipt did; every order and split of the same packages ends in the same root.
+// Histories of sendings received in every order and split, against the receipt's rule (model.h), which works
+// the root out straight from the set of packages taken. After each run every cell of every table of the
+// family, the register's included, is the model's, and the list and the tally say what the rule fixes of that
+// run.
 //
 // A fixed set of seeds runs with the other tests. MORVEL_MODEL_SEED=<seed> replays one;
-// MORVEL_MODEL_SECONDS=<n> runs fresh seeds for that long, and prints the seed of each history that fails
-// (scripts/model).
+// MORVEL_MODEL_SECONDS=<n> runs fresh seeds for that long and prints MORVEL_MODEL_SEED=<seed> for each
+// history that fails (scripts/model).
+#include <zlib.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <iterator>
 #include <numeric>
-#include <sstream>
 
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
@@ -24,21 +26,29 @@
 #include "progs/upkeep/removal.h"
 #include "store/file_system.h"
 #include "support/faulty_file_system.h"
+#include "survey/area_code.h"
 #include "survey/definitions.h"
 
 namespace morvel::exchange {
 namespace {
 
 using model::Codes;
-using model::Figures;
 using model::ModelBar;
-using model::ModelJudgement;
+using model::ModelDeletion;
+using model::ModelEvent;
+using model::ModelFamily;
 using model::ModelPackage;
-using model::ModelRoot;
+using model::ModelTaking;
+using model::Outcome;
+using model::Root;
+using model::Rows;
 using model::Stamp;
+using testing::AllOf;
+using testing::Each;
+using testing::HasSubstr;
 using testing::StartsWith;
 
-// A user of the program at a level, in the county or district given.
+// A user of the program at a level, in the district and county given.
 class Desk : public support::TestSession {
 public:
     Desk(Level level, const QString& district, const QString& county,
@@ -52,122 +62,270 @@ public:
     }
 };
 
-int branchDigits(Level level) {
-    switch (level) {
-        case Level::School:
-            return 12;
-        case Level::Township:
-            return 9;
-        case Level::County:
-            return 6;
-        case Level::District:
-            return 4;
-        default:
-            return 2;
+// Where packages go: a receiver of a family's tables of a kind, and the tables that its senders fill.
+struct World {
+    const survey::Kind* kind;
+    Family family;  // of the receiver's whole bar
+    Level receiver;
+    QString district;
+    QString county;
+    std::vector<QString> filled;  // besides the register
+
+    const survey::TableDef& unitRegister() const {
+        return family == Family::Other ? survey::supervisorRegister() : survey::registerOf(*kind, family);
     }
+};
+
+const World& schools(const char* kind) {
+    static const World work{&survey::kind("gd"), Family::School, Level::County,
+                            "370100000000",      "370121000000", {"gxj2", "gxj99"}};
+    static const World primary{&survey::kind("xx"), Family::School, Level::County,
+                               "370100000000",      "370121000000", {"xxj2", "xxj31"}};
+    return QString(kind) == "gd" ? work : primary;
 }
 
-// One who sends: what its register and tables hold now, unit by unit.
+const World& counties() {
+    static const World world{&survey::kind("gd"), Family::County, Level::Province,
+                             "370100000000",      "370121000000", {"gfj2"}};
+    return world;
+}
+
+const World& otherPersonnel(Level receiver) {
+    static const World district{&survey::kind("xx"), Family::Other,  Level::District,
+                                "370100000000",      "370121000000", {"jyjf_县", "jyjf_乡"}};
+    static const World county{&survey::kind("xx"), Family::Other,  Level::County,
+                              "370100000000",      "370121000000", {"jyjf_乡"}};
+    return receiver == Level::District ? district : county;
+}
+
+// What a sender sends.
+enum class Contents {
+    Complete,        // its family's tables with the register
+    Single,          // one table, the register's alone included
+    Converted,       // comprehensive tables converted into the sender's county tables
+    Comprehensive,   // comprehensive tables, taken as county tables
+    OtherPersonnel,  // the other-personnel tables with their units' supervisor records
+    Supervisors,     // the supervisor register
+};
+
+// One who sends: what its register and tables hold now, unit by unit, by the receiver's tables; the figure of
+// a register is the unit's name.
+using Figures = std::map<QString, QString>;
+
 struct Sender {
     Level level;
     QString code;
     QString district;
     QString county;
-    Family family;
-    bool converted = false;            // a county's comprehensive tables as its county tables
     std::vector<QString> candidates;   // units that it may register
     std::map<QString, Figures> units;  // now
 };
-
-const std::vector<QString>& tablesOf(Family family) {
-    static const std::vector<QString> schools{"gxj2", "gxj99"};
-    static const std::vector<QString> counties{"gfj2"};
-    return family == Family::School ? schools : counties;
-}
 
 const QDateTime& epoch() {
     static const QDateTime start = QDateTime::fromString("2005-10-08T01:00:00.000Z", Qt::ISODateWithMs);
     return start;
 }
 
-// The sender's package as the program's own sending makes it, as `folder/name.zip`, made at `made`
-// milliseconds after the epoch: complete, or of `table` alone.
-ModelPackage send(const Sender& sender, const QString& folder, const QString& name, qint64 made,
-                  const QString& table = {}) {
+// A row as the model keeps it: the values of the fields of `target`, as the receiver's table has them.
+QString rowText(const store::RecordView& row, const QStringList& fields) {
+    QStringList values;
+    for (const QString& name : fields) {
+        const store::Field* field = row.schema().find(name);
+        values << (field ? row.text(*field) : QString());
+    }
+    return values.join('|');
+}
+
+QStringList fieldsOf(survey::Session& session, const survey::TableDef& table) {
+    QStringList names;
+    for (const store::Field& field : session.open(table).schema().fields()) {
+        names << field.name;
+    }
+    return names;
+}
+
+// Unit → its rows of `source` as they would stand in `target`.
+std::map<QString, Rows> rowsOf(survey::Session& session, const survey::TableDef& source,
+                               const survey::TableDef& target) {
+    const QStringList fields = fieldsOf(session, target);
+    std::map<QString, Rows> units;
+    for (const store::RecordView row : session.open(source).ordered()) {
+        units[row.text(source.codeField())] << rowText(row, fields);
+    }
+    for (auto& [unit, rows] : units) {
+        rows.sort();
+    }
+    return units;
+}
+
+// Every table of the family as it stands.
+Root rootOf(survey::Session& session, const ModelFamily& family) {
+    Root root;
+    for (const QString& code : family.tables) {
+        const survey::TableDef& table = survey::table(code);
+        if (std::map<QString, Rows> units = rowsOf(session, table, table); !units.empty()) {
+            root[code] = std::move(units);
+        }
+    }
+    return root;
+}
+
+ModelFamily familyOf(const World& world) {
+    Desk desk(world.receiver, world.district, world.county);
+    ModelFamily family{world.unitRegister().code, {}};
+    for (const survey::TableDef* table : registers::registerAndTables(*desk, world.unitRegister())) {
+        family.tables.push_back(table->code);
+    }
+    return family;
+}
+
+void fill(Desk& desk, const QString& table, const QString& unit, const QString& figure) {
+    std::vector<support::Values> rows = wholeUnit(table, unit, figure);
+    if (rows.size() > 1) {
+        rows.back().emplace_back("x1", QString::number(figure.toInt() * 2));
+    }
+    support::append(*desk, table, rows);
+}
+
+// The unit's name in its register: the register's figure.
+QString nameIn(const Figures& figures, const QString& unitRegister) {
+    const auto name = figures.find(unitRegister);
+    return name == figures.end() ? QString() : name->second;
+}
+
+void enrol(Desk& desk, const survey::TableDef& unitRegister, const QString& unit, const QString& name) {
+    desk.append(unitRegister.code, {{unitRegister.codeField(), unit},
+                                    {unitRegister.hasSchools() ? "xxmc" : "distname", "单位" + name}});
+}
+
+// The sender's package as the program's own sending makes it, as `folder/name.zip`, made `made` milliseconds
+// after the epoch, and the model's package beside it.
+ModelPackage send(const World& world, const Sender& sender, const QString& folder, const QString& name,
+                  qint64 made, Contents contents, const QString& table = {}) {
     Desk desk(sender.level, sender.district, sender.county);
-    ModelPackage package{name + ".zip", {}, {made, {}}, table.isEmpty(), table, {}};
-    if (sender.converted) {
-        desk.append("gfz11", {{"distcode", sender.code}, {"distname", "县"}});
+    const survey::TableDef& unitRegister = world.unitRegister();
+    const survey::TableDef& supervisors = survey::supervisorRegister();
+    ModelPackage package{name + ".zip"};
+    if (contents == Contents::Converted || contents == Contents::Comprehensive) {
+        const survey::TableDef& sums = survey::twinOf(unitRegister, Family::Comprehensive);
         for (const auto& [unit, figures] : sender.units) {
-            support::append(*desk, "gfz2", wholeUnit("gfz2", unit, figures.at("gfj2")));
-            support::append(*desk, "gfz99", wholeUnit("gfz99", unit));
-            package.units[unit] = figures;
+            desk.append(sums.code, {{sums.codeField(), unit},
+                                    {"distname", "单位" + nameIn(figures, unitRegister.code)}});
+            for (const auto& [target, figure] : figures) {
+                if (target != unitRegister.code) {
+                    fill(desk, survey::twinOf(survey::table(target), Family::Comprehensive).code, unit,
+                         figure);
+                }
+            }
+        }
+    } else if (contents == Contents::OtherPersonnel || contents == Contents::Supervisors) {
+        // The sender's superiors, as every supervisor register lists them.
+        if (contents == Contents::Supervisors) {
+            enrol(desk, supervisors, "370100000000", "市");
+        }
+        for (const auto& [unit, figures] : sender.units) {
+            enrol(desk, supervisors, unit, nameIn(figures, supervisors.code));
+            for (const auto& [target, figure] : figures) {
+                if (target != supervisors.code) {
+                    fill(desk, unit == sender.code ? "jyjf" : target, unit, figure);
+                }
+            }
         }
     } else {
-        const survey::TableDef& unitRegister = survey::registerOf(workStudy(), sender.family);
         for (const auto& [unit, figures] : sender.units) {
-            desk.append(unitRegister.code, {{unitRegister.codeField(), unit},
-                                            {unitRegister.hasSchools() ? "xxmc" : "distname", "单位"}});
-            for (const auto& [code, figure] : figures) {
-                support::append(*desk, code, wholeUnit(code, unit, figure));
-            }
-            if (table.isEmpty()) {
-                package.units[unit] = figures;
-            } else if (figures.contains(table)) {
-                package.units[unit] = {{table, figures.at(table)}};
+            enrol(desk, unitRegister, unit, nameIn(figures, unitRegister.code));
+            for (const auto& [target, figure] : figures) {
+                if (target != unitRegister.code) {
+                    fill(desk, target, unit, figure);
+                }
             }
         }
     }
-    const Sending sending = sender.converted  ? Sending::converted(*desk, workStudy())
-                            : table.isEmpty() ? Sending::whole(*desk, workStudy(), sender.family)
-                                              : Sending::single(*desk, survey::table(table));
-    // The sender is the unit at the user's level in which the first code lies.
-    package.stamp.sender = sending.manifest().sender;
-    package.branch = package.stamp.sender.left(branchDigits(sender.level));
+    const Sending sending = [&] {
+        switch (contents) {
+            case Contents::Complete:
+                return Sending::whole(*desk, *world.kind, world.family);
+            case Contents::Single:
+                return Sending::single(*desk, survey::table(table));
+            case Contents::Converted:
+                return Sending::converted(*desk, *world.kind);
+            case Contents::Comprehensive:
+                return Sending::whole(*desk, *world.kind, Family::Comprehensive);
+            case Contents::OtherPersonnel:
+                return Sending::otherPersonnel(*desk);
+            default:
+                return Sending::single(*desk, supervisors);
+        }
+    }();
+    const QString sent = sending.manifest().sender;
+    const bool ownAlone = contents == Contents::Converted || contents == Contents::Comprehensive;
+    package.complete = contents == Contents::Complete || ownAlone;
+    package.comprehensive = contents == Contents::Comprehensive;
+    package.under = ownAlone ? sent : survey::areaPrefix(sent);
+    for (const Manifest::Entry& entry : sending.manifest().tables) {
+        // The table of the sender's desk that it comes from, and ours that it goes into.
+        const survey::TableDef* source = entry.table;
+        const survey::TableDef* target = entry.table;
+        if (contents == Contents::Converted) {
+            source = &survey::twinOf(*entry.table, Family::Comprehensive);
+        } else if (entry.table->family == Family::Comprehensive) {
+            // Those that have no county table are not taken.
+            target = survey::findTable(entry.table->kind->prefix(Family::County) + entry.table->number);
+            if (!target) {
+                continue;
+            }
+        } else if (entry.table->code == "jyjf") {
+            target =
+                &survey::table(QString("jyjf_") + (survey::levelOf(sent) == Level::County ? "县" : "乡"));
+        }
+        for (auto& [unit, rows] : rowsOf(*desk, *source, *target)) {
+            // Of a supervisor register, the sender's own unit and those under it; its superiors are copies,
+            // and the other provinces that every one lists are no news.
+            if (source != &supervisors || unit.startsWith(survey::areaPrefix(sent))) {
+                package.rows[target->code][unit] = rows;
+            } else if (sent.startsWith(survey::areaPrefix(unit))) {
+                package.superiors[target->code][unit] = rows;
+            }
+        }
+    }
     const QString path = folder + '/' + package.name;
     EXPECT_TRUE(QFile::rename(sending.write(desk->root().path("上报")), path));
     restamp(path, epoch().addMSecs(made));
+    const QByteArray bytes = support::readFile(path);
+    package.stamp = {
+        made, sent,
+        static_cast<quint32>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size()))};
     return package;
 }
 
-// What the stored tables hold, as the model keeps it: of each registered unit, its figure in each table, and
-// a mark where its rows are not its table's full set or where rows lie under a code that is not registered.
-std::map<QString, Figures> storedOf(survey::Session& session, Family family) {
-    std::map<QString, Figures> stored;
-    const survey::TableDef& unitRegister = survey::registerOf(workStudy(), family);
-    for (const store::RecordView row : session.open(unitRegister).ordered()) {
-        stored[row.text(unitRegister.codeField())];
-    }
-    for (const QString& code : tablesOf(family)) {
-        const survey::TableDef& table = survey::table(code);
-        std::map<QString, int> rows;
-        for (const store::RecordView row : session.open(table).ordered()) {
-            const QString unit = row.text(table.codeField());
-            ++rows[unit];
-            if (!stored.contains(unit)) {
-                stored[unit]["unregistered"] = "rows";
-            }
-            if (!table.hasField("bh") || row.text("bh") == "01") {
-                stored[unit][code] = row.text("x1");
-            }
-        }
-        for (const auto& [unit, count] : rows) {
-            if (count != table.rowCount()) {
-                stored[unit][code] += "(" + QString::number(count) + " rows)";
-            }
-        }
-    }
-    return stored;
-}
+// A run: the packages handed over, those of them that the clerk ticks, the bar, and a deletion by hand before
+// it.
+struct ReceiptRun {
+    std::vector<QString> files;
+    std::set<QString> unticked;
+    ModelBar bar = ModelBar::Whole;
+    QString single;  // the table of a single-table bar
+    std::optional<ModelDeletion> deletion;
+};
 
-std::string shown(const std::map<QString, Figures>& units) {
+std::string shown(const std::vector<ReceiptRun>& runs) {
     std::string text;
-    for (const auto& [unit, figures] : units) {
-        text += unit.toStdString() + '{';
-        for (const auto& [table, figure] : figures) {
-            text += table.toStdString() + '=' + figure.toStdString() + ' ';
+    for (const ReceiptRun& run : runs) {
+        text += '[';
+        if (run.deletion) {
+            const char* reach[] = {"unit ", "tables of ", "area "};
+            text += "delete " + std::string(reach[static_cast<int>(run.deletion->reach)]) +
+                    run.deletion->code.toStdString() + "; ";
         }
-        text += "} ";
+        for (const QString& file : run.files) {
+            text += QFileInfo(file).baseName().toStdString() + (run.unticked.contains(file) ? "- " : " ");
+        }
+        if (run.bar == ModelBar::Single) {
+            text += "bar " + run.single.toStdString();
+        } else if (run.bar == ModelBar::Unconditional) {
+            text += "unconditional";
+        }
+        text += ']';
     }
     return text;
 }
@@ -176,50 +334,171 @@ std::string shown(const Codes& codes) {
     return codesOf(codes).toStdString();
 }
 
-// A run: the packages handed over, and those of them that the clerk ticks.
-struct ReceiptRun {
-    std::vector<QString> files;
-    std::set<QString> unticked;
-    ModelBar bar = ModelBar::Whole;
-    QString single;  // the table of a single-table bar
-    // Deleted by hand before it: a unit, or an area.
-    QString deleted;
-};
-
-// A receiver, and the model beside it.
-class Receipt {
-public:
-    Receipt(Level level, Family family, const std::map<QString, ModelPackage>& packages,
-            const QString& folder)
-        : family_(family),
-          packages_(packages),
-          folder_(folder),
-          desk_(level, "370100000000", "370121000000"),
-          model_(tablesOf(family)) {}
-
-    // Takes a run as the receiving form does, and says every way in which the program and the model part.
-    void take(const ReceiptRun& run, std::vector<std::string>& problems) {
-        const bool unit = run.deleted.size() == 12;
-        // What is not registered cannot be deleted by hand.
-        if (!run.deleted.isEmpty() && (!unit || model_.isRegistered(run.deleted))) {
-            const survey::TableDef& unitRegister = survey::registerOf(workStudy(), family_);
-            upkeep::Removal(*desk_, registers::tablesUnder(*desk_, unitRegister),
-                            unit ? upkeep::recordsOfUnit(run.deleted) : upkeep::recordsOfArea(run.deleted))
-                .commit();
-            if (unit) {
-                model_.erase(run.deleted);
-            } else {
-                model_.eraseArea(run.deleted);
+// Every cell in which two roots part, unit by unit: the rows that one has and the other lacks.
+std::vector<std::string> differences(const Root& stored, const Root& expected) {
+    std::vector<std::string> found;
+    std::set<QString> tables;
+    for (const Root* root : {&stored, &expected}) {
+        for (const auto& [table, units] : *root) {
+            tables.insert(table);
+        }
+    }
+    const auto rowsIn = [](const Root& root, const QString& table, const QString& unit) {
+        const auto units = root.find(table);
+        if (units == root.end()) {
+            return Rows();
+        }
+        const auto rows = units->second.find(unit);
+        return rows == units->second.end() ? Rows() : rows->second;
+    };
+    for (const QString& table : tables) {
+        Codes units;
+        for (const Root* root : {&stored, &expected}) {
+            if (const auto found = root->find(table); found != root->end()) {
+                for (const auto& [unit, rows] : found->second) {
+                    units.insert(unit);
+                }
             }
         }
+        for (const QString& unit : units) {
+            const Rows has = rowsIn(stored, table, unit);
+            const Rows wants = rowsIn(expected, table, unit);
+            if (has == wants) {
+                continue;
+            }
+            std::string line = (table + ' ' + unit).toStdString() + ": stored " + std::to_string(has.size()) +
+                               " rows, the rule " + std::to_string(wants.size());
+            for (qsizetype row = 0; row < std::max(has.size(), wants.size()); ++row) {
+                const QString one = row < has.size() ? has[row] : "-";
+                const QString other = row < wants.size() ? wants[row] : "-";
+                if (one != other) {
+                    line += "; first apart: " + one.toStdString() + " / " + other.toStdString();
+                    break;
+                }
+            }
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The units that a package brings, whose rows stand from it after the receipt: at least where they differ
+// from what stood, at most wherever they stand from it, also where they did before.
+struct Brought {
+    Codes least;
+    Codes most;
+};
+
+Brought broughtBy(const QString& package, const Outcome& before, const Outcome& after) {
+    const auto sourceIn = [](const Outcome& outcome, const QString& table, const QString& unit) {
+        const auto units = outcome.source.find(table);
+        return units == outcome.source.end() || !units->second.contains(unit) ? QString()
+                                                                              : units->second.at(unit);
+    };
+    const auto rowsIn = [](const Outcome& outcome, const QString& table, const QString& unit) {
+        const auto units = outcome.rows.find(table);
+        return units == outcome.rows.end() || !units->second.contains(unit) ? Rows() : units->second.at(unit);
+    };
+    Brought brought;
+    for (const auto& [table, units] : after.source) {
+        for (const auto& [unit, from] : units) {
+            if (from != package) {
+                continue;
+            }
+            brought.most.insert(unit);
+            if (sourceIn(before, table, unit) != package &&
+                rowsIn(before, table, unit) != rowsIn(after, table, unit)) {
+                brought.least.insert(unit);
+            }
+        }
+    }
+    return brought;
+}
+
+// Units that had rows and have none.
+Codes goneBetween(const Outcome& before, const Outcome& after) {
+    Codes gone;
+    for (const auto& [table, units] : before.rows) {
+        for (const auto& [unit, rows] : units) {
+            if (!after.hasRows(unit)) {
+                gone.insert(unit);
+            }
+        }
+    }
+    return gone;
+}
+
+bool within(const Units& units, const Brought& bounds) {
+    return std::ranges::includes(units, bounds.least) && std::ranges::includes(bounds.most, units);
+}
+
+// Whether the bar takes anything of the package: a unit of its area in a table that the bar takes.
+bool takes(const World& world, const ModelPackage& package, const ReceiptRun& run) {
+    if (run.bar == ModelBar::Single) {
+        return !package.comprehensive && package.rows.contains(run.single);
+    }
+    // The other-personnel bar does not take a supervisor register alone.
+    if (world.family == Family::Other) {
+        return std::ranges::any_of(
+            package.rows, [&](const auto& table) { return table.first != world.unitRegister().code; });
+    }
+    return !package.rows.empty();
+}
+
+// A receiver, and the events that the rule works its root out of.
+class Receipt {
+public:
+    // `typed`: units registered and typed in here before any receipt.
+    Receipt(const World& world, const ModelFamily& family, const std::map<QString, ModelPackage>& packages,
+            const QString& folder, const std::map<QString, Figures>& typed)
+        : world_(world),
+          family_(family),
+          packages_(packages),
+          folder_(folder),
+          desk_(world.receiver, world.district, world.county) {
+        for (const auto& [unit, figures] : typed) {
+            enrol(desk_, world.unitRegister(), unit, nameIn(figures, world.unitRegister().code));
+            for (const auto& [table, figure] : figures) {
+                if (table != world.unitRegister().code) {
+                    fill(desk_, table, unit, figure);
+                }
+            }
+        }
+        before_ = rootOf(*desk_, family);
+    }
+
+    // Takes a run as the receiving form does, and says every way in which the program and the rule part.
+    void take(const ReceiptRun& run, std::vector<std::string>& problems) {
+        if (run.deletion) {
+            const ModelDeletion& deletion = *run.deletion;
+            const survey::TableList tables =
+                deletion.reach == ModelDeletion::Reach::Tables
+                    ? registers::tablesUnder(*desk_, world_.unitRegister())
+                    : registers::registerAndTables(*desk_, world_.unitRegister());
+            upkeep::Removal(*desk_, tables,
+                            deletion.reach == ModelDeletion::Reach::Area
+                                ? upkeep::recordsOfArea(deletion.code)
+                                : upkeep::recordsOfUnit(deletion.code))
+                .commit();
+            events_.push_back(deletion);
+        }
+        const Outcome before = model::rootAfter(family_, before_, events_);
+        if (const std::vector<std::string> apart = differences(rootOf(*desk_, family_), before.rows);
+            !apart.empty()) {
+            problems.push_back("after the deletion by hand: " + apart.front());
+        }
+
         const QString inbox = desk_->root().path("接收");
         QDir(inbox).removeRecursively();
         QDir().mkpath(inbox);
         for (const QString& file : run.files) {
             EXPECT_TRUE(QFile::copy(folder_ + '/' + file, inbox + '/' + file));
         }
-        const Intake intake = run.bar == ModelBar::Whole ? Intake::whole(workStudy(), family_)
-                                                         : Intake::single(survey::table(run.single));
+        const Intake intake = run.bar == ModelBar::Single ? Intake::single(survey::table(run.single))
+                              : run.bar == ModelBar::Unconditional
+                                  ? Intake::unconditional(*world_.kind, world_.family)
+                              : world_.family == Family::Other ? Intake::otherPersonnel()
+                                                               : Intake::whole(*world_.kind, world_.family);
         Listing listing(*desk_, intake, inbox);
         std::vector<bool> ticks;
         for (const Offer& offer : listing.offers()) {
@@ -227,270 +506,180 @@ public:
         }
         listing.tick(ticks);
 
-        // The model judges them in its order, each after the ticked ones before it.
-        std::vector<std::size_t> order(listing.offers().size());
-        std::iota(order.begin(), order.end(), 0);
-        std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
-            return packages_.at(listing.offers()[a].name()).stamp <
-                   packages_.at(listing.offers()[b].name()).stamp;
-        });
-        if (!std::ranges::is_sorted(order)) {
-            problems.push_back("the list is not in the order of (made, sender)");
-        }
-        const ModelRoot before = model_;  // what is stored
-        int taken = 0;
-        Units units;
-        Units withdrawn;
-        Units heldBack;
-        Units gone;  // withdrawn by a ticked package before, and brought by none since
-        std::map<QString, bool> takes;
-        std::map<QString, Codes> withdrawnBy;
-        for (const std::size_t index : order) {
+        // The takings of the run, as a set.
+        std::vector<ModelEvent> events = events_;
+        std::vector<const ModelPackage*> taken;
+        int refused = 0;
+        for (std::size_t index = 0; index < listing.offers().size(); ++index) {
             const Offer& offer = listing.offers()[index];
             const ModelPackage& package = packages_.at(offer.name());
-            const ModelJudgement judgement = model_.judge(package, run.bar, run.single);
-            const std::string name = offer.name().toStdString();
-            if (offer.refusal.isEmpty() != judgement.taken) {
-                problems.push_back(
-                    name +
-                    (judgement.taken
-                         ? " refused by the list (" + offer.refusal.toStdString() + "), the model takes " +
-                               shown(judgement.units) + " withdraws " + shown(judgement.withdrawn)
-                         : " taken by the list, the model refuses: " + judgement.refusal.toStdString()));
-            } else if (judgement.taken) {
-                Units held = offer.judgement.older;
-                for (const auto& [made, later] : offer.judgement.withdrawnLater) {
-                    held.insert(later.begin(), later.end());
-                }
-                const auto compare = [&](const char* what, const Units& program, const Codes& expected) {
-                    if (program != expected) {
-                        problems.push_back(name + ' ' + what + ": list " + shown(program) + ", model " +
-                                           shown(expected));
-                    }
-                };
-                compare("brings", offer.judgement.units, judgement.units);
-                compare("withdraws", offer.judgement.withdrawn, judgement.withdrawn);
-                Units reopened;
-                for (const auto& [other, codes] : offer.judgement.reopened) {
-                    reopened.insert(codes.begin(), codes.end());
-                    if (other.contains(package.stamp.sender)) {
-                        problems.push_back(name + " names its own sender as the one to take again");
-                    }
-                }
-                Codes expected;
-                for (const auto& [other, codes] : judgement.reopened) {
-                    expected.insert(codes.begin(), codes.end());
-                }
-                compare("reopens", reopened, expected);
-                compare("holds back", held, judgement.heldBack);
-                Codes replaced;
-                // Of the units that it brings, those whose rows in a table that it brings are stored, the
-                // register's among them where it brings that, unless a ticked package before it withdraws
-                // them.
-                const bool registers = run.bar == ModelBar::Whole && package.complete;
-                for (const auto& [unit, tables] : judgement.tables) {
-                    if (gone.contains(unit)) {
-                        continue;
-                    }
-                    if ((registers && before.isRegistered(unit)) ||
-                        std::ranges::any_of(
-                            tables, [&](const QString& table) { return before.hasRows(unit, table); })) {
-                        replaced.insert(unit);
-                    }
-                }
-                compare("replaces", offer.replaced, replaced);
+            const bool accepted = takes(world_, package, run);
+            if (offer.refusal.isEmpty() != accepted) {
+                problems.push_back(offer.name().toStdString() +
+                                   (accepted
+                                        ? " refused by the list: " + offer.refusal.toStdString()
+                                        : " taken by the list, though it holds nothing that the bar takes"));
             }
-            const bool ticked = ticks[index] && judgement.taken;
-            if (listing.isTicked(index) != ticked) {
-                problems.push_back(name + (ticked ? " not ticked" : " ticked"));
+            refused += accepted ? 0 : 1;
+            if (listing.isTicked(index) != (ticks[index] && accepted)) {
+                problems.push_back(offer.name().toStdString() +
+                                   (listing.isTicked(index) ? " ticked" : " not ticked"));
             }
-            takes[offer.name()] = ticked;
-            withdrawnBy[offer.name()] = judgement.withdrawn;
-            if (ticked) {
-                model_.take(package, judgement, run.bar);
-                ++taken;
-                units.insert(judgement.units.begin(), judgement.units.end());
-                withdrawn.insert(judgement.withdrawn.begin(), judgement.withdrawn.end());
-                heldBack.insert(judgement.heldBack.begin(), judgement.heldBack.end());
-                for (const QString& unit : judgement.units) {
-                    gone.erase(unit);
-                }
-                gone.insert(judgement.withdrawn.begin(), judgement.withdrawn.end());
+            if (ticks[index] && accepted) {
+                events.push_back(ModelTaking{&package, run.bar, run.single});
+                taken.push_back(&package);
             }
+        }
+        const Outcome after = model::rootAfter(family_, before_, events);
+        const Codes gone = goneBetween(before, after);
+
+        // The list judges the ticked packages together, and one that is not ticked as if it were ticked too.
+        Units listWithdraws;
+        for (std::size_t index = 0; index < listing.offers().size(); ++index) {
+            const Offer& offer = listing.offers()[index];
+            if (!offer.refusal.isEmpty()) {
+                continue;
+            }
+            const ModelPackage& package = packages_.at(offer.name());
+            Outcome judged = after;
+            Codes goneThen = gone;
+            if (!listing.isTicked(index)) {
+                std::vector<ModelEvent> with = events;
+                with.push_back(ModelTaking{&package, run.bar, run.single});
+                judged = model::rootAfter(family_, before_, with);
+                goneThen = goneBetween(before, judged);
+            } else {
+                listWithdraws.insert(offer.judgement.withdrawn.begin(), offer.judgement.withdrawn.end());
+            }
+            const Brought bounds = broughtBy(package.name, before, judged);
+            if (!within(offer.judgement.units, bounds)) {
+                problems.push_back(offer.name().toStdString() + " brings " + shown(offer.judgement.units) +
+                                   " by the list; by the rule at least " + shown(bounds.least) +
+                                   ", at most " + shown(bounds.most));
+            }
+            if (!std::ranges::includes(goneThen, offer.judgement.withdrawn)) {
+                problems.push_back(offer.name().toStdString() + " withdraws " +
+                                   shown(offer.judgement.withdrawn) +
+                                   " by the list; by the rule these go: " + shown(goneThen));
+            }
+        }
+        if (listWithdraws != gone) {
+            problems.push_back("the ticked packages withdraw " + shown(listWithdraws) + " by the list, " +
+                               shown(gone) + " by the rule");
         }
 
         const Tally tally = receive(*desk_, intake, listing.chosen());
-        if (tally.taken != taken || tally.refused != 0) {
+        events_ = events;
+        // What is refused is refused, or offered as not for this bar.
+        if (tally.taken != std::ssize(taken) || tally.refused + tally.unchosen != refused) {
             problems.push_back("the receipt took " + std::to_string(tally.taken) + " and refused " +
-                               std::to_string(tally.refused) + ", the model takes " + std::to_string(taken));
+                               std::to_string(tally.refused + tally.unchosen) + ", the rule takes " +
+                               std::to_string(taken.size()) + " and refuses " + std::to_string(refused));
         }
-        if (tally.units != units) {
-            problems.push_back("the receipt brought " + shown(tally.units) + ", the model " + shown(units));
+        Brought bounds;
+        for (const ModelPackage* package : taken) {
+            const Brought each = broughtBy(package->name, before, after);
+            bounds.least.insert(each.least.begin(), each.least.end());
+            bounds.most.insert(each.most.begin(), each.most.end());
         }
-        if (tally.withdrawn != withdrawn) {
-            problems.push_back("the receipt deleted " + shown(tally.withdrawn) + ", the model " +
-                               shown(withdrawn));
+        if (!within(tally.units, bounds)) {
+            problems.push_back("the receipt brought " + shown(tally.units) + "; by the rule at least " +
+                               shown(bounds.least) + ", at most " + shown(bounds.most));
         }
-        // Held back by a package taken, and taken from none of the run.
-        Units leftOut;
-        std::ranges::set_difference(heldBack, units, std::inserter(leftOut, leftOut.end()));
-        if (tally.leftOut != leftOut) {
-            problems.push_back("the receipt left out " + shown(tally.leftOut) + ", the model " +
-                               shown(leftOut));
+        if (tally.withdrawn != gone) {
+            problems.push_back("the receipt deleted " + shown(tally.withdrawn) + ", the rule " + shown(gone));
         }
-        // Each file's line, with the lines that it goes on in, says whether it was taken and how many units
-        // it deleted.
+        // Each file's line says whether it was taken.
         const std::vector<std::string> report = reportOf(*desk_);
-        for (const auto& [file, took] : takes) {
-            const std::string name = file.toStdString() + "->";
-            auto line =
-                std::ranges::find_if(report, [&](const std::string& each) { return each.find(name) == 0; });
-            if (line == report.end()) {
-                if (took) {
-                    problems.push_back("the report has no line for " + name);
-                }
-                continue;
-            }
-            std::string said = *line;
-            while (++line != report.end() && line->find(".zip->") == std::string::npos) {
-                said += *line;
-            }
-            if ((said.find(name + "已接收") == 0) != took) {
-                problems.push_back("the report says " + said);
-            }
-            const std::size_t deleted = took ? withdrawnBy.at(file).size() : 0;
-            const std::string deletion = "删除了不再上报的 " + std::to_string(deleted) + " 个单位";
-            if ((said.find("删除了") != std::string::npos) != (deleted > 0) ||
-                (deleted > 0 && said.find(deletion) == std::string::npos)) {
-                problems.push_back("the report says " + said + ", the model deletes " +
-                                   shown(withdrawnBy.at(file)));
+        for (const Offer& offer : listing.chosen()) {
+            const std::string name = offer.name().toStdString() + "->";
+            const bool took = std::ranges::any_of(
+                taken, [&](const ModelPackage* each) { return each->name == offer.name(); });
+            const auto line =
+                std::ranges::find_if(report, [&](const std::string& each) { return each.starts_with(name); });
+            if (line == report.end() || line->starts_with(name + "已接收") != took) {
+                problems.push_back("the report says " +
+                                   (line == report.end() ? "nothing of " + name : *line));
             }
         }
-        const std::map<QString, Figures> stored = storedOf(*desk_, family_);
-        if (stored != model_.stored()) {
-            problems.push_back("stored " + shown(stored) + "\n    model  " + shown(model_.stored()));
+        for (const std::string& apart : differences(rootOf(*desk_, family_), after.rows)) {
+            problems.push_back(apart);
         }
     }
 
-    std::map<QString, Figures> stored() { return storedOf(*desk_, family_); }
-    const ModelRoot& model() const { return model_; }
+    Root stored() { return rootOf(*desk_, family_); }
     Desk& desk() { return desk_; }
 
 private:
-    Family family_;
+    const World& world_;
+    const ModelFamily& family_;
     const std::map<QString, ModelPackage>& packages_;
     QString folder_;
     Desk desk_;
-    ModelRoot model_;
+    Root before_;  // as it stood before any receipt
+    std::vector<ModelEvent> events_;
 };
 
-// A history: its packages, in the order in which they were made, and the receiver that takes them.
+// A history: its packages, in the order in which they were made.
 struct History {
-    Level receiver;
-    Family family;
+    const World* world;
+    ModelFamily family;
     std::map<QString, ModelPackage> packages;
-    std::vector<QString> made;  // the file names, oldest first
+    std::vector<QString> made;         // the file names, oldest first
+    std::map<QString, Figures> typed;  // by the receiver, before any receipt
     std::unique_ptr<QTemporaryDir> folder = std::make_unique<QTemporaryDir>();
+
+    void add(const Sender& sender, const QString& name, qint64 at, Contents contents,
+             const QString& table = {}) {
+        ModelPackage package = send(*world, sender, folder->path(), name, at, contents, table);
+        made.push_back(package.name);
+        packages[package.name] = std::move(package);
+    }
 };
 
-std::string shown(const std::vector<ReceiptRun>& runs) {
-    std::string text;
-    for (const ReceiptRun& run : runs) {
-        text += '[';
-        for (const QString& file : run.files) {
-            text += QFileInfo(file).baseName().toStdString() + (run.unticked.contains(file) ? "- " : " ");
-        }
-        if (run.bar == ModelBar::Single) {
-            text += "bar " + run.single.toStdString();
-        }
-        if (!run.deleted.isEmpty()) {
-            text += "after deleting " + run.deleted.toStdString();
-        }
-        text += ']';
-    }
-    return text;
-}
+// The end of a fixed case: a unit's figure in a table.
+struct Figure;
+void checkFigures(survey::Session& session, const Root& rule, const std::vector<Figure>& end,
+                  const std::string& runs, std::vector<std::string>& problems);
 
-// Takes the runs into a new receiver, and says where the program and the model part.
-std::map<QString, Figures> receiveRuns(const History& history, const std::vector<ReceiptRun>& runs,
-                                       std::vector<std::string>& problems,
-                                       std::map<QString, Figures>* modelled = nullptr) {
-    Receipt receipt(history.receiver, history.family, history.packages, history.folder->path());
-    for (std::size_t run = 0; run < runs.size(); ++run) {
+// Takes the runs into a new receiver, and then everything once more; says where the program and the rule
+// part, and where the figures of `end` do not stand after the runs.
+void receiveRuns(const History& history, std::vector<ReceiptRun> runs, std::vector<std::string>& problems,
+                 const std::vector<Figure>* end = nullptr) {
+    const std::string arranged = shown(runs);
+    // The rule's root after the runs, whatever the program did.
+    std::vector<ModelEvent> events;
+    for (const ReceiptRun& run : runs) {
+        if (run.deletion) {
+            events.push_back(*run.deletion);
+        }
+        for (const QString& file : run.files) {
+            const ModelPackage& package = history.packages.at(file);
+            if (!run.unticked.contains(file) && takes(*history.world, package, run)) {
+                events.push_back(ModelTaking{&package, run.bar, run.single});
+            }
+        }
+    }
+    const std::size_t count = runs.size();
+    runs.push_back({history.made});
+    if (history.world->family == Family::Other) {
+        runs.push_back({history.made, {}, ModelBar::Single, survey::supervisorRegister().code});
+    }
+    Receipt receipt(*history.world, history.family, history.packages, history.folder->path(), history.typed);
+    const Root before = receipt.stored();
+    bool parted = false;
+    for (std::size_t run = 0; run < runs.size() && !parted; ++run) {
         std::vector<std::string> found;
         receipt.take(runs[run], found);
         for (const std::string& problem : found) {
             problems.push_back(shown(runs) + " run " + std::to_string(run + 1) + ": " + problem);
         }
-        if (!found.empty()) {
-            break;
+        parted = !found.empty();
+        if (end && run + 1 == count) {
+            checkFigures(*receipt.desk(), model::rootAfter(history.family, before, events).rows, *end,
+                         arranged, problems);
         }
     }
-    if (modelled) {
-        *modelled = receipt.model().stored();
-    }
-    return receipt.stored();
-}
-
-// Where the model alone ends: each run's ticked packages in its order, each taken where it can be.
-std::map<QString, Figures> modelOnly(const History& history, const std::vector<ReceiptRun>& runs) {
-    ModelRoot root(tablesOf(history.family));
-    for (const ReceiptRun& run : runs) {
-        if (!run.deleted.isEmpty()) {
-            if (run.deleted.size() < 12) {
-                root.eraseArea(run.deleted);
-            } else if (root.isRegistered(run.deleted)) {
-                root.erase(run.deleted);
-            }
-        }
-        std::vector<const ModelPackage*> packages;
-        for (const QString& file : run.files) {
-            if (!run.unticked.contains(file)) {
-                packages.push_back(&history.packages.at(file));
-            }
-        }
-        std::ranges::sort(packages, {}, [](const ModelPackage* package) { return package->stamp; });
-        for (const ModelPackage* package : packages) {
-            const ModelJudgement judgement = root.judge(*package, run.bar, run.single);
-            if (judgement.taken) {
-                root.take(*package, judgement, run.bar);
-            }
-        }
-    }
-    return root.stored();
-}
-
-// The senders of a world: townships and their schools into a county, or a district and its counties into a
-// province.
-std::vector<Sender> sendersOf(Family family) {
-    if (family == Family::School) {
-        const QString county = "370121000000";
-        std::vector<Sender> senders;
-        for (const QString township : {"370121001000", "370121002000"}) {
-            Sender sender{Level::Township, township, "370100000000", county, Family::School};
-            for (int school = 1; school <= 3; ++school) {
-                sender.candidates.push_back(township.left(9) + QString("%1").arg(school, 3, 10, QChar('0')));
-            }
-            // A school of the other township's, outside its branch.
-            sender.candidates.push_back(township == "370121001000" ? "370121002003" : "370121001003");
-            senders.push_back(sender);
-        }
-        for (const QString school : {"370121001001", "370121002002", "370121001003"}) {
-            senders.push_back(
-                {Level::School, school, "370100000000", county, Family::School, false, {school}});
-        }
-        return senders;
-    }
-    Sender district{Level::District, "370100000000", "370100000000", "370121000000", Family::County};
-    district.candidates = {"370121000000", "370122000000", "370123000000"};
-    Sender other{Level::District, "370200000000", "370200000000", "370201000000", Family::County};
-    other.candidates = {"370201000000", "370202000000"};
-    std::vector<Sender> senders{district, other};
-    for (const QString county : {"370122000000", "370123000000", "370201000000"}) {
-        senders.push_back(
-            {Level::County, county, county.left(4) + "00000000", county, Family::County, true, {county}});
-    }
-    return senders;
 }
 
 class Dice {
@@ -502,41 +691,134 @@ public:
     const T& pick(const std::vector<T>& from) {
         return from[below(static_cast<int>(from.size()))];
     }
+    template <typename T>
+    void shuffle(std::vector<T>& items) {
+        for (std::size_t index = items.size(); index > 1; --index) {
+            std::swap(items[index - 1], items[below(static_cast<int>(index))]);
+        }
+    }
 
 private:
     QRandomGenerator random_;
 };
 
+// The senders of a world: townships and their schools into a county; districts and counties into a province;
+// counties with their townships' other personnel into a district.
+std::vector<Sender> sendersOf(const World& world) {
+    std::vector<Sender> senders;
+    if (world.family == Family::School) {
+        for (const QString township : {"370121001000", "370121002000"}) {
+            Sender& sender = senders.emplace_back(Level::Township, township, world.district, world.county);
+            for (int school = 1; school <= 3; ++school) {
+                sender.candidates.push_back(township.left(9) + QString("%1").arg(school, 3, 10, QChar('0')));
+            }
+            // A school of the other township's, outside its branch but in its area.
+            sender.candidates.push_back(township == "370121001000" ? "370121002003" : "370121001003");
+        }
+        for (const QString school : {"370121001001", "370121002002", "370121001003"}) {
+            senders.push_back({Level::School, school, world.district, world.county, {school}});
+        }
+    } else if (world.family == Family::County) {
+        senders.push_back({Level::District,
+                           "370100000000",
+                           "370100000000",
+                           "370121000000",
+                           {"370121000000", "370122000000", "370123000000"}});
+        senders.push_back({Level::District,
+                           "370200000000",
+                           "370200000000",
+                           "370201000000",
+                           {"370201000000", "370202000000"}});
+        for (const QString county : {"370122000000", "370123000000", "370201000000"}) {
+            senders.push_back({Level::County, county, county.left(4) + "00000000", county, {county}});
+        }
+    } else {
+        senders.push_back({Level::County,
+                           "370121000000",
+                           "370100000000",
+                           "370121000000",
+                           {"370121001000", "370121002000"}});
+        senders.push_back({Level::County, "370122000000", "370100000000", "370122000000", {"370122001000"}});
+    }
+    return senders;
+}
+
+const World& worldOf(Dice& dice) {
+    const int roll = dice.below(100);
+    return roll < 30   ? schools("gd")
+           : roll < 55 ? schools("xx")
+           : roll < 80 ? counties()
+                       : otherPersonnel(Level::District);
+}
+
+// What the sender sends this time.
+Contents contentsOf(const World& world, const Sender& sender, Dice& dice) {
+    const int roll = dice.below(100);
+    if (world.family == Family::Other) {
+        return roll < 65 ? Contents::OtherPersonnel : Contents::Supervisors;
+    }
+    if (sender.level == Level::County) {
+        return roll < 50 ? Contents::Converted : Contents::Comprehensive;
+    }
+    return roll < (sender.level == Level::School ? 70 : 55) ? Contents::Complete : Contents::Single;
+}
+
 // A history of edits, additions, removals and sendings.
 History historyOf(quint64 seed) {
     Dice dice(seed);
-    History history;
-    history.family = dice.chance(60) ? Family::School : Family::County;
-    history.receiver = history.family == Family::School ? Level::County : Level::Province;
-    std::vector<Sender> senders = sendersOf(history.family);
-    const std::vector<QString>& tables = tablesOf(history.family);
+    History history{&worldOf(dice)};
+    const World& world = *history.world;
+    history.family = familyOf(world);
+    const QString unitRegister = world.unitRegister().code;
+    std::vector<Sender> senders = sendersOf(world);
     const auto figure = [&] { return QString::number(1 + dice.below(999)); };
+    // The tables that a unit may have rows in, the register first.
+    const auto tablesFor = [&](const QString& unit) {
+        std::vector<QString> tables{unitRegister};
+        if (world.family != Family::Other) {
+            tables.insert(tables.end(), world.filled.begin(), world.filled.end());
+        } else {
+            tables.push_back(survey::levelOf(unit) == Level::County ? "jyjf_县" : "jyjf_乡");
+        }
+        return tables;
+    };
+    // Now and then the receiver has typed in a unit that packages may hold too.
+    if (world.family != Family::Other && dice.chance(30)) {
+        const QString unit = dice.pick(dice.pick(senders).candidates);
+        for (const QString& table : tablesFor(unit)) {
+            history.typed[unit][table] = figure();
+        }
+    }
+    for (Sender& sender : senders) {
+        if (world.family == Family::Other) {
+            sender.units[sender.code] = {{unitRegister, figure()}, {"jyjf_县", figure()}};
+        }
+    }
     qint64 made = 0;
     std::set<QString> sendersNow;  // that sent in the millisecond `made`
     const int sendings = 3 + dice.below(6);
     for (int sending = 0; sending < sendings; ++sending) {
         Sender& sender = senders[dice.below(static_cast<int>(senders.size()))];
+        const Contents contents = contentsOf(world, sender, dice);
+        const bool fixedUnits = sender.level == Level::County && world.family == Family::County;
         const int changes = sender.units.empty() ? 1 + dice.below(3) : dice.below(3);
         for (int change = 0; change < changes; ++change) {
             const QString& unit = dice.pick(sender.candidates);
+            const std::vector<QString> tables = tablesFor(unit);
             auto held = sender.units.find(unit);
             if (held == sender.units.end()) {
                 Figures& figures = sender.units[unit];
                 for (const QString& table : tables) {
-                    if (table == tables.front() || sender.converted || dice.chance(60)) {
+                    if (table == tables[0] || table == tables[1] || fixedUnits || dice.chance(60)) {
                         figures[table] = figure();
                     }
                 }
-            } else if (dice.chance(25) && !sender.converted) {
+            } else if (dice.chance(25) && !fixedUnits) {
                 sender.units.erase(held);
             } else {
                 const QString& table = dice.pick(tables);
-                if (held->second.contains(table) && table != tables.front() && dice.chance(30)) {
+                if (held->second.contains(table) && table != tables[0] && table != tables[1] &&
+                    dice.chance(30)) {
                     held->second.erase(table);
                 } else {
                     held->second[table] = figure();
@@ -547,11 +829,11 @@ History historyOf(quint64 seed) {
             continue;
         }
         QString single;
-        if (!sender.converted && dice.chance(30)) {
-            single = dice.pick(tables);
+        if (contents == Contents::Single) {
+            single = dice.pick(tablesFor(sender.code));
             if (std::ranges::none_of(sender.units,
                                      [&](const auto& unit) { return unit.second.contains(single); })) {
-                single.clear();
+                continue;
             }
         }
         // Now and then in the millisecond of the last package, by another sender.
@@ -560,26 +842,26 @@ History historyOf(quint64 seed) {
             sendersNow.clear();
         }
         const QString name = QString("P%1").arg(sending + 1);
-        ModelPackage package = send(sender, history.folder->path(), name, made, single);
+        history.add(sender, name, made, contents, single);
+        ModelPackage& package = history.packages.at(history.made.back());
         if (sendersNow.contains(package.stamp.sender)) {
             package.stamp.made = ++made;
             sendersNow.clear();
             restamp(history.folder->filePath(package.name), epoch().addMSecs(made));
+            const QByteArray bytes = support::readFile(history.folder->filePath(package.name));
+            package.stamp.checksum = static_cast<quint32>(
+                crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), bytes.size()));
         }
         sendersNow.insert(package.stamp.sender);
-        history.packages[package.name] = package;
-        history.made.push_back(package.name);
     }
     return history;
 }
 
-// A random order of the packages split into runs, some offered again in a later run or left unticked in
-// one and ticked in the next.
+// The packages in a random order split into runs, some offered again in a later run, or left unticked in one
+// and ticked in the next.
 std::vector<ReceiptRun> arrangementOf(const History& history, Dice& dice) {
     std::vector<QString> files = history.made;
-    for (std::size_t index = files.size(); index > 1; --index) {
-        std::swap(files[index - 1], files[dice.below(static_cast<int>(index))]);
-    }
+    dice.shuffle(files);
     std::vector<ReceiptRun> runs(1 + dice.below(std::min<int>(4, static_cast<int>(files.size()))));
     for (const QString& file : files) {
         runs[dice.below(static_cast<int>(runs.size()))].files.push_back(file);
@@ -600,67 +882,23 @@ std::vector<ReceiptRun> arrangementOf(const History& history, Dice& dice) {
 
 std::string describe(const History& history) {
     std::string text;
+    for (const auto& [unit, figures] : history.typed) {
+        text += "  typed here: " + unit.toStdString() + '\n';
+    }
     for (const QString& name : history.made) {
         const ModelPackage& package = history.packages.at(name);
         text += "  " + name.toStdString() + " by " + package.stamp.sender.toStdString() + " at " +
-                std::to_string(package.stamp.made) + ' ' +
-                (package.complete ? std::string("complete") : package.table.toStdString()) + ": " +
-                shown(package.units) + '\n';
+                std::to_string(package.stamp.made) + (package.complete ? " complete:" : ":");
+        for (const auto& [table, units] : package.rows) {
+            Units codes;
+            for (const auto& [unit, rows] : units) {
+                codes.insert(unit);
+            }
+            text += ' ' + table.toStdString() + '{' + shown(codes) + '}';
+        }
+        text += '\n';
     }
     return text;
-}
-
-// Runs the history in one run, and in random orders and splits, and says every way in which the program
-// and the model part, and where the roots differ.
-std::vector<std::string> problemsOf(quint64 seed) {
-    const History history = historyOf(seed);
-    std::vector<std::string> problems;
-    if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
-        std::cout << describe(history);
-    }
-    Dice dice(seed * 7919 + 1);
-    std::vector<std::vector<ReceiptRun>> arrangements{{ReceiptRun{history.made}}};
-    for (int arrangement = 0; arrangement < 2; ++arrangement) {
-        arrangements.push_back(arrangementOf(history, dice));
-    }
-    std::map<QString, Figures> first;
-    std::map<QString, Figures> firstModelled;
-    for (const std::vector<ReceiptRun>& runs : arrangements) {
-        const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
-        const std::map<QString, Figures> modelled = modelOnly(history, runs);
-        if (&runs == &arrangements.front()) {
-            first = root;
-            firstModelled = modelled;
-        } else if (modelled != firstModelled) {
-            // A single-table package of a unit that is not registered yet, say, which waits for a later run.
-            std::cout << "seed " << seed << ": by the rules " << shown(runs) << " ends in " << shown(modelled)
-                      << "and one run in " << shown(firstModelled) << '\n';
-        } else if (root != first) {
-            problems.push_back(shown(runs) + " ends in " + shown(root) + "and one run in " + shown(first));
-        }
-    }
-    // And once with a single-table bar for a run, and deletions by hand before runs: of a unit that some
-    // package holds, or of a township's or a district's area.
-    std::vector<ReceiptRun> single = arrangementOf(history, dice);
-    ReceiptRun& run = single[dice.below(static_cast<int>(single.size()))];
-    run.bar = ModelBar::Single;
-    run.single = dice.pick(tablesOf(history.family));
-    std::vector<QString> units;
-    for (const auto& [name, package] : history.packages) {
-        for (const auto& [unit, figures] : package.units) {
-            units.push_back(unit);
-        }
-    }
-    for (std::size_t later = 1; later < single.size(); ++later) {
-        if (dice.chance(40)) {
-            single[later].deleted = dice.pick(units);
-            if (dice.chance(25)) {
-                single[later].deleted.truncate(history.family == Family::School ? 9 : 4);
-            }
-        }
-    }
-    receiveRuns(history, single, problems);
-    return problems;
 }
 
 std::string describe(const std::vector<std::string>& problems) {
@@ -671,7 +909,65 @@ std::string describe(const std::vector<std::string>& problems) {
     return text;
 }
 
-TEST(ReceiptModel, RandomHistoriesEndAsTheModelSays) {
+// Runs the history in one run, each package in a run of its own, in random splits, and once with a
+// single-table bar or the unconditional receive and deletions by hand before runs; each followed by a receipt
+// of everything once more.
+std::vector<std::string> problemsOf(quint64 seed) {
+    const History history = historyOf(seed);
+    const World& world = *history.world;
+    std::vector<std::string> problems;
+    if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
+        std::cout << describe(history);
+    }
+    Dice dice(seed * 7919 + 1);
+    std::vector<std::vector<ReceiptRun>> arrangements{{ReceiptRun{history.made}}};
+    std::vector<QString> files = history.made;
+    dice.shuffle(files);
+    arrangements.emplace_back();
+    for (const QString& file : files) {
+        arrangements.back().push_back({{file}});
+    }
+    for (int arrangement = 0; arrangement < 2; ++arrangement) {
+        arrangements.push_back(arrangementOf(history, dice));
+    }
+    std::vector<ReceiptRun> bars = arrangementOf(history, dice);
+    ReceiptRun& run = bars[dice.below(static_cast<int>(bars.size()))];
+    if (world.family == Family::School && dice.chance(30)) {
+        run.bar = ModelBar::Unconditional;
+    } else {
+        run.bar = ModelBar::Single;
+        run.single =
+            world.family == Family::Other ? survey::supervisorRegister().code : dice.pick(world.filled);
+    }
+    std::vector<QString> units;
+    for (const auto& [name, package] : history.packages) {
+        for (const auto& [table, rows] : package.rows) {
+            for (const auto& [unit, each] : rows) {
+                units.push_back(unit);
+            }
+        }
+    }
+    for (std::size_t later = 1; later < bars.size(); ++later) {
+        if (dice.chance(40)) {
+            ModelDeletion deletion{dice.pick(units), static_cast<ModelDeletion::Reach>(dice.below(3))};
+            if (deletion.reach == ModelDeletion::Reach::Area) {
+                // The township's or the county's around it, or the district's.
+                const Level level = survey::levelOf(deletion.code);
+                deletion.code = survey::areaPrefix(survey::unitCode(
+                    deletion.code, level == Level::School ? Level::Township
+                                                          : static_cast<Level>(static_cast<int>(level) - 1)));
+            }
+            bars[later].deletion = deletion;
+        }
+    }
+    arrangements.push_back(bars);
+    for (const std::vector<ReceiptRun>& runs : arrangements) {
+        receiveRuns(history, runs, problems);
+    }
+    return problems;
+}
+
+TEST(ReceiptModel, RandomHistoriesEndAsTheRuleSays) {
     const QByteArray replay = qgetenv("MORVEL_MODEL_SEED");
     const QByteArray seconds = qgetenv("MORVEL_MODEL_SECONDS");
     if (!replay.isEmpty()) {
@@ -703,182 +999,391 @@ TEST(ReceiptModel, RandomHistoriesEndAsTheModelSays) {
 // The fixed seeds, each a test of its own, so that they run side by side.
 class FixedHistory : public testing::TestWithParam<quint64> {};
 
-TEST_P(FixedHistory, EndsAsTheModelSays) {
+TEST_P(FixedHistory, EndsAsTheRuleSays) {
     const std::vector<std::string> problems = problemsOf(GetParam());
     EXPECT_TRUE(problems.empty()) << "MORVEL_MODEL_SEED=" << GetParam() << ":\n" << describe(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedHistory, testing::Range<quint64>(1, 21));
 
-// The fixed cases: a history made by hand, received in the arrangements given, each of which ends in `root`.
-struct Fixed {
-    Family family;
-    std::vector<std::tuple<Sender, QString, qint64, QString>>
-        sendings;                                                 // sender as it is then, name, made, table
-    std::vector<std::vector<std::vector<QString>>> arrangements;  // runs of names
-    std::map<QString, Figures> root;
+// The fixed cases: histories made by hand, each taken in every order of its items (six of them where there
+// are more) and in three splits, then the items of `then`, then everything once more; every run must equal
+// the rule, and the figures named must stand at the end.
+//   "P1" the package on the whole bar, "P1@gxj2" on that table's bar, "P1!" by the unconditional receive;
+//   "-u<code>", "-t<code>", "-a<digits>" a deletion by hand of a unit, of its tables, of an area.
+struct FixedSending {
+    Sender sender;
+    QString name;
+    qint64 made;
+    Contents contents = Contents::Complete;
+    QString table;
 };
 
-std::vector<std::string> problemsOf(const Fixed& fixed) {
-    History history;
-    history.family = fixed.family;
-    history.receiver = fixed.family == Family::School ? Level::County : Level::Province;
-    for (const auto& [sender, name, made, table] : fixed.sendings) {
-        history.packages[name + ".zip"] = send(sender, history.folder->path(), name, made, table);
-        history.made.push_back(name + ".zip");
+// A unit's figure in a table at the end: its first row's first column, or a register row's name; blank where
+// the unit has no rows in it.
+struct Figure {
+    QString table;
+    QString unit;
+    QString figure;
+};
+
+struct FixedCase {
+    const char* what;
+    const World* world;
+    std::vector<FixedSending> sendings;
+    std::vector<QString> items;
+    std::vector<QString> then;
+    std::vector<Figure> end;
+};
+
+void PrintTo(const FixedCase& fixed, std::ostream* out) {
+    *out << fixed.what;
+}
+
+QString figureOf(survey::Session& session, const QString& code, const QString& unit) {
+    const survey::TableDef& table = survey::table(code);
+    for (const store::RecordView row : session.open(table).ordered()) {
+        if (row.text(table.codeField()) == unit && (!table.hasField("bh") || row.text("bh") == "01")) {
+            return row.text(table.hasField("bh") ? "x1" : table.hasSchools() ? "xxmc" : "distname");
+        }
     }
-    std::vector<std::string> problems;
-    for (const auto& arrangement : fixed.arrangements) {
-        std::vector<ReceiptRun> runs;
-        for (const std::vector<QString>& names : arrangement) {
-            ReceiptRun& run = runs.emplace_back();
-            for (const QString& name : names) {
-                if (name.startsWith("bar:")) {
-                    run.bar = ModelBar::Single;
-                    run.single = name.mid(4);
-                } else {
-                    run.files.push_back(name + ".zip");
+    return {};
+}
+
+void checkFigures(survey::Session& session, const Root& rule, const std::vector<Figure>& end,
+                  const std::string& runs, std::vector<std::string>& problems) {
+    for (const Figure& each : end) {
+        const survey::TableDef& table = survey::table(each.table);
+        // The rule's, out of its rows as the table's fields joined.
+        const QStringList fields = fieldsOf(session, table);
+        const auto field = [&](const QString& name) { return fields.indexOf(name); };
+        const int figure = field(table.hasField("bh") ? "x1" : table.hasSchools() ? "xxmc" : "distname");
+        QString ruled;
+        if (const auto units = rule.find(each.table);
+            units != rule.end() && units->second.contains(each.unit)) {
+            for (const QString& row : units->second.at(each.unit)) {
+                const QStringList values = row.split('|');
+                if (!table.hasField("bh") || values[field("bh")] == "01") {
+                    ruled = values[figure];
                 }
             }
         }
-        const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
-        if (root != fixed.root) {
-            problems.push_back(shown(runs) + " ends in " + shown(root) + ", not in " + shown(fixed.root));
+        const QString found = figureOf(session, each.table, each.unit);
+        if (found != each.figure || ruled != each.figure) {
+            problems.push_back(runs + " ends with " + (each.table + ' ' + each.unit).toStdString() + " \"" +
+                               found.toStdString() + "\", the rule's root with \"" + ruled.toStdString() +
+                               "\", not \"" + each.figure.toStdString() + '"');
+        }
+    }
+}
+
+// Adds the item to the runs, in a run of its own where `fresh`.
+void place(std::vector<ReceiptRun>& runs, const QString& item, bool fresh) {
+    if (item.startsWith('-')) {
+        const char reach = item[1].toLatin1();
+        runs.push_back({});
+        runs.back().deletion = ModelDeletion{item.mid(2), reach == 'u'   ? ModelDeletion::Reach::Unit
+                                                          : reach == 't' ? ModelDeletion::Reach::Tables
+                                                                         : ModelDeletion::Reach::Area};
+        return;
+    }
+    ModelBar bar = ModelBar::Whole;
+    QString single;
+    QString file = item;
+    if (item.endsWith('!')) {
+        bar = ModelBar::Unconditional;
+        file.chop(1);
+    } else if (item.contains('@')) {
+        bar = ModelBar::Single;
+        single = item.section('@', 1);
+        file = item.section('@', 0, 0);
+    }
+    file += ".zip";
+    const bool joins =
+        !fresh && !runs.empty() &&
+        ((runs.back().bar == bar && runs.back().single == single) || runs.back().files.empty());
+    if (!joins) {
+        runs.emplace_back();
+    }
+    runs.back().files.push_back(file);
+    runs.back().bar = bar;
+    runs.back().single = single;
+}
+
+std::vector<std::string> problemsOf(const FixedCase& fixed) {
+    History history{fixed.world, familyOf(*fixed.world)};
+    for (const FixedSending& sending : fixed.sendings) {
+        history.add(sending.sender, sending.name, sending.made, sending.contents, sending.table);
+    }
+    std::vector<std::vector<QString>> orders;
+    std::vector<QString> items = fixed.items;
+    std::ranges::sort(items);
+    do {
+        orders.push_back(items);
+    } while (std::ranges::next_permutation(items).found);
+    Dice dice(orders.size());
+    dice.shuffle(orders);
+    orders.resize(std::min<std::size_t>(orders.size(), 6));
+
+    std::vector<std::string> problems;
+    for (const std::vector<QString>& order : orders) {
+        for (int split = 0; split < 3; ++split) {
+            std::vector<ReceiptRun> runs;
+            for (std::size_t index = 0; index < order.size(); ++index) {
+                // All in one run, each in a run of its own, or cut at random.
+                place(runs, order[index], split == 1 || (split == 2 && index > 0 && dice.chance(50)));
+            }
+            // And one left unticked in its run and ticked in the next.
+            if (split == 2 && runs.size() > 1 && !runs.front().files.empty()) {
+                const QString file = runs.front().files.back();
+                runs.front().unticked.insert(file);
+                ReceiptRun next = runs.front();
+                next.files = {file};
+                next.unticked.clear();
+                next.deletion.reset();
+                runs.insert(runs.begin() + 1, next);
+            }
+            bool deleted = false;
+            for (const QString& item : fixed.then) {
+                place(runs, item, !deleted);
+                deleted = item.startsWith('-');
+            }
+            receiveRuns(history, runs, problems, &fixed.end);
         }
     }
     return problems;
 }
 
 Sender township(const QString& code, std::map<QString, Figures> units) {
-    return {Level::Township, code, "370100000000",  "370121000000", Family::School,
-            false,           {},   std::move(units)};
+    return {Level::Township, code, "370100000000", "370121000000", {}, std::move(units)};
 }
 
 Sender school(const QString& code, Figures figures) {
-    return {Level::School, code, "370100000000",   "370121000000", Family::School,
-            false,         {},   {{code, figures}}};
+    return {Level::School, code, "370100000000", "370121000000", {}, {{code, std::move(figures)}}};
 }
 
 Sender district(std::map<QString, Figures> units) {
-    return {Level::District, "370100000000", "370100000000", "370121000000", Family::County, false, {},
-            std::move(units)};
+    return {Level::District, "370100000000", "370100000000", "370121000000", {}, std::move(units)};
 }
 
-Sender county(const QString& code, const QString& figure) {
-    return {
-        Level::County, code, "370100000000", code, Family::County, true, {}, {{code, {{"gfj2", figure}}}}};
+Sender county(const QString& code, std::map<QString, Figures> units) {
+    return {Level::County, code, "370100000000", code, {}, std::move(units)};
 }
 
-// A township's later package withdraws the school that it dropped, though that school's own package, made
-// after it, holds newer data of the school that stays; one level up alike.
-TEST(ReceiptModel, AWithdrawalHappensWhateverTheUnitsItHoldsBring) {
-    const Fixed cases[] = {
-        {Family::School,
-         {{township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
-           "P1",
-           1000,
-           {}},
-          {township("370121002000", {{"370121002002", {{"gxj2", "2"}}}}), "P2", 2000, {}},
-          {school("370121002002", {{"gxj2", "20"}}), "SB", 3000, {}}},
-         {{{"P1", "SB"}, {"P2"}}, {{"P1", "P2", "SB"}}},
-         {{"370121002002", {{"gxj2", "20"}}}}},
-        {Family::County,
-         {{district({{"370122000000", {{"gfj2", "1"}}}, {"370123000000", {{"gfj2", "3"}}}}), "D1", 1000, {}},
-          {district({{"370122000000", {{"gfj2", "1"}}}}), "D2", 2000, {}},
-          {county("370122000000", "22"), "CB", 3000, {}}},
-         {{{"D1", "CB"}, {"D2"}}, {{"D1", "D2", "CB"}}},
-         {{"370122000000", {{"gfj2", "22"}}}}},
-    };
-    for (const Fixed& each : cases) {
-        const std::vector<std::string> problems = problemsOf(each);
-        EXPECT_TRUE(problems.empty()) << describe(problems);
-    }
+const QString kSchool1 = "370121002001";
+const QString kSchool2 = "370121002002";
+const QString kTownship = "370121002000";
+
+class FixedCases : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedCases, EndInOneRootInEveryOrderAndSplit) {
+    const std::vector<std::string> problems = problemsOf(GetParam());
+    EXPECT_TRUE(problems.empty()) << GetParam().what << ":\n" << describe(problems);
 }
 
-// A correction of one table and a later single-table package of another: the newest data win table by table.
-TEST(ReceiptModel, TheNewestDataWinTableByTable) {
-    const QString unit = "370121002001";
-    const Fixed corrected{
-        Family::School,
-        {{township("370121002000", {{unit, {{"gxj2", "1"}, {"gxj99", "9"}}}}), "C1", 1000, {}},
-         {township("370121002000", {{unit, {{"gxj2", "1"}, {"gxj99", "311"}}}}), "C2", 2000, {}},
-         {township("370121002000", {{unit, {{"gxj2", "222"}, {"gxj99", "311"}}}}), "G3", 3000, "gxj2"}},
-        {{{"C1", "G3"}, {"C2"}}, {{"C1", "C2", "G3"}}},
-        {{unit, {{"gxj2", "222"}, {"gxj99", "311"}}}}};
-    const std::vector<std::string> problems = problemsOf(corrected);
-    EXPECT_TRUE(problems.empty()) << describe(problems);
-}
+const FixedCase kCases[] = {
+    // A correction refused because all it holds is newer still withdraws what it dropped: the older package
+    // never brings that unit back.
+    {"a township drops a school whose neighbour's own package is newer",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "2"}}}}), "P2", 2000},
+      {school(kSchool2, {{"gxj2", "20"}}), "SB", 3000}},
+     {"P1", "P2", "SB"},
+     {},
+     {{"gxj2", kSchool1, ""},
+      {"gxj11", kSchool1, ""},
+      {"gxj2", kSchool2, "20"},
+      {"gxj11", kSchool2, "单位"}}},
+    {"a district drops a county whose neighbour's own package is newer",
+     &counties(),
+     {{district({{"370122000000", {{"gfj2", "1"}}}, {"370123000000", {{"gfj2", "3"}}}}), "P1", 1000},
+      {district({{"370123000000", {{"gfj2", "3"}}}}), "P2", 2000},
+      {county("370123000000", {{"370123000000", {{"gfj2", "22"}}}}), "SB", 3000, Contents::Converted}},
+     {"P1", "P2", "SB"},
+     {},
+     {{"gfj2", "370122000000", ""}, {"gfj11", "370122000000", ""}, {"gfj2", "370123000000", "22"}}},
+    // The township's newer complete package withdraws the school from every older package of its own.
+    {"a school withdrawn from a register-only and a single-table package and the single-table bars",
+     &schools("xx"),
+     {{township(kTownship,
+                {{kSchool1, {{"xxj2", "1"}, {"xxj31", "11"}}}, {kSchool2, {{"xxj2", "2"}, {"xxj31", "12"}}}}),
+       "C1", 1000},
+      {township(kTownship, {{kSchool1, {{"xxj11", "乙"}}}, {kSchool2, {{"xxj11", "丙"}}}}), "G11", 2000,
+       Contents::Single, "xxj11"},
+      {township(kTownship, {{kSchool1, {{"xxj2", "5"}}}, {kSchool2, {{"xxj2", "6"}}}}), "X2", 3000,
+       Contents::Single, "xxj2"},
+      {township(kTownship, {{kSchool2, {{"xxj2", "7"}, {"xxj31", "17"}}}}), "C2", 4000}},
+     {"C1", "G11", "X2", "C2", "C1@xxj2", "C1@xxj31"},
+     {},
+     {{"xxj11", kSchool1, ""},
+      {"xxj2", kSchool1, ""},
+      {"xxj31", kSchool1, ""},
+      {"xxj11", kSchool2, "单位"},
+      {"xxj2", kSchool2, "7"},
+      {"xxj31", kSchool2, "17"}}},
+    // Its tables stand only where its register row stands, which its township withdrew.
+    {"a school's own single table after its township withdrew it",
+     &schools("gd"),
+     {{township("370121001000", {{"370121001001", {{"gxj2", "1"}}}, {"370121001002", {{"gxj2", "2"}}}}), "C1",
+       1000},
+      {township("370121001000", {{"370121001001", {{"gxj2", "1"}}}}), "C2", 2000},
+      {school("370121001002", {{"gxj2", "30"}}), "S", 3000, Contents::Single, "gxj2"}},
+     {"C1", "C2", "S"},
+     {},
+     {{"gxj2", "370121001002", ""}, {"gxj11", "370121001002", ""}, {"gxj2", "370121001001", "1"}}},
+    // Another sender's packages withdraw nothing of the school's own: the township's newer package withdraws
+    // the school from its older one alone.
+    {"a school's own package, then its township's with it and without it",
+     &schools("gd"),
+     {{school(kSchool2, {{"gxj2", "40"}, {"gxj99", "41"}}), "SA", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "50"}}}}), "C1", 2000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "3"}}}}), "C2", 3000}},
+     {"SA", "C1", "C2"},
+     {},
+     {{"gxj2", kSchool2, "40"},
+      {"gxj99", kSchool2, "41"},
+      {"gxj11", kSchool2, "单位"},
+      {"gxj2", kSchool1, "3"}}},
+    {"a township's other personnel, older and newer",
+     &otherPersonnel(Level::County),
+     {{township("370121001000", {{"370121001000", {{"xxjdm", "甲"}, {"jyjf_乡", "5"}}}}), "P0", 1000,
+       Contents::OtherPersonnel},
+      {township("370121001000", {{"370121001000", {{"xxjdm", "乙"}, {"jyjf_乡", "8"}}}}), "P1", 2000,
+       Contents::OtherPersonnel}},
+     {"P0", "P1"},
+     {},
+     {{"jyjf_乡", "370121001000", "8"}, {"xxjdm", "370121001000", "单位乙"}}},
+    {"a county's other personnel, older and newer, in every breakdown",
+     &otherPersonnel(Level::District),
+     {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
+                               {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
+       "P0", 1000, Contents::OtherPersonnel},
+      {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
+                               {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
+       "P1", 2000, Contents::OtherPersonnel}},
+     {"P0", "P1"},
+     {},
+     {{"jyjf_县", "370121000000", "9"},
+      {"jyjf_乡", "370121001000", "7"},
+      {"xxjdm", "370121000000", "单位乙"},
+      {"xxjdm", "370121001000", "单位丁"}}},
+    // The ways back that the lines name: a deletion forgets every package of every sender for what it
+    // deletes.
+    {"the unit deletion, after which the older package brings the unit back",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"-u" + kSchool1, "P1"},
+     {{"gxj2", kSchool1, "1"}, {"gxj11", kSchool1, "单位"}, {"gxj2", kSchool2, "4"}}},
+    {"the deletion of a unit's tables, after which the older package brings the unit back",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"-t" + kSchool1, "P1"},
+     {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "4"}}},
+    {"the area deletion, after which the older package brings the area back",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"-a370121002", "P1"},
+     {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    {"a district's area deletion, after which its older package is taken",
+     &counties(),
+     {{district({{"370122000000", {{"gfj2", "1"}}}}), "P1", 1000},
+      {district({{"370122000000", {{"gfj2", "2"}}}}), "P2", 2000}},
+     {"P2"},
+     {"-a3701", "P1"},
+     {{"gfj2", "370122000000", "1"}}},
+    {"a county's deletion, after which its older converted tables are taken",
+     &counties(),
+     {{county("370123000000", {{"370123000000", {{"gfj2", "1"}}}}), "P1", 1000, Contents::Converted},
+      {county("370123000000", {{"370123000000", {{"gfj2", "2"}}}}), "P2", 2000, Contents::Converted}},
+     {"P2"},
+     {"-u370123000000", "P1"},
+     {{"gfj2", "370123000000", "1"}}},
+    // The newest package that holds a unit's table gives its rows, table by table.
+    {"a correction of one table and a later single table of another",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}, {"gxj99", "9"}}}}), "C1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "1"}, {"gxj99", "311"}}}}), "C2", 2000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "222"}, {"gxj99", "311"}}}}), "G3", 3000, Contents::Single,
+       "gxj2"}},
+     {"C1", "C2", "G3"},
+     {},
+     {{"gxj2", kSchool1, "222"}, {"gxj99", kSchool1, "311"}}},
+    {"a township's single table withdrawn by its own later package, beside the school's own",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "S", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G", 2000, Contents::Single, "gxj2"},
+      {township(kTownship, {{kSchool2, {{"gxj2", "2"}}}}), "C", 3000}},
+     {"S", "G", "C"},
+     {},
+     {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    {"a township's package on a single-table bar withdrawn by its own later package",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "S", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "5"}}}, {kSchool2, {{"gxj2", "2"}}}}), "W", 2000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "2"}}}}), "C", 3000}},
+     {"S", "W", "C", "W@gxj2"},
+     {},
+     {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    // Of two made in the same millisecond, the one whose sender's code is greater is the newer.
+    {"a school's own package and its township's in the same millisecond",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "5"}}), "A", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "B", 1000}},
+     {"A", "B"},
+     {},
+     {{"gxj2", kSchool1, "5"}, {"gxj2", kSchool2, "2"}}},
+    {"two townships that hold a school, in the same millisecond",
+     &schools("gd"),
+     {{township("370121001000", {{"370121001001", {{"gxj2", "3"}}}, {"370121002005", {{"gxj2", "7"}}}}), "A",
+       1000},
+      {township(kTownship, {{"370121002005", {{"gxj2", "1"}}}}), "B", 1000}},
+     {"A", "B"},
+     {},
+     {{"gxj2", "370121001001", "3"}, {"gxj2", "370121002005", "1"}}},
+    // A package taken by the unconditional receive is withdrawn from none.
+    {"the unconditional receive of an older package",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"P1!"},
+     {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, "2"}}},
+};
 
-// A single-table package, or a single-table bar, is not held back by its sender's later complete package,
-// which spoke only for what it brings itself: a school's own data, kept by that package, are older.
-TEST(ReceiptModel, ASingleTableIsNotJudgedByItsSendersLaterCompletePackage) {
-    const QString unit = "370121002001";
-    const Sender onlyUnit = township("370121002000", {{unit, {{"gxj2", "5"}}}});
-    const Sender withUnit =
-        township("370121002000", {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}});
-    const Sender withoutUnit = township("370121002000", {{"370121002002", {{"gxj2", "2"}}}});
-    const Fixed cases[] = {
-        {Family::School,
-         {{school(unit, {{"gxj2", "1"}}), "S", 1000, {}},
-          {onlyUnit, "G", 2000, "gxj2"},
-          {withoutUnit, "C", 3000, {}}},
-         {{{"S", "C"}, {"G"}}, {{"S", "G", "C"}}},
-         {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
-        {Family::School,
-         {{school(unit, {{"gxj2", "1"}}), "S", 1000, {}},
-          {withUnit, "W", 2000, {}},
-          {withoutUnit, "C", 3000, {}}},
-         {{{"S", "C"}, {"W", "bar:gxj2"}}},
-         {{unit, {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
-    };
-    for (const Fixed& each : cases) {
-        const std::vector<std::string> problems = problemsOf(each);
-        EXPECT_TRUE(problems.empty()) << describe(problems);
-    }
-}
-
-// Of two packages made in the same millisecond, the one whose sender's code is greater counts as the newer,
-// whatever the files are called and in whichever order and runs they come.
-TEST(ReceiptModel, PackagesMadeInTheSameMillisecondEndInOneRoot) {
-    const std::vector<std::vector<std::vector<QString>>> everyOrder{
-        {{"A", "B"}}, {{"B", "A"}}, {{"A"}, {"B"}}, {{"B"}, {"A"}}};
-    const Fixed cases[] = {
-        // A school's own package and its township's.
-        {Family::School,
-         {{school("370121002001", {{"gxj2", "5"}}), "A", 1000, {}},
-          {township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
-           "B",
-           1000,
-           {}}},
-         everyOrder,
-         {{"370121002001", {{"gxj2", "5"}}}, {"370121002002", {{"gxj2", "2"}}}}},
-        // Two townships that both hold a school: the sender is the township of the first code, and the
-        // school's own township has the greater one.
-        {Family::School,
-         {{township("370121001000", {{"370121001001", {{"gxj2", "3"}}}, {"370121002005", {{"gxj2", "7"}}}}),
-           "A",
-           1000,
-           {}},
-          {township("370121002000", {{"370121002005", {{"gxj2", "1"}}}}), "B", 1000, {}}},
-         everyOrder,
-         {{"370121001001", {{"gxj2", "3"}}}, {"370121002005", {{"gxj2", "1"}}}}},
-    };
-    for (const Fixed& each : cases) {
-        const std::vector<std::string> problems = problemsOf(each);
-        EXPECT_TRUE(problems.empty()) << describe(problems);
-    }
-}
+// Named by their words: "a school's own package" is ASchoolsOwnPackage.
+INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<FixedCase>& info) {
+                             std::string name;
+                             bool capital = true;
+                             for (const char letter : std::string(info.param.what)) {
+                                 if (std::isalnum(static_cast<unsigned char>(letter))) {
+                                     name += capital ? static_cast<char>(std::toupper(letter)) : letter;
+                                     capital = false;
+                                 } else if (letter == ' ' || letter == '-') {
+                                     capital = true;
+                                 }
+                             }
+                             return name;
+                         });
 
 // After the root recodes a township's schools, the township's package with the old codes, made before it
 // learned of that, brings its newer rows under the new codes and no unit beside them.
 TEST(ReceiptModel, RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) {
     const QTemporaryDir folder;
+    const World& world = schools("gd");
     const Sender before =
         township("370121001000", {{"370121001001", {{"gxj2", "1"}}}, {"370121001002", {{"gxj2", "2"}}}});
     const Sender after =
         township("370121001000", {{"370121001001", {{"gxj2", "5"}}}, {"370121001002", {{"gxj2", "2"}}}});
-    send(before, folder.path(), "P1", 1000);
-    send(after, folder.path(), "P2", 2000);
+    send(world, before, folder.path(), "P1", 1000, Contents::Complete);
+    send(world, after, folder.path(), "P2", 2000, Contents::Complete);
     Desk receiver(Level::County, "370100000000", "370121000000");
     const Intake intake = Intake::whole(workStudy(), Family::School);
     const auto receiveOne = [&](const QString& name) {
@@ -892,70 +1397,18 @@ TEST(ReceiptModel, RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) {
     receiveOne("P1.zip");
     upkeep::Recoding::ofPrefix(*receiver, survey::table("gxj11"), "370121001", "370121003").commit();
     receiveOne("P2.zip");
-    EXPECT_EQ(shown(storedOf(*receiver, Family::School)),
-              shown(std::map<QString, Figures>{{"370121003001", {{"gxj2", "5"}}},
-                                               {"370121003002", {{"gxj2", "2"}}}}))
+    EXPECT_THAT(figures(*receiver, "gxj2"), ElementsAre("370121003001=5", "370121003002=2"))
         << testing::PrintToString(reportOf(*receiver));
 }
 
-// A deletion of all of a unit's tables by hand forgets it in the ledger, so that any package, the older one
-// of the same sender included, may bring it again; so does a deletion of its area.
-TEST(ReceiptModel, ADeletionByHandLetsAnyPackageBringTheUnitAgain) {
-    struct Case {
-        Family family;
-        Sender first;
-        Sender second;
-        QString deleted;
-        std::map<QString, Figures> root;
-    };
-    const Case cases[] = {
-        {Family::School,
-         school("370121002001", {{"gxj2", "1"}}),
-         school("370121002001", {{"gxj2", "2"}}),
-         "370121002001",
-         {{"370121002001", {{"gxj2", "1"}}}}},
-        {Family::School,
-         township("370121002000", {{"370121002001", {{"gxj2", "1"}}}}),
-         township("370121002000", {{"370121002001", {{"gxj2", "2"}}}}),
-         "370121002",
-         {{"370121002001", {{"gxj2", "1"}}}}},
-        {Family::County,
-         county("370123000000", "1"),
-         county("370123000000", "2"),
-         "370123000000",
-         {{"370123000000", {{"gfj2", "1"}}}}},
-        {Family::County,
-         district({{"370122000000", {{"gfj2", "1"}}}}),
-         district({{"370122000000", {{"gfj2", "2"}}}}),
-         "3701",
-         {{"370122000000", {{"gfj2", "1"}}}}},
-    };
-    for (const Case& each : cases) {
-        History history;
-        history.family = each.family;
-        history.receiver = each.family == Family::School ? Level::County : Level::Province;
-        for (const auto& [sender, name, made] :
-             {std::tuple{&each.first, "P1", 1000}, {&each.second, "P2", 2000}}) {
-            history.packages[QString(name) + ".zip"] = send(*sender, history.folder->path(), name, made);
-            history.made.push_back(QString(name) + ".zip");
-        }
-        std::vector<ReceiptRun> runs{{{"P2.zip"}}, {{"P1.zip"}}};
-        runs.back().deleted = each.deleted;
-        std::vector<std::string> problems;
-        const std::map<QString, Figures> root = receiveRuns(history, runs, problems);
-        EXPECT_TRUE(problems.empty()) << describe(problems);
-        EXPECT_EQ(shown(root), shown(each.root)) << each.deleted.toStdString();
-    }
-}
-
-// A package whose commit fails is not taken, and one after it in the run is judged without it: a
-// single-table package of the school that the failed one would have registered is refused too.
-TEST(ReceiptModel, APackageAfterAFailedCommitIsJudgedWithoutIt) {
+// A package whose commit fails is not taken, and those that share the commit are refused with it.
+TEST(ReceiptModel, APackageAfterAFailedCommitIsRefusedWithIt) {
     const QTemporaryDir folder;
+    const World& world = schools("gd");
     Sender sender = township("370121002000", {{"370121002001", {{"gxj2", "1"}}}});
-    send(sender, folder.path(), "P1", 1000);
+    send(world, sender, folder.path(), "P1", 1000, Contents::Complete);
     sender.units["370121002001"]["gxj2"] = "5";
-    send(sender, folder.path(), "G2", 2000, "gxj2");
+    send(world, sender, folder.path(), "G2", 2000, Contents::Single, "gxj2");
     const auto files = std::make_shared<support::FaultyFileSystem>();
     Desk receiver(Level::County, "370100000000", "370121000000", files);
     const QString inbox = receiver->root().path("接收");
@@ -966,16 +1419,16 @@ TEST(ReceiptModel, APackageAfterAFailedCommitIsJudgedWithoutIt) {
     const Intake intake = Intake::whole(workStudy(), Family::School);
     const Listing listing(*receiver, intake, inbox);
     ASSERT_EQ(listing.ticks(), std::vector<bool>({true, true}));
-    // The register is written by the first package's commit alone.
+    // The two go in by one commit, which fails on the register.
     files->arm(receiver->root().path("."), support::FaultyFileSystem::Fault::Error, 0, "gxj11");
     const Tally tally = receive(*receiver, intake, listing.chosen());
     ASSERT_TRUE(files->struck());
     EXPECT_EQ(tally.taken, 0);
     EXPECT_EQ(tally.refused, 2);
-    EXPECT_TRUE(storedOf(*receiver, Family::School).empty()) << shown(storedOf(*receiver, Family::School));
-    EXPECT_THAT(reportOf(*receiver), ElementsAre(StartsWith("P1.zip->未接收：无法保存"),
-                                                 testing::AllOf(StartsWith("G2.zip->未接收"),
-                                                                HasSubstr("(370121002001)没有登记"))));
+    EXPECT_TRUE(rootOf(*receiver, familyOf(world)).empty());
+    EXPECT_THAT(reportOf(*receiver),
+                Each(AllOf(HasSubstr("->未接收：与同批的其他 1 个文件一起写入，未能接收：无法保存"),
+                           HasSubstr("gxj11"))));
 }
 
 // A receiver's inbox of one file out of `folder`.
@@ -988,34 +1441,16 @@ Tally receiveOnly(Desk& receiver, const QString& folder, const QString& name, co
     return receive(*receiver, intake, listing.chosen());
 }
 
-// The unconditional receive waives the withdrawals: a unit that its sender's later package withdrew comes
-// back from the older one, of which nothing newer is stored.
-TEST(ReceiptModel, TheUnconditionalReceiveWaivesTheWithdrawals) {
-    const QTemporaryDir folder;
-    send(township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
-         folder.path(), "P1", 1000);
-    send(township("370121002000", {{"370121002001", {{"gxj2", "11"}}}}), folder.path(), "P2", 2000);
-    Desk receiver(Level::County, "370100000000", "370121000000");
-    const Intake whole = Intake::whole(workStudy(), Family::School);
-    receiveOnly(receiver, folder.path(), "P1.zip", whole);
-    EXPECT_EQ(receiveOnly(receiver, folder.path(), "P2.zip", whole).withdrawn, Units{"370121002002"});
-    EXPECT_EQ(receiveOnly(receiver, folder.path(), "P1.zip", whole).taken, 0);
-    EXPECT_EQ(
-        receiveOnly(receiver, folder.path(), "P1.zip", Intake::unconditional(workStudy(), Family::School))
-            .units,
-        Units{"370121002002"});
-    EXPECT_EQ(shown(storedOf(*receiver, Family::School)),
-              shown(std::map<QString, Figures>{{"370121002001", {{"gxj2", "11"}}},
-                                               {"370121002002", {{"gxj2", "2"}}}}));
-}
-
-// Nor does it take a code that is not twelve digits, which another program may have written: the package is
-// refused, and nothing else of it happens.
+// Nor does the unconditional receive take a code that is not twelve digits, which another program may have
+// written: the package is refused, and nothing else of it happens.
 TEST(ReceiptModel, TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDigits) {
     const QTemporaryDir folder;
-    send(township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
-         folder.path(), "P1", 1000);
-    send(township("370121002000", {{"370121002001", {{"gxj2", "3"}}}}), folder.path(), "P2", 2000);
+    const World& world = schools("gd");
+    send(world,
+         township("370121002000", {{"370121002001", {{"gxj2", "1"}}}, {"370121002002", {{"gxj2", "2"}}}}),
+         folder.path(), "P1", 1000, Contents::Complete);
+    send(world, township("370121002000", {{"370121002001", {{"gxj2", "3"}}}}), folder.path(), "P2", 2000,
+         Contents::Complete);
     Desk shorter(Level::Township, "370100000000", "370121000000");
     shorter.append("gxj11", {{"xxdm", "37012100200"}, {"xxmc", "单位"}});
     support::append(*shorter, "gxj2", wholeUnit("gxj2", "37012100200", "7"));
@@ -1023,11 +1458,11 @@ TEST(ReceiptModel, TheUnconditionalReceiveRefusesACodeThatIsNotTwelveDigits) {
 
     Desk receiver(Level::County, "370100000000", "370121000000");
     receiveOnly(receiver, folder.path(), "P1.zip", Intake::whole(workStudy(), Family::School));
-    const std::map<QString, Figures> before = storedOf(*receiver, Family::School);
+    const Root before = rootOf(*receiver, familyOf(world));
     const Tally tally =
         receiveOnly(receiver, folder.path(), "P2.zip", Intake::unconditional(workStudy(), Family::School));
     EXPECT_EQ(tally.taken, 0) << testing::PrintToString(reportOf(*receiver));
-    EXPECT_EQ(shown(storedOf(*receiver, Family::School)), shown(before));
+    EXPECT_TRUE(rootOf(*receiver, familyOf(world)) == before);
 }
 
 // A supervisor register's single-table bar takes the sender's own unit and those below it, and of its

@@ -25,6 +25,7 @@ namespace morvel::exchange {
 namespace {
 
 using testing::AllOf;
+using testing::Contains;
 using testing::Each;
 using testing::Not;
 using testing::StartsWith;
@@ -179,6 +180,17 @@ void receiveEach(Office& receiver, const std::vector<QString>& packages) {
     }
 }
 
+// A file's report line, where the old words "->未接收：" stood for a file that brought nothing: it is kept,
+// and its line says why it brings nothing.
+testing::Matcher<std::string> heldBack(const std::string& line) {
+    const std::size_t refused = line.find("->未接收：");
+    if (refused == std::string::npos) {
+        return HasSubstr(line);
+    }
+    return AllOf(StartsWith(line.substr(0, refused) + "->已接收"), HasSubstr("，0 个单位；"),
+                 HasSubstr(line.substr(refused + std::string("->未接收：").size())));
+}
+
 TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
     Office county(Level::County);
     const QString folder = county->root().path("上报");
@@ -198,11 +210,14 @@ TEST(Receiving, AnOlderPackageUndoesNoCorrectionWhoeverSentIt) {
     ASSERT_EQ(offers.size(), 2U);
     EXPECT_EQ(offers[0].units, 1);
     EXPECT_THAT(offers[0].judgement.older, ElementsAre("370102001001"));
-    EXPECT_THAT(timeless(offers[1].refusal), HasSubstr("1 个单位已接收过比本文件新的数据"));
-    EXPECT_THAT(county.receiveAll(),
+    EXPECT_EQ(offers[1].refusal, "");
+    EXPECT_EQ(offers[1].units, 0);
+    EXPECT_THAT(offers[1].judgement.older, ElementsAre("370102001001"));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county),
                 ElementsAre(AllOf(HasSubstr("township.zip->已接收"), HasSubstr("，1 个单位"),
                                   HasSubstr("1 个单位已接收过比本文件新的数据，没有接收：370102001001")),
-                            HasSubstr("uncorrected.zip->未接收：1 个单位已接收过比本文件新的数据")));
+                            heldBack("uncorrected.zip->未接收：1 个单位已接收过比本文件新的数据")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001002=2"));
 
     // The clerk who wants the old figures back deletes the school first.
@@ -228,8 +243,9 @@ TEST(Receiving, AnOlderPackageWithdrawsNothingThatANewerOneBrought) {
     const std::vector<Offer> offers =
         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     EXPECT_TRUE(offers.front().judgement.withdrawn.empty());
-    EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(heldBack("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
 }
 
@@ -444,17 +460,9 @@ void writeEarlierLedger(Office& office, const std::vector<EarlierRecord>& record
 // The ledger as release 1.0.0 laid it out, which did not know when a package was made.
 TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     Office county(Level::County);
-    const QString path = survey::sharedPath("senders");
     writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005"},
                                 {"gxj11370102001002", "3701020010002005"},
                                 {"gfj11370102002000", "3701020020002005"}});
-    const auto ledger = [&] {
-        QStringList entries;
-        for (const store::RecordView record : county->store().open(path)) {
-            entries << record.text("unit") + ' ' + record.text("source");
-        }
-        return entries;
-    };
     county.addSchool("370102001001", 1);
     county.addSchool("370102001002", 2);
     Office before(Level::Township);
@@ -463,10 +471,6 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
 
     sendTownship(county, {{"370102001001", 4}});
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
-    // The withdrawn school is no one's now.
-    EXPECT_THAT(ledger(), testing::UnorderedElementsAre(
-                              "gxj11370102001001 3701020010002005", "gxj11370102001002 ",
-                              "gfj11370102002000 3701020020002005", "=3701020010002005 3701020010002005"));
 
     QFile::remove(county.inbox() + "/gxj_370102001000_2005.zip");
     handOver(county, older);
@@ -494,7 +498,6 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
         std::string first;
         std::string own;
         std::vector<std::string> figures;
-        std::vector<std::string> entries;
         QString county = {};  // when the county's last complete package was made, where it sent one
     };
     const Case cases[] = {
@@ -502,39 +505,32 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
          false,
          "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 ",
          "S3.zip->已接收",
-         {"370102001001=11", "370102001003=30"},
-         {"gxj11370102001001 3701020010002005 ", "=3701020010002005 3701020010002005 ",
-          "gxj11370102001003 3701020010032005 3701020010002005", "=3701020010032005 3701020010032005 "}},
+         {"370102001001=11", "370102001003=30"}},
         // The township sent again after it withdrew the school.
         {made(third),
          false,
          "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 ",
          "S3.zip->已接收",
-         {"370102001001=11", "370102001003=30"},
-         {"gxj11370102001001 3701020010002005 ", "=3701020010002005 3701020010002005 ",
-          "gxj11370102001003 3701020010032005 3701020010002005", "=3701020010032005 3701020010032005 "}},
+         {"370102001001=11", "370102001003=30"}},
         {made(third),
          true,
          "P1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003；1 "
          "个单位已接收过比本文件新的数据，没有接收："
          "370102001001",
          "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
-         {"370102001001=11", "370102001003=3"},
-         {}},
+         {"370102001001=11", "370102001003=3"}},
         // No sender can have withdrawn it: its time holds back every older package, as in that release.
         {made(first),
          false,
          "P1.zip->已接收",
          "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
-         {"370102001001=1"},
-         {}},
+         {"370102001001=1"}},
         // Two senders above it sent since: which of them withdrew it cannot be told.
         {made(third),
          false,
          "P1.zip->未接收：",
          "S3.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001003",
          {"370102001001=11"},
-         {},
          made(third)},
     };
     for (const Case& each : cases) {
@@ -543,7 +539,6 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
         if (each.registered) {
             county.addSchool("370102001003", 3);
         }
-        const QString path = survey::sharedPath("senders");
         std::vector<EarlierRecord> records{{"gxj11370102001001", "3701020010002005", each.last},
                                            {"gxj11370102001003", "", made(second)},
                                            {"=3701020010002005", "3701020010002005", each.last}};
@@ -552,22 +547,13 @@ TEST(Receiving, ALedgerOfTheLastReleaseKnowsWhoWithdrewAUnit) {
         }
         writeEarlierLedger(county, records);
         handOver(county, first);
-        EXPECT_THAT(county.receiveAll().front(), StartsWith(each.first));
+        county.receiveAll();
+        EXPECT_THAT(wholeLinesOf(*county), Contains(heldBack(each.first)));
         QFile::remove(county.inbox() + "/P1.zip");
         handOver(county, own);
-        EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr(each.own)));
+        county.receiveAll();
+        EXPECT_THAT(wholeLinesOf(*county), Contains(heldBack(each.own)));
         EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
-        if (each.entries.empty()) {
-            continue;
-        }
-        std::vector<std::string> entries;
-        for (const store::RecordView record : county->store().open(path)) {
-            entries.push_back(
-                QStringList{record.text("unit"), record.text("source"), record.text("withdrawer")}
-                    .join(' ')
-                    .toStdString());
-        }
-        EXPECT_THAT(entries, testing::UnorderedElementsAreArray(each.entries));
     }
 }
 
@@ -634,10 +620,14 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     Office second(Level::Township);
     second.addSchool("370102001001", 5);
     const QString pk2 = kept(second, folder, "pk2.zip");
+    // In one run the newer package withdraws what the older one holds before it stands.
     handOver(county, pk1);
     handOver(county, pk2);
-    EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("pk1.zip->已接收"), HasSubstr("删除了不再上报的 2 个单位")));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(AllOf(HasSubstr("pk1.zip->已接收"), HasSubstr("，0 个单位；"),
+                                  HasSubstr("不再上报，没有接收：370102001002 370102001003")),
+                            AllOf(HasSubstr("pk2.zip->已接收"), HasSubstr("，1 个单位"))));
     QDir(county.inbox()).removeRecursively();
     QDir().mkpath(county.inbox());
 
@@ -646,14 +636,17 @@ TEST(Receiving, AWithdrawalKeepsWhenItWasMade) {
     handOver(county, pk1);
     const QString withdrawn = madeShown(Package(pk2, folder).manifest().made);
     const Intake intake = Intake::whole(workStudy(), Family::School);
+    const Offer offer = listOffers(*county, intake, county.inbox()).front();
+    EXPECT_EQ(offer.units, 0);
     EXPECT_EQ(
-        listOffers(*county, intake, county.inbox()).front().refusal.toStdString(),
+        olderNote(*offer.manifest, offer.judgement, intake).toStdString(),
         "1 个单位已接收过 " + withdrawn.toStdString() +
             " 制作的、比本文件新的数据，没有接收：370102001001；2 个单位在370102001000 " +
             withdrawn.toStdString() +
             " 制作的文件中已不再上报，没有接收：370102001002 370102001003；确实要改回旧文件的数据，请先删除"
             "该单位，再接收；没有登记的单位，确实要接收，请用“无条件接收全部学校基表”");
-    EXPECT_THAT(county.receiveAll().front(), StartsWith("pk1.zip->未接收：1 个单位已接收过比本文件新的数据"));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county).front(), heldBack("pk1.zip->未接收：1 个单位已接收过比本文件新的数据"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
 
@@ -692,17 +685,27 @@ TEST(Receiving, AnOlderPackageOfTheSameSenderBringsNothingInALaterRun) {
     const std::string older = "1 个单位已接收过 " + made +
                               " 制作的、比本文件新的数据，没有接收：370102001001；1 个单位在370102001000 " +
                               made + " 制作的文件中已不再上报，没有接收：370102001002；";
-    EXPECT_THAT(offers.front().refusal.toStdString(), StartsWith(older));
-    EXPECT_THAT(county.receiveAll().front(),
-                StartsWith("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；"));
+    EXPECT_THAT(olderNote(*offers.front().manifest, offers.front().judgement,
+                          Intake::whole(workStudy(), Family::School))
+                    .toStdString(),
+                StartsWith(older));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county).front(),
+                heldBack("pk1.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001001；"));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5"));
     EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001001"));
 
-    // Deleting a unit of the sender's by hand lets any package of that sender come again.
+    // Deleting a unit by hand forgets everything known of it, and of it alone: any package may bring it
+    // again, and the school that the newer package withdrew stays out, for the unconditional receive.
     upkeep::Removal(*county, registers::tablesUnder(*county, survey::table("gxj11")),
                     upkeep::recordsOfUnit("370102001001"))
         .commit();
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("pk1.zip->已接收")));
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(AllOf(HasSubstr("pk1.zip->已接收"), HasSubstr("，1 个单位"),
+                                  HasSubstr("不再上报，没有接收：370102001002"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1", "370102001002=2"));
 }
 
@@ -848,22 +851,20 @@ TEST(Receiving, TheListJudgesTheTickedPackagesAsTheReceiptWill) {
         std::vector<std::string> notes;
     };
     const Case cases[] = {
-        // A single-table package of a unit that no ticked package before it registers is refused; the
-        // township's later package withdraws what its first brought in the same run, but not the school that
-        // sent for itself since.
-        {{single}, {}, {"S4.zip-学校(370102001004)没有登记，请先接收或登记代码 删除："}},
+        // A single-table package of a unit that no ticked package registers stands once the unit is
+        // registered. Packages ticked together are judged together: what the township's later package
+        // withdraws from its first never stood, so it deletes nothing.
+        {{single}, {}, {"S4.zip+ 删除："}},
         {{first, own, second, single},
          {},
-         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip+ 删除：370102001002", "S4.zip+ 删除："}},
+         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip+ 删除：", "S4.zip+ 删除："}},
         {{first, own, second, single},
          {true, true, false, true},
-         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip- 删除：370102001002",
-          "S4.zip-学校(370102001004)没有登记，请先接收或登记代码 删除："}},
-        // Without the school's own package, the township's second one withdraws that school too.
+         {"P1.zip+ 删除：", "S3.zip+ 删除：", "P2.zip- 删除：", "S4.zip+ 删除："}},
         {{first, own, second, single},
          {true, false, true, true},
-         {"P1.zip+ 删除：", "S3.zip- 删除：", "P2.zip+ 删除：370102001002 370102001003", "S4.zip+ 删除："}},
-        // Nothing of a withdrawal that another sender's package took over before it.
+         {"P1.zip+ 删除：", "S3.zip- 删除：", "P2.zip+ 删除：", "S4.zip+ 删除："}},
+        // Of what the first package brought before, the school that sent for itself stays.
         {{own, second}, {}, {"S3.zip+ 删除：", "P2.zip+ 删除：370102001002"}},
     };
     for (const Case& each : cases) {
@@ -903,8 +904,9 @@ TEST(Receiving, TheListJudgesTheTickedPackagesAsTheReceiptWill) {
     }
 }
 
-// A complete package withdraws, of what its own sender gave, only what is older than itself: not what that
-// sender's later single-table package refreshed; and any township's package withdraws, not just the first's.
+// A complete package withdraws, of what its own sender gave, every older package: the school's register row
+// goes, and with it the table that the sender's later single-table package refreshed; and any township's
+// package withdraws, not just the first's.
 TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
     const QTemporaryDir folder;
     const QString complete =
@@ -920,20 +922,17 @@ TEST(Receiving, AWithdrawalTakesBackOnlyItsSendersOlderData) {
     sendTownship(county, {{"370102002001", 3}, {"370102002002", 4}});
     receiveEach(county, {complete, refreshing, withdrawing});
     EXPECT_THAT(reportOf(*county),
-                testing::Contains(AllOf(
-                    HasSubstr("withdrawing.zip->已接收"), Not(HasSubstr("删除了")),
-                    HasSubstr("；这次没有报的 1 个单位已接收过比本文件新的数据，未删除：370102001002"))));
-    EXPECT_THAT(figures(*county, "gxj2"),
-                ElementsAre("370102001001=11", "370102001002=22", "370102002001=3", "370102002002=4"));
+                testing::Contains(AllOf(HasSubstr("withdrawing.zip->已接收"),
+                                        HasSubstr("删除了不再上报的 1 个单位：370102001002"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102002001=3", "370102002002=4"));
 
     sendTownship(county, {{"370102002001", 5}});
     EXPECT_THAT(county.receiveAll().back(), HasSubstr("删除了不再上报的 1 个单位：370102002002"));
-    EXPECT_THAT(figures(*county, "gxj2"),
-                ElementsAre("370102001001=11", "370102001002=22", "370102002001=5"));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102002001=5"));
 }
 
-// Where a withdrawal deletes data that had replaced another sender's, the line names that sender, whose
-// package can then be taken again.
+// Where a withdrawal takes away rows that had replaced another sender's, that sender's rows come back from
+// the copy kept of its package, and the line names it.
 TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
     const QTemporaryDir folder;
     const QString own = schoolPackage(folder.path(), "S3.zip", "370102001003", 30);
@@ -944,10 +943,13 @@ TEST(Receiving, AWithdrawalNamesTheSenderWhoseDataItsOwnHadReplaced) {
     Office county(Level::County);
     receiveEach(county, {own, first, second});
     EXPECT_THAT(reportOf(*county),
-                ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001003，其中 1 个单位以前由 "
-                                      "工读学校(370102001003) 报送，可以再接收其文件：370102001003")));
+                ElementsAre(AllOf(HasSubstr("P2.zip->已接收"), Not(HasSubstr("删除了")),
+                                  HasSubstr("这次没有报的 1 个单位按 工读学校(370102001003) 的文件恢复："
+                                            "370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
     handOver(county, own);
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("S3.zip->已接收")));
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("S3.zip->已接收"), HasSubstr("，1 个单位"))));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=11", "370102001003=30"));
 }
 
@@ -1056,9 +1058,11 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
         [&](const QString& file, double done) { reports.emplace_back(file.toStdString(), done); });
     listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     county->progress().listen({});
-    EXPECT_THAT(reports, ElementsAre(std::pair("gxj_370102001000_2005.zip", 0.0),
-                                     std::pair("gxj_370102002000_2005.zip", 1.0 / 3),
-                                     std::pair("broken.zip", 2.0 / 3)));
+    // The last step judges the packages together.
+    EXPECT_THAT(reports,
+                ElementsAre(std::pair("gxj_370102001000_2005.zip", 0.0),
+                            std::pair("gxj_370102002000_2005.zip", 1.0 / 4), std::pair("broken.zip", 2.0 / 4),
+                            std::pair("判断各单位的数据", 3.0 / 4)));
 }
 
 // As the register chooser and the workbook import do, a receipt takes no school code that ends in "000" into
@@ -1112,6 +1116,12 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
     const QString file = school->store().filePath(table.path);
     const QByteArray sent = support::readFile(file);
     const qsizetype start = sent.indexOf("4711") + 4 - x1.width;
+    // Each form is a correction of the package before it, and newer.
+    QDateTime made = Package(path, county->root().path("temp")).manifest().made;
+    const auto correct = [&] {
+        replaceTables(path, *school);
+        restamp(path, made = made.addMSecs(1));
+    };
     const auto storedX1 = [&] {
         return std::string(county->open(table).find("370102001001").front().bytes(x1));
     };
@@ -1126,12 +1136,12 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
     };
     for (const auto& [form, value] : kForms) {
         support::writeFile(file, QByteArray(sent).replace(start, x1.width, form.rightJustified(x1.width)));
-        replaceTables(path, *school);
+        correct();
         EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("->已接收"))) << form.toStdString();
         EXPECT_EQ(storedX1(), QByteArray(value).rightJustified(x1.width).toStdString()) << form.toStdString();
     }
     support::writeFile(file, QByteArray(sent).replace(start, x1.width, QByteArray(x1.width, '\0')));
-    replaceTables(path, *school);
+    correct();
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(HasSubstr("->未接收：工基2 中，学校(370102001001)编号 01 的 列1 不是数字")));
 
@@ -1140,7 +1150,7 @@ TEST(Receiving, FiguresAreTakenByTheirValueAndStoredInOurForm) {
     for (const auto& [figure, taken] : {std::pair{"5", true}, {"1.5", false}}) {
         school->store().create(table.path, store::Schema(fields));
         support::append(*school, "gxj2", wholeUnit("gxj2", "370102001001", figure));
-        replaceTables(path, *school);
+        correct();
         EXPECT_THAT(county.receiveAll(),
                     ElementsAre(HasSubstr(taken ? "->已接收" : "编号 01 的 列1 不是整数")))
             << figure;
@@ -1308,6 +1318,14 @@ void withFilesLimitedTo(rlim_t room, const std::function<void()>& work) {
     std::signal(SIGXFSZ, handler);
 }
 
+rlim_t largestFileIn(const QString& folder) {
+    qint64 largest = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        largest = std::max(largest, file.size());
+    }
+    return static_cast<rlim_t>(largest);
+}
+
 // A sound package is not called damaged on a nearly full disk. Its table is too large to be unpacked in
 // memory.
 TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
@@ -1347,8 +1365,9 @@ TEST(Receiving, APackageRefusedForAnotherOfItsBatchNamesIt) {
     ASSERT_EQ(offers.size(), 2U);
     ASSERT_EQ(offers[1].refusal, "");
 
+    // Room for the copies that the receipt keeps of the packages, not for the rows.
     Tally tally;
-    withFilesLimitedTo(0, [&] { tally = receive(*county, intake, offers); });
+    withFilesLimitedTo(largestFileIn(county.inbox()), [&] { tally = receive(*county, intake, offers); });
     EXPECT_EQ(tally.refused, 2);
     EXPECT_THAT(reportOf(*county),
                 ElementsAre(AllOf(StartsWith("gxj_370102009000_2005.zip->未接收：同批写入的 "
@@ -1371,8 +1390,8 @@ TEST(Receiving, ALongReportLineGoesOnInLinesThatTheListHolds) {
             EXPECT_NE(text.trimmed(), "") << line;
         }
     };
-    // Ten unregistered schools in a line of 255 to 264 bytes, which parts between two of them.
-    for (const int bytes : {255, 260, 264}) {
+    // Ten unregistered schools in a line of 300 to 309 bytes, which parts where a word of the line ends.
+    for (const int bytes : {300, 305, 309}) {
         SCOPED_TRACE(bytes);
         Office county(Level::County);
         std::vector<std::pair<QString, int>> schools;
@@ -1380,14 +1399,14 @@ TEST(Receiving, ALongReportLineGoesOnInLinesThatTheListHolds) {
             schools.emplace_back(QString::number(370102001000 + school), school);
         }
         sendTownship(county, schools);
-        const QString name = QString(bytes - 227 - 4, 'p') + ".zip";
+        const QString name = QString(bytes - 295 - 4, 'p') + ".zip";
         QFile::rename(county.inbox() + "/gxj_370102001000_2005.zip", county.inbox() + '/' + name);
         const std::vector<std::string> report = county.receiveAll(Intake::single(survey::table("gxj2")));
         EXPECT_EQ(gbk::length(QString::fromStdString(report.front())) + 1 +
                       gbk::length(QString::fromStdString(report.back()).trimmed()),
                   bytes);
         expectParted(report);
-        EXPECT_THAT(report.front(), testing::EndsWith(")"));
+        EXPECT_THAT(report.front(), testing::EndsWith("370102001009"));
     }
     // Row codes that another program made, which hold no blank for longer than a line.
     Office county(Level::County);
@@ -1420,7 +1439,7 @@ TEST(Receiving, APackageRefusedWithItsBatchSaysSoAndNamesEveryTable) {
     sendTownship(county, {{"370102002001", 2}});
     const Intake intake = Intake::whole(workStudy(), Family::School);
     const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
-    withFilesLimitedTo(0, [&] { receive(*county, intake, offers); });
+    withFilesLimitedTo(largestFileIn(county.inbox()), [&] { receive(*county, intake, offers); });
     const std::vector<std::string> report = reportOf(*county);
     EXPECT_THAT(report, testing::SizeIs(2));
     EXPECT_THAT(report, testing::Each(AllOf(HasSubstr("->未接收：与同批的其他 1 个文件一起写入，未能接收："),
@@ -1444,10 +1463,14 @@ TEST(Receiving, OnlyTheUnconditionalReceiveWaivesYearAreaAndRegister) {
     support::append(*unregistered, "gxj2", wholeUnit("gxj2", "370102001004", "4"));
     unregistered.sendSchools(county.inbox());
 
-    EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("调查年度是 2004"), HasSubstr("(370103001001)不在"),
-                            HasSubstr("(370102001004)没有登记")));
-    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    // A unit that is not registered is kept out, but not the package that holds it.
+    county.receiveAll();
+    EXPECT_THAT(
+        wholeLinesOf(*county),
+        ElementsAre(HasSubstr("调查年度是 2004"), HasSubstr("(370103001001)不在"),
+                    AllOf(HasSubstr("，1 个单位；"), HasSubstr("没有登记，其数据没有接收：370102001004"))));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001003"));
+    EXPECT_EQ(figures(*county, "gxj2").size(), 1);
 
     county.receiveAll(Intake::unconditional(workStudy(), Family::School));
     EXPECT_EQ(figures(*county, "gxj2").size(), 4);
@@ -1457,22 +1480,25 @@ TEST(Receiving, SingleTableBarsTakeThatTableAlone) {
     Office county(Level::County);
     sendTownship(county, {{"370102001001", 1}});
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))), ElementsAre(HasSubstr("没有登记")));
+    EXPECT_TRUE(figures(*county, "gxj2").empty());
     // Every unit that is not registered is named.
     Office another(Level::County);
     sendTownship(another, {{"370102001001", 1}, {"370102001002", 2}});
     EXPECT_THAT(another.receiveAll(Intake::single(survey::table("gxj2"))),
-                ElementsAre(HasSubstr("学校(370102001001) 学校(370102001002)没有登记")));
+                ElementsAre(HasSubstr("没有登记，其数据没有接收：370102001001 370102001002")));
 
-    // Each line names the table taken, not the whole package it came in.
+    // Each line names the table taken, not the whole package it came in. Once the school is registered,
+    // the table taken before stands.
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj11"))),
                 ElementsAre(HasSubstr("的工基11 学校代码表，1 个单位")));
-    EXPECT_TRUE(figures(*county, "gxj2").empty());
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
 
     Office school(Level::School);
     school.addSchool("370102001001", 8);
     Sending::single(*school, survey::table("gxj2")).write(county.inbox());
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
-                testing::Each(HasSubstr("的工基2 班数、学生数及教职工数，1 个单位")));
+                Contains(AllOf(HasSubstr("gxj2_370102001001_2005.zip->"),
+                               HasSubstr("的工基2 班数、学生数及教职工数，1 个单位"))));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=8"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj99"))).back(),
                 HasSubstr("不是这里要接收的表"));
@@ -1527,7 +1553,7 @@ TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
     handOver(county, older);
     EXPECT_THAT(
         county.receiveAll(intake),
-        ElementsAre(HasSubstr(
+        ElementsAre(heldBack(
             "older.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102000000 370102001000")));
     EXPECT_THAT(county.column("xxjdm", "distname").last(2), ElementsAre("新名", "新名"));
 }
@@ -1571,7 +1597,7 @@ TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
 }
 
 TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
-    // The school is in both packages, so they are two commits.
+    // The school is in both packages, which go in by one commit.
     Office post(Level::County);
     sendTownship(post, {{"370102001001", 1}, {"370102001002", 2}});
     Office school(Level::School);
@@ -1608,7 +1634,7 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
             break;
         }
     }
-    EXPECT_THAT(states, ElementsAre("0  0", "2 1+2 0", "2 1+7 1"));
+    EXPECT_THAT(states, ElementsAre("0  0", "2 1+7 1"));
 }
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
@@ -1754,7 +1780,8 @@ TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
         QFile::remove(district.inbox() + "/newer.zip");
         handOver(district, older);
         EXPECT_THAT(district.receiveAll(intake),
-                    ElementsAre(AllOf(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据"),
+                    ElementsAre(AllOf(HasSubstr("older.zip->已接收"),
+                                      HasSubstr("，0 个单位；1 个单位已接收过比本文件新的数据"),
                                       HasSubstr("请先删除该单位，再接收"))));
 
         const survey::TableDef& units = survey::table("gfj11");
@@ -1762,6 +1789,7 @@ TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
                         byArea ? upkeep::recordsOfArea("370102") : upkeep::recordsOfUnit("370102000000"))
             .commit();
         EXPECT_THAT(district.receiveAll(intake), ElementsAre(HasSubstr("older.zip->已接收")));
+        EXPECT_THAT(district.receiveAll(intake), ElementsAre(HasSubstr("，1 个单位")));
         EXPECT_THAT(figures(*district, "gfj2"), ElementsAre("370102000000=1"));
     }
     // One table of many is not all of a unit's tables: what the others hold stays as new as it was.
@@ -1773,7 +1801,8 @@ TEST(Receiving, ADeletionOfAllOfAUnitsTablesForgetsItInTheLedger) {
     handOver(county, older);
     upkeep::Removal(*county, {&survey::table("gxj2")}, upkeep::recordsOfUnit("370102001001")).commit();
     EXPECT_THAT(county.receiveAll(),
-                ElementsAre(HasSubstr("older.zip->未接收：1 个单位已接收过比本文件新的数据")));
+                ElementsAre(AllOf(HasSubstr("older.zip->已接收"),
+                                  HasSubstr("，0 个单位；1 个单位已接收过比本文件新的数据"))));
 }
 
 // After the area deletion, which keeps the register, a school that the sender's next package no longer holds
@@ -1802,7 +1831,9 @@ TEST(Receiving, AUnitLeftWithoutDataUnderTheSenderIsNamed) {
 
 // A unit that a ticked package before withdraws is no longer there to be replaced: the list and the question
 // do not count it. A package that is not ticked withdraws nothing for those after it.
-TEST(Receiving, AUnitThatATickedPackageBeforeWithdrawsIsNotReplaced) {
+// Of the units that a township's package withdraws, the one whose own package is ticked beside it stays: that
+// package replaces the rows that the township's first package gave.
+TEST(Receiving, AUnitThatATickedPackageHoldsIsNotWithdrawn) {
     Office county(Level::County);
     sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}});
     county.receiveAll();
@@ -1820,9 +1851,11 @@ TEST(Receiving, AUnitThatATickedPackageBeforeWithdrawsIsNotReplaced) {
         }
         return found;
     };
+    EXPECT_THAT(listing.offers()[0].judgement.withdrawn, testing::IsEmpty());
+    EXPECT_THAT(listing.offers()[0].judgement.kept, ElementsAre("370102001002"));
+    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), ElementsAre("370102001002")));
+    listing.tick({true, false});
     EXPECT_THAT(listing.offers()[0].judgement.withdrawn, ElementsAre("370102001002"));
-    EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), testing::IsEmpty()));
-    listing.tick({false, true});
     EXPECT_THAT(replaced(), ElementsAre(ElementsAre("370102001001"), ElementsAre("370102001002")));
 }
 

@@ -1,0 +1,414 @@
+#include "progs/exchange/assessment.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "store/error.h"
+#include "store/store.h"
+#include "survey/definitions.h"
+#include "survey/shared_tables.h"
+
+namespace morvel::exchange {
+namespace {
+
+using survey::Family;
+using survey::TableDef;
+
+// Judging reports its progress this often, in units.
+constexpr std::size_t kUnitsPerReport = 2000;
+
+const TableDef& unitRegisterOf(const Intake& intake) {
+    return intake.family == Family::Other ? survey::supervisorRegister()
+                                          : survey::registerOf(*intake.kind, intake.family);
+}
+
+FamilyTables familyOf(const Intake& intake) {
+    FamilyTables family{unitRegisterOf(intake).code, {}};
+    if (intake.family == Family::Other) {
+        family.tables.push_back(family.unitRegister);
+        for (const TableDef* table : survey::otherPersonnelTables()) {
+            family.tables.push_back(table->code);
+        }
+        return family;
+    }
+    for (const TableDef* table : survey::tablesWithRegister(*intake.kind, intake.family)) {
+        family.tables.push_back(table->code);
+    }
+    return family;
+}
+
+bool hasRows(const Verdict& verdict) {
+    return std::ranges::any_of(verdict.rows, [](const auto& each) { return each.second.has_value(); });
+}
+
+// The newest package that the rule lets stand in a table that `hold` holds, whether or not the unit has a
+// register row.
+std::optional<Taking> newestOf(const Verdict& verdict, const Hold& hold) {
+    std::optional<Taking> newest;
+    for (const auto& [table, standing] : verdict.eligible) {
+        if (hold.holds(table) && standing && (!newest || standing->isNewerThan(*newest))) {
+            newest = standing;
+        }
+    }
+    return newest;
+}
+
+// The newest package whose rows stand.
+std::optional<Taking> newestStanding(const Verdict& verdict) {
+    std::optional<Taking> newest;
+    for (const auto& [table, standing] : verdict.rows) {
+        if (standing && (!newest || standing->isNewerThan(*newest))) {
+            newest = standing;
+        }
+    }
+    return newest;
+}
+
+}  // namespace
+
+Assessment::Assessment(survey::Session& session, const Intake& intake)
+    : session_(session),
+      intake_(intake),
+      takings_(session.store(), unitRegisterOf(intake)),
+      family_(familyOf(intake)) {}
+
+void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std::vector<bool>& taken) {
+    deliveries_ = deliveries;
+    taken_.assign(deliveries.size(), false);
+    chosen_ = taken;
+    units_.clear();
+    heldBy_.clear();
+    speeches_.clear();
+    judgements_.assign(deliveries.size(), {});
+    const std::vector<bool> none(deliveries.size(), false);
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        judgements_[i].outside = deliveries[i]->read().outside;
+        judgements_[i].recoded = deliveries[i]->read().recoded;
+        if (deliveries[i]->isTranscription()) {
+            judgements_[i].units = deliveries[i]->read().units;
+        }
+        judgements_[i].units.merge(deliveries[i]->superiorsLacked());
+        if (deliveries[i]->isTranscription()) {
+            continue;
+        }
+        taken_[i] = taken[i];
+        for (const auto& [unit, hold] : deliveries[i]->holds()) {
+            heldBy_[unit].push_back(i);
+        }
+        if (const std::optional<Speech> speech = deliveries[i]->speech()) {
+            speeches_.emplace_back(i, *speech);
+        }
+    }
+    Units touched;
+    inRun_.clear();
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        if (taken_[i]) {
+            touched.merge(touchedBy(i));
+            inRun_.insert(deliveries[i]->package());
+        }
+    }
+    const std::size_t total = touched.size() + 1;
+    std::size_t done = 0;
+    const auto reportEvery = [&] {
+        if (++done % kUnitsPerReport == 0) {
+            session_.progress().report("判断各单位的数据", done, total);
+        }
+    };
+    for (const QString& unit : touched) {
+        units_.emplace(unit, Unit{verdictOf(unit, none), verdictOf(unit, taken_)});
+        reportEvery();
+    }
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        if (deliveries[i]->isTranscription()) {
+            continue;
+        }
+        if (taken_[i]) {
+            for (const QString& unit : touchedBy(i)) {
+                const Unit& judged = units_.at(unit);
+                attribute(i, unit, judged.before, judged.after);
+            }
+        } else {
+            std::vector<bool> with = taken_;
+            with[i] = true;
+            for (const QString& unit : touchedBy(i)) {
+                const auto judged = units_.find(unit);
+                const Verdict before = judged != units_.end() ? judged->second.before : verdictOf(unit, none);
+                attribute(i, unit, before, verdictOf(unit, with));
+                reportEvery();
+            }
+        }
+        findDataless(i);
+    }
+}
+
+// A package taken again, on another bar, holds what it held and what it holds now.
+void Assessment::addHold(std::vector<Hold>& holds, Hold hold) const {
+    hold.seq = takings_.seq();
+    if (const auto same = std::ranges::find(holds, hold.taking, &Hold::taking); same != holds.end()) {
+        hold.all = hold.all || same->all;
+        hold.tables.merge(same->tables);
+        hold.empty.merge(same->empty);
+        std::erase_if(hold.empty, [&](const QString& table) { return hold.tables.contains(table); });
+        hold.unconditional = hold.unconditional || same->unconditional;
+        holds.erase(same);
+    }
+    holds.push_back(std::move(hold));
+}
+
+UnitEvidence Assessment::evidenceOf(const QString& unit, const std::vector<bool>& with) const {
+    UnitEvidence evidence = takings_.of(unit);
+    if (const auto held = heldBy_.find(unit); held != heldBy_.end()) {
+        for (const std::size_t i : held->second) {
+            if (with[i]) {
+                addHold(evidence.holds, deliveries_[i]->holds().at(unit));
+            }
+        }
+    }
+    for (const auto& [i, speech] : speeches_) {
+        if (with[i] && unit.startsWith(speech.area)) {
+            evidence.speeches.push_back(speech);
+            evidence.speeches.back().seq = takings_.seq();
+        }
+    }
+    return evidence;
+}
+
+Verdict Assessment::verdictOf(const QString& unit, const std::vector<bool>& with) const {
+    return decide(evidenceOf(unit, with), family_, isRegistered(unit));
+}
+
+// Its units, and the units that its speech may withdraw: those under it that a package holds.
+Units Assessment::touchedBy(std::size_t delivery) const {
+    const Delivery& package = *deliveries_[delivery];
+    Units units;
+    for (const auto& [unit, hold] : package.holds()) {
+        units.insert(unit);
+    }
+    if (const std::optional<Speech> speech = package.speech()) {
+        units.merge(takings_.within(speech->area));
+        for (auto each = heldBy_.lower_bound(speech->area);
+             each != heldBy_.end() && each->first.startsWith(speech->area); ++each) {
+            units.insert(each->first);
+        }
+    }
+    return units;
+}
+
+bool Assessment::isRegistered(const QString& unit) const {
+    if (!register_) {
+        const TableDef& unitRegister = unitRegisterOf(intake_);
+        auto& stored = const_cast<std::optional<store::Table>&>(register_);
+        stored.emplace(session_.open(unitRegister));
+    }
+    return !register_->find(unit).empty();
+}
+
+void Assessment::attribute(std::size_t delivery, const QString& unit, const Verdict& before,
+                           const Verdict& after) {
+    const Delivery& package = *deliveries_[delivery];
+    Judgement& judgement = judgements_[delivery];
+    const Taking ours = package.taking();
+    const std::map<QString, Hold>& holds = package.holds();
+    if (const auto hold = holds.find(unit); hold != holds.end()) {
+        bool brings = false;
+        bool stands = false;
+        for (const auto& [table, standing] : after.rows) {
+            if (!hold->second.holds(table)) {
+                continue;
+            }
+            if (standing && *standing == ours) {
+                stands = true;
+                const auto was = before.rows.find(table);
+                brings = brings || was == before.rows.end() || !was->second || !(*was->second == ours);
+            } else if (standing && standing->isNewerThan(ours)) {
+                judgement.newerTables[table].insert(unit);
+            }
+        }
+        // Its rows stand in some table, written now or by an earlier receipt of the same file.
+        if (stands) {
+            judgement.units.insert(unit);
+            if (brings && (isRegistered(unit) || hasRows(before))) {
+                judgement.replaced.insert(unit);
+            }
+            return;
+        }
+        for (auto& [table, units] : judgement.newerTables) {
+            units.erase(unit);
+        }
+        std::erase_if(judgement.newerTables, [](const auto& each) { return each.second.empty(); });
+        // Of its reasons, the first that holds: newer rows, its sender's withdrawal, no register row.
+        judgement.older.insert(unit);
+        const std::optional<Taking> newest = newestOf(after, hold->second);
+        if (newest && newest->isNewerThan(ours)) {
+            judgement.newerAt[newest->made].insert(unit);
+        } else if (const auto by = after.withdrawnBy.find(ours.package); by != after.withdrawnBy.end()) {
+            judgement.withdrawnLater[by->second.made].insert(unit);
+            if (!isRegistered(unit)) {
+                judgement.notRegistered.insert(unit);
+            }
+        } else {
+            judgement.unlisted.insert(unit);
+        }
+        return;
+    }
+    // A unit under its sender that it does not hold: the rows that stood, of an older package of the same
+    // sender, go, and another sender's come back where there are some.
+    bool withdraws = false;
+    for (const auto& [table, standing] : before.rows) {
+        if (!standing) {
+            continue;
+        }
+        const auto by = after.withdrawnBy.find(standing->package);
+        const auto now = after.rows.find(table);
+        // Rows that a package of this run brings are its news, not what the withdrawal gives back.
+        if (by == after.withdrawnBy.end() || !(by->second == ours) || now == after.rows.end() ||
+            (now->second && (*now->second == *standing || inRun_.contains(now->second->package)))) {
+            continue;
+        }
+        withdraws = true;
+        if (now->second && !now->second->isEarlier()) {
+            judgement.restored[now->second->source].insert(unit);
+        } else if (now->second) {
+            judgement.lost.insert(unit);
+        }
+    }
+    if (withdraws) {
+        if (!hasRows(after) || std::ranges::all_of(after.rows, [](const auto& each) {
+                return !each.second || each.second->isEarlier();
+            })) {
+            judgement.withdrawn.insert(unit);
+            for (auto& [source, units] : judgement.restored) {
+                units.erase(unit);
+            }
+            std::erase_if(judgement.restored, [](const auto& each) { return each.second.empty(); });
+        }
+        return;
+    }
+    if (const std::optional<Taking> newest = newestStanding(after)) {
+        if (newest->source != ours.source) {
+            judgement.kept.insert(unit);
+        } else if (newest->isNewerThan(ours)) {
+            judgement.refreshed.insert(unit);
+        }
+    }
+}
+
+// What a deletion by hand leaves of a unit under the sender, its record in the register, is no one's to
+// withdraw.
+void Assessment::findDataless(std::size_t delivery) {
+    const Delivery& package = *deliveries_[delivery];
+    const std::optional<Speech> speech = package.speech();
+    if (!speech) {
+        return;
+    }
+    Judgement& judgement = judgements_[delivery];
+    const std::map<QString, Hold>& holds = package.holds();
+    isRegistered({});
+    const TableDef& unitRegister = unitRegisterOf(intake_);
+    std::optional<std::vector<store::Table>> tables;
+    for (const store::RecordView record : register_->withPrefix(speech->area.toStdString())) {
+        const QString unit = record.text(unitRegister.codeField());
+        if (holds.contains(unit) || !takings_.of(unit).holds.empty() || judgement.withdrawn.contains(unit) ||
+            judgement.kept.contains(unit) || judgement.refreshed.contains(unit)) {
+            continue;
+        }
+        if (!tables) {
+            tables.emplace();
+            for (const TableDef* target : package.targets()) {
+                if (!target->isRegister()) {
+                    tables->push_back(session_.open(*target));
+                }
+            }
+        }
+        if (std::ranges::all_of(*tables,
+                                [&](const store::Table& table) { return table.find(unit).empty(); })) {
+            judgement.dataless.insert(unit);
+        }
+    }
+}
+
+void Assessment::stage(store::Transaction& transaction, const std::vector<QString>& paths) {
+    std::map<QString, std::size_t> byPackage;
+    const auto as = [](std::size_t delivery, const auto& work) {
+        try {
+            work();
+        } catch (const PackageFailure&) {
+            throw;
+        } catch (const Error& error) {
+            throw PackageFailure(delivery, error.message());
+        }
+    };
+    // The evidence goes first: no package is noted whose copy is not kept.
+    for (std::size_t i = 0; i < deliveries_.size(); ++i) {
+        if (taken_[i]) {
+            byPackage.emplace(deliveries_[i]->package(), i);
+            as(i, [&] { keepPackage(session_.store(), paths[i], deliveries_[i]->package()); });
+        }
+        if (chosen_[i]) {
+            as(i, [&] { deliveries_[i]->stageWhole(transaction); });
+        }
+    }
+    Units gone;
+    std::map<QString, std::vector<Hold>> holds;
+    for (const auto& [unit, judged] : units_) {
+        for (const auto& [code, standing] : judged.after.rows) {
+            const auto was = judged.before.rows.find(code);
+            if (was != judged.before.rows.end() && was->second == standing) {
+                continue;
+            }
+            const TableDef& table = survey::table(code);
+            store::TableEdit& edit = transaction.edit(table.path);
+            if (!standing || standing->isEarlier()) {
+                edit.removeKey(unit);
+            } else if (const auto from = byPackage.find(standing->package);
+                       from != byPackage.end() && deliveries_[from->second]->carries(table)) {
+                as(from->second, [&] { edit.replace(unit, deliveries_[from->second]->rowsOf(unit, table)); });
+            } else {
+                edit.replace(unit, rowsOf(*standing, unit, table));
+            }
+        }
+        if (hasRows(judged.before) && !hasRows(judged.after)) {
+            gone.insert(unit);
+        }
+        std::vector<Hold>& held = holds[unit];
+        held = takings_.of(unit).holds;
+        if (const auto by = heldBy_.find(unit); by != heldBy_.end()) {
+            for (const std::size_t i : by->second) {
+                if (taken_[i]) {
+                    addHold(held, deliveries_[i]->holds().at(unit));
+                }
+            }
+        }
+    }
+    survey::forgetGraded(session_.store(), transaction, gone);
+    std::vector<Speech> speeches;
+    for (const auto& [i, speech] : speeches_) {
+        if (taken_[i]) {
+            speeches.push_back(speech);
+        }
+    }
+    std::erase_if(holds, [&](const auto& each) { return each.second == takings_.of(each.first).holds; });
+    takings_.write(transaction, holds, speeches);
+}
+
+// Rows of a package taken in an earlier run, from the copy that was kept of it.
+std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const QString& unit,
+                                              const TableDef& table) {
+    auto found = restoring_.find(taking.package);
+    if (found == restoring_.end()) {
+        const QString path = session_.store().root() + '/' + keptFolder() + '/' + taking.package + ".zip";
+        if (!QFileInfo::exists(path)) {
+            throw Error(
+                QString("%1 制作的上报文件没有保存副本，无法恢复%2的数据").arg(taking.sender(), unit));
+        }
+        Intake intake = intake_;
+        intake.conditional = false;
+        intake.only = nullptr;
+        auto delivery = std::make_unique<Delivery>(session_, intake, path);
+        delivery->unpack(takings_);
+        found = restoring_.emplace(taking.package, std::move(delivery)).first;
+    }
+    return found->second->rowsOf(unit, table);
+}
+
+}  // namespace morvel::exchange

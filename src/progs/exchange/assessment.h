@@ -1,0 +1,74 @@
+// What taking a set of packages does to the root, worked out unit by unit by the rule of docs/exchange.md
+// from what was taken before and the set itself, never from their order; and what each package of it does,
+// for its line. The list judges with it what the ticks would do, and the receipt stages with it what it does.
+//
+//     Assessment assessment(session, intake);
+//     assessment.judge({&first, &second}, {true, true});
+//     const Judgement& first = assessment.judgement(0);
+//     assessment.stage(transaction);
+#pragma once
+
+#include "progs/exchange/delivery.h"
+#include "progs/exchange/verdict.h"
+#include "store/error.h"
+
+namespace morvel::exchange {
+
+// Staging failed for what one package brought.
+class PackageFailure : public Error {
+public:
+    PackageFailure(std::size_t delivery, const QString& message) : Error(message), delivery(delivery) {}
+
+    std::size_t delivery;
+};
+
+class Assessment {
+public:
+    Assessment(survey::Session& session, const Intake& intake);
+
+    const Takings& takings() const { return takings_; }
+
+    // `taken`: the packages that are taken; each of the others is judged as if it were taken too. A package
+    // of transcriptions is judged by itself.
+    void judge(const std::vector<const Delivery*>& deliveries, const std::vector<bool>& taken);
+    const Judgement& judgement(std::size_t delivery) const { return judgements_[delivery]; }
+
+    // Writes what the packages taken change: each unit's tables whose standing rows change, and what is known
+    // of the packages, and keeps a copy of each (`paths`: where each lies). A PackageFailure names the one
+    // whose rows or copy could not be staged.
+    void stage(store::Transaction& transaction, const std::vector<QString>& paths);
+
+private:
+    struct Unit {
+        Verdict before;
+        Verdict after;  // with the packages taken
+    };
+
+    void addHold(std::vector<Hold>& holds, Hold hold) const;
+    // With the packages of `with`, by their place.
+    UnitEvidence evidenceOf(const QString& unit, const std::vector<bool>& with) const;
+    Verdict verdictOf(const QString& unit, const std::vector<bool>& with) const;
+    Units touchedBy(std::size_t delivery) const;
+    bool isRegistered(const QString& unit) const;
+    void attribute(std::size_t delivery, const QString& unit, const Verdict& before, const Verdict& after);
+    void findDataless(std::size_t delivery);
+    std::vector<store::Record> rowsOf(const Taking& taking, const QString& unit,
+                                      const survey::TableDef& table);
+
+    survey::Session& session_;
+    Intake intake_;
+    Takings takings_;
+    FamilyTables family_;
+    std::optional<store::Table> register_;
+    std::vector<const Delivery*> deliveries_;
+    std::vector<bool> chosen_;
+    std::vector<bool> taken_;                             // of the chosen, those of units
+    std::map<QString, std::vector<std::size_t>> heldBy_;  // the packages that hold each unit
+    std::vector<std::pair<std::size_t, Speech>> speeches_;
+    std::set<QString> inRun_;        // the packages taken
+    std::map<QString, Unit> units_;  // touched by the packages taken
+    std::vector<Judgement> judgements_;
+    std::map<QString, std::unique_ptr<Delivery>> restoring_;  // kept packages whose rows come back
+};
+
+}  // namespace morvel::exchange

@@ -1,0 +1,463 @@
+#include "progs/exchange/takings.h"
+
+#include <QFile>
+
+#include "progs/exchange/ledger.h"
+#include "store/file_system.h"
+#include "store/gbk.h"
+#include "store/store.h"
+#include "survey/area_code.h"
+#include "survey/shared_tables.h"
+
+namespace morvel::exchange {
+namespace {
+
+// `unit` is the register's code and the unit's code for what a package holds of the unit: `package`, `source`
+// and `made` name the package, `tables` the tables in which it has rows of the unit, `flags` holds "A" where
+// it holds the unit in every table, "U" where the unconditional receive took it and "O" where it holds sums
+// of its sender's own unit as county tables, which only such a package withdraws; a table in `tables`
+// after "-" is one that it holds without rows. It is "=", the register's
+// code and leading digits for a complete package that speaks for the units under them; "#", the register's
+// code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next run then;
+// "#" alone keeps that number. A code that was replaced here has one record, with its new code in `newcode`.
+// A package that the earlier release's `senders` table noted, which was not kept, is named by "~", its time
+// and its sender.
+constexpr char kTable[] = "takings";
+constexpr char kEarlier[] = "senders";
+constexpr int kMostRecodings = 100;
+constexpr qsizetype kTablesWidth = 254;
+
+QString stamp(const QDateTime& made) {
+    return made.isValid() ? made.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QDateTime timeOf(const QString& text) {
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+Taking earlierTaking(const Edition& edition, const QString& source) {
+    const QString& from = edition.source.isEmpty() ? source : edition.source;
+    const QString made =
+        edition.made.isValid() ? QString::number(edition.made.toMSecsSinceEpoch()) : QString();
+    return {QString("~%1%2").arg(made, from), from, edition.made};
+}
+
+// The leading digits of the unit's code, and its whole code: where a speech or a deletion may lie.
+std::vector<QString> prefixesOf(const QString& unit) {
+    std::vector<QString> prefixes;
+    for (qsizetype digits = 0; digits <= unit.size(); ++digits) {
+        prefixes.push_back(unit.left(digits));
+    }
+    return prefixes;
+}
+
+std::vector<store::Record> recordsOf(const store::Schema& schema, const QString& key, const Hold& hold) {
+    std::vector<store::Record> records;
+    QStringList tables(hold.tables.begin(), hold.tables.end());
+    for (const QString& table : hold.empty) {
+        tables << '-' + table;
+    }
+    do {
+        store::Record& record = records.emplace_back(schema);
+        record.setText("unit", key);
+        record.setText("package", hold.taking.package);
+        record.setText("source", hold.taking.source);
+        record.setText("made", stamp(hold.taking.made));
+        record.setText(
+            "flags", QString(hold.all ? "A" : "") + (hold.unconditional ? "U" : "") + (hold.own ? "O" : ""));
+        record.setText("seq", QString::number(hold.seq));
+        QString line;
+        while (!tables.isEmpty() && line.size() + tables.front().size() + 1 <= kTablesWidth) {
+            line += (line.isEmpty() ? "" : " ") + tables.takeFirst();
+        }
+        record.setText("tables", line);
+    } while (!tables.isEmpty());
+    return records;
+}
+
+store::Record recordOf(const store::Schema& schema, const QString& key, const Speech& speech) {
+    store::Record record(schema);
+    record.setText("unit", key);
+    record.setText("package", speech.taking.package);
+    record.setText("source", speech.taking.source);
+    record.setText("made", stamp(speech.taking.made));
+    record.setText("seq", QString::number(speech.seq));
+    record.setText("flags", speech.own ? "O" : "");
+    return record;
+}
+
+}  // namespace
+
+bool Taking::isNewerThan(const Taking& other) const {
+    // A time that an earlier release did not note is older than every package.
+    if (made.isValid() != other.made.isValid()) {
+        return made.isValid();
+    }
+    if (made != other.made) {
+        return other.made < made;
+    }
+    if (source != other.source) {
+        return other.source.chopped(4) < source.chopped(4) ||
+               (other.source.chopped(4) == source.chopped(4) && other.source < source);
+    }
+    // What an earlier release noted with the time and sender of a package is that package, or older.
+    if (isEarlier() != other.isEarlier()) {
+        return !isEarlier();
+    }
+    return other.package < package;
+}
+
+bool UnitEvidence::heldBy(const QString& package) const {
+    return std::ranges::any_of(holds, [&](const Hold& hold) { return hold.taking.package == package; });
+}
+
+// Everything of one register, read once.
+struct Takings::Memory {
+    std::map<QString, std::vector<Hold>> holds;
+    std::map<QString, std::vector<Speech>> speeches;  // by the leading digits they speak for
+    std::map<QString, int> forgotten;                 // by code or leading digits
+    std::map<QString, QString> recoded;
+    int seq = 1;
+    bool earlier = false;  // read from the earlier release's table, to be written anew
+};
+
+Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
+    : store_(store),
+      register_(unitRegister),
+      prefix_(unitRegister.code),
+      memory_(std::make_shared<Memory>()) {
+    Memory& memory = *memory_;
+    const QString path = survey::sharedPath(kTable);
+    if (!store.exists(path)) {
+        readEarlier();
+        return;
+    }
+    const store::Table table = store.open(path);
+    if (table.find('!' + prefix_).empty()) {
+        readEarlier();
+        return;
+    }
+    const auto read = [&](const QString& start, const auto& each) {
+        for (const store::RecordView record : table.withPrefix(start.toStdString())) {
+            each(record, record.text("unit").mid(start.size()));
+        }
+    };
+    read(prefix_, [&](const store::RecordView& record, const QString& unit) {
+        if (const QString now = record.text("newcode"); !now.isEmpty()) {
+            memory.recoded[unit] = now;
+            return;
+        }
+        const Taking taking{record.text("package"), record.text("source"), timeOf(record.text("made"))};
+        std::vector<Hold>& holds = memory.holds[unit];
+        auto hold = std::ranges::find(holds, taking, &Hold::taking);
+        if (hold == holds.end()) {
+            const QString flags = record.text("flags");
+            hold = holds.insert(holds.end(), {.taking = taking,
+                                              .all = flags.contains('A'),
+                                              .unconditional = flags.contains('U'),
+                                              .own = flags.contains('O'),
+                                              .seq = record.text("seq").toInt()});
+        }
+        for (const QString& code : record.text("tables").split(' ', Qt::SkipEmptyParts)) {
+            (code.startsWith('-') ? hold->empty : hold->tables)
+                .insert(code.startsWith('-') ? code.mid(1) : code);
+        }
+    });
+    read('=' + prefix_, [&](const store::RecordView& record, const QString& area) {
+        memory.speeches[area].push_back(
+            {{record.text("package"), record.text("source"), timeOf(record.text("made"))},
+             area,
+             record.text("seq").toInt(),
+             record.text("flags").contains('O')});
+    });
+    read('#' + prefix_, [&](const store::RecordView& record, const QString& code) {
+        memory.forgotten[code] = std::max(memory.forgotten[code], record.text("seq").toInt());
+    });
+    if (const store::RecordList counter = table.find("#"); !counter.empty()) {
+        memory.seq = counter.front().text("seq").toInt();
+    }
+}
+
+// The earlier release knew, of each unit, when the package that each of its tables came from was made and by
+// whom, and who withdrew it and when; and of each sender, when its last complete package was made.
+void Takings::readEarlier() {
+    Memory& memory = *memory_;
+    memory.earlier = true;
+    if (!store_.exists(survey::sharedPath(kEarlier))) {
+        return;
+    }
+    const EarlierLedger earlier(store_, register_);
+    for (const auto& [unit, origin] : earlier.origins()) {
+        std::vector<Hold>& holds = memory.holds[unit];
+        // The first release knew only from whom each unit last came in a complete package.
+        if (origin.data.isValid() || !origin.source.isEmpty()) {
+            holds.push_back({.taking = earlierTaking(origin.data, origin.source), .all = true});
+        }
+        for (const auto& [table, edition] : origin.tables) {
+            if (!edition.isValid()) {
+                continue;
+            }
+            const Taking taking = earlierTaking(edition, origin.source);
+            auto hold = std::ranges::find(holds, taking, &Hold::taking);
+            if (hold == holds.end()) {
+                hold = holds.insert(holds.end(), {.taking = taking});
+            }
+            hold->tables.insert(table);
+        }
+        if (!origin.withdrawer.isEmpty() && origin.withdrawn.isValid()) {
+            memory.speeches[unit].push_back(
+                {earlierTaking({origin.withdrawn, origin.withdrawer}, {}), unit, 0});
+        }
+        if (holds.empty()) {
+            memory.holds.erase(unit);
+        }
+    }
+    for (const auto& [source, made] : earlier.lastComplete()) {
+        const QString area = survey::areaPrefix(source.chopped(4));
+        memory.speeches[area].push_back({earlierTaking({made, source}, {}), area, 0});
+    }
+    memory.recoded = earlier.recodings();
+}
+
+UnitEvidence Takings::of(const QString& unit) const {
+    const Memory& memory = *memory_;
+    UnitEvidence evidence;
+    if (const auto found = memory.holds.find(unit); found != memory.holds.end()) {
+        evidence.holds = found->second;
+    }
+    int forgotten = 0;
+    for (const QString& prefix : prefixesOf(unit)) {
+        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
+            forgotten = std::max(forgotten, found->second);
+        }
+    }
+    for (const QString& prefix : prefixesOf(unit)) {
+        if (const auto found = memory.speeches.find(prefix); found != memory.speeches.end()) {
+            for (const Speech& speech : found->second) {
+                if (speech.seq >= forgotten) {
+                    evidence.speeches.push_back(speech);
+                }
+            }
+        }
+    }
+    return evidence;
+}
+
+Units Takings::within(const QString& area) const {
+    Units units;
+    for (auto each = memory_->holds.lower_bound(area);
+         each != memory_->holds.end() && each->first.startsWith(area); ++each) {
+        units.insert(each->first);
+    }
+    return units;
+}
+
+std::map<QString, QString> Takings::recodings(const Units& codes) const {
+    std::map<QString, QString> found;
+    for (const QString& code : codes) {
+        QString now = code;
+        for (int step = 0; step < kMostRecodings; ++step) {
+            const auto next = memory_->recoded.find(now);
+            if (next == memory_->recoded.end()) {
+                break;
+            }
+            now = next->second;
+        }
+        if (now != code) {
+            found[code] = now;
+        }
+    }
+    return found;
+}
+
+int Takings::seq() const {
+    return memory_->seq;
+}
+
+void Takings::write(store::Transaction& transaction, const std::map<QString, std::vector<Hold>>& holds,
+                    const std::vector<Speech>& speeches) {
+    Memory& memory = *memory_;
+    for (const auto& [unit, held] : holds) {
+        memory.holds[unit] = held;
+    }
+    const int seq = memory.seq++;
+    for (Speech speech : speeches) {
+        std::vector<Speech>& those = memory.speeches[speech.area];
+        if (std::ranges::find(those, speech.taking, &Speech::taking) == those.end()) {
+            speech.seq = seq;
+            those.push_back(speech);
+        }
+    }
+    if (memory.earlier) {
+        rewriteMine(transaction);
+    } else {
+        store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
+        for (const auto& [unit, held] : holds) {
+            std::vector<store::Record> records;
+            for (const Hold& hold : held) {
+                std::ranges::move(recordsOf(table.schema(), prefix_ + unit, hold),
+                                  std::back_inserter(records));
+            }
+            table.replace(prefix_ + unit, records);
+        }
+        for (const Speech& speech : speeches) {
+            const QString key = '=' + prefix_ + speech.area;
+            std::vector<store::Record> records;
+            for (const Speech& each : memory.speeches[speech.area]) {
+                records.push_back(recordOf(table.schema(), key, each));
+            }
+            table.replace(key, records);
+        }
+        store::Record counter(table.schema());
+        counter.setText("unit", "#");
+        counter.setText("seq", QString::number(seq + 1));
+        table.replace("#", {counter});
+    }
+}
+
+// Our register's records anew, with all that the earlier release knew of it the first time.
+void Takings::rewriteMine(store::Transaction& transaction) {
+    Memory& memory = *memory_;
+    memory.earlier = false;
+    const QString path = survey::sharedPath(kTable);
+    store::TableEdit& table =
+        store_.exists(path) ? transaction.edit(path) : transaction.create(path, survey::sharedSchema(kTable));
+    for (const QString& start : {prefix_, '=' + prefix_, '#' + prefix_, '!' + prefix_}) {
+        table.removePrefix(start.toStdString());
+    }
+    for (const auto& [unit, held] : memory.holds) {
+        for (const Hold& hold : held) {
+            for (const store::Record& record : recordsOf(table.schema(), prefix_ + unit, hold)) {
+                table.append(record);
+            }
+        }
+    }
+    for (const auto& [area, speeches] : memory.speeches) {
+        for (const Speech& speech : speeches) {
+            table.append(recordOf(table.schema(), '=' + prefix_ + area, speech));
+        }
+    }
+    for (const auto& [old, now] : memory.recoded) {
+        store::Record record(table.schema());
+        record.setText("unit", prefix_ + old);
+        record.setText("newcode", now);
+        table.append(record);
+    }
+    for (const auto& [code, seq] : memory.forgotten) {
+        store::Record record(table.schema());
+        record.setText("unit", '#' + prefix_ + code);
+        record.setText("seq", QString::number(seq));
+        table.append(record);
+    }
+    store::Record marker(table.schema());
+    marker.setText("unit", '!' + prefix_);
+    table.append(marker);
+    store::Record counter(table.schema());
+    counter.setText("unit", "#");
+    counter.setText("seq", QString::number(memory.seq));
+    table.replace("#", {counter});
+}
+
+void forgetTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const Units& units) {
+    Takings takings(store, unitRegister);
+    takings.forget(transaction, units);
+}
+
+void Takings::forget(store::Transaction& transaction, const Units& units) {
+    Memory& memory = *memory_;
+    const int seq = memory.seq;
+    for (const QString& unit : units) {
+        for (auto each = memory.holds.lower_bound(unit);
+             each != memory.holds.end() && each->first.startsWith(unit);) {
+            each = memory.holds.erase(each);
+        }
+        memory.forgotten[unit] = seq;
+    }
+    memory.seq = seq + 1;
+    if (memory.earlier) {
+        rewriteMine(transaction);
+        return;
+    }
+    store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
+    forgetIn(table, units, seq);
+    store::Record counter(table.schema());
+    counter.setText("unit", "#");
+    counter.setText("seq", QString::number(memory.seq));
+    table.replace("#", {counter});
+}
+
+void Takings::forgetIn(store::TableEdit& table, const Units& units, int seq) const {
+    for (const QString& unit : units) {
+        table.removePrefix((prefix_ + unit).toStdString());
+        store::Record record(table.schema());
+        record.setText("unit", '#' + prefix_ + unit);
+        record.setText("seq", QString::number(seq));
+        table.replace(record.text("unit"), {record});
+    }
+}
+
+void recodeTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const std::string& from, const std::string& to) {
+    Takings takings(store, unitRegister);
+    takings.recode(transaction, QString::fromStdString(from), QString::fromStdString(to));
+}
+
+// What is known of each code moves to its new one; the old code is remembered with the one that replaced it,
+// as are the codes that the register holds under the old leading digits.
+void Takings::recode(store::Transaction& transaction, const QString& from, const QString& to) {
+    Memory& memory = *memory_;
+    const auto recoded = [&](const QString& code) { return to + code.mid(to.size()); };
+    Units codes;
+    for (auto each = memory.holds.lower_bound(from);
+         each != memory.holds.end() && each->first.startsWith(from); ++each) {
+        codes.insert(each->first);
+    }
+    if (store_.exists(register_.path)) {
+        const store::Table stored = store_.open(register_.path);
+        const store::Field& field = stored.field(register_.codeField());
+        for (const store::RecordView record : stored.withPrefix(from.toStdString())) {
+            codes.insert(QString::fromStdString(std::string(gbk::trimmed(record.bytes(field)))));
+        }
+    }
+    for (const QString& code : codes) {
+        if (auto held = memory.holds.extract(code)) {
+            held.key() = recoded(code);
+            memory.holds.insert_or_assign(held.key(), std::move(held.mapped()));
+        }
+        memory.recoded[code] = recoded(code);
+    }
+    rewriteMine(transaction);
+}
+
+QString keptFolder() {
+    return "received";
+}
+
+void keepPackage(store::Store& store, const QString& path, const QString& package) {
+    const QString folder = store.root() + '/' + keptFolder();
+    const QString kept = folder + '/' + package + ".zip";
+    if (QFile::exists(kept)) {
+        return;
+    }
+    store::FileSystem& files = store.files();
+    const QString draft = kept + ".new";
+    try {
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            throw store::FileError("读取", path, source.errorString());
+        }
+        const QByteArray bytes = source.readAll();
+        files.makeFolder(folder);
+        files.write(draft,
+                    {{0, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))}});
+        files.sync({draft});
+        files.rename(draft, kept);
+        files.sync({folder});
+    } catch (const store::FileError& error) {
+        files.remove(draft);
+        throw error.about("保存所接收文件的副本到", store::Store::displayName(keptFolder()));
+    }
+}
+
+}  // namespace morvel::exchange

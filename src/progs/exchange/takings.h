@@ -1,0 +1,120 @@
+// What the receipt knows of the packages it took, so that the root can be worked out from the set of them in
+// any later run (docs/exchange.md): for each unit, the packages that hold it and in which tables; for each
+// sender, its complete packages and the units they speak for; the deletions by hand, which forget them.
+//
+//     Takings takings(store, unitRegister);
+//     const UnitEvidence evidence = takings.of(unit);
+//     takings.write(transaction, unit, holds);
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "store/transaction.h"
+#include "survey/table_def.h"
+
+namespace morvel::exchange {
+
+using Units = std::set<QString>;
+
+// A package that was taken. Of two packages the newer is the one made later; of two made in the same
+// millisecond, the one whose sender's code is greater; of two alike in both, the one whose checksum is
+// greater, so that any order of them ends alike.
+struct Taking {
+    QString package;  // the checksum of its contents, under which it is kept; see isEarlier()
+    QString source;   // its sender's code and the survey year
+    QDateTime made;
+
+    // Noted by an earlier release, which kept no copy: its rows are the stored ones.
+    bool isEarlier() const { return package.startsWith('~'); }
+    QString sender() const { return source.chopped(4); }
+    bool isNewerThan(const Taking& other) const;
+    bool operator==(const Taking& other) const { return package == other.package; }
+};
+
+// What a package holds of one unit.
+struct Hold {
+    Taking taking;
+    bool all = false;            // every table of the family: a complete package taken whole
+    std::set<QString> tables;    // in which it has rows of the unit, by our code
+    std::set<QString> empty;     // in which it says that the unit has none
+    bool unconditional = false;  // taken by the unconditional receive
+    bool own = false;            // sums of its sender's own unit taken as county tables
+    int seq = 0;                 // of the run that took it
+
+    bool holds(const QString& table) const { return all || tables.contains(table) || empty.contains(table); }
+    bool operator==(const Hold&) const = default;
+};
+
+// A complete package taken whole speaks for the units whose codes begin with `area`.
+struct Speech {
+    Taking taking;
+    QString area;
+    int seq = 0;       // of the run that took it
+    bool own = false;  // of sums of its sender's own unit, which speak for that alone
+};
+
+// All that counts for one unit: what a deletion by hand forgot is not here.
+struct UnitEvidence {
+    std::vector<Hold> holds;
+    std::vector<Speech> speeches;  // of the senders above it and its own, since it was last forgotten
+
+    bool heldBy(const QString& package) const;
+};
+
+class Takings {
+public:
+    Takings(store::Store& store, const survey::TableDef& unitRegister);
+
+    const survey::TableDef& unitRegister() const { return register_; }
+
+    UnitEvidence of(const QString& unit) const;
+    // The units of which some package is noted, whose codes begin with `area`.
+    Units within(const QString& area) const;
+    // The codes that replaced those of `codes` that were replaced here, by the old code, followed to the end.
+    std::map<QString, QString> recodings(const Units& codes) const;
+
+    // Notes what a run took: all the holds of each unit named, and the speeches of its complete packages.
+    void write(store::Transaction& transaction, const std::map<QString, std::vector<Hold>>& holds,
+               const std::vector<Speech>& speeches);
+    // The number of the run that a write notes, by which what came before a run is told from what came after.
+    int seq() const;
+    // Of the units, or of every unit of an area (leading digits), everything that is known.
+    void forget(store::Transaction& transaction, const Units& units);
+    // The codes that begin with `from` begin with `to` from now on.
+    void recode(store::Transaction& transaction, const QString& from, const QString& to);
+
+private:
+    struct Memory;
+
+    void readEarlier();
+    void rewriteMine(store::Transaction& transaction);
+    void forgetIn(store::TableEdit& table, const Units& units, int seq) const;
+
+    store::Store& store_;
+    const survey::TableDef& register_;
+    QString prefix_;
+    std::shared_ptr<Memory> memory_;
+};
+
+// For units deleted here, or every unit of an area (`units` holds the area's leading digits): everything
+// known of them is forgotten, of every sender, so that any package may bring them again.
+void forgetTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const Units& units);
+
+// For codes whose leading digits were replaced here: what is known of them moves to the new codes, and the
+// old ones are remembered with the codes that replaced them.
+void recodeTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
+                   const std::string& from, const std::string& to);
+
+// Where packages taken are kept: their rows may have to come back.
+QString keptFolder();
+// Keeps a copy of a package, under its checksum; it may be there already.
+void keepPackage(store::Store& store, const QString& path, const QString& package);
+
+}  // namespace morvel::exchange
