@@ -129,6 +129,19 @@ TEST(Removal, SaysWhichTableItLooksThroughBeforeItIsAsked) {
                                               std::pair(table("gxj99").caption, 2.0 / 3)));
 }
 
+// The commit writes each table, then its index: the share done after each step.
+TEST(Removal, SaysHowFarItsCommitIsAfterEachTable) {
+    support::TestSession test;
+    addSchools(*test);
+    Removal removal(*test, {&table("gxj2"), &table("gxj99")}, recordsOfArea("370102"));
+    std::vector<std::pair<QString, double>> reports;
+    test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+    removal.commit();
+    EXPECT_THAT(reports, ElementsAre(std::pair("gxj2", 0.25), std::pair("gxj99", 0.5),
+                                     std::pair("gxj2", 0.75), std::pair("gxj99", 1.0)));
+    EXPECT_THAT(test.column("gxj99", "xxdm"), ElementsAre("370103001001"));
+}
+
 // Tables large enough that the store would otherwise only mark the records.
 TEST(Removal, LeavesNothingOfTheRemovedInTheFilesAndWritesNothingIfNothingGoes) {
     support::TestSession test;
