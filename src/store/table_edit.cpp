@@ -17,7 +17,18 @@ namespace {
 constexpr std::uint64_t kPackedShare = 3;
 constexpr std::uint64_t kSmallTable = 64 * 1024;
 constexpr std::uint32_t kLongestIndexTail = 2048;
+// An erasure goes through the journal, which holds a run of records in the room of one; beyond this it packs
+// the table instead.
+constexpr std::uint64_t kLongestErasure = 16 * 1024 * 1024;
 constexpr std::size_t kWriteSize = 1024 * 1024;
+
+std::uint64_t runsIn(const std::vector<bool>& removed) {
+    std::uint64_t runs = 0;
+    for (std::size_t number = 0; number < removed.size(); ++number) {
+        runs += removed[number] && (number == 0 || !removed[number - 1]) ? 1 : 0;
+    }
+    return runs;
+}
 
 QByteArray toArray(std::string_view bytes) {
     return {bytes.data(), std::ssize(bytes)};
@@ -226,7 +237,8 @@ TableChange TableEdit::prepare() {
 }
 
 bool TableEdit::wantsPacking() const {
-    return removedCount_ > 0 && (mustPack_ || base_->stamp().size < kSmallTable ||
+    const auto erasesMuch = [this] { return runsIn(removed_) * schema_.recordSize() > kLongestErasure; };
+    return removedCount_ > 0 && (mustPack_ || base_->stamp().size < kSmallTable || erasesMuch() ||
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
 
