@@ -102,8 +102,15 @@ TEST(Recoding, ALargeTableKeepsItsOrderAndFiguresAndIsFoundByTheNewCodes) {
         expected << (row % 2 ? "45" : "41") + serial;
     }
     support::append(*test, "gxj2", rows);
-    Recoding::ofPrefix(*test, table("gxj11"), "37", "45").commit();
+    Recoding recoding = Recoding::ofPrefix(*test, table("gxj11"), "37", "45");
+    std::vector<std::pair<QString, double>> reports;
+    test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+    recoding.commit();
     EXPECT_TRUE(test.column("gxj2", "xxdm") == expected);
+    // The gauge moves within the table that is written anew, and up to the whole while the commit writes.
+    EXPECT_TRUE(std::ranges::is_sorted(reports, {}, &std::pair<QString, double>::second));
+    EXPECT_GE(std::ranges::count(reports, table("gxj2").caption, &std::pair<QString, double>::first), 4);
+    EXPECT_EQ(reports.back().second, 1);
     const store::RecordList found = test->open(table("gxj2")).find("451000000777");
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text("x1"), "777");
