@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "bench.h"
 #include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
@@ -30,6 +32,34 @@ void deleteSchool(Run& run) {
     });
 }
 
+// The sample province has 16 districts: one of them goes from every school table, in a fresh copy each time,
+// beside a plain read of those tables.
+void deleteDistrict(Run& run) {
+    const survey::TableDef& schools = survey::table("pxj11");
+    {
+        survey::Session session(sampleRoot("pz", run.schools()));
+        QStringList files;
+        for (const survey::TableDef* table : registers::tablesUnder(session, schools)) {
+            files << session.store().filePath(table->path);
+        }
+        run.plainReadYardstick(files);
+    }
+    std::optional<ScratchRoot> root;
+    std::optional<survey::Session> session;
+    run.measure(
+        [&] {
+            upkeep::Removal(*session, registers::tablesUnder(*session, schools),
+                            upkeep::recordsOfArea("3706"))
+                .commit();
+        },
+        [&] {
+            session.reset();
+            root.reset();
+            root.emplace("pz", run.schools());
+            session.emplace(root->path());
+        });
+}
+
 void findSurplus(Run& run) {
     survey::Session session(sampleRoot("pz", run.schools()));
     run.measure([&] { upkeep::detectSurplusCodes(session, survey::table("pxj11")); });
@@ -37,6 +67,8 @@ void findSurplus(Run& run) {
 
 const Entry replaceDistrictEntry("upkeep: new prefix for a district's schools", replaceDistrict);
 const Entry deleteSchoolEntry("upkeep: delete one school", deleteSchool);
+const Entry deleteDistrictEntry("upkeep: delete a district's school tables", deleteDistrict,
+                                {4000, 40000, 120000});
 const Entry findSurplusEntry("upkeep: surplus codes", findSurplus);
 
 }  // namespace

@@ -216,6 +216,8 @@ Sheet figures(Session& session, const Layout& layout, const Prepared& prepared) 
     const int first = layout.part == Part::Remaining ? layout.continuesAt : 1;
     const int last = layout.part == Part::Leading ? layout.continuesAt - 1 : table.columnCount();
     for (int column = first; column <= last; ++column) {
+        // A third of the way to a preview: laying the sheet out on pages takes the rest.
+        session.progress().report(table.caption, column - first, 3 * (last - first + 1));
         grid.addFigures(sheet, column);
     }
     grid.finish(sheet);

@@ -81,10 +81,13 @@ void stretch(const Sheet& sheet, Strip& strip, double room) {
 
 }  // namespace
 
-GridPlan planGrid(const Sheet& sheet, const Ruler& ruler) {
+GridPlan planGrid(const Sheet& sheet, const Ruler& ruler, const std::function<void(double)>& report) {
     std::vector<double> widths;
     double roomy = 0;
     for (int index = 0; index < std::ssize(sheet.columns); ++index) {
+        if (report) {
+            report(static_cast<double>(index) / static_cast<double>(sheet.columns.size()));
+        }
         widths.push_back(leastWidth(sheet, index, ruler));
         roomy += std::max(widths.back(), sheet.columns[index].type == Type::Figure ? kRoomyFigure : 0);
     }

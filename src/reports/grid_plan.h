@@ -1,6 +1,7 @@
 // How a sheet's grid is spread over pages.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "reports/document.h"
@@ -25,6 +26,7 @@ struct GridPlan {
 
 // Upright if all columns have room to spare that way; else on its side, in as few strips as will do, of
 // about equal length.
-GridPlan planGrid(const Sheet& sheet, const Ruler& ruler);
+// Tells `report` how far it is, from 0 to 1, after each column.
+GridPlan planGrid(const Sheet& sheet, const Ruler& ruler, const std::function<void(double)>& report = {});
 
 }  // namespace morvel::reports

@@ -18,12 +18,19 @@ using survey::Family;
 using survey::Session;
 using survey::TableDef;
 
-// Writes a print table anew.
+constexpr std::size_t kRowsPerReport = 4096;
+constexpr std::size_t kSteps = 1000;
+
+// Writes a print table anew. Going through the source's `rows` takes the first half of what it reports, the
+// commit the second.
 class Filler {
 public:
     Filler(Session& session, const QString& printTable, const TableDef& source, const store::Schema& fields,
-           Purpose purpose)
-        : transaction_(session.store()),
+           Purpose purpose, std::size_t rows = 0)
+        : progress_(session.progress()),
+          caption_(source.caption),
+          rows_(rows),
+          transaction_(session.store()),
           edit_(transaction_.create(printTable, marked(fields))),
           row_(edit_.schema()) {
         row_.setText("tabcode", source.code);
@@ -35,7 +42,18 @@ public:
         edit_.append(row_);
     }
 
-    void commit() { transaction_.commit(); }
+    // Every few thousand rows of the source.
+    void visited(std::size_t done) const {
+        if (done % kRowsPerReport == 0) {
+            progress_.report(caption_, done, 2 * rows_);
+        }
+    }
+
+    void commit() {
+        transaction_.commit([this](const QString&, double done) {
+            progress_.report(caption_, static_cast<std::size_t>((1 + done) * kSteps), 2 * kSteps);
+        });
+    }
 
 private:
     static store::Schema marked(const store::Schema& schema) {
@@ -45,6 +63,9 @@ private:
         return store::Schema(std::move(fields));
     }
 
+    const survey::Progress& progress_;
+    QString caption_;
+    std::size_t rows_;
     store::Transaction transaction_;
     store::TableEdit& edit_;
     store::Record row_;
@@ -53,8 +74,10 @@ private:
 void fill(Session& session, const QString& printTable, const TableDef& source, const store::RecordList& rows,
           Purpose purpose = Purpose::Figures) {
     Filler filler(session, printTable, source, rows.empty() ? source.schema() : rows.front().schema(),
-                  purpose);
+                  purpose, rows.size());
+    std::size_t done = 0;
     for (const RecordView row : rows) {
+        filler.visited(done++);
         filler.add(row);
     }
     filler.commit();
@@ -97,8 +120,10 @@ void prepareListing(Session& session, const TableDef& source, const QString& pri
     const store::Table table = session.open(source);
     const Field& rowCode = table.field("bh");
     const std::vector<Field> figures = source.columnFields(table.schema());
-    Filler filler(session, printTable, source, table.schema(), Purpose::Figures);
+    Filler filler(session, printTable, source, table.schema(), Purpose::Figures, table.size());
+    std::size_t done = 0;
     for (const RecordView row : table) {
+        filler.visited(done++);
         const auto isZero = [&row](const Field& figure) { return row.number(figure) == 0; };
         if ((choice.rowCode.isEmpty() || row.text(rowCode) == choice.rowCode) &&
             (choice.zeroRows || !std::ranges::all_of(figures, isZero))) {

@@ -60,12 +60,17 @@ Qt::Alignment alignmentOf(Type type) {
 
 }  // namespace
 
-TableReport::TableReport(Sheet sheet)
+TableReport::TableReport(Sheet sheet, const std::function<void(double)>& report)
     : sheet_(std::move(sheet)),
       titleType_(type::bold(15)),
       lineType_(type::text(9.5)),
       cellType_(type::text(8.5)),
-      plan_(planGrid(sheet_, cellType_)),
+      plan_(planGrid(sheet_, cellType_,
+                     [&report](double done) {
+                         if (report) {
+                             report(done / 2);
+                         }
+                     })),
       narrowest_(sheet_.columns.size(), room()) {
     for (const Strip& strip : plan_.strips) {
         for (std::size_t at = 0; at < strip.columns.size(); ++at) {
@@ -77,7 +82,7 @@ TableReport::TableReport(Sheet sheet)
     for (const double height : kRowHeights) {
         leastRowHeight_ = height;
         if (sheet_.rowCount * height < pageSize().height() || height == std::ranges::min(kRowHeights)) {
-            breakRows();
+            breakRows(report);
             if (firstRows_.size() == 2) {
                 break;
             }
@@ -93,12 +98,17 @@ int TableReport::pageCount() const {
     return static_cast<int>((firstRows_.size() - 1) * plan_.strips.size());
 }
 
-void TableReport::breakRows() {
+// The second half of the layout's report, where a sheet is long enough to matter.
+void TableReport::breakRows(const std::function<void(double)>& report) {
+    constexpr int kRowsPerReport = 4096;
     const double gridTop = heading(nullptr, kMargin, true) + headerHeight();
     const double bottom = pageSize().height() - kMargin - signatures(nullptr, 0);
     firstRows_ = {0};
     double top = face(nullptr, gridTop);
     for (int row = 0; row < sheet_.rowCount; ++row) {
+        if (report && row % kRowsPerReport == 0) {
+            report(0.5 + 0.5 * row / sheet_.rowCount);
+        }
         const bool atTop = row == firstRows_.back();
         top += rowHeight(row, atTop);
         if (top > bottom && !atTop) {

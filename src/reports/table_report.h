@@ -14,7 +14,8 @@ namespace morvel::reports {
 //     Printer(session).print(report);
 class TableReport : public Document {
 public:
-    explicit TableReport(Sheet sheet);
+    // Laying out a long sheet takes seconds: `report` is told how far it is, from 0 to 1.
+    explicit TableReport(Sheet sheet, const std::function<void(double)>& report = {});
 
     QString title() const override;
     QSizeF pageSize() const override { return plan_.pageSize; }
@@ -23,7 +24,7 @@ public:
 
 private:
     double room() const { return pageSize().width() - 2 * kMargin; }
-    void breakRows();
+    void breakRows(const std::function<void(double)>& report);
     bool opensGroup(int row) const;
     double rowHeight(int row, bool atTop) const;
     double headerHeight() const;

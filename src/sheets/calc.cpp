@@ -11,12 +11,14 @@
 
 #include "store/error.h"
 #include "survey/built_in.h"
+#include "survey/progress.h"
 #include "survey/root.h"
 
 namespace morvel::sheets {
 namespace {
 
 const QString kProfile = "data/common/calc";
+constexpr int kReportEveryMs = 100;
 constexpr char kChildLocale[] = "C.UTF-8";
 
 QString urlOf(const QString& path) {
@@ -56,6 +58,11 @@ CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
     for (const QString& file : survey::builtInFiles(kProfile)) {
         put(":/" + file, "profile/user" + file.mid(kProfile.size()));
     }
+}
+
+void CalcJob::reportTo(const survey::Progress& progress, const QString& step) {
+    progress_ = &progress;
+    step_ = step;
 }
 
 QString CalcJob::toXlsx(const QString& xls) {
@@ -109,7 +116,12 @@ QString CalcJob::run(const QString& macro, const QString& source, const QString&
     process.start("timeout", {"--signal=KILL", "--kill-after=1", QString::number(limit_.count()),
                               kCalcProgram, "-env:UserInstallation=" + urlOf(folder_.filePath("profile")),
                               "--headless", "--norestore", "macro:///Standard.Morvel." + macro});
-    process.waitForFinished(-1);
+    // It takes seconds to start, and longer for a large workbook, while the window must go on painting.
+    while (!process.waitForFinished(kReportEveryMs) && process.state() != QProcess::NotRunning) {
+        if (progress_) {
+            progress_->reportWaiting(step_);
+        }
+    }
 
     const QString result = folder_.filePath("result");
     if (QFile::exists(result)) {

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+namespace morvel::survey {
+class Progress;
+}
+
 namespace morvel::sheets {
 
 inline constexpr char kCalcProgram[] = "soffice";
@@ -26,6 +30,10 @@ class CalcJob {
 public:
     explicit CalcJob(const QString& scratchFolder, std::chrono::seconds limit = std::chrono::minutes(5));
 
+    // While the program runs, the job reports `step` to `progress` as a step that cannot tell how far it
+    // is, a few times a second, so that the window paints and shows that the run is alive.
+    void reportTo(const survey::Progress& progress, const QString& step);
+
     QString toXlsx(const QString& xls);
     QString toXls(const QString& xlsx);
 
@@ -41,6 +49,8 @@ private:
 
     QTemporaryDir folder_;
     std::chrono::seconds limit_;
+    const survey::Progress* progress_ = nullptr;
+    QString step_;
 };
 
 }  // namespace morvel::sheets

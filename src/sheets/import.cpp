@@ -79,6 +79,7 @@ Import::Import(survey::Session& session, const survey::TableList& tables, const 
         if (isXls(path)) {
             session.progress().report(QFileInfo(path).fileName());
             conversion.emplace(session.root().path("temp"));
+            conversion->reportTo(session.progress(), QFileInfo(path).fileName());
         }
         readWorkbook(tables, conversion ? conversion->toXlsx(path) : path);
     } catch (const Error& error) {

@@ -27,11 +27,19 @@ Error notTrashed(const survey::Root& root, const QString& shown, const Error& fa
             .arg(shown, why));
 }
 
-void writeValues(const store::Table& records, int firstRow, const QString& path) {
+// Writing the rows and packing them take a share each of what `step` reports.
+void writeValues(const store::Table& records, int firstRow, const QString& path,
+                 const survey::Progress& progress, const QString& step) {
+    constexpr std::size_t kRowsPerReport = 2048;
+    constexpr std::size_t kPackedSteps = 1000;
+    const std::size_t total = 2 * records.size();
     WorkbookWriter book(path);
     lxw_worksheet* sheet = book.addSheet("rows");
     int row = firstRow;
     for (const store::RecordView record : records) {
+        if (const auto written = static_cast<std::size_t>(row - firstRow); written % kRowsPerReport == 0) {
+            progress.report(step, written, total);
+        }
         int column = 0;
         for (const Field& field : records.schema().fields()) {
             if (field.isNumber()) {
@@ -42,7 +50,10 @@ void writeValues(const store::Table& records, int firstRow, const QString& path)
         }
         ++row;
     }
-    book.save();
+    book.save([&](double packed) {
+        progress.report(step, kPackedSteps + static_cast<std::size_t>(packed * kPackedSteps),
+                        2 * kPackedSteps);
+    });
 }
 
 void writeCaption(WorkbookWriter& book, lxw_worksheet* sheet, const QRect& cells, const QString& text) {
@@ -132,8 +143,10 @@ void SituationWorkbook::write() const {
                         .arg(records.size())
                         .arg(kXlsRows - firstRow));
     }
+    const QString step = QFileInfo(target).fileName();
     CalcJob job(session_.root().path("temp"));
-    writeValues(records, firstRow, job.valuesFile());
+    job.reportTo(session_.progress(), step);
+    writeValues(records, firstRow, job.valuesFile(), session_.progress(), step);
     const QString filled = job.fill(templatePath(), firstRow, static_cast<int>(records.size()),
                                     static_cast<int>(records.schema().fields().size()));
 

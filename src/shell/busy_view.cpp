@@ -7,6 +7,7 @@
 #include "forms/look.h"
 #include "shell/picture.h"
 #include "survey/definitions.h"
+#include "survey/progress.h"
 
 namespace morvel::shell {
 namespace {
@@ -51,11 +52,15 @@ void BusyView::start(const QString& picture) {
 
 void BusyView::setProgress(const QString& table, double done) {
     const survey::TableDef* known = survey::findTable(table);
-    const int percent = qBound(0, qRound(done * 100), 100);
     const QString text = table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table);
     table_->setText(table_->fontMetrics().elidedText(text, Qt::ElideMiddle, table_->width()));
-    share_->setText(QString::number(percent) + "%");
-    bar_->setValue(qBound(0, qRound(done * kBarSteps), kBarSteps));
+    // A step that cannot tell how far it is gets the bar that runs to and fro by itself.
+    const bool unknown = done == survey::Progress::kUnknownShare;
+    bar_->setRange(0, unknown ? 0 : kBarSteps);
+    share_->setText(unknown ? QString() : QString::number(qBound(0, qRound(done * 100), 100)) + "%");
+    if (!unknown) {
+        bar_->setValue(qBound(0, qRound(done * kBarSteps), kBarSteps));
+    }
 }
 
 bool BusyView::hasPicture() const {

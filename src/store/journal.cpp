@@ -15,6 +15,8 @@ namespace morvel::store {
 namespace {
 
 constexpr int kSumSize = 8;
+constexpr quint64 kRepeated = quint64{1} << 63;
+constexpr qsizetype kRunSize = 1024 * 1024;
 constexpr char kRetried[] = "\n最近一次保存已记入日志，故障排除后会自动完成。";
 
 std::string_view view(const QByteArray& bytes) {
@@ -33,7 +35,11 @@ QByteArray encode(const std::vector<TableChange>& changes) {
     for (const TableChange& change : changes) {
         out << change.table << change.replacement << change.createsIndex << quint64{change.patches.size()};
         for (const Patch& patch : change.patches) {
-            out << patch.offset << patch.bytes;
+            if (patch.repeat == 1) {
+                out << patch.offset << patch.bytes;
+            } else {
+                out << (patch.offset | kRepeated) << patch.repeat << patch.bytes;
+            }
         }
     }
     qToLittleEndian<quint64>(checksum(view(bytes).substr(kSumSize)), bytes.data());
@@ -55,7 +61,12 @@ std::vector<TableChange> decode(std::string_view bytes) {
         in >> change.table >> change.replacement >> change.createsIndex >> patches;
         for (; patches > 0 && in.status() == QDataStream::Ok; --patches) {
             Patch& patch = change.patches.emplace_back();
-            in >> patch.offset >> patch.bytes;
+            in >> patch.offset;
+            if (patch.offset & kRepeated) {
+                patch.offset &= ~kRepeated;
+                in >> patch.repeat;
+            }
+            in >> patch.bytes;
         }
         if (change.table.contains("../") || !change.table.endsWith(".dbf") ||
             (change.replacement.contains('/') && change.replacement != change.table + ".new")) {
@@ -289,8 +300,20 @@ void Journal::apply(const std::vector<TableChange>& changes) {
             changed << parentOf(table);
         } else if (FileStamp::of(table)) {
             std::vector<FileSystem::Piece> pieces;
+            QList<QByteArray> runs;  // of a repeated patch, as much as a megabyte holds
             for (const Patch& patch : change.patches) {
-                pieces.push_back({patch.offset, view(patch.bytes)});
+                if (patch.repeat == 1 || patch.bytes.isEmpty()) {
+                    pieces.push_back({patch.offset, view(patch.bytes)});
+                    continue;
+                }
+                const quint64 size = patch.bytes.size();
+                const quint64 perRun = std::max<quint64>(1, kRunSize / size);
+                const std::string_view run =
+                    view(runs.emplaceBack(patch.bytes.repeated(std::min(patch.repeat, perRun))));
+                for (quint64 done = 0; done < patch.repeat; done += perRun) {
+                    pieces.push_back({patch.offset + done * size,
+                                      run.substr(0, std::min(perRun, patch.repeat - done) * size)});
+                }
             }
             files_.write(table, pieces);
             files_.touch(table);

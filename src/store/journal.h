@@ -3,7 +3,8 @@
 // lists what is left to do, renames and small overwrites, which need no disk space and can be repeated.
 // Once it is synced the commit has happened, and if the program dies the next start carries it out.
 //
-// The file ".store/journal" is a checksum (8 bytes) and the TableChanges as a QDataStream. A commit that
+// The file ".store/journal" is a checksum (8 bytes) and the TableChanges as a QDataStream; a repeated patch
+// has the top bit of its offset set and its count behind it. A commit that
 // waits for the next start may have a note for it in ".store/journal.note": a checksum, the journal's
 // checksum and the note's bytes.
 #pragma once
@@ -18,10 +19,12 @@
 
 namespace morvel::store {
 
-// Bytes to write over a table file at an offset.
+// Bytes to write over a table file at an offset, `repeat` times one after the other: a run of erased records
+// takes the room of one.
 struct Patch {
     quint64 offset = 0;
     QByteArray bytes;
+    quint64 repeat = 1;
 };
 
 // What a commit does to one table file: puts a staged file in its place, or patches it.

@@ -184,7 +184,7 @@ void Store::retire(const QString& name, const std::vector<Patch>& patches) {
     for (const auto& weak : known.all) {
         if (const auto snapshot = weak.lock()) {
             for (const Patch& patch : patches) {
-                snapshot->file().freeze(patch.offset, patch.bytes.size());
+                snapshot->file().freeze(patch.offset, patch.bytes.size() * patch.repeat);
             }
         }
     }

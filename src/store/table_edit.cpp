@@ -17,9 +17,18 @@ namespace {
 constexpr std::uint64_t kPackedShare = 3;
 constexpr std::uint64_t kSmallTable = 64 * 1024;
 constexpr std::uint32_t kLongestIndexTail = 2048;
-// An erasure goes through the journal, and beyond this it packs the table instead.
+// An erasure goes through the journal, which holds a run of records in the room of one; beyond this it packs
+// the table instead.
 constexpr std::uint64_t kLongestErasure = 16 * 1024 * 1024;
 constexpr std::size_t kWriteSize = 1024 * 1024;
+
+std::uint64_t runsIn(const std::vector<bool>& removed) {
+    std::uint64_t runs = 0;
+    for (std::size_t number = 0; number < removed.size(); ++number) {
+        runs += removed[number] && (number == 0 || !removed[number - 1]) ? 1 : 0;
+    }
+    return runs;
+}
 
 QByteArray toArray(std::string_view bytes) {
     return {bytes.data(), std::ssize(bytes)};
@@ -228,8 +237,8 @@ TableChange TableEdit::prepare() {
 }
 
 bool TableEdit::wantsPacking() const {
-    const bool erasesMuch = std::uint64_t{removedCount_} * schema_.recordSize() > kLongestErasure;
-    return removedCount_ > 0 && (mustPack_ || erasesMuch || base_->stamp().size < kSmallTable ||
+    const auto erasesMuch = [this] { return runsIn(removed_) * schema_.recordSize() > kLongestErasure; };
+    return removedCount_ > 0 && (mustPack_ || base_->stamp().size < kSmallTable || erasesMuch() ||
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
 
@@ -279,19 +288,20 @@ std::vector<Patch> TableEdit::stagePatches() {
     return patches;
 }
 
-// A removed record gets our mark and is blanked behind it, and a run of them is one patch.
+// A removed record gets our mark and is blanked behind it, and a run of them is one patch that repeats it.
 void TableEdit::stageRemovals(std::vector<Patch>& patches) {
     QByteArray erased(schema_.recordSize(), ' ');
     erased[0] = erased[1] = dbase::kDeleted;
+    Patch* run = nullptr;
     for (std::uint32_t number = 0, left = removedCount_; left > 0; ++number) {
         if (!removed_[number]) {
             continue;
         }
         const std::uint64_t offset = base_->offsetOf(number);
-        if (!patches.empty() && patches.back().offset + patches.back().bytes.size() == offset) {
-            patches.back().bytes += erased;
+        if (run && run->offset + run->repeat * erased.size() == offset) {
+            ++run->repeat;
         } else {
-            patches.push_back({offset, erased});
+            run = &patches.emplace_back(Patch{offset, erased});
         }
         --left;
     }

@@ -55,7 +55,7 @@ TableEdit& Transaction::create(const QString& name, const Schema& schema) {
     return *(edits_[table] = std::move(created));
 }
 
-void Transaction::commit() {
+void Transaction::commit(const Report& report) {
     const auto edits = std::exchange(edits_, {});
     store_.journal_->finish();
     std::vector<TableEdit*> changing;
@@ -67,17 +67,26 @@ void Transaction::commit() {
     if (changing.empty()) {
         return;
     }
-    commitEdits(changing);
-    for (TableEdit* edit : changing) {
+    // Each table is prepared, and its index written anew after the commit.
+    const auto stepDone = [&](std::size_t step) {
+        if (report) {
+            report(changing[step % changing.size()]->name_,
+                   static_cast<double>(step + 1) / static_cast<double>(2 * changing.size()));
+        }
+    };
+    commitEdits(changing, stepDone);
+    for (std::size_t i = 0; i < changing.size(); ++i) {
         try {
-            edit->refreshIndex();
+            changing[i]->refreshIndex();
         } catch (const Error&) {
             // The data are safe, and the stale index is rebuilt when it is next needed.
         }
+        stepDone(changing.size() + i);
     }
 }
 
-void Transaction::commitEdits(const std::vector<TableEdit*>& edits) {
+void Transaction::commitEdits(const std::vector<TableEdit*>& edits,
+                              const std::function<void(std::size_t)>& stepDone) {
     try {
         // A write-protected table must fail before any changes, whether it is patched or replaced: after the
         // journal it would block every table, and a rename would put a writable file in its place.
@@ -86,12 +95,14 @@ void Transaction::commitEdits(const std::vector<TableEdit*>& edits) {
         }
         std::vector<TableChange> changes;
         QStringList written;
-        for (TableEdit* edit : edits) {
+        for (std::size_t i = 0; i < edits.size(); ++i) {
+            TableEdit* edit = edits[i];
             saving(edit->schema().label(), [&] { changes.push_back(edit->prepare()); });
             store_.retire(edit->name_, changes.back().patches);
             if (edit->endBeforeAppends_) {
                 written << store_.filePath(edit->name_);
             }
+            stepDone(i);
         }
         saving(namesOf(edits), [&] { store_.journal_->commit(changes, written); });
     } catch (const Error&) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,11 +32,13 @@ public:
     TableEdit& create(const QString& name, const Schema& schema);
 
     // Writes nothing if nothing changes. An Error if another commit has meanwhile changed a table that this
-    // one builds on. Afterwards the transaction is empty and can be used again.
-    void commit();
+    // one builds on. Afterwards the transaction is empty and can be used again. `report` is told after each
+    // table's step the table's name and the share of the commit that is done.
+    using Report = std::function<void(const QString& table, double done)>;
+    void commit(const Report& report = {});
 
 private:
-    void commitEdits(const std::vector<TableEdit*>& edits);
+    void commitEdits(const std::vector<TableEdit*>& edits, const std::function<void(std::size_t)>& stepDone);
 
     Store& store_;
     std::map<QString, std::unique_ptr<TableEdit>> edits_;

@@ -8,8 +8,11 @@ namespace morvel::survey {
 
 class Progress {
 public:
-    // Gets the table's name and the share of the whole run that is done, from 0 to 1.
+    // Gets the table's name and the share of the whole run that is done, from 0 to 1, or kUnknownShare.
     using Listener = std::function<void(const QString& table, double done)>;
+
+    // The share of a step that cannot tell how far it is, such as another program's run.
+    static constexpr double kUnknownShare = -1;
 
     void listen(Listener listener) { listener_ = std::move(listener); }
 
@@ -23,6 +26,14 @@ public:
     void report(const QString& table, std::size_t done = 0, std::size_t total = 1) const {
         if (listener_) {
             listener_(table, (part_ + (total ? static_cast<double>(done) / total : 0)) / parts_);
+        }
+    }
+
+    // For a step that cannot tell how far it is: reported a few times a second while it works, so that the
+    // window paints and shows that the run is alive.
+    void reportWaiting(const QString& table) const {
+        if (listener_) {
+            listener_(table, kUnknownShare);
         }
     }
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QtEndian>
+#include <set>
 
 #include "driver/driver.h"
 #include "progs/compare/comparison.h"
@@ -93,6 +94,21 @@ TEST_F(TwoYears, FormatOneShowsTheOverallTotalsAndEachUnits) {
                                      "370102001002|名2|班数|0|2|-2|-100.00|减少，本年无数据",
                                      "370102001003|名3|班数|3|0|3||新增，上年无数据",
                                  }));
+    EXPECT_FALSE(driver.click("退出").busy);
+}
+
+// The gauge moves through this year's tables and then last year's, the lines of the units and their commit.
+TEST_F(TwoYears, FormatOneMovesTheGaugeThroughEachTableOfBothYears) {
+    std::vector<double> shares;
+    driver.session().progress().listen([&](const QString&, double done) { shares.push_back(done); });
+    driver.menu({"数据校验", "与上年数据对照(格式一)"});
+    ASSERT_FALSE(shares.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_EQ(shares.back(), 1);
+    const std::set<double> reading(shares.begin(),
+                                   std::ranges::find_if(shares, [](double share) { return share >= 0.8; }));
+    EXPECT_GE(reading.size(), 4);
+    EXPECT_TRUE(std::ranges::any_of(reading, [](double share) { return share > 0.4; }));
     EXPECT_FALSE(driver.click("退出").busy);
 }
 

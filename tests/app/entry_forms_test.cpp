@@ -644,12 +644,13 @@ TEST_F(EntryForms, TheExitOfAChooserHasItsTablesCaption) {
 TEST_F(EntryForms, EachChooserSaysItsOwnWordsOfAnUnknownCode) {
     const QString noSuchUnit = "您所设定的单位代码不存在，请在代码编辑中输入！";
     const std::vector<std::pair<QString, QString>> cases{
-        {"pxj2", kNoSuchSchool},   {"pfj12", noSuchUnit},    {"pfj41", kNoSuchSchool},
-        {"pfj422", kNoSuchSchool}, {"pfj612", noSuchUnit},   {"pfj62", kNoSuchSchool},
-        {"xfj311", kNoSuchSchool}, {"xfj312", noSuchUnit},   {"xfj431", noSuchUnit},
-        {"xfj434", kNoSuchSchool}, {"yfj12", kNoSuchSchool}, {"yfj224", kNoSuchSchool},
-        {"yfj31", noSuchUnit},     {"zfj12", kNoSuchSchool}, {"zfj62", kNoSuchSchool},
-        {"tfj12", noSuchUnit},     {"gfj2", noSuchUnit}};
+        {"pxj2", kNoSuchSchool},   {"pfj12", noSuchUnit},     {"pfj41", kNoSuchSchool},
+        {"pfj422", kNoSuchSchool}, {"pfj612", noSuchUnit},    {"pfj62", kNoSuchSchool},
+        {"xfj12", kNoSuchSchool},  {"xfj311", kNoSuchSchool}, {"xfj312", noSuchUnit},
+        {"xfj424", kNoSuchSchool}, {"xfj431", noSuchUnit},    {"xfj434", kNoSuchSchool},
+        {"yfj12", kNoSuchSchool},  {"yfj224", kNoSuchSchool}, {"yfj31", noSuchUnit},
+        {"zfj12", kNoSuchSchool},  {"zfj62", kNoSuchSchool},  {"tfj12", noSuchUnit},
+        {"gfj2", noSuchUnit}};
     for (const auto& [code, words] : cases) {
         choose(code);
         store::Transaction transaction(driver.session().store());

@@ -381,6 +381,23 @@ TEST_F(Printing, ATableTooWideAndLongLosesNoFigureAndRepeatsItsNames) {
     }
 }
 
+// A long sheet takes seconds to lay out on pages: it tells how far it is, through its columns and then its
+// rows.
+TEST_F(Printing, ALongSheetTellsHowFarItsLayoutIs) {
+    reports::Sheet sheet{.label = "长表", .title = "试验", .rowCount = 3 * 4096};
+    sheet.columns.push_back({.header = "名称", .repeated = true});
+    sheet.columns.push_back({"H1", {}, reports::Sheet::Column::Type::Figure, "1"});
+    sheet.cell = [](int row, int column) {
+        return reports::Sheet::Cell{column ? QString("1") : QString("R%1").arg(row)};
+    };
+    std::vector<double> told;
+    const reports::TableReport report(sheet, [&](double done) { told.push_back(done); });
+    EXPECT_TRUE(std::ranges::is_sorted(told));
+    EXPECT_GE(std::ranges::count_if(told, [](double done) { return done > 0 && done < 0.5; }), 1);
+    EXPECT_GE(std::ranges::count_if(told, [](double done) { return done > 0.5 && done < 1; }), 2);
+    EXPECT_GT(report.pageCount(), 1);
+}
+
 // A group's heading spans its columns on every page across that holds any of them, the headers below it.
 TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
     const auto emptyForm = [&](const QString& code) {

@@ -1,4 +1,7 @@
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStandardPaths>
 
 #include "driver/driver.h"
 #include "paint_watch.h"
@@ -203,6 +206,55 @@ TEST_F(SheetBars, TheSituationListIsGeneratedAndExported) {
     QFile::remove(path("help/Excel表头/jbqkye.xls"));
     EXPECT_EQ(driver.menu(kSituationExport).note, "\\Morvel\\Help\\Excel表头\\jbqkye.xls 不存在。");
     EXPECT_TRUE(QFile::exists(path("xls/幼儿园基本情况一览表.xls")));
+}
+
+// Counts the paints of a bar that runs to and fro, as for a step that cannot tell how far it is, and writes
+// the file `go` at the third. Keeps the texts that the window shows beside it the first time.
+struct RunningBarWatch : QObject {
+    explicit RunningBarWatch(const QString& go) : go(go) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* bar = qobject_cast<QProgressBar*>(watched);
+        if (event->type() == QEvent::Paint && bar && bar->minimum() == 0 && bar->maximum() == 0) {
+            if (runs++ == 0) {
+                for (const QLabel* label : bar->window()->findChildren<QLabel*>()) {
+                    if (label->isVisible() && !label->text().isEmpty()) {
+                        beside << label->text();
+                    }
+                }
+            }
+            if (runs == 3) {
+                support::writeFile(go, "");
+            }
+        }
+        return false;
+    }
+
+    QString go;
+    int runs = 0;
+    QStringList beside;
+};
+
+// Calc takes seconds to start, and longer for a province's list: meanwhile the window paints, with the wait
+// window's note and the bar of the busy panel running. Calc here starts only once the bar has run three
+// times.
+TEST_F(SheetBars, TheWindowPaintsWhileCalcFillsTheSituationList) {
+    driver.menu({"数据汇总", "幼儿园基本情况表生成", "选择按何种方式分类"});
+    driver.click("省代码");
+    driver.click("确定");
+    driver.menu({"数据汇总", "幼儿园基本情况表生成", "幼儿园基本情况生成"});
+    driver.click("退出");
+    const QString go = path("temp/go");
+    const QByteArray calc = QFile::encodeName(QStandardPaths::findExecutable(sheets::kCalcProgram));
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    programs.add(sheets::kCalcProgram, "for i in $(seq 600); do [ -e '" + QFile::encodeName(go) +
+                                           "' ] && exec '" + calc + "' \"$@\"; sleep 0.05; done; exit 1");
+    const RunningBarWatch watch(go);
+    EXPECT_EQ(driver.menu(kSituationExport).note, "已完成！存放在\\Morvel\\xls\\幼儿园基本情况一览表.xls");
+    EXPECT_GE(watch.runs, 3);
+    EXPECT_THAT(watch.beside, testing::IsSupersetOf(
+                                  {"正在启动后台EXCEL，请稍候。。。", "正在处理：幼儿园基本情况一览表.xls"}));
 }
 
 TEST_F(SheetBars, WithoutTheSpreadsheetProgramABoxSaysSo) {

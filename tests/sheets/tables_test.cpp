@@ -1,6 +1,7 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QStandardPaths>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "sheets/zip_entry.h"
+#include "support/fake_programs.h"
 #include "support/files.h"
 
 namespace morvel::sheets {
@@ -225,6 +227,33 @@ TEST_F(Sheets, WhatCalcHasSavedComesBackToo) {
 
     support::writeFile(path, support::readFile(xls).left(3000));
     EXPECT_THAT(importFailure(), HasSubstr("已损坏"));
+}
+
+// Calc takes seconds to start and to convert a workbook: meanwhile the import tells a few times a second that
+// it waits for it, so that the window paints. Calc here starts only after the third time.
+TEST_F(Sheets, AnXlsImportTellsThatItWaitsWhileCalcConvertsIt) {
+    sample::fill(*test, survey::kind("zz"), 2);
+    exportTables(*test, {&table("zxj2")}, path, Heading::FieldNames);
+    const QString xls = savedByCalc(path, "xls", test->root().path("xls"));
+    const QString go = test->root().path("temp/go");
+    const QByteArray calc = QFile::encodeName(QStandardPaths::findExecutable(kCalcProgram));
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    programs.add(kCalcProgram, "for i in $(seq 600); do [ -e '" + QFile::encodeName(go) + "' ] && exec '" +
+                                   calc + "' \"$@\"; sleep 0.05; done; exit 1");
+    int waits = 0;
+    test->progress().listen([&](const QString& step, double done) {
+        if (done == survey::Progress::kUnknownShare) {
+            EXPECT_EQ(step, "book.xls");
+            if (++waits == 3) {
+                support::writeFile(go, "");
+            }
+        }
+    });
+    const Import import(*test, {&table("zxj2")}, xls);
+    ASSERT_EQ(import.tables().size(), 1);
+    EXPECT_EQ(import.tables().front().rows, test->open(table("zxj2")).size());
+    EXPECT_GE(waits, 3);
 }
 
 TEST_F(Sheets, ImportReplacesOnlyItsUnitsWholeAndCompletesShortRows) {

@@ -130,6 +130,14 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     commit([](TableEdit& table) { EXPECT_EQ(table.removePrefix("s0001"), 10); });
     EXPECT_EQ(store.open(name).ordered().size(), 4991);
     EXPECT_LT(files->written, QFile(indexPath).size() + 2 * 10 * schoolSchema().recordSize() + 2000);
+    // However long a run of removed records, the journal holds it in the room of one, so that a removal of
+    // any size erases in place.
+    files->written = 0;
+    const qint64 tableSize = QFile(tablePath).size();
+    commit([](TableEdit& table) { EXPECT_EQ(table.removePrefix("s002"), 100); });
+    EXPECT_EQ(store.open(name).ordered().size(), 4891);
+    EXPECT_EQ(QFile(tablePath).size(), tableSize);
+    EXPECT_LT(files->written, QFile(indexPath).size() + 101 * schoolSchema().recordSize() + 2000);
 
     files->written = 0;
     commit([](TableEdit& table) {

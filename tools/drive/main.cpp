@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,42 @@ namespace {
 using morvel::test::Driver;
 using morvel::test::DriverError;
 using morvel::test::Screen;
+
+// The longest time in which the program painted nothing, from start() to longest().
+class PaintGaps : public QObject {
+public:
+    PaintGaps() { qApp->installEventFilter(this); }
+
+    void start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+    }
+
+    qint64 longest() {
+        painted();
+        return longest_;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && clock_.isValid()) {
+            painted();
+        }
+        return false;
+    }
+
+private:
+    void painted() {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
 
 QString textAt(const QJsonArray& command, int position) {
     if (position >= command.size()) {
@@ -97,9 +134,10 @@ void describe(const Screen& screen, QJsonObject& answer) {
     answer["locked"] = locked;
 }
 
-QByteArray answerTo(Driver& driver, const std::string& line) {
+QByteArray answerTo(Driver& driver, PaintGaps& gaps, const std::string& line) {
     QElapsedTimer clock;
     clock.start();
+    gaps.start();
     QJsonObject answer{{"error", QJsonValue()}};
     try {
         const QJsonArray command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).array();
@@ -112,6 +150,7 @@ QByteArray answerTo(Driver& driver, const std::string& line) {
         describe(driver.state(), answer);
     }
     answer["ms"] = clock.elapsed();
+    answer["still"] = gaps.longest();
     return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
@@ -128,9 +167,10 @@ void waitForInput(Driver& driver) {
 int main() try {
     std::ios::sync_with_stdio(false);
     Driver driver(morvel::survey::Root::usualFolder());
+    PaintGaps gaps;
     for (std::string line; waitForInput(driver), std::getline(std::cin, line);) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) {
-            std::cout << answerTo(driver, line).constData() << std::endl;
+            std::cout << answerTo(driver, gaps, line).constData() << std::endl;
         }
     }
     return 0;

@@ -18,7 +18,13 @@ std::optional<reports::TableReport> layOut(Desk& desk, const reports::Layout& la
         desk.informAfterwards("以下报表没有数据，未予打印：", layout.label);
         return std::nullopt;
     }
-    return reports::TableReport(std::move(*sheet));
+    // Composing the sheet took the first third of what the gauge shows, and laying it out takes the rest.
+    const QString label = sheet->label;
+    return reports::TableReport(std::move(*sheet), [&](double done) {
+        constexpr std::size_t kSteps = 3000;
+        desk.session().progress().report(label, static_cast<std::size_t>((1 + 2 * done) * kSteps / 3),
+                                         kSteps);
+    });
 }
 
 }  // namespace

@@ -31,17 +31,21 @@ std::vector<Decimal> sumsOf(const survey::UnitFigures& figures, std::size_t coun
 // What could be read of one year's tables.
 class Year {
 public:
-    // Of the records, only those of units whose code begins with `area` count.
+    // Of the records, only those of units whose code begins with `area` count. `open` also gets how many of
+    // the tables have been read before.
     Year(const QString& name, const std::vector<Figure>& figures,
-         const std::function<store::Table(const TableDef&)>& open, const QString& area = {})
+         const std::function<store::Table(const TableDef&, std::size_t read, std::size_t tables)>& open,
+         const QString& area = {})
         : read_(figures), sums_(figures.size()), problems_(figures.size()) {
         std::map<const TableDef*, QString> failures;
-        for (const TableDef* table : read_.tables()) {
+        const std::vector<const TableDef*> tables = read_.tables();
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const TableDef* table = tables[i];
             try {
                 // A table that fails halfway, or whose figures do not add up within what a figure holds, must
                 // not leave its first units to pass for all.
                 survey::UnitFigures extended = read_;
-                extended.add(*table, open(*table), area);
+                extended.add(*table, open(*table, i, tables.size()), area);
                 sums_ = sumsOf(extended, figures.size());
                 read_ = std::move(extended);
             } catch (const Error& error) {
@@ -151,7 +155,13 @@ std::optional<Decimal> Change::growth() const {
     return change ? Decimal::scaled(*change, 100, *lastYear) : std::nullopt;
 }
 
-Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family) {
+Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family,
+                        double share) {
+    constexpr double kSteps = 1000;
+    const auto report = [&](const TableDef& table, std::size_t read, std::size_t tables) {
+        session.progress().report(table.caption, static_cast<std::size_t>(share * kSteps * read / tables),
+                                  static_cast<std::size_t>(kSteps));
+    };
     const std::vector<Total> totals = totalsOf(kind);
     std::vector<Figure> figures;
     for (const Total& total : totals) {
@@ -163,8 +173,9 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
     std::set<const TableDef*> noneThisYear;  // read, and holding no unit of the area
     const Year thisYear(
         "本年", figures,
-        [&](const TableDef& table) {
-            session.progress().report(table.caption);
+        // This year's tables are the first half of the work, last year's the second.
+        [&](const TableDef& table, std::size_t read, std::size_t tables) {
+            report(table, read, 2 * tables);
             store::Table records = session.open(table);
             if (!holdsArea(table, records, area)) {
                 noneThisYear.insert(&table);
@@ -174,8 +185,8 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
         area);
     const Year lastYear(
         "上年", figures,
-        [&](const TableDef& table) {
-            session.progress().report(table.caption, 1, 2);
+        [&](const TableDef& table, std::size_t read, std::size_t tables) {
+            report(table, tables + read, 2 * tables);
             store::Table records = openLastYear(session.root(), table);
             requireSound(table, records);
             // A table may rightly stay empty, as that of senior middle pupils does where there are none.

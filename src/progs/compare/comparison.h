@@ -52,6 +52,8 @@ struct Comparison {
     QStringList overlaps;             // why the overall figures may count some units twice
 };
 
-Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family);
+// Reading the tables, this year's and then last year's, takes the first `share` of what the run reports.
+Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family,
+                        double share = 1);
 
 }  // namespace morvel::compare

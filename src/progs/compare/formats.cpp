@@ -97,8 +97,16 @@ const TableDef& comparisonTable(const Kind& kind, Family family) {
 }
 
 void tabulate(survey::Session& session, const Kind& kind, Family family) {
-    const Comparison comparison = compareYears(session, kind, family);
+    // Reading takes most of the work, the lines of the units and their commit the rest.
+    constexpr double kReadShare = 0.8;
+    constexpr std::size_t kSteps = 1000;
+    constexpr std::size_t kUnitsPerReport = 2048;
+    const Comparison comparison = compareYears(session, kind, family, kReadShare);
     const TableDef& table = comparisonTable(kind, family);
+    const auto report = [&](double done) {
+        session.progress().report(
+            table.caption, static_cast<std::size_t>((kReadShare + (1 - kReadShare) * done) * kSteps), kSteps);
+    };
     store::Transaction transaction(session.store());
     store::TableEdit& result = transaction.create(table.path, schemaOf(table));
     store::Record line(result.schema());
@@ -106,7 +114,11 @@ void tabulate(survey::Session& session, const Kind& kind, Family family) {
     for (const ComparedTotal& total : comparison.totals) {
         appendChange(result, line, total.name, total.overall, total.problems + comparison.overlaps);
     }
-    for (const ComparedUnit& unit : comparison.units) {
+    for (std::size_t i = 0; i < comparison.units.size(); ++i) {
+        const ComparedUnit& unit = comparison.units[i];
+        if (i % kUnitsPerReport == 0) {
+            report(0.5 * static_cast<double>(i) / static_cast<double>(comparison.units.size()));
+        }
         line.setBytes(table.codeField(), gbk::encodeLossy(unit.code));
         line.setBytes(table.nameField(), gbk::encodeLossy(unit.name));
         const QStringList remarks =
@@ -115,7 +127,7 @@ void tabulate(survey::Session& session, const Kind& kind, Family family) {
             appendChange(result, line, comparison.totals[total].name, unit.changes[total], remarks);
         }
     }
-    transaction.commit();
+    transaction.commit([&](const QString&, double done) { report(0.5 + 0.5 * done); });
 }
 
 void reportGrowth(survey::Session& session, const Kind& kind, Family family) {

@@ -17,6 +17,10 @@ struct MissingTable {
     QString path;
 };
 
+// Of each target, the share that its work takes before the commit.
+constexpr double kWorkShare = 0.75;
+constexpr std::size_t kSteps = 1000;
+
 Stamp stampOf(const RecordView& supervisor) {
     return {supervisor.text("distcode"), supervisor.text("distname").trimmed(), supervisor.text("sxcode")};
 }
@@ -38,12 +42,30 @@ void Run::once(survey::Session& session, const survey::TableDef& target,
 }
 
 void Run::attempt(const survey::TableDef& target, const std::function<void()>& work) {
+    attempting_ = target.caption;
     session_.progress().report(target.caption, attempted_++, targets_);
     try {
         work();
     } catch (const MissingTable& missing) {
         say(lines::missingTable(store::Store::displayName(missing.path)));
     }
+}
+
+void Run::reportWithin(std::size_t done, std::size_t total) const {
+    const double within = total ? kWorkShare * static_cast<double>(done) / static_cast<double>(total) : 0;
+    report(attempting_, within);
+}
+
+void Run::report(const QString& table, double within) const {
+    const double before = attempted_ > 0 ? static_cast<double>(attempted_ - 1) : 0;
+    session_.progress().report(table, static_cast<std::size_t>((before + within) * kSteps),
+                               targets_ * kSteps);
+}
+
+void Run::commit() {
+    transaction_.commit([this](const QString& table, double done) {
+        report(table.section('/', -1), kWorkShare + (1 - kWorkShare) * done);
+    });
 }
 
 void Run::need(const QString& path) {

@@ -58,7 +58,10 @@ public:
     void say(const QString& line);
     // For the run's notes beside its targets.
     store::Transaction& transaction() { return transaction_; }
-    void commit() { transaction_.commit(); }
+    // How far the work for the target in hand is: `done` of `total`, for every few thousand records.
+    void reportWithin(std::size_t done, std::size_t total) const;
+    // Reports the table in hand while it writes, as the last part of the last target.
+    void commit();
 
     // The name of the level at which the user sums.
     QString ownLevelName();
@@ -75,6 +78,8 @@ public:
 private:
     store::Table open(const QString& path);
     void need(const QString& path);
+    // `within` the target in hand, from 0 to 1.
+    void report(const QString& table, double within) const;
     std::optional<survey::Level> ownLevel();
     std::optional<store::RecordView> supervisor(const QString& code);
 
@@ -82,6 +87,7 @@ private:
     store::Transaction transaction_;
     std::size_t targets_;
     std::size_t attempted_ = 0;
+    QString attempting_;
     std::optional<store::Table> supervisors_;
 };
 

@@ -86,7 +86,13 @@ void groupSchools(survey::Session& session, const TableDef& source, const TableD
 
         const GroupCode code = groupCodeOf(grouping);
         const RowAdder adder(run, source, table);
+        constexpr std::size_t kRecordsPerReport = 4096;
+        std::size_t done = 0;
         for (const auto& [group, records] : groupsOf(table, code, &adder)) {
+            if ((done + records.size()) / kRecordsPerReport != done / kRecordsPerReport) {
+                run.reportWithin(done, table.size());
+            }
+            done += records.size();
             Grid sums(source.rowCount(), source.columnCount());
             for (const RecordView& record : records) {
                 adder.add(record, sums);

@@ -16,6 +16,8 @@ using survey::TableDef;
 
 // Updated records wait in memory until the commit; a table with more of them is streamed anew instead.
 constexpr std::size_t kMostUpdated = 10'000;
+constexpr std::size_t kRecordsPerReport = 4096;
+constexpr std::size_t kSteps = 1000;
 
 bool isPrefix(const QString& text) {
     return QRegularExpression(QRegularExpression::anchoredPattern("[0-9]{1,11}")).match(text).hasMatch();
@@ -74,7 +76,10 @@ Recoding::Recoding(survey::Session& session, const TableDef& unitRegister, const
     // The two prefixes are equally long, so no code that is in the way moves out of it.
     std::set<std::string> wanted;
     std::map<std::string, const TableDef*> inUse;
-    for (const TableDef* definition : tables_) {
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        const TableDef* definition = tables_[i];
+        // Finding the codes takes a while in a province's tables, before the user can be asked.
+        session.progress().report(definition->caption, i, tables_.size());
         const store::Table table = session.open(*definition);
         const store::Field& field = table.field(definition->codeField());
         const store::RecordList moved = table.withPrefix(from_);
@@ -120,17 +125,26 @@ void Recoding::testCode(const std::string& code, std::string& inArea) const {
     inArea = area;
 }
 
+// The tables are recoded in the first half of the run, and written in the second.
 void Recoding::commit() {
     store::Transaction transaction(session_.store());
-    for (const TableDef* table : tables_) {
-        recode(transaction, *table);
+    for (std::size_t i = 0; i < tables_.size(); ++i) {
+        recode(transaction, *tables_[i], [&](std::size_t done, std::size_t total) {
+            session_.progress().report(tables_[i]->caption, (i * total + done) * kSteps,
+                                       2 * tables_.size() * total * kSteps);
+        });
     }
     exchange::recodeTakings(session_.store(), transaction, register_, from_, to_);
-    transaction.commit();
+    transaction.commit([this](const QString& table, double done) {
+        session_.progress().report(table.section('/', -1), static_cast<std::size_t>((1 + done) * kSteps),
+                                   2 * kSteps);
+    });
 }
 
-void Recoding::recode(store::Transaction& transaction, const TableDef& definition) const {
+void Recoding::recode(store::Transaction& transaction, const TableDef& definition,
+                      const std::function<void(std::size_t done, std::size_t total)>& report) const {
     const store::Table table = session_.open(definition);
+    report(0, 1);
     const store::Field& code = table.field(definition.codeField());
     const auto withNewCode = [&](const store::RecordView& old) {
         store::Record record(old);
@@ -144,8 +158,12 @@ void Recoding::recode(store::Transaction& transaction, const TableDef& definitio
         return;
     }
     store::TableEdit& anew = transaction.rewrite(definition.path);
+    std::size_t done = 0;
     for (const store::RecordView old : table) {
         old.bytes(code).starts_with(from_) ? anew.append(withNewCode(old)) : anew.append(old);
+        if (++done % kRecordsPerReport == 0) {
+            report(done, table.size());
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 //   }
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "progs/upkeep/tally.h"
@@ -36,7 +37,9 @@ private:
 
     std::string recoded(std::string_view code) const;
     void testCode(const std::string& code, std::string& inArea) const;
-    void recode(store::Transaction& transaction, const survey::TableDef& table) const;
+    // Tells `report` how far it is through the table, every few thousand records.
+    void recode(store::Transaction& transaction, const survey::TableDef& table,
+                const std::function<void(std::size_t done, std::size_t total)>& report) const;
 
     survey::Session& session_;
     const survey::TableDef& register_;

@@ -133,7 +133,10 @@ void Removal::commit() {
     }
     // The store would otherwise have to keep the old records readable for us.
     parts_.clear();
-    transaction.commit();
+    constexpr std::size_t kSteps = 1000;
+    transaction.commit([this](const QString& table, double done) {
+        session_.progress().report(table.section('/', -1), static_cast<std::size_t>(done * kSteps), kSteps);
+    });
 }
 
 }  // namespace morvel::upkeep

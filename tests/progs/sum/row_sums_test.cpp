@@ -2,6 +2,7 @@
 #include "progs/sum/county_sums.h"
 #include "progs/sum/school_groups.h"
 #include "progs/sum/sum_fixture.h"
+#include "sample/sample.h"
 
 namespace morvel::sum {
 namespace {
@@ -77,6 +78,19 @@ TEST_F(SchoolGroups, EachGroupsSumLeadsItsSchools) {
                             "370103000000 西河县合计 1", "370103001001  1"));
     EXPECT_THAT(grouped(Grouping::Location, Listing::SumsOnly),
                 ElementsAre("1 城乡[1]合计 2", "3 农村合计 2"));
+}
+
+// A province's table takes seconds: the gauge moves within it, every few thousand records, and while its
+// result is written.
+TEST_F(SchoolGroups, TheGaugeMovesWithinTheTable) {
+    sample::fill(*test, survey::kind("pz"), 600);
+    ASSERT_GT(test->open(table("pxj43")).size(), 2 * 4096);
+    std::vector<double> shares;
+    test->progress().listen([&](const QString&, double done) { shares.push_back(done); });
+    groupSchools(*test, table("pxj43"), table("glpxj43"), Grouping::County, Listing::SumsAndSchools);
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_GE(std::ranges::count_if(shares, [](double share) { return share > 0 && share < 0.75; }), 2);
+    EXPECT_EQ(shares.back(), 1);
 }
 
 }  // namespace

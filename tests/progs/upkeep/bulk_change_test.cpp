@@ -102,8 +102,15 @@ TEST(Recoding, ALargeTableKeepsItsOrderAndFiguresAndIsFoundByTheNewCodes) {
         expected << (row % 2 ? "45" : "41") + serial;
     }
     support::append(*test, "gxj2", rows);
-    Recoding::ofPrefix(*test, table("gxj11"), "37", "45").commit();
+    Recoding recoding = Recoding::ofPrefix(*test, table("gxj11"), "37", "45");
+    std::vector<std::pair<QString, double>> reports;
+    test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+    recoding.commit();
     EXPECT_TRUE(test.column("gxj2", "xxdm") == expected);
+    // The gauge moves within the table that is written anew, and up to the whole while the commit writes.
+    EXPECT_TRUE(std::ranges::is_sorted(reports, {}, &std::pair<QString, double>::second));
+    EXPECT_GE(std::ranges::count(reports, table("gxj2").caption, &std::pair<QString, double>::first), 4);
+    EXPECT_EQ(reports.back().second, 1);
     const store::RecordList found = test->open(table("gxj2")).find("451000000777");
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].text("x1"), "777");
@@ -127,6 +134,19 @@ TEST(Removal, SaysWhichTableItLooksThroughBeforeItIsAsked) {
     EXPECT_THAT(reports, testing::ElementsAre(std::pair(table("gxj11").caption, 0.0),
                                               std::pair(table("gxj2").caption, 1.0 / 3),
                                               std::pair(table("gxj99").caption, 2.0 / 3)));
+}
+
+// The commit writes each table, then its index: the share done after each step.
+TEST(Removal, SaysHowFarItsCommitIsAfterEachTable) {
+    support::TestSession test;
+    addSchools(*test);
+    Removal removal(*test, {&table("gxj2"), &table("gxj99")}, recordsOfArea("370102"));
+    std::vector<std::pair<QString, double>> reports;
+    test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
+    removal.commit();
+    EXPECT_THAT(reports, ElementsAre(std::pair("gxj2", 0.25), std::pair("gxj99", 0.5),
+                                     std::pair("gxj2", 0.75), std::pair("gxj99", 1.0)));
+    EXPECT_THAT(test.column("gxj99", "xxdm"), ElementsAre("370103001001"));
 }
 
 // Tables large enough that the store would otherwise only mark the records.
