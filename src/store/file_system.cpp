@@ -190,7 +190,13 @@ std::optional<FileStamp> FileStamp::of(const QString& path) {
     return stampOf(status);
 }
 
-MappedFile::MappedFile(const QString& path) {
+std::int64_t now() {
+    timespec time{};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+MappedFile::MappedFile(const QString& path) : opened_(now()) {
     const Descriptor file(path, O_RDONLY);
     struct stat status {};
     require(::fstat(file.get(), &status) == 0, "读取", path);

@@ -93,6 +93,9 @@ public:
 
     std::string_view bytes() const { return {data_, stamp_.size}; }
     const FileStamp& stamp() const { return stamp_; }
+    // The system's time, in nanoseconds, just before the file was first looked at: whatever changed it
+    // afterwards was not seen.
+    std::int64_t opened() const { return opened_; }
 
     // Keeps this range as it is now, whatever is written to the file afterwards.
     void freeze(std::uint64_t offset, std::uint64_t size) const;
@@ -100,7 +103,11 @@ public:
 private:
     char* data_ = nullptr;
     FileStamp stamp_;
+    std::int64_t opened_ = 0;
 };
+
+// The system's time in nanoseconds.
+std::int64_t now();
 
 // Reading a mapped file that another program has shortened, or whose disk has gone, raises SIGBUS, and
 // nothing in the process can be trusted after it. From then on the signal makes the process start its own

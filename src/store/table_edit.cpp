@@ -346,8 +346,7 @@ void TableEdit::refreshIndex() {
     try {
         if (reusableIndex_ && rekeyed_.empty() &&
             table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
-            store_.journal_->files().write(path,
-                                           {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
+            store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
             store_.retire(name_, {});
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_);
