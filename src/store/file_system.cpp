@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -18,7 +19,7 @@
 namespace morvel::store {
 namespace {
 
-QString reason(int code) {
+QString reasonFor(int code) {
     switch (code) {
         case ENOSPC:
         case EDQUOT:
@@ -93,7 +94,7 @@ FileError::FileError(const QString& action, const QString& path, const QString& 
     : Error(failure(action, path, reason)), action_(action), path_(path), reason_(reason) {}
 
 FileError::FileError(const QString& action, const QString& path, int code)
-    : FileError(action, path, reason(code)) {
+    : FileError(action, path, reasonFor(code)) {
     code_ = code;
 }
 
@@ -111,6 +112,26 @@ void FileSystem::checkWritable(const QString& path) {
     require(::fstat(file.get(), &status) == 0, "写入", path);
     errno = EACCES;
     require((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, "写入", path);
+}
+
+void FileSystem::checkReplaceable(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    const QByteArray encoded = QFile::encodeName(folder);
+    // As the system judges it for this account: modes, groups, access lists, an immutable folder or a
+    // read-only disk.
+    require(::faccessat(AT_FDCWD, encoded, W_OK | X_OK, AT_EACCESS) == 0, "写入", folder);
+    // In a folder with the sticky bit only the owner of a file, or of the folder, may replace it.
+    struct stat status {};
+    struct stat file {};
+    const uid_t user = ::geteuid();
+    if (::stat(encoded, &status) == 0 && (status.st_mode & S_ISVTX) != 0 &&
+        ::stat(QFile::encodeName(path), &file) == 0) {
+        errno = EPERM;
+        require(user == 0 || file.st_uid == user || status.st_uid == user, "写入", folder);
+    }
 }
 
 void FileSystem::makeFolder(const QString& path) {

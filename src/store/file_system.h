@@ -23,6 +23,8 @@ public:
     FileError(const QString& action, const QString& path, int code);
 
     const QString& path() const { return path_; }
+    // Why, as the clerk is told it.
+    const QString& reason() const { return reason_; }
     // The system's error number; 0 where it is not known.
     int code() const { return code_; }
     // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
@@ -53,6 +55,10 @@ public:
     // An existing file that is write-protected, or that cannot be opened for writing, is an Error. Even where
     // the system would let us write it, as it lets the superuser.
     virtual void checkWritable(const QString& path);
+    // Whether a file may be put in the place of `path`, which need not be there, by a rename in its folder;
+    // or, where the folder is missing, whether the nearest folder that is there may take new entries. The
+    // error names that folder.
+    virtual void checkReplaceable(const QString& path);
     virtual void makeFolder(const QString& path);
     // Creates the file if need be.
     virtual void write(const QString& path, const std::vector<Piece>& pieces);

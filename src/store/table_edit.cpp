@@ -207,8 +207,20 @@ bool TableEdit::changesAnything() const {
 }
 
 void TableEdit::checkWritable() const {
-    if (const QString path = store_.filePath(name_); FileStamp::of(path)) {
-        store_.journal_->files().checkWritable(path);
+    FileSystem& files = store_.journal_->files();
+    const QString path = store_.filePath(name_);
+    if (FileStamp::of(path)) {
+        files.checkWritable(path);
+    }
+    // A table written anew is renamed into its folder, and an index without removed keys takes the old one's
+    // place there: a folder that refuses it must do so now, not once the journal holds the commit.
+    if (cleared_ || (removedCount_ > 0 && (!schema_.key().empty() || wantsPacking()))) {
+        try {
+            files.checkReplaceable(path);
+        } catch (const FileError& error) {
+            throw Error(QString("无法保存 %1：不能写入目录 %2，%3。")
+                            .arg(schema_.label(), store_.journal_->shown(error.path()), error.reason()));
+        }
     }
 }
 
