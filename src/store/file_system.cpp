@@ -217,6 +217,14 @@ std::int64_t now() {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
+std::optional<FileStamp> FileStamp::ofFolder(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return stampOf(status);
+}
+
 MappedFile::MappedFile(const QString& path) : opened_(now()) {
     const Descriptor file(path, O_RDONLY);
     struct stat status {};

@@ -83,6 +83,7 @@ public:
 // Tells one state of a file from another.
 struct FileStamp {
     static std::optional<FileStamp> of(const QString& path);  // nothing if there is no such file
+    static std::optional<FileStamp> ofFolder(const QString& path);
 
     bool operator==(const FileStamp&) const = default;
 
@@ -114,6 +115,10 @@ private:
 
 // The system's time in nanoseconds.
 std::int64_t now();
+
+// The coarsest step of a disk's clock (FAT's), with room for the system's own clock to lag behind the time
+// that it gives: a file or folder may change this long after its time of change without that time showing it.
+inline constexpr std::int64_t kClockStep = 2'050'000'000;
 
 // Reading a mapped file that another program has shortened, or whose disk has gone, raises SIGBUS, and
 // nothing in the process can be trusted after it. From then on the signal makes the process start its own

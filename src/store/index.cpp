@@ -14,9 +14,6 @@ namespace {
 // The second edition counts every marked record as deleted, and those that another program marked as strays;
 // the third knows when its table was seen.
 constexpr std::uint64_t kFormat = 0x3358444C56524F4D;
-// The coarsest step of a disk's clock (FAT's), with room for the system's own clock to lag behind the time
-// that it gives.
-constexpr std::int64_t kClockStep = 2'050'000'000;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;

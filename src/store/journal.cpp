@@ -92,26 +92,35 @@ QString severalSpellings(const QString& shown) {
         .arg(shown);
 }
 
-QString spelledBelow(const QString& root, const QString& below) {
+QStringList Listings::matching(const QString& folder, const QString& name, bool folders) {
+    Listing& listing = listings_[{folder, folders}];
+    const std::optional<FileStamp> stamp = FileStamp::ofFolder(folder);
+    // A listing taken within the step of the folder's clock may miss an entry that leaves the time as it was.
+    if (!stamp || *stamp != listing.folder || listing.taken < stamp->changed + kClockStep) {
+        listing.taken = now();
+        listing.folder = stamp.value_or(FileStamp{});
+        listing.entries = QDir(folder).entryList((folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files) |
+                                                 QDir::Hidden | QDir::System);
+    }
+    QStringList matches = listing.entries;
+    matches.removeIf([&](const QString& entry) { return entry.compare(name, Qt::CaseInsensitive) != 0; });
+    return matches;
+}
+
+QString spelledBelow(const QString& root, const QString& below, Listings* listings) {
     const qsizetype slash = below.lastIndexOf('/');
-    if (slash < 0 || QFileInfo(root + '/' + below.left(slash)).isDir()) {
+    if (slash < 0) {
         return below;
     }
+    Listings once;
     QString real = root;
     QString spelling;
     for (const QString& part : below.left(slash).split('/')) {
-        QString found = part;
-        if (!QFileInfo(real + '/' + part).isDir()) {
-            QStringList matches = QDir(real).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-            matches.removeIf(
-                [&](const QString& entry) { return entry.compare(part, Qt::CaseInsensitive) != 0; });
-            if (matches.size() > 1) {
-                throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
-            }
-            if (matches.size() == 1) {
-                found = matches.first();
-            }
+        const QStringList matches = (listings ? *listings : once).matching(real, part, true);
+        if (matches.size() > 1) {
+            throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
         }
+        const QString found = matches.size() == 1 ? matches.first() : part;
         real += '/' + found;
         spelling += found + '/';
     }

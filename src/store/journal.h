@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "store/file_system.h"
@@ -34,10 +35,27 @@ struct TableChange {
     bool createsIndex = false;
 };
 
+// The entries of folders, listed once while the time of change of each shows that none has come or gone
+// since.
+class Listings {
+public:
+    // The folders, or the files, in `folder` whose name is `name` but for letter case.
+    QStringList matching(const QString& folder, const QString& name, bool folders);
+
+private:
+    struct Listing {
+        QStringList entries;
+        FileStamp folder;
+        std::int64_t taken = 0;
+    };
+    std::map<std::pair<QString, bool>, Listing> listings_;
+};
+
 // A root copied from a system that ignores letter case may have its folders as DATA/PZ. Gives `below`, a
 // path below `root`, with each of its folders in the spelling that it has, and in ours where it has none. An
-// Error where a folder has several spellings that differ only in case: which one is meant cannot be told.
-QString spelledBelow(const QString& root, const QString& below);
+// Error where a folder has several spellings that differ only in case, whichever of them is ours: which one
+// is meant cannot be told.
+QString spelledBelow(const QString& root, const QString& below, Listings* listings = nullptr);
 // The message for a file or folder that has several such spellings, shown as `shown`.
 QString severalSpellings(const QString& shown);
 

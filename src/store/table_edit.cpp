@@ -207,6 +207,11 @@ bool TableEdit::changesAnything() const {
 }
 
 void TableEdit::checkWritable() const {
+    // A new table in the place of one in another spelling: that one is given ours first, so that it is
+    // replaced, not left beside.
+    if (!base_) {
+        store_.exists(name_);
+    }
     FileSystem& files = store_.journal_->files();
     const QString path = store_.filePath(name_);
     if (FileStamp::of(path)) {

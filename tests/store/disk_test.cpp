@@ -146,5 +146,55 @@ TEST(CoarseClock, ALookupChecksTheKeyOfEveryRowItFinds) {
     EXPECT_EQ(store->open(name).find("b").size(), 8);
 }
 
+// Two spellings of one name, ours among them or not: the store says so, of the place, before it reads a
+// thing; and a table written anew leaves none beside it.
+TEST(LetterCase, TwoSpellingsAreToldWhicheverIsOurs) {
+    const QString name = "data/ye/yedata/yxj2";
+    const auto laidOut = [&](const QTemporaryDir& folder) {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create(name, schoolSchema()), 3);
+        filling.commit();
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> copies[] = {
+        {"\\Morvel\\data 有几个",
+         [](const QString& root) {
+             ASSERT_TRUE(QDir(root).rename("data", "DATA"));
+             ASSERT_TRUE(QDir(root).mkdir("data"));
+         }},
+        {"\\Morvel\\data 有几个", [](const QString& root) { ASSERT_TRUE(QDir(root).mkpath("DATA/YE")); }},
+        {"\\Morvel\\data\\ye\\yedata 有几个",
+         [](const QString& root) { ASSERT_TRUE(QDir(root).mkpath("data/ye/YEDATA")); }},
+        {"\\Morvel\\data\\ye\\yedata\\yxj2.dbf 有几个",
+         [&](const QString& root) {
+             ASSERT_TRUE(QFile::copy(root + '/' + name + ".dbf", root + "/data/ye/yedata/YXJ2.DBF"));
+         }},
+    };
+    for (const auto& [said, copy] : copies) {
+        SCOPED_TRACE(said);
+        const QTemporaryDir folder;
+        laidOut(folder);
+        copy(folder.path());
+        Store store(folder.path(), {FileSystem::unsynced()});
+        const std::string several =
+            "有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。";
+        EXPECT_THAT([&] { store.exists(name); }, failsWith(std::string(said) + "只是字母大小写不同"));
+        EXPECT_THAT([&] { store.open(name); }, failsWith(several));
+        EXPECT_THAT([&] { store.create(name, schoolSchema()); }, failsWith(several));
+    }
+
+    const QTemporaryDir folder;
+    laidOut(folder);
+    const QString tables = folder.filePath("data/ye/yedata");
+    ASSERT_TRUE(QFile::rename(tables + "/yxj2.dbf", tables + "/YXJ2.DBF"));
+    ASSERT_TRUE(QFile::rename(tables + "/yxj2.cdx", tables + "/YXJ2.CDX"));
+    Store store(folder.path(), {FileSystem::unsynced()});
+    Transaction checking(store);
+    appendSchools(checking.create(name, schoolSchema()), 5);
+    checking.commit();
+    EXPECT_EQ(QDir(tables).entryList(QDir::Files), QStringList({"yxj2.cdx", "yxj2.dbf"}));
+    EXPECT_EQ(store.open(name).size(), 5);
+}
+
 }  // namespace
 }  // namespace morvel::store
