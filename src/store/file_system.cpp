@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -215,6 +216,16 @@ std::int64_t now() {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+bool keepsModes(const QString& folder) {
+    // The magic numbers of vfat/msdos, exFAT, NTFS (both drivers), and FUSE's for block devices, through
+    // which exFAT and NTFS are often mounted; and of SMB shares.
+    constexpr long kWithoutModes[] = {0x4d44,     0x2011BAB0, 0x5346544e, 0x7366746e,
+                                      0x65735546, 0x517B,     0xFE534D42, static_cast<long>(0xFF534D42)};
+    struct statfs disk {};
+    return ::statfs(QFile::encodeName(folder), &disk) != 0 ||
+           std::ranges::find(kWithoutModes, static_cast<long>(disk.f_type)) == std::end(kWithoutModes);
 }
 
 std::optional<FileStamp> FileStamp::ofFolder(const QString& path) {

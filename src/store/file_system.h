@@ -116,6 +116,10 @@ private:
 // The system's time in nanoseconds.
 std::int64_t now();
 
+// Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
+// shows the rights that the disk was mounted with.
+bool keepsModes(const QString& folder);
+
 // The coarsest step of a disk's clock (FAT's), with room for the system's own clock to lag behind the time
 // that it gives: a file or folder may change this long after its time of change without that time showing it.
 inline constexpr std::int64_t kClockStep = 2'050'000'000;

@@ -51,22 +51,32 @@ bool findFile(const QString& path, const Journal& journal, Listings& listings) {
 
 // An index is written as a draft beside it and then renamed, and so is a table on another disk than the
 // store's own, so a draft is what a run that died left: the journal that might have needed it is done by now.
-// It goes only beside its table, and no link is followed or removed: the file is no one else's then.
+// It goes only beside its table, and no link below is followed or removed: the file is no one else's then. A
+// folder of the root that is a link, as a data/ on another disk, is the root's own, and is looked through.
 void removeDrafts(const QString& root, FileSystem& files) {
-    QDirIterator entries(root, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QFileInfo draft = entries.nextFileInfo();
-        const QString name = draft.fileName();
-        const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
-        const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
-        if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
-            continue;
+    QStringList folders{root};
+    for (const QFileInfo& linked :
+         QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (linked.isSymLink()) {
+            folders << linked.filePath();
         }
-        try {
-            files.remove(draft.filePath());
-        } catch (const Error&) {
-            // It only takes up room, and the next one written there replaces it.
+    }
+    for (const QString& folder : folders) {
+        QDirIterator entries(folder, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QFileInfo draft = entries.nextFileInfo();
+            const QString name = draft.fileName();
+            const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
+            const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
+            if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
+                continue;
+            }
+            try {
+                files.remove(draft.filePath());
+            } catch (const Error&) {
+                // It only takes up room, and the next one written there replaces it.
+            }
         }
     }
 }

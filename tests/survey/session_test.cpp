@@ -113,6 +113,9 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
         {"~scratch-shared", LeftEntry::Folder, true, false},
         {"~scratch-shared.tmp", LeftEntry::File, true, false},
         {"~scratch-link", LeftEntry::Link, false, false},
+        // Nor does a name that no template of it gives: on a disk without modes the name is all it has.
+        {"~scratch-sendA1b2", LeftEntry::Folder, false, false},
+        {"~scratch-notes.txt", LeftEntry::File, false, false},
     };
     const LeftEntry kXls[] = {
         {"~scratch-writingK8l9M0", LeftEntry::Folder, false, true},
