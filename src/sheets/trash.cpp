@@ -7,9 +7,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
-#include <algorithm>
 #include <filesystem>
-#include <vector>
 
 #include "store/file_system.h"
 
@@ -31,25 +29,14 @@ bool makeOwnFolder(const QString& path) {
             QFileInfo(path).isDir());
 }
 
-bool isOurGroup(uint group) {
-    if (group == ::getegid()) {
-        return true;
-    }
-    std::vector<gid_t> groups(std::max(::getgroups(0, nullptr), 0));
-    groups.resize(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0));
-    return std::ranges::find(groups, group) != groups.end();
-}
-
-// Whether we may add and remove entries. The permissions of the class that we belong to count even where
-// the system would let us, as it lets the superuser: a trash that its owner closed is closed to us too.
+// Whether we may add and remove entries. A trash is its owner's alone: one of another account is none of
+// ours, whatever rights it gives, and the owner's rights count even where the system would let us, as it lets
+// the superuser: a trash that its owner closed is closed to us too.
 bool isWritableFolder(const QString& path) {
     const QFileInfo folder(path);
-    const QFile::Permissions rights = folder.permissions();
-    const bool allowed =
-        folder.ownerId() == ::geteuid() ? rights.testFlags(QFile::WriteOwner | QFile::ExeOwner)
-        : isOurGroup(folder.groupId())  ? rights.testFlags(QFile::WriteGroup | QFile::ExeGroup)
-                                        : rights.testFlags(QFile::WriteOther | QFile::ExeOther);
-    return folder.isDir() && folder.isWritable() && folder.isExecutable() && allowed;
+    return folder.isDir() && folder.ownerId() == ::geteuid() &&
+           folder.permissions().testFlags(QFile::WriteOwner | QFile::ExeOwner) && folder.isWritable() &&
+           folder.isExecutable();
 }
 
 bool makeTrash(const QString& folder) {

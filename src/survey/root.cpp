@@ -26,10 +26,11 @@ constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QF
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 // The names that this program's templates give, QTemporaryDir's and QTemporaryFile's six letters or digits
-// included: a send's, a spreadsheet run's and a workbook's folders, a check's and a package's files.
+// included (and the dot that QTemporaryDir puts before them where a template lacks them): a send's, a
+// spreadsheet run's and a workbook's folders, a check's and a package's files.
 bool isScratchName(const QFileInfo& entry) {
     static const QRegularExpression folders(
-        QString("^%1(send|calc|writing)[A-Za-z0-9]{6}$").arg(kScratchPrefix));
+        QString("^%1(send|calc\\.?|writing)[A-Za-z0-9]{6}$").arg(kScratchPrefix));
     static const QRegularExpression files(QString("^%1(check)?[A-Za-z0-9]{6}(\\.tmp)?$").arg(kScratchPrefix));
     return (entry.isDir() ? folders : files).match(entry.fileName()).hasMatch();
 }

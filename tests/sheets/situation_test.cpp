@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <zip.h>
@@ -273,6 +274,16 @@ TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
                                                          QFile::WriteOther);
          }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::WriteOwner); }},
+        // Nor do they open another account's trash, which only the superuser can lay out here.
+        {"不能写入",
+         [&] {
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(trash + "/files"), 4000, 4321), 0);
+                 ASSERT_EQ(::chmod(QFile::encodeName(trash + "/files"), 0777), 0);
+             } else {
+                 QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner);
+             }
+         }},
     };
     workbook.copyList();
     for (const auto& [told, spoil] : spoilers) {
