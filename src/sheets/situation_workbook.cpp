@@ -130,6 +130,7 @@ QString onDiskOf(store::FileSystem& files, const QString& filled, const QString&
     const QString copy = beside->filePath(QFileInfo(target).fileName());
     const store::MappedFile file(filled);
     files.write(copy, {{0, file.bytes()}});
+    files.copyMode(filled, copy);
     return copy;
 }
 

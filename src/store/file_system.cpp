@@ -163,10 +163,29 @@ void FileSystem::rename(const QString& from, const QString& to) {
 void FileSystem::copyMode(const QString& from, const QString& to) {
     struct stat status {};
     require(::stat(QFile::encodeName(from), &status) == 0, "读取", from);
-    // The group first, since a change of group may clear the set-group bit. Only a member may give it.
-    require(::chown(QFile::encodeName(to), static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM,
+    const QByteArray path = QFile::encodeName(to);
+    // The owner and group first, since a change of either may clear the set-group bit. Only the superuser may
+    // give a file another owner, so that another account's table stays that account's when the superuser
+    // writes it; only a member may give a group. A disk without owners refuses both.
+    if (::chown(path, status.st_uid, status.st_gid) != 0) {
+        require(
+            ::chown(path, static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM || errno == EINVAL,
             "写入", to);
-    require(::chmod(QFile::encodeName(to), status.st_mode & 07777) == 0, "写入", to);
+    }
+    // A disk without modes (FAT mounted without "quiet") refuses a mode that it cannot keep.
+    require(
+        ::chmod(path, status.st_mode & 07777) == 0 || (errno == EPERM && !keepsModes(QFileInfo(to).path())),
+        "写入", to);
+}
+
+void FileSystem::takeFolderGroup(const QString& path, const QString& inside) {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(inside), &folder) != 0 || (folder.st_mode & S_ISGID) == 0) {
+        return;
+    }
+    require(::chown(QFile::encodeName(path), static_cast<uid_t>(-1), folder.st_gid) == 0 || errno == EPERM ||
+                errno == EINVAL,
+            "写入", path);
 }
 
 bool FileSystem::sameDisk(const QString& folder, const QString& other) {

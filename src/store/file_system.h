@@ -65,8 +65,12 @@ public:
     virtual void truncate(const QString& path, std::uint64_t size);
     // Replaces `to`.
     virtual void rename(const QString& from, const QString& to);
-    // Gives the file `to` the permissions of the file `from`, and its group where the system lets us.
+    // Gives the file `to` the permissions of the file `from`, its group where the system lets us, and its
+    // owner where we are the superuser.
     virtual void copyMode(const QString& from, const QString& to);
+    // Gives the file the group of the folder `inside`, where that folder passes its group on to what is made
+    // in it (the set-group bit) and the system lets us, as if the file had been made there.
+    virtual void takeFolderGroup(const QString& path, const QString& inside);
     // Whether the two folders lie on one disk, so that a file can be renamed from the one to the other.
     // False where either cannot be asked.
     virtual bool sameDisk(const QString& folder, const QString& other);

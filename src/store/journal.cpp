@@ -177,9 +177,12 @@ void Journal::commit(const std::vector<TableChange>& given, QStringList written)
             makeFolders(change.table, written);
             const QString table = root_ + '/' + change.table;
             const QString staged = stagedPath(change.replacement);
-            // A table written anew is as private, or as shared, as the one it replaces.
+            // A table written anew is as private, or as shared, as the one it replaces; a new one gets what
+            // its folder gives what is made in it.
             if (FileStamp::of(table)) {
                 files_.copyMode(table, staged);
+            } else {
+                files_.takeFolderGroup(staged, parentOf(table));
             }
             if (files_.sameDisk(folder_, parentOf(table))) {
                 written << staged << folder_;
@@ -324,8 +327,17 @@ void Journal::put(const QString& staged, const QString& table) {
         }
     }
     const QString draft = table + ".new";
-    copy(staged, draft);
-    files_.sync({draft});
+    try {
+        copy(staged, draft);
+        files_.sync({draft, parentOf(table)});
+    } catch (const Error&) {
+        // Not left on a full disk until the start that tries again.
+        try {
+            files_.remove(draft);
+        } catch (const Error&) {
+        }
+        throw;
+    }
     files_.rename(draft, table);
     files_.remove(staged);
 }

@@ -132,5 +132,73 @@ TEST(UnwritableFolder, RefusesTheCommitBeforeTheJournal) {
     }
 }
 
+struct Owners {
+    uid_t user;
+    gid_t group;
+    mode_t mode;
+    bool operator==(const Owners&) const = default;
+};
+
+Owners ownersOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path), &status) != 0) {
+        return {};
+    }
+    return {status.st_uid, status.st_gid, static_cast<mode_t>(status.st_mode & 07777)};
+}
+
+std::string described(const Owners& owners) {
+    return std::to_string(owners.user) + ":" + std::to_string(owners.group) + " " +
+           std::to_string(owners.mode);
+}
+
+// A table written anew keeps what the account may give it of the owner, group and mode of the one it
+// replaces, and a new one gets the group that its folder passes on, as a file made there would.
+TEST(OrdinaryAccount, ATableWrittenAnewKeepsWhatItCanOfItsOwnerGroupAndMode) {
+    if (!support::canSwitchAccounts()) {
+        GTEST_SKIP() << "laying out another account's files takes the superuser";
+    }
+    const gid_t shared = 4321;
+    const QTemporaryDir folder;
+    const QString root = folder.path();
+    fill(root);
+    {
+        Store store(root, {FileSystem::unsynced()});
+        store.create("data/shared/t", schoolSchema());
+    }
+    own(root, kClerk.user, kClerk.group, 0755, 0644);
+    const QString table = root + "/" + kTable + ".dbf";
+    // Of a group that the clerk is not in.
+    ASSERT_EQ(::chown(QFile::encodeName(table), kClerk.user, 4000), 0);
+    setMode(table, 0660);
+    // A folder shared with a group, which passes it on.
+    ASSERT_EQ(::chown(QFile::encodeName(root + "/data/shared"), kClerk.user, shared), 0);
+    setMode(root + "/data/shared", 02775);
+
+    const std::string said = runAs({kClerk.user, kClerk.group, {shared}}, [&] {
+        Store store(root, {FileSystem::unsynced()});
+        Transaction transaction(store);
+        transaction.edit(kTable).removeKey("s00001");
+        appendSchools(transaction.create("data/shared/new", schoolSchema()), 2);
+        transaction.commit();
+        return described(ownersOf(table)) + " " + std::to_string(store.open(kTable).size()) + "; " +
+               described(ownersOf(root + "/data/shared/new.dbf"));
+    });
+    EXPECT_EQ(said, described({kClerk.user, kClerk.group, 0660}) + " 2; " +
+                        described({kClerk.user, shared, ownersOf(root + "/data/shared/new.dbf").mode}));
+
+    // The superuser writes another account's table, which stays that account's, and so does its index.
+    const Owners before = ownersOf(table);
+    {
+        Store store(root, {FileSystem::unsynced()});
+        Transaction transaction(store);
+        transaction.edit(kTable).removeKey("s00002");
+        transaction.commit();
+        EXPECT_EQ(store.open(kTable).size(), 1);
+    }
+    EXPECT_EQ(described(ownersOf(table)), described(before));
+    EXPECT_EQ(described(ownersOf(root + "/" + kTable + ".cdx")), described(before));
+}
+
 }  // namespace
 }  // namespace morvel::store
