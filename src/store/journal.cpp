@@ -149,7 +149,11 @@ Journal::Journal(const QString& root, FileSystem& files)
 }
 
 QString Journal::shown(const QString& path) const {
-    const QString below = QDir(root_).relativeFilePath(path);
+    QString below = QDir(root_).relativeFilePath(path);
+    // A draft beside its table, of the table or of its index, is the table to the clerk.
+    if (below.endsWith(".dbf.new") || below.endsWith(".cdx.new")) {
+        below = below.chopped(QString(".cdx.new").size()) + ".dbf";
+    }
     const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
     const QString store = QDir(root_).relativeFilePath(folder_);
     const bool ours = below == "." || below == store || below.startsWith(store + '/');

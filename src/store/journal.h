@@ -65,9 +65,8 @@ public:
     Journal(const QString& root, FileSystem& files);
 
     FileSystem& files() const { return files_; }
-    // A path below the root as messages show it, such as "\Morvel\data\pz"; the store's own files as the
-    // root,
-    // "\Morvel\".
+    // A path below the root as messages show it, such as "\Morvel\data\pz"; a draft beside a table as the
+    // table, and the store's own files as the root, "\Morvel\".
     QString shown(const QString& path) const;
 
     QString newStagedName() { return QString("%1.new").arg(++stagedCount_); }

@@ -91,6 +91,12 @@ QString Root::shownIn(const QString& message) const {
 void Root::makeWorkingFolders() const {
     for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
         if (!QDir().mkpath(path(name))) {
+            // Once more, to hear the system's cause: a path too long, a read-only disk, missing rights.
+            try {
+                store::FileSystem().makeFolder(path(name));
+            } catch (const store::FileError& error) {
+                throw error.about("建立目录", shown(path(name)));
+            }
             throw Error("无法建立目录 " + shown(path(name)) + "，请检查磁盘空间和权限。");
         }
     }
@@ -140,9 +146,12 @@ void Root::deliverFiles() const {
         }
         QDir().mkpath(QFileInfo(file).path());
         const QByteArray bytes = builtInFile(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        try {
+            store::FileSystem().write(file.fileName(),
+                                      {{0, std::string_view(bytes.constData(), bytes.size())}});
+        } catch (const store::FileError& error) {
             file.remove();
-            throw Error("无法写入 " + shown(file.fileName()) + "，请检查磁盘空间和权限。");
+            throw error.about("写入", shown(file.fileName()));
         }
     }
     for (const QString name : {kStyleSheet, kIcon}) {

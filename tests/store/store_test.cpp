@@ -623,7 +623,8 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         if (seemsOneDisk) {
             EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
             store.reset();
-            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
+            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); },
+                        failsWith("无法完成保存 \\Morvel\\data\\t.dbf：磁盘空间不足"));
         } else {
             EXPECT_THAT([&] { rewriting.commit(); },
                         testing::ThrowsMessage<Error>(testing::StrEq(
