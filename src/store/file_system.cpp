@@ -1,5 +1,6 @@
 #include "store/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -235,6 +236,23 @@ std::int64_t now() {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::vector<QByteArray> fileNamesIn(const QString& folder) {
+    std::vector<QByteArray> names;
+    DIR* entries = ::opendir(QFile::encodeName(folder));
+    if (!entries) {
+        return names;
+    }
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat status {};
+        if (::stat(prefix + entry->d_name, &status) == 0 && S_ISREG(status.st_mode)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(entries);
+    return names;
 }
 
 bool keepsModes(const QString& folder) {

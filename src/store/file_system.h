@@ -2,6 +2,7 @@
 // fail any of them. This is also the one place of the program that calls the operating system directly.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -119,6 +120,11 @@ private:
 
 // The system's time in nanoseconds.
 std::int64_t now();
+
+// The names of the regular files in the folder, as the bytes that the disk has: a name in another encoding
+// than the system's (GBK, from a Windows PC) cannot be spelled back from what QDir gives of it. Empty if the
+// folder cannot be read.
+std::vector<QByteArray> fileNamesIn(const QString& folder);
 
 // Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
 // shows the rights that the disk was mounted with.
