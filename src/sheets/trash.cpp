@@ -88,6 +88,11 @@ Trash Trash::taking(const QString& path) {
     if (const QString own = top + "/.Trash-" + user; !QFileInfo(own).isSymLink() && usable(own)) {
         return {own, top};
     }
+    // A volume that gives this account no trash, as one whose top only the superuser may write: the
+    // account's own takes a copy.
+    if (!data.isEmpty() && usable(home)) {
+        return {home, {}, true};
+    }
     throw Error(QString("无法在 %1 所在的磁盘上建立回收站").arg(QFileInfo(path).absolutePath()));
 }
 
@@ -102,11 +107,20 @@ Trash::Entry Trash::put(store::FileSystem& files, const QString& path) const {
     try {
         files.write(entry.note, {{0, std::string_view(note.constData(), note.size())}});
         files.sync({entry.note, folder_ + "/info"});
-        try {
-            files.link(path, entry.file);
+        if (copies_) {
+            // The file stays in its place until the new one replaces it.
             entry.alsoInPlace = true;
-        } catch (const store::FileError&) {
-            files.rename(path, entry.file);
+            const store::MappedFile file(path);
+            files.write(entry.file, {{0, file.bytes()}});
+            files.copyMode(path, entry.file);
+            files.sync({entry.file});
+        } else {
+            try {
+                files.link(path, entry.file);
+                entry.alsoInPlace = true;
+            } catch (const store::FileError&) {
+                files.rename(path, entry.file);
+            }
         }
         files.sync({folder_ + "/files", QFileInfo(path).path()});
     } catch (...) {
