@@ -86,9 +86,16 @@ TEST(CoarseClock, AnIndexIsCheckedWhereTheTableMayHaveChangedUnseen) {
         EXPECT_EQ(lines(store->open(name).find("a")), a);
         store.reset();
 
+        // The save's time of change ahead of the clock, however slowly the test runs: the index is made well
+        // within the step of it.
         const QString path = folder.filePath(name + ".dbf");
         struct stat before {};
         ASSERT_EQ(::stat(QFile::encodeName(path), &before), 0);
+        before.st_mtim.tv_sec += 60;
+        keepTime(path, before);
+        store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+        store->reindex(name);
+        store.reset();
         QByteArray bytes = readFile(path);
         rewritten.rewrite(bytes);
         writeFile(path, bytes);
