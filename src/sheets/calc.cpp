@@ -99,6 +99,8 @@ QString CalcJob::run(const QString& macro, const QString& source, const QString&
     // have no spelling; so it gets a locale of that encoding, from the system's locales.
     environment.insert("LC_ALL", kChildLocale);
     environment.remove("LOCPATH");
+    // Its own scratch too lies in the job's, which goes with the job, or at the next start after a kill.
+    environment.insert("TMPDIR", folder_.path());
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());

@@ -1,6 +1,8 @@
 #include "sheets/situation_workbook.h"
 
 #include <QRect>
+#include <QTemporaryDir>
+#include <cerrno>
 #include <optional>
 
 #include "sheets/calc.h"
@@ -123,6 +125,28 @@ void SituationWorkbook::copyList() const {
     transaction.commit();
 }
 
+namespace {
+
+// The workbook at `filled`, or where it lies on another disk than `target` (a temp or xls there), a copy of
+// it beside the target in the folder `beside`, so that the last step is a rename, which no disk crosses.
+QString onDiskOf(store::FileSystem& files, const QString& filled, const QString& target,
+                 std::optional<QTemporaryDir>& beside) {
+    if (files.sameDisk(QFileInfo(filled).path(), QFileInfo(target).path())) {
+        return filled;
+    }
+    beside.emplace(survey::Root::workbookScratch(target));
+    if (!beside->isValid()) {
+        throw store::FileError("写入", QFileInfo(target).path(), errno);
+    }
+    const QString copy = beside->filePath(QFileInfo(target).fileName());
+    const store::MappedFile file(filled);
+    files.write(copy, {{0, file.bytes()}});
+    files.copyMode(filled, copy);
+    return copy;
+}
+
+}  // namespace
+
 void SituationWorkbook::write() const {
     const survey::Root& root = session_.root();
     const QString target = path();
@@ -151,9 +175,11 @@ void SituationWorkbook::write() const {
                                     static_cast<int>(records.schema().fields().size()));
 
     store::FileSystem& files = session_.store().files();
-    files.sync({filled});
+    std::optional<QTemporaryDir> beside;
     try {
-        trash ? trash->replace(files, filled, target) : files.rename(filled, target);
+        const QString fresh = onDiskOf(files, filled, target, beside);
+        files.sync({fresh});
+        trash ? trash->replace(files, fresh, target) : files.rename(fresh, target);
         files.sync({QFileInfo(target).path()});
     } catch (const Trash::Refusal& failure) {
         throw notTrashed(root, shown, failure);

@@ -7,9 +7,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QUrl>
-#include <algorithm>
 #include <filesystem>
-#include <vector>
 
 #include "store/file_system.h"
 
@@ -31,25 +29,14 @@ bool makeOwnFolder(const QString& path) {
             QFileInfo(path).isDir());
 }
 
-bool isOurGroup(uint group) {
-    if (group == ::getegid()) {
-        return true;
-    }
-    std::vector<gid_t> groups(std::max(::getgroups(0, nullptr), 0));
-    groups.resize(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0));
-    return std::ranges::find(groups, group) != groups.end();
-}
-
-// Whether we may add and remove entries. The permissions of the class that we belong to count even where
-// the system would let us, as it lets the superuser: a trash that its owner closed is closed to us too.
+// Whether we may add and remove entries. A trash is its owner's alone: one of another account is none of
+// ours, whatever rights it gives, and the owner's rights count even where the system would let us, as it lets
+// the superuser: a trash that its owner closed is closed to us too.
 bool isWritableFolder(const QString& path) {
     const QFileInfo folder(path);
-    const QFile::Permissions rights = folder.permissions();
-    const bool allowed =
-        folder.ownerId() == ::geteuid() ? rights.testFlags(QFile::WriteOwner | QFile::ExeOwner)
-        : isOurGroup(folder.groupId())  ? rights.testFlags(QFile::WriteGroup | QFile::ExeGroup)
-                                        : rights.testFlags(QFile::WriteOther | QFile::ExeOther);
-    return folder.isDir() && folder.isWritable() && folder.isExecutable() && allowed;
+    return folder.isDir() && folder.ownerId() == ::geteuid() &&
+           folder.permissions().testFlags(QFile::WriteOwner | QFile::ExeOwner) && folder.isWritable() &&
+           folder.isExecutable();
 }
 
 bool makeTrash(const QString& folder) {
@@ -101,6 +88,11 @@ Trash Trash::taking(const QString& path) {
     if (const QString own = top + "/.Trash-" + user; !QFileInfo(own).isSymLink() && usable(own)) {
         return {own, top};
     }
+    // A volume that gives this account no trash, as one whose top only the superuser may write: the
+    // account's own takes a copy.
+    if (!data.isEmpty() && usable(home)) {
+        return {home, {}, true};
+    }
     throw Error(QString("无法在 %1 所在的磁盘上建立回收站").arg(QFileInfo(path).absolutePath()));
 }
 
@@ -115,11 +107,20 @@ Trash::Entry Trash::put(store::FileSystem& files, const QString& path) const {
     try {
         files.write(entry.note, {{0, std::string_view(note.constData(), note.size())}});
         files.sync({entry.note, folder_ + "/info"});
-        try {
-            files.link(path, entry.file);
+        if (copies_) {
+            // The file stays in its place until the new one replaces it.
             entry.alsoInPlace = true;
-        } catch (const store::FileError&) {
-            files.rename(path, entry.file);
+            const store::MappedFile file(path);
+            files.write(entry.file, {{0, file.bytes()}});
+            files.copyMode(path, entry.file);
+            files.sync({entry.file});
+        } else {
+            try {
+                files.link(path, entry.file);
+                entry.alsoInPlace = true;
+            } catch (const store::FileError&) {
+                files.rename(path, entry.file);
+            }
         }
         files.sync({folder_ + "/files", QFileInfo(path).path()});
     } catch (...) {

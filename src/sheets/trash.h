@@ -24,8 +24,9 @@ public:
     };
 
     // The trash that can take the file at `path` by a rename: the account's own where the file is on the same
-    // volume, else that of the file's volume. Makes it where it is missing; an Error that says why where it
-    // cannot be had or written.
+    // volume, else that of the file's volume; where that volume gives the account none, the account's own,
+    // which then takes a copy. Makes it where it is missing; an Error that says why where it cannot be had or
+    // written.
     static Trash taking(const QString& path);
 
     // Puts the file at `path` into the trash, under its name or, where that is taken, under a numbered one,
@@ -42,7 +43,8 @@ private:
         bool alsoInPlace = false;  // the file has kept its name beside the one in the trash
     };
 
-    Trash(const QString& folder, const QString& top) : folder_(folder), top_(top) {}
+    Trash(const QString& folder, const QString& top, bool copies = false)
+        : folder_(folder), top_(top), copies_(copies) {}
 
     Entry put(store::FileSystem& files, const QString& path) const;
     // Gives back what put() took, where nothing has taken its place.
@@ -53,6 +55,7 @@ private:
     QString folder_;  // holds files/ and info/
     QString
         top_;  // of the volume whose own trash it is, to which the notes give paths; empty for the account's
+    bool copies_ = false;  // the file is on another volume than the trash
 };
 
 }  // namespace morvel::sheets

@@ -1,12 +1,15 @@
 #include "store/file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -18,7 +21,7 @@
 namespace morvel::store {
 namespace {
 
-QString reason(int code) {
+QString reasonFor(int code) {
     switch (code) {
         case ENOSPC:
         case EDQUOT:
@@ -93,7 +96,7 @@ FileError::FileError(const QString& action, const QString& path, const QString& 
     : Error(failure(action, path, reason)), action_(action), path_(path), reason_(reason) {}
 
 FileError::FileError(const QString& action, const QString& path, int code)
-    : FileError(action, path, reason(code)) {
+    : FileError(action, path, reasonFor(code)) {
     code_ = code;
 }
 
@@ -111,6 +114,26 @@ void FileSystem::checkWritable(const QString& path) {
     require(::fstat(file.get(), &status) == 0, "写入", path);
     errno = EACCES;
     require((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0, "写入", path);
+}
+
+void FileSystem::checkReplaceable(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    const QByteArray encoded = QFile::encodeName(folder);
+    // As the system judges it for this account: modes, groups, access lists, an immutable folder or a
+    // read-only disk.
+    require(::faccessat(AT_FDCWD, encoded, W_OK | X_OK, AT_EACCESS) == 0, "写入", folder);
+    // In a folder with the sticky bit only the owner of a file, or of the folder, may replace it.
+    struct stat status {};
+    struct stat file {};
+    const uid_t user = ::geteuid();
+    if (::stat(encoded, &status) == 0 && (status.st_mode & S_ISVTX) != 0 &&
+        ::stat(QFile::encodeName(path), &file) == 0) {
+        errno = EPERM;
+        require(user == 0 || file.st_uid == user || status.st_uid == user, "写入", folder);
+    }
 }
 
 void FileSystem::makeFolder(const QString& path) {
@@ -141,10 +164,29 @@ void FileSystem::rename(const QString& from, const QString& to) {
 void FileSystem::copyMode(const QString& from, const QString& to) {
     struct stat status {};
     require(::stat(QFile::encodeName(from), &status) == 0, "读取", from);
-    // The group first, since a change of group may clear the set-group bit. Only a member may give it.
-    require(::chown(QFile::encodeName(to), static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM,
+    const QByteArray path = QFile::encodeName(to);
+    // The owner and group first, since a change of either may clear the set-group bit. Only the superuser may
+    // give a file another owner, so that another account's table stays that account's when the superuser
+    // writes it; only a member may give a group. A disk without owners refuses both.
+    if (::chown(path, status.st_uid, status.st_gid) != 0) {
+        require(
+            ::chown(path, static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM || errno == EINVAL,
             "写入", to);
-    require(::chmod(QFile::encodeName(to), status.st_mode & 07777) == 0, "写入", to);
+    }
+    // A disk without modes (FAT mounted without "quiet") refuses a mode that it cannot keep.
+    require(
+        ::chmod(path, status.st_mode & 07777) == 0 || (errno == EPERM && !keepsModes(QFileInfo(to).path())),
+        "写入", to);
+}
+
+void FileSystem::takeFolderGroup(const QString& path, const QString& inside) {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(inside), &folder) != 0 || (folder.st_mode & S_ISGID) == 0) {
+        return;
+    }
+    require(::chown(QFile::encodeName(path), static_cast<uid_t>(-1), folder.st_gid) == 0 || errno == EPERM ||
+                errno == EINVAL,
+            "写入", path);
 }
 
 bool FileSystem::sameDisk(const QString& folder, const QString& other) {
@@ -190,7 +232,48 @@ std::optional<FileStamp> FileStamp::of(const QString& path) {
     return stampOf(status);
 }
 
-MappedFile::MappedFile(const QString& path) {
+std::int64_t now() {
+    timespec time{};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+std::vector<QByteArray> fileNamesIn(const QString& folder) {
+    std::vector<QByteArray> names;
+    DIR* entries = ::opendir(QFile::encodeName(folder));
+    if (!entries) {
+        return names;
+    }
+    const QByteArray prefix = QFile::encodeName(folder) + '/';
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat status {};
+        if (::stat(prefix + entry->d_name, &status) == 0 && S_ISREG(status.st_mode)) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(entries);
+    return names;
+}
+
+bool keepsModes(const QString& folder) {
+    // The magic numbers of vfat/msdos, exFAT, NTFS (both drivers), and FUSE's for block devices, through
+    // which exFAT and NTFS are often mounted; and of SMB shares.
+    constexpr long kWithoutModes[] = {0x4d44,     0x2011BAB0, 0x5346544e, 0x7366746e,
+                                      0x65735546, 0x517B,     0xFE534D42, static_cast<long>(0xFF534D42)};
+    struct statfs disk {};
+    return ::statfs(QFile::encodeName(folder), &disk) != 0 ||
+           std::ranges::find(kWithoutModes, static_cast<long>(disk.f_type)) == std::end(kWithoutModes);
+}
+
+std::optional<FileStamp> FileStamp::ofFolder(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return stampOf(status);
+}
+
+MappedFile::MappedFile(const QString& path) : opened_(now()) {
     const Descriptor file(path, O_RDONLY);
     struct stat status {};
     require(::fstat(file.get(), &status) == 0, "读取", path);

@@ -2,6 +2,7 @@
 // fail any of them. This is also the one place of the program that calls the operating system directly.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -23,6 +24,8 @@ public:
     FileError(const QString& action, const QString& path, int code);
 
     const QString& path() const { return path_; }
+    // Why, as the clerk is told it.
+    const QString& reason() const { return reason_; }
     // The system's error number; 0 where it is not known.
     int code() const { return code_; }
     // The same failure, said of `name` (such as "\Morvel\data\pz\pzdata\pxj31.dbf") while doing `action`.
@@ -53,14 +56,22 @@ public:
     // An existing file that is write-protected, or that cannot be opened for writing, is an Error. Even where
     // the system would let us write it, as it lets the superuser.
     virtual void checkWritable(const QString& path);
+    // Whether a file may be put in the place of `path`, which need not be there, by a rename in its folder;
+    // or, where the folder is missing, whether the nearest folder that is there may take new entries. The
+    // error names that folder.
+    virtual void checkReplaceable(const QString& path);
     virtual void makeFolder(const QString& path);
     // Creates the file if need be.
     virtual void write(const QString& path, const std::vector<Piece>& pieces);
     virtual void truncate(const QString& path, std::uint64_t size);
     // Replaces `to`.
     virtual void rename(const QString& from, const QString& to);
-    // Gives the file `to` the permissions of the file `from`, and its group where the system lets us.
+    // Gives the file `to` the permissions of the file `from`, its group where the system lets us, and its
+    // owner where we are the superuser.
     virtual void copyMode(const QString& from, const QString& to);
+    // Gives the file the group of the folder `inside`, where that folder passes its group on to what is made
+    // in it (the set-group bit) and the system lets us, as if the file had been made there.
+    virtual void takeFolderGroup(const QString& path, const QString& inside);
     // Whether the two folders lie on one disk, so that a file can be renamed from the one to the other.
     // False where either cannot be asked.
     virtual bool sameDisk(const QString& folder, const QString& other);
@@ -77,6 +88,7 @@ public:
 // Tells one state of a file from another.
 struct FileStamp {
     static std::optional<FileStamp> of(const QString& path);  // nothing if there is no such file
+    static std::optional<FileStamp> ofFolder(const QString& path);
 
     bool operator==(const FileStamp&) const = default;
 
@@ -93,6 +105,9 @@ public:
 
     std::string_view bytes() const { return {data_, stamp_.size}; }
     const FileStamp& stamp() const { return stamp_; }
+    // The system's time, in nanoseconds, just before the file was first looked at: whatever changed it
+    // afterwards was not seen.
+    std::int64_t opened() const { return opened_; }
 
     // Keeps this range as it is now, whatever is written to the file afterwards.
     void freeze(std::uint64_t offset, std::uint64_t size) const;
@@ -100,7 +115,24 @@ public:
 private:
     char* data_ = nullptr;
     FileStamp stamp_;
+    std::int64_t opened_ = 0;
 };
+
+// The system's time in nanoseconds.
+std::int64_t now();
+
+// The names of the regular files in the folder, as the bytes that the disk has: a name in another encoding
+// than the system's (GBK, from a Windows PC) cannot be spelled back from what QDir gives of it. Empty if the
+// folder cannot be read.
+std::vector<QByteArray> fileNamesIn(const QString& folder);
+
+// Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
+// shows the rights that the disk was mounted with.
+bool keepsModes(const QString& folder);
+
+// The coarsest step of a disk's clock (FAT's), with room for the system's own clock to lag behind the time
+// that it gives: a file or folder may change this long after its time of change without that time showing it.
+inline constexpr std::int64_t kClockStep = 2'050'000'000;
 
 // Reading a mapped file that another program has shortened, or whose disk has gone, raises SIGBUS, and
 // nothing in the process can be trusted after it. From then on the signal makes the process start its own

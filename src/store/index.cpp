@@ -11,8 +11,9 @@
 namespace morvel::store {
 namespace {
 
-// The second edition counts every marked record as deleted, and those that another program marked as strays.
-constexpr std::uint64_t kFormat = 0x3258444C56524F4D;
+// The second edition counts every marked record as deleted, and those that another program marked as strays;
+// the third knows when its table was seen.
+constexpr std::uint64_t kFormat = 0x3358444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;
@@ -78,12 +79,27 @@ std::uint64_t formatFor(const Schema& schema) {
     return format;
 }
 
-std::uint64_t countStrays(const Snapshot& table, std::uint32_t first) {
+std::uint64_t countStrays(const Snapshot& table, std::uint32_t first, std::uint32_t last) {
     std::uint64_t strays = 0;
-    for (std::uint32_t number = first; number < table.count(); ++number) {
+    for (std::uint32_t number = first; number < last; ++number) {
         strays += table.isStray(number) ? 1 : 0;
     }
     return strays;
+}
+
+// Whether the key of the record, its fields side by side, begins with `prefix`.
+bool keyBegins(const Snapshot& table, std::uint32_t number, std::string_view prefix) {
+    for (const Field& field : table.schema().key()) {
+        if (prefix.empty()) {
+            break;
+        }
+        const std::size_t width = std::min<std::size_t>(field.width, prefix.size());
+        if (std::string_view(table.record(number) + field.offset, width) != prefix.substr(0, width)) {
+            return false;
+        }
+        prefix.remove_prefix(width);
+    }
+    return true;
 }
 
 void appendEntry(const Snapshot& table, std::uint32_t number, char*& out) {
@@ -157,7 +173,7 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
         sizeof header + header.covered * index->entrySize_ + blocksFor(header.covered) * kSumSize;
     const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
                       header.covered <= table.count() && header.deleted <= table.count() &&
-                      bytes.starts_with(index->headerFor(table.stamp(), header.deleted));
+                      bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen));
     return fits ? index : nullptr;
 }
 
@@ -188,17 +204,18 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     Header& header = index->header_;
     header = {formatFor(table.schema()),
               table.stamp(),
+              table.opened(),
               checksum(entries.bytes),
               table.count(),
               deleted,
-              (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded)};
+              (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded, table.count())};
     std::string sums(blocksFor(table.count()) * kSumSize, '\0');
     for (std::size_t block = 0; block < blocksFor(table.count()); ++block) {
         qToLittleEndian<quint64>(checksum(entries.block(block), header.seed + block),
                                  &sums[block * kSumSize]);
     }
     bytes += sums;
-    bytes.replace(0, sizeof header, index->headerFor(header.table, header.deleted));
+    bytes.replace(0, sizeof header, index->header(header.table, header.deleted, header.seen));
     index->bytes_ = bytes;
     return index;
 }
@@ -223,17 +240,56 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
         *next = qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize);
         highest = std::max(highest, *next++);
     });
-    return numbers.empty() || highest < table.count() ? std::optional(std::move(numbers)) : std::nullopt;
+    if (!numbers.empty() && highest >= table.count()) {
+        return std::nullopt;
+    }
+    for (const std::uint32_t number : numbers) {
+        if (!keyBegins(table, number, prefix)) {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+bool Index::racy(const Snapshot& table, std::optional<std::int64_t> seen) const {
+    return seen.value_or(header_.seen) < table.stamp().changed + kClockStep;
+}
+
+bool Index::agrees(const Snapshot& table) const {
+    const std::size_t keyWidth = table.schema().keyWidth();
+    const Entries sorted{entries(), entrySize_};
+    if (!intact(0, sorted.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        const std::string_view entry = sorted[i];
+        const auto number = qFromBigEndian<quint32>(entry.data() + keyWidth);
+        if (number >= table.count() || !keyBegins(table, number, entry.substr(0, keyWidth))) {
+            return false;
+        }
+    }
+    std::uint32_t deleted = 0;
+    for (std::uint32_t number = 0; number < table.count(); ++number) {
+        deleted += table.isDeleted(number) ? 1 : 0;
+    }
+    const bool strays = countStrays(table, 0, covered()) > 0;
+    return deleted == header_.deleted && (!strays || header_.strays > 0);
 }
 
 bool Index::mayHaveStrays(const Snapshot& table) const {
-    return header_.strays > 0 || countStrays(table, covered()) > 0;
+    return header_.strays > 0 || countStrays(table, covered(), table.count()) > 0;
 }
 
-std::string Index::headerFor(const FileStamp& table, std::uint32_t deleted) const {
+std::string Index::headerFor(const Snapshot& table, std::uint32_t deleted,
+                             std::optional<std::int64_t> seen) const {
+    return header(table.stamp(), deleted, seen.value_or(table.opened()));
+}
+
+std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen) const {
     Header header = header_;
     header.table = table;
     header.deleted = deleted;
+    header.seen = seen;
     const std::string_view bytes(reinterpret_cast<const char*>(&header), sizeof header);
     header.sum = checksum(bytes.substr(0, sizeof header - sizeof header.sum));
     return std::string(bytes);

@@ -103,26 +103,35 @@ QString severalSpellings(const QString& shown) {
         .arg(shown);
 }
 
-QString spelledBelow(const QString& root, const QString& below) {
+QStringList Listings::matching(const QString& folder, const QString& name, bool folders) {
+    Listing& listing = listings_[{folder, folders}];
+    const std::optional<FileStamp> stamp = FileStamp::ofFolder(folder);
+    // A listing taken within the step of the folder's clock may miss an entry that leaves the time as it was.
+    if (!stamp || *stamp != listing.folder || listing.taken < stamp->changed + kClockStep) {
+        listing.taken = now();
+        listing.folder = stamp.value_or(FileStamp{});
+        listing.entries = QDir(folder).entryList((folders ? QDir::Dirs | QDir::NoDotAndDotDot : QDir::Files) |
+                                                 QDir::Hidden | QDir::System);
+    }
+    QStringList matches = listing.entries;
+    matches.removeIf([&](const QString& entry) { return entry.compare(name, Qt::CaseInsensitive) != 0; });
+    return matches;
+}
+
+QString spelledBelow(const QString& root, const QString& below, Listings* listings) {
     const qsizetype slash = below.lastIndexOf('/');
-    if (slash < 0 || QFileInfo(root + '/' + below.left(slash)).isDir()) {
+    if (slash < 0) {
         return below;
     }
+    Listings once;
     QString real = root;
     QString spelling;
     for (const QString& part : below.left(slash).split('/')) {
-        QString found = part;
-        if (!QFileInfo(real + '/' + part).isDir()) {
-            QStringList matches = QDir(real).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-            matches.removeIf(
-                [&](const QString& entry) { return entry.compare(part, Qt::CaseInsensitive) != 0; });
-            if (matches.size() > 1) {
-                throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
-            }
-            if (matches.size() == 1) {
-                found = matches.first();
-            }
+        const QStringList matches = (listings ? *listings : once).matching(real, part, true);
+        if (matches.size() > 1) {
+            throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
         }
+        const QString found = matches.size() == 1 ? matches.first() : part;
         real += '/' + found;
         spelling += found + '/';
     }
@@ -151,7 +160,11 @@ Journal::Journal(const QString& root, FileSystem& files)
 }
 
 QString Journal::shown(const QString& path) const {
-    const QString below = QDir(root_).relativeFilePath(path);
+    QString below = QDir(root_).relativeFilePath(path);
+    // A draft beside its table, of the table or of its index, is the table to the clerk.
+    if (below.endsWith(".dbf.new") || below.endsWith(".cdx.new")) {
+        below = below.chopped(QString(".cdx.new").size()) + ".dbf";
+    }
     const bool inRoot = !below.startsWith("..") && !QDir::isAbsolutePath(below);
     const QString store = QDir(root_).relativeFilePath(folder_);
     const bool ours = below == "." || below == store || below.startsWith(store + '/');
@@ -179,9 +192,12 @@ void Journal::commit(const std::vector<TableChange>& given, QStringList written)
             makeFolders(change.table, written);
             const QString table = root_ + '/' + change.table;
             const QString staged = stagedPath(change.replacement);
-            // A table written anew is as private, or as shared, as the one it replaces.
+            // A table written anew is as private, or as shared, as the one it replaces; a new one gets what
+            // its folder gives what is made in it.
             if (FileStamp::of(table)) {
                 files_.copyMode(table, staged);
+            } else {
+                files_.takeFolderGroup(staged, parentOf(table));
             }
             if (files_.sameDisk(folder_, parentOf(table))) {
                 written << staged << folder_;
@@ -338,8 +354,17 @@ void Journal::put(const QString& staged, const QString& table) {
         }
     }
     const QString draft = table + ".new";
-    copy(staged, draft);
-    files_.sync({draft});
+    try {
+        copy(staged, draft);
+        files_.sync({draft, parentOf(table)});
+    } catch (const Error&) {
+        // Not left on a full disk until the start that tries again.
+        try {
+            files_.remove(draft);
+        } catch (const Error&) {
+        }
+        throw;
+    }
     files_.rename(draft, table);
     files_.remove(staged);
 }

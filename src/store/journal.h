@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "store/file_system.h"
@@ -37,10 +38,27 @@ struct TableChange {
     bool createsIndex = false;
 };
 
+// The entries of folders, listed once while the time of change of each shows that none has come or gone
+// since.
+class Listings {
+public:
+    // The folders, or the files, in `folder` whose name is `name` but for letter case.
+    QStringList matching(const QString& folder, const QString& name, bool folders);
+
+private:
+    struct Listing {
+        QStringList entries;
+        FileStamp folder;
+        std::int64_t taken = 0;
+    };
+    std::map<std::pair<QString, bool>, Listing> listings_;
+};
+
 // A root copied from a system that ignores letter case may have its folders as DATA/PZ. Gives `below`, a
 // path below `root`, with each of its folders in the spelling that it has, and in ours where it has none. An
-// Error where a folder has several spellings that differ only in case: which one is meant cannot be told.
-QString spelledBelow(const QString& root, const QString& below);
+// Error where a folder has several spellings that differ only in case, whichever of them is ours: which one
+// is meant cannot be told.
+QString spelledBelow(const QString& root, const QString& below, Listings* listings = nullptr);
 // The message for a file or folder that has several such spellings, shown as `shown`.
 QString severalSpellings(const QString& shown);
 
@@ -50,9 +68,8 @@ public:
     Journal(const QString& root, FileSystem& files);
 
     FileSystem& files() const { return files_; }
-    // A path below the root as messages show it, such as "\Morvel\data\pz"; the store's own files as the
-    // root,
-    // "\Morvel\".
+    // A path below the root as messages show it, such as "\Morvel\data\pz"; a draft beside a table as the
+    // table, and the store's own files as the root, "\Morvel\".
     QString shown(const QString& path) const;
 
     QString newStagedName() { return QString("%1.new").arg(++stagedCount_); }

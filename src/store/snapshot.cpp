@@ -78,9 +78,8 @@ std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {
     if (!numbers) {
         numbers = rebuildIndex()->lookUp(*this, prefix);
     }
-    if (countDeleted() > 0) {
-        std::erase_if(*numbers, [this](std::uint32_t number) { return isDeleted(number); });
-    }
+    // Whatever the index counted: another program may have marked one.
+    std::erase_if(*numbers, [this](std::uint32_t number) { return isDeleted(number); });
     return std::move(*numbers);
 }
 
@@ -100,9 +99,31 @@ void Snapshot::checkIndexFile() const {
     if (stamp != indexStamp_) {
         indexStamp_ = stamp;
         index_ = stamp ? Index::load(indexPath(path_), *this) : nullptr;
+        if (index_ && index_->racy(*this)) {
+            checkRacyIndex();
+        }
         if (index_) {
             deleted_ = index_->deleted();
         }
+    }
+}
+
+// One that describes another state is rebuilt when next needed. One that agrees is marked as such, once the
+// table can no longer change unseen, so that the next start need not check it again.
+void Snapshot::checkRacyIndex() const {
+    const std::int64_t checked = now();
+    if (!index_->agrees(*this)) {
+        index_ = nullptr;
+        return;
+    }
+    if (index_->racy(*this, checked) || FileStamp::of(path_) != stamp()) {
+        return;
+    }
+    try {
+        files_->write(indexPath(path_), {{0, index_->headerFor(*this, index_->deleted(), checked)}});
+        indexStamp_ = FileStamp::of(indexPath(path_));
+    } catch (const Error&) {
+        // Checked again next time.
     }
 }
 

@@ -39,6 +39,8 @@ public:
 
     const Schema& schema() const { return header_.schema; }
     FileStamp stamp() const { return file_ ? file_->stamp() : FileStamp{}; }
+    // When the file was first looked at; 0 for one in memory.
+    std::int64_t opened() const { return file_ ? file_->opened() : 0; }
     const MappedFile& file() const { return *file_; }
 
     std::uint32_t count() const { return header_.records; }
@@ -66,7 +68,8 @@ public:
     bool hasIndex() const;
     // Built now if the file was no use.
     std::shared_ptr<const Index> index() const;
-    // Takes up the index file if it has changed since we last looked.
+    // Takes up the index file if it has changed since we last looked, and checks it against the table where
+    // the table may have changed unseen since the index was made.
     void checkIndexFile() const;
     // Builds the index and writes its file.
     void reindex() const;
@@ -77,6 +80,7 @@ public:
 
 private:
     void readHeader(const QString& label, const KeyChoice& key);
+    void checkRacyIndex() const;
     std::shared_ptr<const Index> rebuildIndex() const;
     void writeIndex() const;
 

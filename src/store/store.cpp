@@ -14,15 +14,16 @@ namespace {
 
 const QString kShownRoot = "\\Morvel\\";
 
-// Gives a file that is there in another letter case our spelling. False if there is none.
-bool respell(const QString& path, const Journal& journal) {
+// Gives a file that is there in another letter case our spelling. False if there is none; an Error where
+// there are several, ours among them or not.
+bool respell(const QString& path, const Journal& journal, Listings& listings) {
     const QFileInfo wanted(path);
-    const QStringList spellings = wanted.dir().entryList({wanted.fileName()}, QDir::Files);
+    const QStringList spellings = listings.matching(wanted.path(), wanted.fileName(), false);
     if (spellings.size() > 1) {
         throw Error(severalSpellings(journal.shown(path)));
     }
     try {
-        if (spellings.size() == 1) {
+        if (spellings.size() == 1 && spellings.first() != wanted.fileName()) {
             journal.files().rename(wanted.dir().filePath(spellings.first()), path);
         }
     } catch (const FileError& error) {
@@ -33,16 +34,14 @@ bool respell(const QString& path, const Journal& journal) {
 
 // A file copied in from a system that ignores letter case may be called PXJ31.DBF, and its index PXJ31.CDX.
 // They are given our spelling.
-bool findFile(const QString& path, const Journal& journal) {
-    if (FileStamp::of(path)) {
-        return true;
-    }
-    if (!respell(path, journal)) {
+bool findFile(const QString& path, const Journal& journal, Listings& listings) {
+    const bool ours = FileStamp::of(path).has_value();
+    if (!respell(path, journal, listings)) {
         return false;
     }
     try {
-        if (const QString index = Snapshot::indexPath(path); !FileStamp::of(index)) {
-            respell(index, journal);
+        if (const QString index = Snapshot::indexPath(path); !ours && !FileStamp::of(index)) {
+            respell(index, journal, listings);
         }
     } catch (const Error&) {
         // Without it the table is read all the same.
@@ -52,22 +51,32 @@ bool findFile(const QString& path, const Journal& journal) {
 
 // An index is written as a draft beside it and then renamed, and so is a table on another disk than the
 // store's own, so a draft is what a run that died left: the journal that might have needed it is done by now.
-// It goes only beside its table, and no link is followed or removed: the file is no one else's then.
+// It goes only beside its table, and no link below is followed or removed: the file is no one else's then. A
+// folder of the root that is a link, as a data/ on another disk, is the root's own, and is looked through.
 void removeDrafts(const QString& root, FileSystem& files) {
-    QDirIterator entries(root, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QFileInfo draft = entries.nextFileInfo();
-        const QString name = draft.fileName();
-        const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
-        const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
-        if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
-            continue;
+    QStringList folders{root};
+    for (const QFileInfo& linked :
+         QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (linked.isSymLink()) {
+            folders << linked.filePath();
         }
-        try {
-            files.remove(draft.filePath());
-        } catch (const Error&) {
-            // It only takes up room, and the next one written there replaces it.
+    }
+    for (const QString& folder : folders) {
+        QDirIterator entries(folder, {"*.cdx.new", "*.dbf.new"}, QDir::Files | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QFileInfo draft = entries.nextFileInfo();
+            const QString name = draft.fileName();
+            const bool named = name.endsWith(".cdx.new") || name.endsWith(".dbf.new");
+            const QString table = draft.filePath().chopped(QString(".cdx.new").size()) + ".dbf";
+            if (draft.isSymLink() || !named || !QFileInfo(table).isFile()) {
+                continue;
+            }
+            try {
+                files.remove(draft.filePath());
+            } catch (const Error&) {
+                // It only takes up room, and the next one written there replaces it.
+            }
         }
     }
 }
@@ -85,6 +94,7 @@ Store::Store(const QString& root, StoreOptions options)
         throw error.about(kShownRoot);
     }
     journal_ = std::make_unique<Journal>(root_, *options_.files);
+    listings_ = std::make_unique<Listings>();
     removeDrafts(root_, *options_.files);
 }
 
@@ -92,7 +102,7 @@ Store::~Store() = default;
 
 bool Store::exists(const QString& name) {
     journal_->finish();
-    return findFile(filePath(name), *journal_);
+    return findFile(filePath(name), *journal_, *listings_);
 }
 
 Table Store::open(const QString& name) {
@@ -145,7 +155,7 @@ QString Store::filePath(const QString& name) const {
 }
 
 QString Store::below(const QString& name) const {
-    return spelledBelow(root_, name + ".dbf");
+    return spelledBelow(root_, name + ".dbf", listings_.get());
 }
 
 QString Store::canonical(const QString& name) {
@@ -166,7 +176,7 @@ std::shared_ptr<const Snapshot> Store::current(const QString& name) {
     const QString path = filePath(name);
     Snapshots& known = snapshots_[name];
     if (!known.current || known.current->stamp() != FileStamp::of(path)) {
-        findFile(path, *journal_);
+        findFile(path, *journal_, *listings_);
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
         };

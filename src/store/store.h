@@ -23,6 +23,7 @@
 namespace morvel::store {
 
 class Journal;
+class Listings;
 struct Patch;
 
 // How a Store reaches its files and learns the keys of foreign tables.
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<FolderLock> lock_;
     std::unique_ptr<Journal> journal_;
     std::map<QString, Snapshots> snapshots_;
+    std::unique_ptr<Listings> listings_;
 };
 
 }  // namespace morvel::store

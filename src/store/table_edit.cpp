@@ -216,8 +216,25 @@ bool TableEdit::changesAnything() const {
 }
 
 void TableEdit::checkWritable() const {
-    if (const QString path = store_.filePath(name_); FileStamp::of(path)) {
-        store_.journal_->files().checkWritable(path);
+    // A new table in the place of one in another spelling: that one is given ours first, so that it is
+    // replaced, not left beside.
+    if (!base_) {
+        store_.exists(name_);
+    }
+    FileSystem& files = store_.journal_->files();
+    const QString path = store_.filePath(name_);
+    if (FileStamp::of(path)) {
+        files.checkWritable(path);
+    }
+    // A table written anew is renamed into its folder, and an index without removed keys takes the old one's
+    // place there: a folder that refuses it must do so now, not once the journal holds the commit.
+    if (cleared_ || (removedCount_ > 0 && (!schema_.key().empty() || wantsPacking()))) {
+        try {
+            files.checkReplaceable(path);
+        } catch (const FileError& error) {
+            throw Error(QString("无法保存 %1：不能写入目录 %2，%3。")
+                            .arg(schema_.label(), store_.journal_->shown(error.path()), error.reason()));
+        }
     }
 }
 
@@ -356,8 +373,7 @@ void TableEdit::refreshIndex() {
     try {
         if (reusableIndex_ && rekeyed_.empty() &&
             table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
-            store_.journal_->files().write(path,
-                                           {{0, reusableIndex_->headerFor(table->stamp(), deletedAfter_)}});
+            store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
             store_.retire(name_, {});
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "store/error.h"
+#include "store/file_system.h"
 #include "survey/built_in.h"
 
 namespace morvel::survey {
@@ -24,14 +25,23 @@ QString existingSpelling(const QDir& folder, const QString& name) {
 constexpr QFile::Permissions kShared = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
-// What this program made for itself alone, as QTemporaryDir and QTemporaryFile make them: its own mark, no
-// link, and no rights for others. Anything else that a clerk may keep under the same name is left alone, and
-// so is a previous workbook that an export of an earlier release kept beside the new one on its way to the
-// trash: it is the clerk's.
-bool isOwnScratch(const QFileInfo& entry) {
-    const QString name = entry.fileName();
-    return name.startsWith(kScratchPrefix) && !name.startsWith(QString(kScratchPrefix) + "previous-") &&
-           !entry.isSymLink() && !(entry.permissions() & kShared);
+// The names that this program's templates give, QTemporaryDir's and QTemporaryFile's six letters or digits
+// included (and the dot that QTemporaryDir puts before them where a template lacks them): a send's, a
+// spreadsheet run's and a workbook's folders, a check's and a package's files.
+bool isScratchName(const QFileInfo& entry) {
+    static const QRegularExpression folders(
+        QString("^%1(send|calc\\.?|writing)[A-Za-z0-9]{6}$").arg(kScratchPrefix));
+    static const QRegularExpression files(QString("^%1(check)?[A-Za-z0-9]{6}(\\.tmp)?$").arg(kScratchPrefix));
+    return (entry.isDir() ? folders : files).match(entry.fileName()).hasMatch();
+}
+
+// What this program made for itself alone, as QTemporaryDir and QTemporaryFile make them: a name of its
+// templates, no link, and no rights for others. A disk without modes (FAT, exFAT, NTFS) shows every entry
+// with the rights of its mount: there the name alone tells. Anything else that a clerk may keep under a
+// similar name is left alone, and so is a previous workbook that an export of an earlier release kept beside
+// the new one on its way to the trash ("~scratch-previous-…"): it is the clerk's.
+bool isOwnScratch(const QFileInfo& entry, bool modes) {
+    return isScratchName(entry) && !entry.isSymLink() && (!modes || !(entry.permissions() & kShared));
 }
 
 }  // namespace
@@ -81,6 +91,12 @@ QString Root::shownIn(const QString& message) const {
 void Root::makeWorkingFolders() const {
     for (const char* name : {"接收", "上报", "xls", "上年数据", "temp"}) {
         if (!QDir().mkpath(path(name))) {
+            // Once more, to hear the system's cause: a path too long, a read-only disk, missing rights.
+            try {
+                store::FileSystem().makeFolder(path(name));
+            } catch (const store::FileError& error) {
+                throw error.about("建立目录", shown(path(name)));
+            }
             throw Error("无法建立目录 " + shown(path(name)) + "，请检查磁盘空间和权限。");
         }
     }
@@ -104,10 +120,11 @@ QStringList Root::removeScratch() const {
             left << shown(folder);
             continue;
         }
+        const bool modes = store::keepsModes(folder);
         const QFileInfoList entries =
             QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries) {
-            if (!isOwnScratch(entry)) {
+            if (!isOwnScratch(entry, modes)) {
                 continue;
             }
             // Links inside are removed, and not followed.
@@ -129,9 +146,12 @@ void Root::deliverFiles() const {
         }
         QDir().mkpath(QFileInfo(file).path());
         const QByteArray bytes = builtInFile(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        try {
+            store::FileSystem().write(file.fileName(),
+                                      {{0, std::string_view(bytes.constData(), bytes.size())}});
+        } catch (const store::FileError& error) {
             file.remove();
-            throw Error("无法写入 " + shown(file.fileName()) + "，请检查磁盘空间和权限。");
+            throw error.about("写入", shown(file.fileName()));
         }
     }
     for (const QString name : {kStyleSheet, kIcon}) {

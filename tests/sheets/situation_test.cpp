@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <zip.h>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 
 #include "progs/sum/choices.h"
@@ -61,7 +63,7 @@ protected:
         return rows;
     }
 
-    // A volume that can give a file two names, or one that cannot.
+    // A volume that can give a file two names, or one that cannot; and temp on it, or on a disk of its own.
     struct Volume : support::FaultyFileSystem {
         void link(const QString& from, const QString& to) override {
             if (!links) {
@@ -69,7 +71,20 @@ protected:
             }
             FaultyFileSystem::link(from, to);
         }
+        bool crosses(const QString& from, const QString& to) const {
+            return tempElsewhere && from.contains("/temp/") != to.contains("/temp/");
+        }
+        void rename(const QString& from, const QString& to) override {
+            if (crosses(from, to)) {
+                throw store::FileError("写入", to, EXDEV);
+            }
+            FaultyFileSystem::rename(from, to);
+        }
+        bool sameDisk(const QString& folder, const QString& other) override {
+            return !crosses(folder + '/', other + '/') && FaultyFileSystem::sameDisk(folder, other);
+        }
         bool links = true;
+        bool tempElsewhere = false;
     };
 
     const std::shared_ptr<Volume> files = std::make_shared<Volume>();
@@ -149,6 +164,18 @@ TEST_F(Situation, TheListGoesIntoWhateverTemplateIsThereAndTheOldWorkbookIntoThe
     }
     EXPECT_THAT(QDir(temp + "/working").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                 testing::IsEmpty());
+}
+
+// Where temp lies on another disk than xls, the workbook is copied beside its place before it takes it.
+TEST_F(Situation, TheWorkbookGetsToAnXlsOnAnotherDisk) {
+    generated(sum::Grouping::Location);
+    workbook.copyList();
+    files->tempElsewhere = true;
+    workbook.write();
+    ASSERT_TRUE(isXls(workbook.path()));
+    EXPECT_TRUE(linesOf(savedByCalc(workbook.path(), "xlsx", temp)).join('\n').contains(": '=二中|"));
+    EXPECT_EQ(QDir(QFileInfo(workbook.path()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(workbook.path()).fileName()});
 }
 
 // A workbook is always there: the previous one goes to the trash as the new one takes its place. Where either
@@ -247,6 +274,16 @@ TEST_F(Situation, WithoutATrashThePreviousWorkbookStaysAndNothingIsWritten) {
                                                          QFile::WriteOther);
          }},
         {"不能写入", [&] { QFile::setPermissions(trash + "/info", QFile::ReadOwner | QFile::WriteOwner); }},
+        // Nor do they open another account's trash, which only the superuser can lay out here.
+        {"不能写入",
+         [&] {
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(trash + "/files"), 4000, 4321), 0);
+                 ASSERT_EQ(::chmod(QFile::encodeName(trash + "/files"), 0777), 0);
+             } else {
+                 QFile::setPermissions(trash + "/files", QFile::ReadOwner | QFile::ExeOwner);
+             }
+         }},
     };
     workbook.copyList();
     for (const auto& [told, spoil] : spoilers) {

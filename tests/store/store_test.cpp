@@ -631,7 +631,8 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         if (seemsOneDisk) {
             EXPECT_THAT([&] { rewriting.commit(); }, testing::Throws<DeferredCommit>());
             store.reset();
-            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); }, failsWith("磁盘空间不足"));
+            EXPECT_THAT([&] { Store reopened(folder.path(), {files}); },
+                        failsWith("无法完成保存 \\Morvel\\data\\t.dbf：磁盘空间不足"));
         } else {
             EXPECT_THAT([&] { rewriting.commit(); },
                         testing::ThrowsMessage<Error>(testing::StrEq(
@@ -666,6 +667,13 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     }
     ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("data/out")));
     ASSERT_TRUE(QFile::link(beyond, linked));
+    // A folder of the root that lies on another disk, which a kill left drafts in.
+    const QTemporaryDir otherDisk;
+    QDir(otherDisk.path()).mkpath("zz");
+    writeFile(otherDisk.filePath("zz/v.dbf"), "table");
+    writeFile(otherDisk.filePath("zz/v.dbf.new"), "draft");
+    writeFile(otherDisk.filePath("zz/v.cdx.new"), "draft");
+    ASSERT_TRUE(QFile::link(otherDisk.path(), folder.filePath("xls")));
 
     Store reopened(folder.path());
     EXPECT_FALSE(QFile::exists(draft));
@@ -674,6 +682,7 @@ TEST(IndexDrafts, ThoseOfADeadRunGoWhenTheStoreOpens) {
     EXPECT_TRUE(QFile::exists(tableAlone));
     EXPECT_EQ(readFile(beyond), "draft");
     EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(QDir(otherDisk.filePath("zz")).entryList(QDir::Files), QStringList{"v.dbf"});
     EXPECT_EQ(reopened.open("data/t").size(), 0);
 }
 

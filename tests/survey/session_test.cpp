@@ -2,6 +2,7 @@
 #include <QTemporaryFile>
 
 #include "store/error.h"
+#include "support/fails_with.h"
 #include "support/files.h"
 #include "support/test_session.h"
 
@@ -113,6 +114,9 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
         {"~scratch-shared", LeftEntry::Folder, true, false},
         {"~scratch-shared.tmp", LeftEntry::File, true, false},
         {"~scratch-link", LeftEntry::Link, false, false},
+        // Nor does a name that no template of it gives: on a disk without modes the name is all it has.
+        {"~scratch-sendA1b2", LeftEntry::Folder, false, false},
+        {"~scratch-notes.txt", LeftEntry::File, false, false},
     };
     const LeftEntry kXls[] = {
         {"~scratch-writingK8l9M0", LeftEntry::Folder, false, true},
@@ -182,6 +186,30 @@ TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
         EXPECT_THAT(entriesOf(folder.filePath(QString("elsewhere-") + name)),
                     ElementsAre("~scratch-r4T5y6.tmp", "~scratch-sendA1b2C3"))
             << name;
+    }
+}
+
+// A root whose path is nearly as long as the system takes one: its first start says that the path is too
+// long, whichever of its folders or files is the first that cannot be made.
+TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
+    for (const int room : {5, 12}) {
+        QTemporaryDir folder;
+        QString root = folder.path();
+        const qsizetype length = 4095 - room;
+        while (length - root.size() > 202) {
+            root += '/' + QString(200, 'a');
+        }
+        root += '/' + QString(length - root.size() - 1, 'b');
+        ASSERT_EQ(root.size(), length);
+        ASSERT_TRUE(QDir().mkpath(root));
+        const Root made(root);
+        EXPECT_THAT(
+            [&] {
+                made.makeWorkingFolders();
+                made.deliverFiles();
+            },
+            support::failsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
+            << room;
     }
 }
 

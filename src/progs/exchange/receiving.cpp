@@ -357,11 +357,23 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
     session.root().makeWorkingFolders();
     std::vector<PackageFile> files;
     for (const QFileInfo& info : QDir(folder).entryInfoList({"*.zip"}, QDir::Files, QDir::Name)) {
+        if (!info.exists()) {
+            continue;  // a name in another encoding, below
+        }
         PackageFile& file = files.emplace_back(PackageFile{info.filePath()});
         try {
             file.manifest = Package(file.path, session.root().path("temp")).manifest();
         } catch (const Error& error) {
             file.refusal = shownReadably(session.root(), error.message());
+        }
+    }
+    // A name that is not in the system's encoding, as GBK from a Windows PC, cannot be opened by what QDir
+    // gives of it: it is named as GBK spells it, and counted as unreadable.
+    for (const QByteArray& name : store::fileNamesIn(folder)) {
+        if (name.toLower().endsWith(".zip") && QFile::encodeName(QFile::decodeName(name)) != name) {
+            files.push_back({folder + '/' + gbk::decode(std::string_view(name.constData(), name.size())),
+                             {},
+                             "文件名的编码无法识别，无法读取，请把文件改名后再接收"});
         }
     }
     // Of two made in the same millisecond, the one of the greater sender counts as the newer.

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
 #include <map>
 
 #include "progs/exchange/archive.h"
@@ -295,6 +296,22 @@ TEST(HostilePackages, APackageOfNoUnitIsRefused) {
     EXPECT_THAT(county.receiveAll(), ElementsAre("empty.zip->未接收：包内没有任何单位的数据"));
     EXPECT_THAT(county.receiveAll(Intake::single(survey::table("gxj2"))),
                 ElementsAre("empty.zip->未接收：包内的 gxj2 中没有任何单位的数据"));
+}
+
+// A package whose name is in GBK bytes, as a Windows PC writes it on a stick, is named as GBK spells it and
+// counted as unreadable, beside one that is taken.
+TEST(HostilePackages, APackageNamedInGbkIsNamedAndCounted) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    township.addSchool("370102002001", 1);
+    const QString sent = township.sendSchools(county.inbox());
+    ASSERT_TRUE(QFile::copy(sent, county.inbox() + "/good.zip"));
+    // "中文.zip"
+    ASSERT_EQ(::rename(QFile::encodeName(sent), QFile::encodeName(county.inbox()) + "/\xd6\xd0\xce\xc4.zip"),
+              0);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(StartsWith("good.zip->已接收"),
+                            "中文.zip->未接收：文件名的编码无法识别，无法读取，请把文件改名后再接收"));
 }
 
 // The list tests each package as far as the receipt does without the others, so that it shows why one cannot

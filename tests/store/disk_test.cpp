@@ -1,0 +1,207 @@
+// The store on disks as a clerk's PC has them: clocks that count in seconds, copies that keep file times.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <functional>
+#include <optional>
+
+#include "store/dbase.h"
+#include "store/fixture.h"
+
+namespace morvel::store {
+namespace {
+
+qsizetype headerSize() {
+    return static_cast<qsizetype>(dbase::header(schoolSchema(), 0).size());
+}
+
+// Sets the time of change that the file had, as a disk whose clock counts in seconds, or a copy that keeps
+// times, leaves it after another program has rewritten the file.
+void keepTime(const QString& path, const struct stat& before) {
+    const timespec times[] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path), times, 0), 0);
+}
+
+// Eight rows each of "a", "b" and "c", in that order, worth 0-7, 10-17 and 20-27.
+void appendThree(TableEdit& table) {
+    for (const char* code : {"a", "b", "c"}) {
+        for (int i = 0; i < 8; ++i) {
+            table.append(school(code, (code[0] - 'a') * 10 + i));
+        }
+    }
+}
+
+// Right after a save another program rewrites the table, and its size and time of change stay. What the
+// index says of the table before is then no guide: every read and change must meet the rows as they are.
+TEST(CoarseClock, AnIndexIsCheckedWhereTheTableMayHaveChangedUnseen) {
+    const qsizetype rowSize = schoolSchema().recordSize();
+    const auto row = [&](const QByteArray& table, int number) {
+        return table.mid(headerSize() + number * rowSize, rowSize);
+    };
+    const auto setRow = [&](QByteArray& table, int number, const QByteArray& bytes) {
+        table.replace(headerSize() + number * rowSize, rowSize, bytes);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(QByteArray&)> rewrite;
+        Lines a, c;
+    };
+    const Lines a = {"a=0", "a=1", "a=2", "a=3", "a=4", "a=5", "a=6", "a=7"};
+    const Lines c = {"c=20", "c=21", "c=22", "c=23", "c=24", "c=25", "c=26", "c=27"};
+    const Case cases[] = {
+        {"the rows of a and b swapped",
+         [&](QByteArray& table) {
+             for (int i = 0; i < 8; ++i) {
+                 const QByteArray first = row(table, i);
+                 setRow(table, i, row(table, 8 + i));
+                 setRow(table, 8 + i, first);
+             }
+         },
+         a, c},
+        {"a row of c marked deleted", [&](QByteArray& table) { table[headerSize() + 16 * rowSize] = '*'; }, a,
+         Lines(c.begin() + 1, c.end())},
+        {"a row of c given the code a",
+         [&](QByteArray& table) {
+             QByteArray moved = row(table, 16);
+             moved[1] = 'a';
+             setRow(table, 16, moved);
+         },
+         [&] {
+             Lines more = a;
+             more.push_back("a=20");
+             return more;
+         }(),
+         Lines(c.begin() + 1, c.end())},
+    };
+    for (const Case& rewritten : cases) {
+        SCOPED_TRACE(rewritten.what);
+        const QTemporaryDir folder;
+        const QString name = "data/t";
+        std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+        Transaction filling(*store);
+        appendThree(filling.create(name, schoolSchema()));
+        filling.commit();
+        EXPECT_EQ(lines(store->open(name).find("a")), a);
+        store.reset();
+
+        // The save's time of change ahead of the clock, however slowly the test runs: the index is made well
+        // within the step of it.
+        const QString path = folder.filePath(name + ".dbf");
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &before), 0);
+        before.st_mtim.tv_sec += 60;
+        keepTime(path, before);
+        store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+        store->reindex(name);
+        store.reset();
+        QByteArray bytes = readFile(path);
+        rewritten.rewrite(bytes);
+        writeFile(path, bytes);
+        keepTime(path, before);
+        const QByteArray table = readFile(path);
+
+        store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+        EXPECT_EQ(lines(store->open(name).find("a")), rewritten.a);
+        EXPECT_EQ(lines(store->open(name).find("c")), rewritten.c);
+        EXPECT_EQ(store->open(name).size(), rewritten.a.size() + 8 + rewritten.c.size());
+        // A change finds the rows that it means, whether it writes in place or anew.
+        Transaction removal(*store);
+        removal.edit(name).removeKey("b");
+        removal.commit();
+        EXPECT_EQ(lines(store->open(name).find("a")), rewritten.a);
+        EXPECT_TRUE(store->open(name).find("b").empty());
+        Transaction replacing(*store);
+        replacing.edit(name).replace("c", {school("c", 99)});
+        replacing.commit();
+        EXPECT_EQ(lines(store->open(name).find("a")), rewritten.a);
+        EXPECT_EQ(lines(store->open(name).find("c")), Lines{"c=99"});
+    }
+}
+
+// Long after the save the index is trusted by the size and time of its table, but a copy that keeps the times
+// may still have put other rows in its place: a lookup checks the key of every row it gives.
+TEST(CoarseClock, ALookupChecksTheKeyOfEveryRowItFinds) {
+    const QTemporaryDir folder;
+    const QString name = "data/t";
+    const QString path = folder.filePath(name + ".dbf");
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendThree(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &saved), 0);
+    saved.st_mtim.tv_sec -= 60;
+    keepTime(path, saved);
+    store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+    store->reindex(name);
+    store.reset();
+
+    const qsizetype start = headerSize();
+    const qsizetype half = 8 * schoolSchema().recordSize();
+    QByteArray bytes = readFile(path);
+    const QByteArray first = bytes.mid(start, half);
+    bytes.replace(start, half, bytes.mid(start + half, half));
+    bytes.replace(start + half, half, first);
+    writeFile(path, bytes);
+    keepTime(path, saved);
+    store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(lines(store->open(name).find("a")),
+              (Lines{"a=0", "a=1", "a=2", "a=3", "a=4", "a=5", "a=6", "a=7"}));
+    EXPECT_EQ(store->open(name).find("b").size(), 8);
+}
+
+// Two spellings of one name, ours among them or not: the store says so, of the place, before it reads a
+// thing; and a table written anew leaves none beside it.
+TEST(LetterCase, TwoSpellingsAreToldWhicheverIsOurs) {
+    const QString name = "data/ye/yedata/yxj2";
+    const auto laidOut = [&](const QTemporaryDir& folder) {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create(name, schoolSchema()), 3);
+        filling.commit();
+    };
+    const std::pair<const char*, std::function<void(const QString&)>> copies[] = {
+        {"\\Morvel\\data 有几个",
+         [](const QString& root) {
+             ASSERT_TRUE(QDir(root).rename("data", "DATA"));
+             ASSERT_TRUE(QDir(root).mkdir("data"));
+         }},
+        {"\\Morvel\\data 有几个", [](const QString& root) { ASSERT_TRUE(QDir(root).mkpath("DATA/YE")); }},
+        {"\\Morvel\\data\\ye\\yedata 有几个",
+         [](const QString& root) { ASSERT_TRUE(QDir(root).mkpath("data/ye/YEDATA")); }},
+        {"\\Morvel\\data\\ye\\yedata\\yxj2.dbf 有几个",
+         [&](const QString& root) {
+             ASSERT_TRUE(QFile::copy(root + '/' + name + ".dbf", root + "/data/ye/yedata/YXJ2.DBF"));
+         }},
+    };
+    for (const auto& [said, copy] : copies) {
+        SCOPED_TRACE(said);
+        const QTemporaryDir folder;
+        laidOut(folder);
+        copy(folder.path());
+        Store store(folder.path(), {FileSystem::unsynced()});
+        const std::string several =
+            "有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。";
+        EXPECT_THAT([&] { store.exists(name); }, failsWith(std::string(said) + "只是字母大小写不同"));
+        EXPECT_THAT([&] { store.open(name); }, failsWith(several));
+        EXPECT_THAT([&] { store.create(name, schoolSchema()); }, failsWith(several));
+    }
+
+    const QTemporaryDir folder;
+    laidOut(folder);
+    const QString tables = folder.filePath("data/ye/yedata");
+    ASSERT_TRUE(QFile::rename(tables + "/yxj2.dbf", tables + "/YXJ2.DBF"));
+    ASSERT_TRUE(QFile::rename(tables + "/yxj2.cdx", tables + "/YXJ2.CDX"));
+    Store store(folder.path(), {FileSystem::unsynced()});
+    Transaction checking(store);
+    appendSchools(checking.create(name, schoolSchema()), 5);
+    checking.commit();
+    EXPECT_EQ(QDir(tables).entryList(QDir::Files), QStringList({"yxj2.cdx", "yxj2.dbf"}));
+    EXPECT_EQ(store.open(name).size(), 5);
+}
+
+}  // namespace
+}  // namespace morvel::store
