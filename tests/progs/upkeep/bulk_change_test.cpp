@@ -144,8 +144,12 @@ TEST(Removal, SaysHowFarItsCommitIsAfterEachTable) {
     std::vector<std::pair<QString, double>> reports;
     test->progress().listen([&](const QString& table, double done) { reports.emplace_back(table, done); });
     removal.commit();
-    EXPECT_THAT(reports, ElementsAre(std::pair("gxj2", 0.25), std::pair("gxj99", 0.5),
-                                     std::pair("gxj2", 0.75), std::pair("gxj99", 1.0)));
+    // The exchange's records of the area go with its tables.
+    const auto step = [](const char* table, double done) {
+        return testing::Pair(QString(table), testing::DoubleNear(done, 0.002));
+    };
+    EXPECT_THAT(reports, ElementsAre(step("gxj2", 1.0 / 6), step("gxj99", 2.0 / 6), step("takings", 3.0 / 6),
+                                     step("gxj2", 4.0 / 6), step("gxj99", 5.0 / 6), step("takings", 1.0)));
     EXPECT_THAT(test.column("gxj99", "xxdm"), ElementsAre("370103001001"));
 }
 
