@@ -67,10 +67,10 @@ std::optional<Taking> newestStanding(const Verdict& verdict) {
 }  // namespace
 
 Assessment::Assessment(survey::Session& session, const Intake& intake)
-    : session_(session),
-      intake_(intake),
-      takings_(session.store(), unitRegisterOf(intake)),
-      family_(familyOf(intake)) {}
+    : Assessment(session, intake, Takings(session.store(), unitRegisterOf(intake))) {}
+
+Assessment::Assessment(survey::Session& session, const Intake& intake, const Takings& takings)
+    : session_(session), intake_(intake), takings_(takings), family_(familyOf(intake)) {}
 
 void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std::vector<bool>& taken) {
     deliveries_ = deliveries;

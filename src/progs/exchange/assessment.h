@@ -25,6 +25,8 @@ public:
 class Assessment {
 public:
     Assessment(survey::Session& session, const Intake& intake);
+    // With what is known of the packages taken before, as a receipt's commits leave it.
+    Assessment(survey::Session& session, const Intake& intake, const Takings& takings);
 
     const Takings& takings() const { return takings_; }
 

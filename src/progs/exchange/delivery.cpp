@@ -181,6 +181,7 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
       packageFile_(std::in_place, path, session.root().path("temp")),
       manifest_(packageFile_->manifest()),
       package_(QCryptographicHash::hash(manifest_.toJson(), QCryptographicHash::Sha256).toHex().left(32)),
+      size_(packageFile_->size()),
       routes_(intake.routes(manifest())) {
     const QString year = session.year1().text("year1").trimmed();
     if (intake.conditional && manifest().year != year) {
@@ -263,7 +264,11 @@ std::map<QString, Hold> Delivery::holdsOfUnits() const {
         holds[unit] = {
             .taking = taking(), .all = all, .unconditional = !intake_.conditional, .own = isOwnSums()};
     }
+    // Of a package that holds every table, only whether it has the unit's register row counts.
     for (const Parcel& parcel : parcels_) {
+        if (all && parcel.target != &unitRegister()) {
+            continue;
+        }
         for (const QString& unit : parcel.units) {
             if (const auto hold = holds.find(unit); hold != holds.end()) {
                 hold->second.tables.insert(parcel.target->code);

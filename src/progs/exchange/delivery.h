@@ -76,6 +76,8 @@ public:
     // The checksum of its contents, under which it is kept.
     const QString& package() const { return package_; }
     const Intake& intake() const { return intake_; }
+    // Of its tables, unpacked: what holding it in memory costs.
+    std::uint64_t size() const { return size_; }
 
     // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
     // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
@@ -136,6 +138,7 @@ private:
     std::optional<Package> packageFile_;  // none once lightened
     Manifest manifest_;
     QString package_;
+    std::uint64_t size_;
     std::vector<Route> routes_;
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold

@@ -35,6 +35,14 @@ Package::Package(const QString& path, const QString& scratchFolder)
     checkEntries();
 }
 
+std::uint64_t Package::size() const {
+    std::uint64_t size = 0;
+    for (const Archive::Entry& entry : archive_.entries()) {
+        size += entry.size;
+    }
+    return size;
+}
+
 const store::Table& Package::table(const survey::TableDef& definition) {
     auto found = tables_.find(&definition);
     if (found == tables_.end()) {

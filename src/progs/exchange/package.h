@@ -20,6 +20,8 @@ public:
     Package(const QString& path, const QString& scratchFolder);
 
     const Manifest& manifest() const { return manifest_; }
+    // Of its tables, unpacked.
+    std::uint64_t size() const;
 
     // One of the manifest's tables, as it was sent, and with nothing in it that our table could not hold.
     const store::Table& table(const survey::TableDef& definition);

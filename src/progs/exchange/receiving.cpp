@@ -14,8 +14,10 @@ namespace {
 
 using survey::Family;
 
-// A commit that adds many records has to write the tables' indexes anew, so packages share commits.
+// A commit that adds many records has to write the tables' indexes anew, so packages share commits; the
+// packages of one wait in memory.
 constexpr std::size_t kUnitsPerCommit = 2500;
+constexpr std::uint64_t kBytesPerCommit = std::uint64_t{8} << 20;
 constexpr int kNameWidth = 80;
 constexpr int kLineWidth = 254;
 // Where a line of the report goes on in a further one.
@@ -155,12 +157,13 @@ public:
             }
             delivery->unpack(*takings_);
             waiting_ += delivery->read().units.size();
+            bytes_ += delivery->size();
             results_.push_back({offer.name(), {}, State::Waiting});
             batch_.push_back({std::move(delivery), offer.path, results_.size() - 1});
         } catch (const Error& error) {
             results_.push_back({offer.name(), error.message(), State::Refused});
         }
-        if (waiting_ >= kUnitsPerCommit) {
+        if (waiting_ >= kUnitsPerCommit || bytes_ >= kBytesPerCommit) {
             commit();
         }
     }
@@ -237,7 +240,7 @@ private:
         }
         store::Transaction transaction(session_.store());
         try {
-            Assessment assessment(session_, intake_);
+            Assessment assessment(session_, intake_, *takings_);
             assessment.judge(deliveries, std::vector<bool>(deliveries.size(), true));
             for (std::size_t i = 0; i < batch_.size(); ++i) {
                 Result& result = results_[batch_[i].result];
@@ -279,6 +282,10 @@ private:
     }
 
     void settle(State state, const std::optional<QString>& failure = std::nullopt) {
+        // What a failed commit would have noted is read again as the store holds it.
+        if (state == State::Refused) {
+            takings_.reset();
+        }
         for (const Waiting& waiting : batch_) {
             Result& result = results_[waiting.result];
             result.state = state;
@@ -289,14 +296,15 @@ private:
         }
         batch_.clear();
         waiting_ = 0;
-        takings_.reset();
+        bytes_ = 0;
     }
 
     survey::Session& session_;
     const Intake& intake_;
-    std::optional<Takings> takings_;  // for the codes replaced here, as the last commit left them
+    std::optional<Takings> takings_;  // as the last commit left them
     std::vector<Waiting> batch_;
     std::size_t waiting_ = 0;  // units in the batch
+    std::uint64_t bytes_ = 0;  // of its packages' tables
     std::vector<Result> results_;
 };
 

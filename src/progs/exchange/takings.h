@@ -41,7 +41,7 @@ struct Taking {
 struct Hold {
     Taking taking;
     bool all = false;            // every table of the family: a complete package taken whole
-    std::set<QString> tables;    // in which it has rows of the unit, by our code
+    std::set<QString> tables;    // in which it has rows of the unit, by our code; of all, the register alone
     std::set<QString> empty;     // in which it says that the unit has none
     bool unconditional = false;  // taken by the unconditional receive
     bool own = false;            // sums of its sender's own unit taken as county tables
@@ -67,6 +67,7 @@ struct UnitEvidence {
     bool heldBy(const QString& package) const;
 };
 
+// Copies share what they know, and what a write adds to it.
 class Takings {
 public:
     Takings(store::Store& store, const survey::TableDef& unitRegister);
