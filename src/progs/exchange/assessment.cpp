@@ -79,6 +79,7 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
     units_.clear();
     heldBy_.clear();
     speeches_.clear();
+    superiors_.clear();
     judgements_.assign(deliveries.size(), {});
     const std::vector<bool> none(deliveries.size(), false);
     for (std::size_t i = 0; i < deliveries.size(); ++i) {
@@ -87,7 +88,9 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         if (deliveries[i]->isTranscription()) {
             judgements_[i].units = deliveries[i]->read().units;
         }
-        judgements_[i].units.merge(deliveries[i]->superiorsLacked());
+        for (const QString& unit : deliveries[i]->superiorsLacked()) {
+            superiors_[unit].push_back(i);
+        }
         if (deliveries[i]->isTranscription()) {
             continue;
         }
@@ -97,6 +100,14 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         }
         if (const std::optional<Speech> speech = deliveries[i]->speech()) {
             speeches_.emplace_back(i, *speech);
+        }
+    }
+    // Of the copies of a superior that we lack, the newest goes in.
+    for (const auto& [unit, carriers] : superiors_) {
+        for (const std::size_t i : carriers) {
+            if (newestCarrier(unit, i) == i) {
+                judgements_[i].units.insert(unit);
+            }
         }
     }
     Units touched;
@@ -139,6 +150,18 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         }
         findDataless(i);
     }
+}
+
+// Of the packages that bring a copy of a superior that we lack, the newest of those taken and `delivery`.
+std::size_t Assessment::newestCarrier(const QString& unit, std::size_t delivery) const {
+    std::size_t newest = delivery;
+    for (const std::size_t i : superiors_.at(unit)) {
+        if ((chosen_[i] || i == delivery) &&
+            deliveries_[i]->taking().isNewerThan(deliveries_[newest]->taking())) {
+            newest = i;
+        }
+    }
+    return newest;
 }
 
 // A package taken again, on another bar, holds what it held and what it holds now.
@@ -345,7 +368,13 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
             as(i, [&] { keepPackage(session_.store(), paths[i], deliveries_[i]->package()); });
         }
         if (chosen_[i]) {
-            as(i, [&] { deliveries_[i]->stageWhole(transaction); });
+            Units superiors;
+            for (const auto& [unit, carriers] : superiors_) {
+                if (std::ranges::find(carriers, i) != carriers.end() && newestCarrier(unit, i) == i) {
+                    superiors.insert(unit);
+                }
+            }
+            as(i, [&] { deliveries_[i]->stageWhole(transaction, superiors); });
         }
     }
     Units gone;

@@ -47,6 +47,7 @@ private:
     };
 
     void addHold(std::vector<Hold>& holds, Hold hold) const;
+    std::size_t newestCarrier(const QString& unit, std::size_t delivery) const;
     // With the packages of `with`, by their place.
     UnitEvidence evidenceOf(const QString& unit, const std::vector<bool>& with) const;
     Verdict verdictOf(const QString& unit, const std::vector<bool>& with) const;
@@ -67,8 +68,9 @@ private:
     std::vector<bool> taken_;                             // of the chosen, those of units
     std::map<QString, std::vector<std::size_t>> heldBy_;  // the packages that hold each unit
     std::vector<std::pair<std::size_t, Speech>> speeches_;
-    std::set<QString> inRun_;        // the packages taken
-    std::map<QString, Unit> units_;  // touched by the packages taken
+    std::map<QString, std::vector<std::size_t>> superiors_;  // the packages that bring a copy that we lack
+    std::set<QString> inRun_;                                // the packages taken
+    std::map<QString, Unit> units_;                          // touched by the packages taken
     std::vector<Judgement> judgements_;
     std::map<QString, std::unique_ptr<Delivery>> restoring_;  // kept packages whose rows come back
 };

@@ -336,7 +336,7 @@ std::vector<store::Record> Delivery::rowsOf(const QString& unit, const TableDef&
     return rows;
 }
 
-void Delivery::stageWhole(store::Transaction& transaction) const {
+void Delivery::stageWhole(store::Transaction& transaction, const Units& superiors) const {
     for (const Parcel& parcel : parcels_) {
         const TableDef& target = *parcel.target;
         if (target.family == Family::Transcription) {
@@ -350,7 +350,7 @@ void Delivery::stageWhole(store::Transaction& transaction) const {
         if (&target != &survey::supervisorRegister() || superiors_.empty()) {
             continue;
         }
-        for (const QString& unit : superiorsLacked()) {
+        for (const QString& unit : superiors) {
             transaction.edit(target.path).replace(unit, rowsOf(unit, target));
         }
     }

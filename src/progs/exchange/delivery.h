@@ -108,9 +108,8 @@ public:
     // Of the copies of its sender's superiors that a supervisor register brings, those that we lack, which go
     // in.
     Units superiorsLacked() const;
-    // A transcription replaces the whole table; the copies of its sender's superiors go in where we lack
-    // them.
-    void stageWhole(store::Transaction& transaction) const;
+    // A transcription replaces the whole table; of the copies of its sender's superiors, `superiors` go in.
+    void stageWhole(store::Transaction& transaction, const Units& superiors) const;
 
 private:
     // What the package holds for one of our tables: its rows, and the units they belong to.
