@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 
 #include "store/error.h"
 #include "store/store.h"
@@ -17,13 +18,8 @@ using survey::TableDef;
 // Judging reports its progress this often, in units.
 constexpr std::size_t kUnitsPerReport = 2000;
 
-const TableDef& unitRegisterOf(const Intake& intake) {
-    return intake.family == Family::Other ? survey::supervisorRegister()
-                                          : survey::registerOf(*intake.kind, intake.family);
-}
-
 FamilyTables familyOf(const Intake& intake) {
-    FamilyTables family{unitRegisterOf(intake).code, {}};
+    FamilyTables family{intake.unitRegister().code, {}};
     if (intake.family == Family::Other) {
         family.tables.push_back(family.unitRegister);
         for (const TableDef* table : survey::otherPersonnelTables()) {
@@ -41,23 +37,12 @@ bool hasRows(const Verdict& verdict) {
     return std::ranges::any_of(verdict.rows, [](const auto& each) { return each.second.has_value(); });
 }
 
-// The newest package that the rule lets stand in a table that `hold` holds, whether or not the unit has a
-// register row.
-std::optional<Taking> newestOf(const Verdict& verdict, const Hold& hold) {
+// Of the packages standing in some tables, the newest in those that `counts`.
+std::optional<Taking> newestIn(const std::map<QString, std::optional<Taking>>& tables,
+                               const std::function<bool(const QString&)>& counts = {}) {
     std::optional<Taking> newest;
-    for (const auto& [table, standing] : verdict.eligible) {
-        if (hold.holds(table) && standing && (!newest || standing->isNewerThan(*newest))) {
-            newest = standing;
-        }
-    }
-    return newest;
-}
-
-// The newest package whose rows stand.
-std::optional<Taking> newestStanding(const Verdict& verdict) {
-    std::optional<Taking> newest;
-    for (const auto& [table, standing] : verdict.rows) {
-        if (standing && (!newest || standing->isNewerThan(*newest))) {
+    for (const auto& [table, standing] : tables) {
+        if (standing && (!counts || counts(table)) && (!newest || standing->isNewerThan(*newest))) {
             newest = standing;
         }
     }
@@ -67,7 +52,7 @@ std::optional<Taking> newestStanding(const Verdict& verdict) {
 }  // namespace
 
 Assessment::Assessment(survey::Session& session, const Intake& intake)
-    : Assessment(session, intake, Takings(session.store(), unitRegisterOf(intake))) {}
+    : Assessment(session, intake, Takings(session.store(), intake.unitRegister())) {}
 
 Assessment::Assessment(survey::Session& session, const Intake& intake, const Takings& takings)
     : session_(session), intake_(intake), takings_(takings), family_(familyOf(intake)) {}
@@ -217,13 +202,15 @@ Units Assessment::touchedBy(std::size_t delivery) const {
     return units;
 }
 
-bool Assessment::isRegistered(const QString& unit) const {
+const store::Table& Assessment::unitRegister() const {
     if (!register_) {
-        const TableDef& unitRegister = unitRegisterOf(intake_);
-        auto& stored = const_cast<std::optional<store::Table>&>(register_);
-        stored.emplace(session_.open(unitRegister));
+        register_.emplace(session_.open(intake_.unitRegister()));
     }
-    return !register_->find(unit).empty();
+    return *register_;
+}
+
+bool Assessment::isRegistered(const QString& unit) const {
+    return !unitRegister().find(unit).empty();
 }
 
 void Assessment::attribute(std::size_t delivery, const QString& unit, const Verdict& before,
@@ -261,7 +248,9 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
         std::erase_if(judgement.newerTables, [](const auto& each) { return each.second.empty(); });
         // Of its reasons, the first that holds: newer rows, its sender's withdrawal, no register row.
         judgement.older.insert(unit);
-        const std::optional<Taking> newest = newestOf(after, hold->second);
+        // What would stand in its tables whether or not the unit has a register row.
+        const std::optional<Taking> newest =
+            newestIn(after.eligible, [&](const QString& table) { return hold->second.holds(table); });
         if (newest && newest->isNewerThan(ours)) {
             judgement.newerAt[newest->made].insert(unit);
         } else if (const auto by = after.withdrawnBy.find(ours.package); by != after.withdrawnBy.end()) {
@@ -307,7 +296,7 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
         }
         return;
     }
-    if (const std::optional<Taking> newest = newestStanding(after)) {
+    if (const std::optional<Taking> newest = newestIn(after.rows)) {
         if (newest->source != ours.source) {
             judgement.kept.insert(unit);
         } else if (newest->isNewerThan(ours)) {
@@ -326,11 +315,10 @@ void Assessment::findDataless(std::size_t delivery) {
     }
     Judgement& judgement = judgements_[delivery];
     const std::map<QString, Hold>& holds = package.holds();
-    isRegistered({});
-    const TableDef& unitRegister = unitRegisterOf(intake_);
+    const TableDef& definition = intake_.unitRegister();
     std::optional<std::vector<store::Table>> tables;
-    for (const store::RecordView record : register_->withPrefix(speech->area.toStdString())) {
-        const QString unit = record.text(unitRegister.codeField());
+    for (const store::RecordView record : unitRegister().withPrefix(speech->area.toStdString())) {
+        const QString unit = record.text(definition.codeField());
         if (holds.contains(unit) || !takings_.of(unit).holds.empty() || judgement.withdrawn.contains(unit) ||
             judgement.kept.contains(unit) || judgement.refreshed.contains(unit)) {
             continue;

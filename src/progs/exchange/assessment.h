@@ -52,6 +52,8 @@ private:
     UnitEvidence evidenceOf(const QString& unit, const std::vector<bool>& with) const;
     Verdict verdictOf(const QString& unit, const std::vector<bool>& with) const;
     Units touchedBy(std::size_t delivery) const;
+    // As it is stored, opened when first needed.
+    const store::Table& unitRegister() const;
     bool isRegistered(const QString& unit) const;
     void attribute(std::size_t delivery, const QString& unit, const Verdict& before, const Verdict& after);
     void findDataless(std::size_t delivery);
@@ -62,7 +64,7 @@ private:
     Intake intake_;
     Takings takings_;
     FamilyTables family_;
-    std::optional<store::Table> register_;
+    mutable std::optional<store::Table> register_;
     std::vector<const Delivery*> deliveries_;
     std::vector<bool> chosen_;
     std::vector<bool> taken_;                             // of the chosen, those of units

@@ -266,7 +266,7 @@ std::map<QString, Hold> Delivery::holdsOfUnits() const {
     }
     // Of a package that holds every table, only whether it has the unit's register row counts.
     for (const Parcel& parcel : parcels_) {
-        if (all && parcel.target != &unitRegister()) {
+        if (all && parcel.target != &intake_.unitRegister()) {
             continue;
         }
         for (const QString& unit : parcel.units) {
@@ -436,11 +436,6 @@ Units Delivery::superiorsLacked() const {
                              [&](const QString& unit) { return ours.find(unit).empty(); });
     }
     return lacked;
-}
-
-const TableDef& Delivery::unitRegister() const {
-    return intake_.family == Family::Other ? survey::supervisorRegister()
-                                           : survey::registerOf(*intake_.kind, intake_.family);
 }
 
 QString Delivery::sendersBranch() const {

@@ -126,7 +126,6 @@ private:
     bool speaksForBranch() const;
     bool isOwnSums() const;
     void setSuperiorsAside();
-    const survey::TableDef& unitRegister() const;
     QString sendersBranch() const;
     QString codeInPackage(const QString& unit) const;
     void checkArea() const;

@@ -33,6 +33,10 @@ std::optional<Route> routeOf(const TableDef& source, const Intake& intake) {
 
 }  // namespace
 
+const TableDef& Intake::unitRegister() const {
+    return family == Family::Other ? survey::supervisorRegister() : survey::registerOf(*kind, family);
+}
+
 Intake Intake::otherPersonnel() {
     return {survey::otherPersonnelTables().front()->kind, Family::Other};
 }

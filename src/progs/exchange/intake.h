@@ -22,6 +22,9 @@ struct Intake {
     static Intake single(const survey::TableDef& table) { return {table.kind, table.family, &table}; }
     static Intake otherPersonnel();
 
+    // The register of the units that the bar takes: of other personnel, the supervisor register.
+    const survey::TableDef& unitRegister() const;
+
     // A register comes first. An Error that gives the reason if the package is not for this bar.
     std::vector<Route> routes(const Manifest& manifest) const;
 

@@ -23,11 +23,6 @@ constexpr int kLineWidth = 254;
 // Where a line of the report goes on in a further one.
 constexpr int kGoesOnIndent = 4;
 
-const survey::TableDef& unitRegisterOf(const Intake& intake) {
-    return intake.family == Family::Other ? survey::supervisorRegister()
-                                          : survey::registerOf(*intake.kind, intake.family);
-}
-
 QString caution(const Manifest& manifest) {
     if (manifest.family() == Family::Comprehensive) {
         return "综表将作为该单位的县（乡）基表，勿与其下级的数据重复";
@@ -153,7 +148,7 @@ public:
         try {
             auto delivery = std::make_unique<Delivery>(session_, intake_, offer.path);
             if (!takings_) {
-                takings_.emplace(session_.store(), unitRegisterOf(intake_));
+                takings_.emplace(session_.store(), intake_.unitRegister());
             }
             delivery->unpack(*takings_);
             waiting_ += delivery->read().units.size();
@@ -261,10 +256,7 @@ private:
             settle(State::Refused);
             return;
         } catch (const Error& error) {
-            settle(State::Refused, batch_.size() > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
-                                                           .arg(batch_.size() - 1)
-                                                           .arg(error.message())
-                                                     : error.message());
+            settle(State::Refused, sharedFailure(error));
             return;
         }
         try {
@@ -273,12 +265,16 @@ private:
         } catch (const store::DeferredCommit&) {
             settle(State::Deferred);
         } catch (const Error& error) {
-            // Each package of the batch says that it is refused for the write that they shared.
-            settle(State::Refused, batch_.size() > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
-                                                           .arg(batch_.size() - 1)
-                                                           .arg(error.message())
-                                                     : error.message());
+            settle(State::Refused, sharedFailure(error));
         }
+    }
+
+    // Each package of the batch says that it is refused for the write that they shared.
+    QString sharedFailure(const Error& error) const {
+        return batch_.size() > 1 ? QString("与同批的其他 %1 个文件一起写入，未能接收：%2")
+                                       .arg(batch_.size() - 1)
+                                       .arg(error.message())
+                                 : error.message();
     }
 
     void settle(State state, const std::optional<QString>& failure = std::nullopt) {

@@ -75,6 +75,14 @@ std::vector<store::Record> recordsOf(const store::Schema& schema, const QString&
     return records;
 }
 
+// The number of the next run.
+void keepSeq(store::TableEdit& table, int seq) {
+    store::Record counter(table.schema());
+    counter.setText("unit", "#");
+    counter.setText("seq", QString::number(seq));
+    table.replace("#", {counter});
+}
+
 store::Record recordOf(const store::Schema& schema, const QString& key, const Speech& speech) {
     store::Record record(schema);
     record.setText("unit", key);
@@ -308,10 +316,7 @@ void Takings::write(store::Transaction& transaction, const std::map<QString, std
             }
             table.replace(key, records);
         }
-        store::Record counter(table.schema());
-        counter.setText("unit", "#");
-        counter.setText("seq", QString::number(seq + 1));
-        table.replace("#", {counter});
+        keepSeq(table, seq + 1);
     }
 }
 
@@ -352,10 +357,7 @@ void Takings::rewriteMine(store::Transaction& transaction) {
     store::Record marker(table.schema());
     marker.setText("unit", '!' + prefix_);
     table.append(marker);
-    store::Record counter(table.schema());
-    counter.setText("unit", "#");
-    counter.setText("seq", QString::number(memory.seq));
-    table.replace("#", {counter});
+    keepSeq(table, memory.seq);
 }
 
 void forgetTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
@@ -381,10 +383,7 @@ void Takings::forget(store::Transaction& transaction, const Units& units) {
     }
     store::TableEdit& table = transaction.edit(survey::sharedPath(kTable));
     forgetIn(table, units, seq);
-    store::Record counter(table.schema());
-    counter.setText("unit", "#");
-    counter.setText("seq", QString::number(memory.seq));
-    table.replace("#", {counter});
+    keepSeq(table, memory.seq);
 }
 
 void Takings::forgetIn(store::TableEdit& table, const Units& units, int seq) const {
