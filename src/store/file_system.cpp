@@ -84,6 +84,7 @@ void restart(int) {
 class UnsyncedFileSystem : public FileSystem {
 public:
     void sync(const QStringList&) override {}
+    void writeBack(const QString&, std::uint64_t, std::uint64_t) override {}
 };
 
 QString failure(const QString& action, const QString& name, const QString& reason) {
@@ -222,6 +223,19 @@ void FileSystem::sync(const QStringList& paths) {
     for (const QString& path : paths) {
         require(::fsync(Descriptor(path, O_RDONLY).get()) == 0, "写入", path);
     }
+}
+
+void FileSystem::writeBack(const QString& path, std::uint64_t offset, std::uint64_t size) {
+    const int file = ::open(QFile::encodeName(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) {
+        return;
+    }
+    ::sync_file_range(file, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    if (offset > 0) {
+        ::sync_file_range(file, 0, static_cast<off_t>(offset),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    ::close(file);
 }
 
 std::optional<FileStamp> FileStamp::of(const QString& path) {

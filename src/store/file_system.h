@@ -83,6 +83,10 @@ public:
     virtual void touch(const QString& path);
     // Returns when the contents of these files, and the entries of these folders, are on the disk.
     virtual void sync(const QStringList& paths);
+    // Starts the disk writing `size` bytes of the file from `offset`, and waits until what lies before them
+    // is written, so that a long file goes to the disk while it is made rather than all at its sync, which
+    // it does not replace. Nothing fails: the sync tells.
+    virtual void writeBack(const QString& path, std::uint64_t offset, std::uint64_t size);
 };
 
 // Tells one state of a file from another.

@@ -17,6 +17,7 @@ constexpr std::uint64_t kFormat = 0x3358444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;
+constexpr std::uint32_t kRecordsPerTick = 4096;
 
 // Entries side by side. The record number is big-endian, so that comparing whole entries as bytes puts
 // equal keys in stored order.
@@ -112,7 +113,7 @@ void appendEntry(const Snapshot& table, std::uint32_t number, char*& out) {
 
 // The sorted entries of the records from `first` on, and of those in `also`.
 std::string sortedEntries(const Snapshot& table, std::uint32_t first,
-                          const std::vector<std::uint32_t>& also = {}) {
+                          const std::vector<std::uint32_t>& also = {}, const Tick& tick = {}) {
     const std::size_t entrySize = table.schema().keyWidth() + kNumberSize;
     std::string stored((also.size() + table.count() - first) * entrySize, '\0');
     char* out = stored.data();
@@ -121,6 +122,9 @@ std::string sortedEntries(const Snapshot& table, std::uint32_t first,
     }
     for (std::uint32_t number = first; number < table.count(); ++number) {
         appendEntry(table, number, out);
+        if (tick && (number - first + 1) % kRecordsPerTick == 0) {
+            tick(number - first + 1, table.count() - first);
+        }
     }
     const Entries entries{stored, entrySize};
     std::vector<std::uint32_t> order(entries.size());
@@ -178,7 +182,7 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
 }
 
 std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier,
-                                          const std::vector<std::uint32_t>& rekeyed) {
+                                          const std::vector<std::uint32_t>& rekeyed, const Tick& tick) {
     if (earlier && !earlier->intact(0, earlier->covered())) {
         earlier = nullptr;
     }
@@ -190,7 +194,7 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     const std::uint32_t firstAdded = earlier ? earlier->covered() : 0;
     // Those behind the covered ones are read afresh anyway.
     const std::vector<std::uint32_t> covered(rekeyed.begin(), std::ranges::lower_bound(rekeyed, firstAdded));
-    const std::string added = sortedEntries(table, firstAdded, covered);
+    const std::string added = sortedEntries(table, firstAdded, covered, tick);
     const std::string kept =
         covered.empty() ? std::string() : without({earlier->entries(), entrySize}, covered);
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "store/file_system.h"
+#include "store/table.h"
 
 namespace morvel::store {
 
@@ -34,8 +35,10 @@ public:
     static std::shared_ptr<const Index> load(const QString& path, const Snapshot& table);
     // `earlier` saves the work for the records it covers, but for those in `rekeyed` (ascending), whose keys
     // have changed since: nothing of their old keys is kept.
+    // `tick` is told how far it is through the records that it reads.
     static std::shared_ptr<const Index> build(const Snapshot& table, const Index* earlier = nullptr,
-                                              const std::vector<std::uint32_t>& rekeyed = {});
+                                              const std::vector<std::uint32_t>& rekeyed = {},
+                                              const Tick& tick = {});
 
     // The records, deleted ones too, whose key begins with `prefix`. Nothing if the index proves damaged, or
     // gives a record of another key.

@@ -181,7 +181,8 @@ void Journal::discard(const QString& name) {
     }
 }
 
-void Journal::commit(const std::vector<TableChange>& given, QStringList written) {
+void Journal::commit(const std::vector<TableChange>& given, QStringList written,
+                     const std::function<void(std::size_t)>& applied) {
     std::vector<TableChange> changes = given;
     QStringList drafts;
     try {
@@ -224,7 +225,7 @@ void Journal::commit(const std::vector<TableChange>& given, QStringList written)
     }
     record(changes);
     try {
-        apply(changes);
+        apply(changes, applied);
     } catch (const Error&) {
         try {
             finish();
@@ -299,9 +300,11 @@ void Journal::record(const std::vector<TableChange>& changes) {
     }
 }
 
-void Journal::apply(const std::vector<TableChange>& changes) {
+void Journal::apply(const std::vector<TableChange>& changes,
+                    const std::function<void(std::size_t)>& applied) {
     QStringList changed;
-    for (const TableChange& change : changes) {
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const TableChange& change = changes[i];
         const QString table = root_ + '/' + change.table;
         if (!change.replacement.isEmpty()) {
             const QString staged = change.replacement.contains('/') ? root_ + '/' + change.replacement
@@ -334,6 +337,10 @@ void Journal::apply(const std::vector<TableChange>& changes) {
             files_.write(table, pieces);
             files_.touch(table);
             changed << table;
+        }
+        // Putting a large table in the place of another takes a while on some disks.
+        if (applied) {
+            applied(i);
         }
     }
     changed.removeDuplicates();

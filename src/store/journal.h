@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -78,8 +79,10 @@ public:
     void discard(const QString& name);
 
     // `written` are the tables that have got records behind their end marks. A DeferredCommit where the
-    // journal holds the commit but the tables cannot take it yet.
-    void commit(const std::vector<TableChange>& changes, QStringList written);
+    // journal holds the commit but the tables cannot take it yet. `applied` is told the number of each
+    // change once it is carried out.
+    void commit(const std::vector<TableChange>& changes, QStringList written,
+                const std::function<void(std::size_t change)>& applied = {});
 
     // While a commit is unfinished no table may be read or changed.
     bool unfinished() const { return unfinished_; }
@@ -96,7 +99,7 @@ private:
     void finish(bool opening);
     void makeFolders(const QString& table, QStringList& changedFolders);
     void record(const std::vector<TableChange>& changes);
-    void apply(const std::vector<TableChange>& changes);
+    void apply(const std::vector<TableChange>& changes, const std::function<void(std::size_t)>& applied = {});
     void put(const QString& staged, const QString& table);
     void copy(const QString& from, const QString& to);
     void forgetIndexes(const std::vector<TableChange>& changes);

@@ -127,16 +127,16 @@ void Snapshot::checkRacyIndex() const {
     }
 }
 
-void Snapshot::reindex() const {
+void Snapshot::reindex(const Tick& tick) const {
     deleted_.reset();
-    index_ = Index::build(*this);
+    index_ = Index::build(*this, nullptr, {}, tick);
     writeIndex();
 }
 
 void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted,
-                           const std::vector<std::uint32_t>& rekeyed) const {
+                           const std::vector<std::uint32_t>& rekeyed, const Tick& tick) const {
     deleted_ = deleted;
-    index_ = Index::build(*this, &earlier, rekeyed);
+    index_ = Index::build(*this, &earlier, rekeyed, tick);
     writeIndex();
 }
 

@@ -71,12 +71,12 @@ public:
     // Takes up the index file if it has changed since we last looked, and checks it against the table where
     // the table may have changed unseen since the index was made.
     void checkIndexFile() const;
-    // Builds the index and writes its file.
-    void reindex() const;
+    // Builds the index and writes its file; `tick` is told how far it is.
+    void reindex(const Tick& tick = {}) const;
     // The same without a pass over the table, given the index of an earlier state, the deleted records now,
     // and the records whose keys have changed since, in ascending order.
-    void extendIndex(const Index& earlier, std::uint32_t deleted,
-                     const std::vector<std::uint32_t>& rekeyed) const;
+    void extendIndex(const Index& earlier, std::uint32_t deleted, const std::vector<std::uint32_t>& rekeyed,
+                     const Tick& tick = {}) const;
 
 private:
     void readHeader(const QString& label, const KeyChoice& key);

@@ -7,6 +7,9 @@ namespace morvel::store {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
+// A table of many megabytes goes to the disk while it is staged, a piece at a time, so that the commit's sync
+// finds little left to write rather than all of a province's tables at once.
+constexpr std::uint64_t kWriteBackSize = 8 * 1024 * 1024;
 
 }  // namespace
 
@@ -56,9 +59,14 @@ QString StagedTable::finish() {
 
 void StagedTable::flush() {
     hasFile_ = true;
-    journal_.files().write(journal_.stagedPath(name_), {{headerSize_ + flushed_, buffer_}});
+    const QString path = journal_.stagedPath(name_);
+    journal_.files().write(path, {{headerSize_ + flushed_, buffer_}});
     flushed_ += buffer_.size();
     buffer_.clear();
+    if (flushed_ - writtenBack_ >= kWriteBackSize) {
+        journal_.files().writeBack(path, headerSize_ + writtenBack_, flushed_ - writtenBack_);
+        writtenBack_ = flushed_;
+    }
 }
 
 }  // namespace morvel::store

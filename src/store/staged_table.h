@@ -36,7 +36,8 @@ private:
     std::size_t headerSize_;
     std::uint32_t count_ = 0;
     bool hasFile_ = false;
-    std::uint64_t flushed_ = 0;  // bytes of records in the file
+    std::uint64_t flushed_ = 0;      // bytes of records in the file
+    std::uint64_t writtenBack_ = 0;  // of them, those that the disk was asked to write
     std::string buffer_;
 };
 

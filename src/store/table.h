@@ -23,6 +23,9 @@
 
 namespace morvel::store {
 
+// Told every few thousand records of a long step how many of them are done.
+using Tick = std::function<void(std::size_t done, std::size_t total)>;
+
 class RecordList;
 class Snapshot;
 

@@ -21,6 +21,7 @@ constexpr std::uint32_t kLongestIndexTail = 2048;
 // the table instead.
 constexpr std::uint64_t kLongestErasure = 16 * 1024 * 1024;
 constexpr std::size_t kWriteSize = 1024 * 1024;
+constexpr std::uint32_t kRecordsPerTick = 4096;
 
 std::uint64_t runsIn(const std::vector<bool>& removed) {
     std::uint64_t runs = 0;
@@ -238,13 +239,13 @@ void TableEdit::checkWritable() const {
     }
 }
 
-TableChange TableEdit::prepare() {
+TableChange TableEdit::prepare(const Tick& tick) {
     if (!cleared_ && store_.current(name_)->stamp() != base_->stamp()) {
         throw changedMeanwhile(schema_);
     }
     TableChange change{.table = store_.below(name_), .createsIndex = !base_ && !schema_.key().empty()};
     if (cleared_ || wantsPacking()) {
-        change.replacement = stageWhole();
+        change.replacement = stageWhole(tick);
     } else {
         keepIndex();
         change.patches = stagePatches();
@@ -259,10 +260,13 @@ bool TableEdit::wantsPacking() const {
                                  (base_->countDeleted() + removedCount_) * kPackedShare > base_->count());
 }
 
-QString TableEdit::stageWhole() {
+QString TableEdit::stageWhole(const Tick& tick) {
     if (!cleared_ || !dropped_.empty()) {
         auto whole = std::make_unique<StagedTable>(*store_.journal_, schema_);
         for (std::uint32_t number = 0; !cleared_ && number < base_->count(); ++number) {
+            if (tick && (number + 1) % kRecordsPerTick == 0) {
+                tick(number + 1, base_->count());
+            }
             if (const auto update = updated_.find(number); update != updated_.end()) {
                 whole->append(update->second);
             } else if (!base_->isDeleted(number) && !isRemoved(number)) {
@@ -364,7 +368,7 @@ void TableEdit::withdrawAppends() {
     }
 }
 
-void TableEdit::refreshIndex() {
+void TableEdit::refreshIndex(const Tick& tick) {
     if (schema_.key().empty()) {
         return;
     }
@@ -376,9 +380,9 @@ void TableEdit::refreshIndex() {
             store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
             store_.retire(name_, {});
         } else if (reusableIndex_) {
-            table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_);
+            table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);
         } else if (table->hasIndex()) {
-            table->reindex();
+            table->reindex(tick);
         }
     } catch (const Error&) {
         if (cleared_ || removedCount_ > 0) {

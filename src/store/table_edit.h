@@ -75,15 +75,16 @@ private:
     // The steps of a commit.
     bool changesAnything() const;
     void checkWritable() const;
-    TableChange prepare();
+    // A step that passes over the records tells `tick` how far it is.
+    TableChange prepare(const Tick& tick);
     bool wantsPacking() const;
-    QString stageWhole();
+    QString stageWhole(const Tick& tick);
     void keepIndex();
     std::vector<Patch> stagePatches();
     void stageRemovals(std::vector<Patch>& patches);
     std::uint32_t stageAppends();
     void withdrawAppends();
-    void refreshIndex();
+    void refreshIndex(const Tick& tick);
     void forgetRemovedKeys(const QString& indexPath);
 
     Store& store_;

@@ -67,26 +67,38 @@ void Transaction::commit(const Report& report) {
     if (changing.empty()) {
         return;
     }
-    // Each table is prepared, and its index written anew after the commit.
-    const auto stepDone = [&](std::size_t step) {
-        if (report) {
-            report(changing[step % changing.size()]->name_,
-                   static_cast<double>(step + 1) / static_cast<double>(2 * changing.size()));
-        }
-    };
-    commitEdits(changing, stepDone);
+    const Steps progress{report, changing};
+    commitEdits(changing, progress);
     for (std::size_t i = 0; i < changing.size(); ++i) {
+        const std::size_t step = 2 * changing.size() + i;
         try {
-            changing[i]->refreshIndex();
+            changing[i]->refreshIndex(progress.tick(step));
         } catch (const Error&) {
             // The data are safe, and the stale index is rebuilt when it is next needed.
         }
-        stepDone(changing.size() + i);
+        progress.done(step);
     }
 }
 
-void Transaction::commitEdits(const std::vector<TableEdit*>& edits,
-                              const std::function<void(std::size_t)>& stepDone) {
+// Each table is prepared, put in its place, and its index written anew after the commit: a step each, told
+// as it ends, and on the way where it passes over the records.
+void Transaction::Steps::at(std::size_t step, double within) const {
+    if (report) {
+        report(tables[step % tables.size()]->name_,
+               (static_cast<double>(step) + within) / static_cast<double>(3 * tables.size()));
+    }
+}
+
+Tick Transaction::Steps::tick(std::size_t step) const {
+    if (!report) {
+        return {};
+    }
+    return [this, step](std::size_t done, std::size_t total) {
+        at(step, total ? static_cast<double>(done) / static_cast<double>(total) : 0);
+    };
+}
+
+void Transaction::commitEdits(const std::vector<TableEdit*>& edits, const Steps& progress) {
     try {
         // A write-protected table must fail before any changes, whether it is patched or replaced: after the
         // journal it would block every table, and a rename would put a writable file in its place.
@@ -97,14 +109,17 @@ void Transaction::commitEdits(const std::vector<TableEdit*>& edits,
         QStringList written;
         for (std::size_t i = 0; i < edits.size(); ++i) {
             TableEdit* edit = edits[i];
-            saving(edit->schema().label(), [&] { changes.push_back(edit->prepare()); });
+            saving(edit->schema().label(), [&] { changes.push_back(edit->prepare(progress.tick(i))); });
             store_.retire(edit->name_, changes.back().patches);
             if (edit->endBeforeAppends_) {
                 written << store_.filePath(edit->name_);
             }
-            stepDone(i);
+            progress.done(i);
         }
-        saving(namesOf(edits), [&] { store_.journal_->commit(changes, written); });
+        saving(namesOf(edits), [&] {
+            store_.journal_->commit(changes, written,
+                                    [&](std::size_t change) { progress.done(edits.size() + change); });
+        });
     } catch (const Error&) {
         for (TableEdit* edit : edits) {
             edit->withdrawAppends();

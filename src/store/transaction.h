@@ -32,13 +32,25 @@ public:
     TableEdit& create(const QString& name, const Schema& schema);
 
     // Writes nothing if nothing changes. An Error if another commit has meanwhile changed a table that this
-    // one builds on. Afterwards the transaction is empty and can be used again. `report` is told after each
-    // table's step the table's name and the share of the commit that is done.
+    // one builds on. Afterwards the transaction is empty and can be used again. `report` is told the table's
+    // name and the share of the commit that is done after each of a table's steps, and every few thousand
+    // records within a step that passes over them.
     using Report = std::function<void(const QString& table, double done)>;
     void commit(const Report& report = {});
 
 private:
-    void commitEdits(const std::vector<TableEdit*>& edits, const std::function<void(std::size_t)>& stepDone);
+    // The commit's steps, three for each table, as `report` is told of them.
+    struct Steps {
+        const Report& report;
+        const std::vector<TableEdit*>& tables;
+
+        void at(std::size_t step, double within) const;
+        void done(std::size_t step) const { at(step, 1); }
+        // For a step that passes over records; nothing where no one listens.
+        Tick tick(std::size_t step) const;
+    };
+
+    void commitEdits(const std::vector<TableEdit*>& edits, const Steps& progress);
 
     Store& store_;
     std::map<QString, std::unique_ptr<TableEdit>> edits_;

@@ -50,9 +50,16 @@ Lines lines(const Records& records) {
     return result;
 }
 
-// A file system that counts the bytes written, and never syncs.
+// A file system that counts the bytes written, and never syncs: it keeps the ranges that it was asked to
+// write back.
 class CountingFileSystem : public FileSystem {
 public:
+    struct Range {
+        QString path;
+        std::uint64_t offset;
+        std::uint64_t size;
+    };
+
     void write(const QString& path, const std::vector<Piece>& pieces) override {
         for (const Piece& piece : pieces) {
             written += piece.bytes.size();
@@ -60,8 +67,12 @@ public:
         FileSystem::write(path, pieces);
     }
     void sync(const QStringList&) override {}
+    void writeBack(const QString& path, std::uint64_t offset, std::uint64_t size) override {
+        writtenBack.push_back({path, offset, size});
+    }
 
     std::size_t written = 0;
+    std::vector<Range> writtenBack;
 };
 
 class StoreFixture : public testing::Test {

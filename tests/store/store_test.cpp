@@ -150,6 +150,62 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
     EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
 }
 
+// The commit of a table and its index tells how far it is, in steps of a few thousand records where it
+// passes over them: while a table is written anew and while an index is built.
+TEST_F(StoreTest, ACommitTellsHowFarItIsWithinEachStep) {
+    const auto commitTelling = [this](const std::function<void(TableEdit&)>& change) {
+        std::vector<double> shares;
+        Transaction transaction(store);
+        change(transaction.edit(name));
+        transaction.commit([&](const QString& table, double done) {
+            EXPECT_EQ(table, name);
+            shares.push_back(done);
+        });
+        EXPECT_TRUE(std::ranges::is_sorted(shares));
+        EXPECT_EQ(shares.back(), 1);
+        return shares;
+    };
+    const auto within = [](const std::vector<double>& shares, double from, double to) {
+        return std::ranges::count_if(shares, [&](double share) { return share > from && share < to; });
+    };
+    // Appended, put in its place, then its index built: the end of each step, and 10,000 records read with a
+    // report at 4,096 and 8,192.
+    const std::vector<double> appending =
+        commitTelling([](TableEdit& table) { appendSchools(table, 10'000); });
+    EXPECT_EQ(appending.size(), 5);
+    EXPECT_EQ(within(appending, 2.0 / 3, 1), 2);
+    // Half removed, so that the table is written anew from its records, and indexed anew.
+    const std::vector<double> packing = commitTelling([](TableEdit& table) {
+        EXPECT_EQ(table.removeIf([](const RecordView& record) {
+            return record.text("xxdm").back().digitValue() % 2 == 0;
+        }),
+                  5'000);
+    });
+    EXPECT_EQ(packing.size(), 6);
+    EXPECT_EQ(within(packing, 0, 1.0 / 3), 2);
+    EXPECT_EQ(within(packing, 2.0 / 3, 1), 1);
+    EXPECT_EQ(store.open(name).ordered().size(), 5'000);
+}
+
+// A table written anew goes to the disk while it is staged, piece after piece, not all at the commit's sync.
+TEST_F(StoreTest, AStagedTableIsWrittenBackWhileItGrows) {
+    Transaction transaction(store);
+    const int records = 20 * 1024 * 1024 / schoolSchema().recordSize();
+    appendSchools(transaction.rewrite(name), records);
+    const std::vector<CountingFileSystem::Range> staging = files->writtenBack;
+    ASSERT_GE(staging.size(), 2);
+    std::uint64_t end = staging.front().offset;
+    for (const CountingFileSystem::Range& range : staging) {
+        EXPECT_EQ(range.path, staging.front().path);
+        EXPECT_EQ(range.offset, end);
+        EXPECT_GE(range.size, 8 * 1024 * 1024);
+        end += range.size;
+    }
+    EXPECT_LE(end, QFile(staging.front().path).size());
+    transaction.commit();
+    EXPECT_EQ(store.open(name).ordered().size(), records);
+}
+
 TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     const auto purged = [&] {
         commit([](TableEdit& table) { table.purge(); });

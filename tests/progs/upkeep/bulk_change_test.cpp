@@ -136,7 +136,7 @@ TEST(Removal, SaysWhichTableItLooksThroughBeforeItIsAsked) {
                                               std::pair(table("gxj99").caption, 2.0 / 3)));
 }
 
-// The commit writes each table, then its index: the share done after each step.
+// The commit stages each table, puts it in its place, then writes its index: the share done after each step.
 TEST(Removal, SaysHowFarItsCommitIsAfterEachTable) {
     support::TestSession test;
     addSchools(*test);
@@ -148,8 +148,9 @@ TEST(Removal, SaysHowFarItsCommitIsAfterEachTable) {
     const auto step = [](const char* table, double done) {
         return testing::Pair(QString(table), testing::DoubleNear(done, 0.002));
     };
-    EXPECT_THAT(reports, ElementsAre(step("gxj2", 1.0 / 6), step("gxj99", 2.0 / 6), step("takings", 3.0 / 6),
-                                     step("gxj2", 4.0 / 6), step("gxj99", 5.0 / 6), step("takings", 1.0)));
+    EXPECT_THAT(reports, ElementsAre(step("gxj2", 1.0 / 9), step("gxj99", 2.0 / 9), step("takings", 3.0 / 9),
+                                     step("gxj2", 4.0 / 9), step("gxj99", 5.0 / 9), step("takings", 6.0 / 9),
+                                     step("gxj2", 7.0 / 9), step("gxj99", 8.0 / 9), step("takings", 1.0)));
     EXPECT_THAT(test.column("gxj99", "xxdm"), ElementsAre("370103001001"));
 }
 
