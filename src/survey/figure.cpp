@@ -13,6 +13,8 @@ struct Feed {
     std::size_t figure;
 };
 
+constexpr std::size_t kRecordsPerReport = 4096;
+
 // By row code.
 using Feeds = std::map<std::string, std::vector<Feed>, std::less<>>;
 
@@ -66,13 +68,19 @@ TableList UnitFigures::tables() const {
     return tables;
 }
 
-void UnitFigures::add(const TableDef& table, const store::Table& records, const QString& area) {
+void UnitFigures::add(const TableDef& table, const store::Table& records, const QString& area,
+                      const Report& report) {
     const Feeds feeds = feedsOf(figures_, table, records);
     const store::Field& code = records.field(table.codeField());
     const store::Field& name = records.field(table.nameField());
     const store::Field& row = records.field("bh");
     const std::string prefix = gbk::encode(area);
+    const std::size_t total = report ? records.size() : 0;
+    std::size_t read = 0;
     for (const store::RecordView record : records) {
+        if (report && ++read % kRecordsPerReport == 0) {
+            report(read, total);
+        }
         const auto fed = feeds.find(gbk::trimmed(record.bytes(row)));
         if (fed == feeds.end() || !record.bytes(code).starts_with(prefix)) {
             continue;

@@ -5,6 +5,7 @@
 //   for (const auto& [code, unit] : pupils.units()) show(code, unit.name, unit.values[0]);
 #pragma once
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,8 +42,10 @@ public:
     TableList tables() const;
 
     // Adds the cells that lie in `table`, from records of its layout whose unit code begins with `area`.
-    // Rows that repeat are added up.
-    void add(const TableDef& table, const store::Table& records, const QString& area = {});
+    // Rows that repeat are added up. `report` is told every few thousand records how many of them are read.
+    using Report = std::function<void(std::size_t read, std::size_t records)>;
+    void add(const TableDef& table, const store::Table& records, const QString& area = {},
+             const Report& report = {});
 
     // By code: the units that have any of the rows.
     const std::map<QString, Unit>& units() const { return units_; }

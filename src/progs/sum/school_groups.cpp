@@ -1,5 +1,7 @@
 #include "progs/sum/school_groups.h"
 
+#include <functional>
+
 #include "progs/sum/lines.h"
 #include "progs/sum/row_adder.h"
 #include "progs/sum/writing.h"
@@ -35,11 +37,19 @@ GroupCode groupCodeOf(Grouping grouping) {
     }
 }
 
-std::map<std::string_view, std::vector<RecordView>> groupsOf(const store::Table& table, const GroupCode& code,
-                                                             const RowAdder* adder) {
+constexpr std::size_t kRecordsPerReport = 4096;
+
+// `read` is told every few thousand records how many are read.
+std::map<std::string_view, std::vector<RecordView>> groupsOf(
+    const store::Table& table, const GroupCode& code, const RowAdder* adder,
+    const std::function<void(std::size_t)>& read = {}) {
     const store::Field& field = table.field(code.field);
     std::map<std::string_view, std::vector<RecordView>> groups;
+    std::size_t done = 0;
     for (const RecordView record : table.ordered()) {
+        if (read && ++done % kRecordsPerReport == 0) {
+            read(done);
+        }
         if (!adder || !adder->isLeftover(record)) {
             const std::string_view bytes = record.bytes(field);
             groups[bytes.substr(std::min(code.start, bytes.size()), code.length)].push_back(record);
@@ -86,11 +96,14 @@ void groupSchools(survey::Session& session, const TableDef& source, const TableD
 
         const GroupCode code = groupCodeOf(grouping);
         const RowAdder adder(run, source, table);
-        constexpr std::size_t kRecordsPerReport = 4096;
+        // The records are grouped in the first half of the work, and summed in the second.
+        const std::size_t size = table.size();
+        const auto groups =
+            groupsOf(table, code, &adder, [&](std::size_t read) { run.reportWithin(read, 2 * size); });
         std::size_t done = 0;
-        for (const auto& [group, records] : groupsOf(table, code, &adder)) {
+        for (const auto& [group, records] : groups) {
             if ((done + records.size()) / kRecordsPerReport != done / kRecordsPerReport) {
-                run.reportWithin(done, table.size());
+                run.reportWithin(size + done, 2 * size);
             }
             done += records.size();
             Grid sums(source.rowCount(), source.columnCount());

@@ -1,6 +1,7 @@
 #include "progs/sum/situation_list.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "progs/sum/lines.h"
 #include "progs/sum/school_groups.h"
@@ -17,12 +18,19 @@ using survey::UnitFigures;
 
 constexpr int kFigureWidth = 15;
 constexpr std::size_t kFirstFigure = 2;  // among the fields
+constexpr std::size_t kRecordsPerReport = 4096;
+// Of the run, the share that reads the tables, and the share after that which looks up their schools in the
+// register; the list is written in the rest.
+constexpr double kReadingShare = 0.8;
+constexpr double kLookingUpShare = 0.1;
 
 QString declarationOf(const survey::Kind& kind) {
     return "data/" + kind.folder + "/situation.toml";
 }
 
-void appendGroup(store::TableEdit& list, const SchoolGroup& group, const UnitFigures& figures) {
+// `done` is told every few thousand schools how many of the group are written.
+void appendGroup(store::TableEdit& list, const SchoolGroup& group, const UnitFigures& figures,
+                 const std::function<void(std::size_t)>& done) {
     const std::vector<Field>& fields = list.schema().fields();
     store::Record subtotal(list.schema());
     subtotal.setText("xxmc", (group.head.name.isEmpty() ? group.head.code : group.head.name) + "合计");
@@ -30,6 +38,9 @@ void appendGroup(store::TableEdit& list, const SchoolGroup& group, const UnitFig
 
     std::vector<store::Record> rows;
     for (const store::RecordView& school : group.schools) {
+        if (rows.size() % kRecordsPerReport == 0) {
+            done(rows.size());
+        }
         store::Record& row = rows.emplace_back(list.schema(), school);
         row.setNumber("xs", 1);
         const auto unit = figures.units().find(school.text("xxdm"));
@@ -49,12 +60,17 @@ void appendGroup(store::TableEdit& list, const SchoolGroup& group, const UnitFig
     }
 }
 
+// `done` is told every few thousand units how many are looked up.
 void reportGaps(Run& run, const TableDef& schoolRegister, const store::Table& schools,
-                const UnitFigures& figures) {
+                const UnitFigures& figures, const std::function<void(std::size_t)>& done) {
     if (schools.empty()) {
         run.say(lines::noSchools(schoolRegister.code));
     }
+    std::size_t looked = 0;
     for (const auto& [code, unit] : figures.units()) {
+        if (++looked % kRecordsPerReport == 0) {
+            done(looked);
+        }
         if (schools.find(code).empty()) {
             run.say(lines::notListed(schoolRegister.code, code));
         }
@@ -107,20 +123,43 @@ void SituationList::generate(survey::Session& session) const {
     const TableDef& schoolRegister = survey::registerOf(kind_, survey::Family::School);
     Run::once(session, schoolRegister, [&](Run& run) {
         const store::Table schools = run.open(schoolRegister);
+        constexpr double kSteps = 1000;
+        const auto report = [&](const QString& table, double share) {
+            session.progress().report(table, static_cast<std::size_t>(share * kSteps),
+                                      static_cast<std::size_t>(kSteps));
+        };
         UnitFigures figures(figures_);
         const survey::TableList sources = figures.tables();
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            session.progress().report(sources[i]->caption, i, sources.size());
-            figures.add(*sources[i], run.open(*sources[i]));
+            const auto read = [&](double within) {
+                report(sources[i]->caption, kReadingShare * (static_cast<double>(i) + within) /
+                                                static_cast<double>(sources.size()));
+            };
+            read(0);
+            figures.add(*sources[i], run.open(*sources[i]), {}, [&](std::size_t done, std::size_t records) {
+                read(static_cast<double>(done) / static_cast<double>(records));
+            });
         }
-        reportGaps(run, schoolRegister, schools, figures);
+        const auto units = static_cast<double>(std::max<std::size_t>(1, figures.units().size()));
+        reportGaps(run, schoolRegister, schools, figures, [&](std::size_t done) {
+            report(schoolRegister.caption,
+                   kReadingShare + kLookingUpShare * static_cast<double>(done) / units);
+        });
 
         store::Transaction transaction(session.store());
         store::TableEdit& list = transaction.create(path(), schema());
+        const double written = kReadingShare + kLookingUpShare;
+        const auto inList = static_cast<double>(std::max<std::size_t>(1, schools.size()));
+        report(title_, written);
+        std::size_t before = 0;
         for (const SchoolGroup& group : groupRegister(run, schools, Choices(session).situationGrouping())) {
-            appendGroup(list, group, figures);
+            appendGroup(list, group, figures, [&](std::size_t done) {
+                report(title_, written + (1 - written) * static_cast<double>(before + done) / inList);
+            });
+            before += group.schools.size();
         }
         transaction.commit();
+        report(title_, 1);
     });
 }
 

@@ -1,6 +1,7 @@
 // The programs that add a table up row code by row code.
 #include "progs/sum/county_sums.h"
 #include "progs/sum/school_groups.h"
+#include "progs/sum/situation_list.h"
 #include "progs/sum/sum_fixture.h"
 #include "sample/sample.h"
 
@@ -80,17 +81,41 @@ TEST_F(SchoolGroups, EachGroupsSumLeadsItsSchools) {
                 ElementsAre("1 城乡[1]合计 2", "3 农村合计 2"));
 }
 
-// A province's table takes seconds: the gauge moves within it, every few thousand records, and while its
-// result is written.
+// A province's table takes seconds: the gauge moves within it, every few thousand records while they are
+// grouped and then summed, and while its result is written.
 TEST_F(SchoolGroups, TheGaugeMovesWithinTheTable) {
     sample::fill(*test, survey::kind("pz"), 600);
-    ASSERT_GT(test->open(table("pxj43")).size(), 2 * 4096);
+    const std::size_t records = test->open(table("pxj43")).size();
+    ASSERT_GT(records, 2 * 4096);
     std::vector<double> shares;
     test->progress().listen([&](const QString&, double done) { shares.push_back(done); });
     groupSchools(*test, table("pxj43"), table("glpxj43"), Grouping::County, Listing::SumsAndSchools);
     EXPECT_TRUE(std::ranges::is_sorted(shares));
-    EXPECT_GE(std::ranges::count_if(shares, [](double share) { return share > 0 && share < 0.75; }), 2);
+    const auto within = [&](double from, double to) {
+        return std::ranges::count_if(shares, [&](double share) { return share > from && share < to; });
+    };
+    EXPECT_GE(within(0, 0.375), records / 4096);
+    EXPECT_GE(within(0.375, 0.75), 1);
     EXPECT_EQ(shares.back(), 1);
+}
+
+// A province's list takes seconds: the gauge moves while each table is read, while the units are looked up in
+// the register and while the list is written, every few thousand records.
+TEST_F(SchoolGroups, TheSituationListMovesTheGaugeThroughEachStep) {
+    sample::fill(*test, survey::kind("pz"), 4500);
+    const SituationList list(survey::kind("pz"));
+    std::vector<double> shares;
+    test->progress().listen([&](const QString&, double done) { shares.push_back(done); });
+    list.generate(*test);
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_EQ(shares.back(), 1);
+    const auto within = [&](double from, double to) {
+        return std::ranges::count_if(shares, [&](double share) { return share > from && share < to; });
+    };
+    const std::size_t records = test->open(table("pxj43")).size();
+    EXPECT_GE(within(0, 0.8), records / 4096);
+    EXPECT_GE(within(0.8, 0.9), 1);
+    EXPECT_GE(within(0.9, 1), 1);
 }
 
 }  // namespace
