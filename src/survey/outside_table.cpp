@@ -158,6 +158,8 @@ private:
     QSet<QString> named_;
 };
 
+constexpr std::size_t kRecordsPerTick = 4096;
+
 struct Unit {
     QString shown;
     std::bitset<100> present;
@@ -215,17 +217,22 @@ QString fieldShown(const TableDef& table, const QString& field) {
 }
 
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
-                               Completeness completeness) {
+                               Completeness completeness, const store::Tick& tick) {
     TableTest test(definition, received, shown, completeness);
+    const std::size_t total = tick ? received.size() : 0;
+    std::size_t read = 0;
     for (const store::RecordView record : received) {
         test.run(record);
+        if (tick && ++read % kRecordsPerTick == 0) {
+            tick(read, total);
+        }
     }
     return test.faults();
 }
 
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
-                      Completeness completeness) {
-    if (const QStringList faults = outsideTableFaults(definition, received, shown, completeness);
+                      Completeness completeness, const store::Tick& tick) {
+    if (const QStringList faults = outsideTableFaults(definition, received, shown, completeness, tick);
         !faults.isEmpty()) {
         throw Error(faults.front());
     }
@@ -246,7 +253,7 @@ bool hasRowSets(const TableDef& table) {
 }
 
 QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, const QString& shown,
-                         Completeness completeness) {
+                         Completeness completeness, const store::Tick& tick) {
     if (!hasRowSets(table) || rows.empty()) {
         return {};
     }
@@ -256,7 +263,11 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, c
     std::map<std::string, Unit, std::less<>> units;
     Unit* unit = nullptr;
     std::string_view last;
+    std::size_t read = 0;
     for (const store::RecordView row : rows) {
+        if (tick && ++read % kRecordsPerTick == 0) {
+            tick(read, rows.size());
+        }
         // A unit's rows mostly stand together, so that most rows need no search.
         if (unit == nullptr || row.bytes(code) != last) {
             last = row.bytes(code);

@@ -38,12 +38,12 @@ QString fieldShown(const TableDef& table, const QString& field);
 // our table would not hold: text of bytes that no clerk typed, a figure that is no number or that our field
 // cannot hold; every one of them. An Error where its layout is wrong (a field missing or of another type) or
 // a unit code holds bytes that no clerk typed. The row codes of a table of row sets are left to
-// rowSetFaults().
+// rowSetFaults(). `tick` is told every few thousand records how many are read.
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
-                               Completeness completeness = Completeness::Whole);
+                               Completeness completeness = Completeness::Whole, const store::Tick& tick = {});
 // The first of them as an Error, for a reader that says what a file cannot be used for in a line of its own.
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
-                      Completeness completeness = Completeness::Whole);
+                      Completeness completeness = Completeness::Whole, const store::Tick& tick = {});
 
 // A row of a table from outside as the store itself writes it: each figure by its value, right-aligned, so
 // that no sign, leading zero, point or blank of another writer is copied into our tables.
@@ -56,8 +56,9 @@ bool hasRowSets(const TableDef& table);
 
 // A line for each fault of a unit of `rows`, in the order of the units' codes: the row codes that are none of
 // the table's, as found, the rows that it lacks and those that it repeats. Empty if `table` has no row sets
-// or every unit holds its full set once. `rows` may come in any order.
+// or every unit holds its full set once. `rows` may come in any order. `tick` is told every few thousand rows
+// how many are read.
 QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, const QString& shown,
-                         Completeness completeness = Completeness::Whole);
+                         Completeness completeness = Completeness::Whole, const store::Tick& tick = {});
 
 }  // namespace morvel::survey

@@ -553,6 +553,47 @@ TEST(YearComparison, BothFamiliesGiveTheSameTotals) {
     }
 }
 
+// Last year's tables are checked before their figures are read, each a pass over a province's records: the
+// gauge moves within the first half of a table's share while it is checked, and within the second as it is
+// read.
+TEST(YearComparison, TheGaugeMovesWhileEachOfLastYearsTablesIsCheckedAndRead) {
+    support::TestSession test;
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test, kind, 3000);
+    std::set<const survey::TableDef*> tables;
+    for (const Total& total : totalsOf(kind)) {
+        for (const survey::Cell& cell : total.school) {
+            tables.insert(cell.table);
+        }
+    }
+    const survey::TableDef* largest = *tables.begin();
+    for (const survey::TableDef* table : tables) {
+        keepForLastYear(*test, table->code, table->code + ".dbf");
+        largest = test->open(*table).size() > test->open(*largest).size() ? table : largest;
+    }
+    const std::size_t records = test->open(*largest).size();
+    ASSERT_GT(records, 2 * 4096);
+    std::vector<double> shares;  // of the largest of last year's tables, within its share of the run
+    double all = 0;
+    test->progress().listen([&](const QString& table, double done) {
+        EXPECT_GE(done, all);
+        all = done;
+        if (table == largest->caption && done > 0.5) {
+            shares.push_back(done);
+        }
+    });
+    compareYears(*test, kind, Family::School);
+    ASSERT_FALSE(shares.empty());
+    const double first = shares.front();
+    const double width = 0.5 / static_cast<double>(tables.size());
+    const auto within = [&](double from, double to) {
+        return std::ranges::count_if(
+            shares, [&](double share) { return share > first + from * width && share < first + to * width; });
+    };
+    EXPECT_GE(within(0, 0.5), 2 * (records / 4096));
+    EXPECT_GE(within(0.5, 1), records / 4096);
+}
+
 TEST(Rates, AreWorkedOutFromEachProvincesSums) {
     test::Driver driver;
     driver.enter("小学", "国家级", "县（乡）基表");

@@ -31,11 +31,13 @@ std::vector<Decimal> sumsOf(const survey::UnitFigures& figures, std::size_t coun
 // What could be read of one year's tables.
 class Year {
 public:
-    // Of the records, only those of units whose code begins with `area` count. `open` also gets how many of
-    // the tables have been read before.
+    // Of the records, only those of units whose code begins with `area` count. `report` gets how many of the
+    // tables have been read, a share of one within a table; `open` takes the first `opening` of a table's
+    // share, and tells it how far it is within that.
     Year(const QString& name, const std::vector<Figure>& figures,
-         const std::function<store::Table(const TableDef&, std::size_t read, std::size_t tables)>& open,
-         const QString& area = {})
+         const std::function<store::Table(const TableDef&, const std::function<void(double)>& within)>& open,
+         const std::function<void(const TableDef&, double read, std::size_t tables)>& report, double opening,
+         const QString& area)
         : read_(figures), sums_(figures.size()), problems_(figures.size()) {
         std::map<const TableDef*, QString> failures;
         const std::vector<const TableDef*> tables = read_.tables();
@@ -45,7 +47,14 @@ public:
                 // A table that fails halfway, or whose figures do not add up within what a figure holds, must
                 // not leave its first units to pass for all.
                 survey::UnitFigures extended = read_;
-                extended.add(*table, open(*table, i, tables.size()), area);
+                const auto within = [&](double share) {
+                    report(*table, static_cast<double>(i) + share, tables.size());
+                };
+                within(0);
+                const store::Table records = open(*table, [&](double share) { within(opening * share); });
+                extended.add(*table, records, area, [&](std::size_t read, std::size_t size) {
+                    within(opening + (1 - opening) * static_cast<double>(read) / static_cast<double>(size));
+                });
                 sums_ = sumsOf(extended, figures.size());
                 read_ = std::move(extended);
             } catch (const Error& error) {
@@ -108,11 +117,18 @@ private:
 
 // Last year's tables are read as strictly as a package's: a row that is none of the table's, a row twice or
 // a figure that ours cannot hold would be summed without a word. Named by the file, as the store names it.
-void requireSound(const TableDef& table, const store::Table& records) {
+// `within` is told how far it is.
+void requireSound(const TableDef& table, const store::Table& records,
+                  const std::function<void(double)>& within) {
     const QString& file = records.schema().label();
-    survey::testOutsideTable(table, records, file, survey::Completeness::Partial);
+    const auto half = [&](double from) {
+        return [&within, from](std::size_t done, std::size_t total) {
+            within(from + 0.5 * static_cast<double>(done) / static_cast<double>(total));
+        };
+    };
+    survey::testOutsideTable(table, records, file, survey::Completeness::Partial, half(0));
     if (const QStringList faults =
-            survey::rowSetFaults(table, records.stored(), file, survey::Completeness::Partial);
+            survey::rowSetFaults(table, records.stored(), file, survey::Completeness::Partial, half(0.5));
         !faults.isEmpty()) {
         throw Error(faults.join("；"));
     }
@@ -158,7 +174,7 @@ std::optional<Decimal> Change::growth() const {
 Comparison compareYears(survey::Session& session, const survey::Kind& kind, survey::Family family,
                         double share) {
     constexpr double kSteps = 1000;
-    const auto report = [&](const TableDef& table, std::size_t read, std::size_t tables) {
+    const auto report = [&](const TableDef& table, double read, std::size_t tables) {
         session.progress().report(table.caption, static_cast<std::size_t>(share * kSteps * read / tables),
                                   static_cast<std::size_t>(kSteps));
     };
@@ -173,22 +189,21 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
     std::set<const TableDef*> noneThisYear;  // read, and holding no unit of the area
     const Year thisYear(
         "本年", figures,
-        // This year's tables are the first half of the work, last year's the second.
-        [&](const TableDef& table, std::size_t read, std::size_t tables) {
-            report(table, read, 2 * tables);
+        [&](const TableDef& table, const std::function<void(double)>&) {
             store::Table records = session.open(table);
             if (!holdsArea(table, records, area)) {
                 noneThisYear.insert(&table);
             }
             return records;
         },
+        // This year's tables are the first half of the work, last year's the second.
+        [&](const TableDef& table, double read, std::size_t tables) { report(table, read, 2 * tables); }, 0,
         area);
     const Year lastYear(
         "上年", figures,
-        [&](const TableDef& table, std::size_t read, std::size_t tables) {
-            report(table, tables + read, 2 * tables);
+        [&](const TableDef& table, const std::function<void(double)>& within) {
             store::Table records = openLastYear(session.root(), table);
-            requireSound(table, records);
+            requireSound(table, records, within);
             // A table may rightly stay empty, as that of senior middle pupils does where there are none.
             // Where this year's could not be read, that is told under 本年 alone, and last year's is read
             // as any other.
@@ -206,7 +221,11 @@ Comparison compareYears(survey::Session& session, const survey::Kind& kind, surv
             }
             return records;
         },
-        area);
+        [&](const TableDef& table, double read, std::size_t tables) {
+            report(table, static_cast<double>(tables) + read, 2 * tables);
+        },
+        // Last year's tables are read as strictly as a package's, a pass over each before its figures.
+        0.5, area);
 
     Comparison comparison{.overlaps = thisYear.overlaps() + lastYear.overlaps()};
     for (std::size_t total = 0; total < totals.size(); ++total) {
