@@ -103,7 +103,15 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
             inRun_.insert(deliveries[i]->package());
         }
     }
-    const std::size_t total = touched.size() + 1;
+    // An unticked package is judged as if it were ticked beside the ticked ones, unit by unit too.
+    std::vector<Units> untickedUnits(deliveries.size());
+    std::size_t total = touched.size() + 1;
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        if (!taken_[i] && !deliveries[i]->isTranscription()) {
+            untickedUnits[i] = touchedBy(i);
+            total += untickedUnits[i].size();
+        }
+    }
     std::size_t done = 0;
     const auto reportEvery = [&] {
         if (++done % kUnitsPerReport == 0) {
@@ -126,7 +134,7 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         } else {
             std::vector<bool> with = taken_;
             with[i] = true;
-            for (const QString& unit : touchedBy(i)) {
+            for (const QString& unit : untickedUnits[i]) {
                 const auto judged = units_.find(unit);
                 const Verdict before = judged != units_.end() ? judged->second.before : verdictOf(unit, none);
                 attribute(i, unit, before, verdictOf(unit, with));

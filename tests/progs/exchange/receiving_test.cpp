@@ -1065,6 +1065,28 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
                             std::pair("判断各单位的数据", 3.0 / 4)));
 }
 
+// Unticked packages are judged unit by unit as if each were ticked: the gauge counts their units too, and
+// stays within the whole.
+TEST(Receiving, TheJudgingOfUntickedPackagesStaysWithinTheGauge) {
+    Office county(Level::County);
+    for (const QString township : {"001", "002", "003"}) {
+        std::vector<std::pair<QString, int>> schools;
+        for (int school = 1; school <= 700; ++school) {
+            schools.emplace_back(QString("370102%1%2").arg(township).arg(school, 3, 10, QChar('0')), 1);
+        }
+        sendTownship(county, schools);
+    }
+    Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(listing.offers().size(), 3U);
+    std::vector<double> shares;
+    county->progress().listen([&](const QString&, double done) { shares.push_back(done); });
+    listing.tick({false, false, false});
+    county->progress().listen({});
+    ASSERT_FALSE(shares.empty());
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_LE(shares.back(), 1);
+}
+
 // As the register chooser and the workbook import do, a receipt takes no school code that ends in "000" into
 // a school register, and no other into a register of units; nor into any other table of the family, which
 // would count a township as a school.
