@@ -120,7 +120,8 @@ private:
     };
 
     std::map<QString, Hold> holdsOfUnits() const;
-    void read(const Route& route);
+    // Adds to `faults` every code of the route's table that is none.
+    void read(const Route& route, QStringList& faults);
     void renameRecoded(const Takings& takings);
     bool isWhole() const;
     bool speaksForBranch() const;

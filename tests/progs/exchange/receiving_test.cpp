@@ -1532,7 +1532,73 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
                 ElementsAre("济南市", "县里的写法", "县里的写法"));
 }
 
-// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package.
+// A package names as its sender the root's own unit: the county that the level form chose, the one township
+// of a township's supervisor register, a school's first school; where a township's register holds none or
+// two, the unit of its data's first code, as packages were signed before.
+TEST(Sending, TheSenderIsTheRootsOwnUnit) {
+    struct Case {
+        Level level;
+        std::vector<const char*> townships;  // in the supervisor register, beside the county
+        const char* data;                    // the sender's schools, the first of another township's
+        const char* sender;
+        const char* supervisorsSender;
+    };
+    const Case cases[] = {
+        {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
+        {Level::Township, {}, "370102002001", "370102002000", "370102000000"},
+        {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
+        {Level::School, {}, "370102001003", "370102001003", "370102001003"},
+        {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.sender) + " of " + std::to_string(each.townships.size()));
+        Office office(each.level);
+        office->flag1().set("schooltype", "g");
+        office.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+        for (const char* township : each.townships) {
+            office.append("xxjdm", {{"distcode", township}, {"distname", "乡"}});
+        }
+        office.addSchool(each.data, 1);
+        if (each.level != Level::School) {
+            office.addSchool("370102001001", 2);
+        }
+        EXPECT_EQ(Sending::whole(*office, workStudy(), Family::School).manifest().sender, each.sender);
+        EXPECT_EQ(Sending::single(*office, survey::table("gxj2")).manifest().sender, each.sender);
+        EXPECT_EQ(Sending::single(*office, survey::supervisorRegister()).manifest().sender,
+                  each.supervisorsSender);
+    }
+}
+
+// A township whose register begins with a school of another township's sends as itself: it withdraws nothing
+// of the other's, and its supervisor register's copy of the county replaces not the county's own record.
+TEST(Receiving, ATownshipSendsAsItselfWhateverSchoolItsRegisterBeginsWith) {
+    Office county(Level::County);
+    county.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    sendTownship(county, {{"370102002001", 1}, {"370102002002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    Office township(Level::Township);
+    township.append("xxjdm", {{"distcode", "370100000000"}, {"distname", "济南市"}});
+    township.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "乡里的写法"}});
+    township.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "城关镇"}});
+    township.addSchool("370102002001", 5);
+    township.addSchool("370102001001", 6);
+    township.sendSchools(county.inbox());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("(370102001000)的"), Not(HasSubstr("删除")))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102002001=5", "370102002002=2"));
+
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Sending::single(*township, survey::supervisorRegister()).write(county.inbox());
+    county.receiveAll(Intake::single(survey::supervisorRegister()));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
+}
+
+// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package. The
+// township sends as itself, the one township of its register, so that the county's record is such a copy.
 TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
     Office county(Level::County);
     const auto send = [&](const QString& name, const QString& folder) {
@@ -1553,8 +1619,7 @@ TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
     handOver(county, older);
     EXPECT_THAT(
         county.receiveAll(intake),
-        ElementsAre(heldBack(
-            "older.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102000000 370102001000")));
+        ElementsAre(heldBack("older.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001000")));
     EXPECT_THAT(county.column("xxjdm", "distname").last(2), ElementsAre("新名", "新名"));
 }
 
@@ -1723,19 +1788,29 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
 
 // The unconditional receive waives area, year and register, not the form of a code: one that is not twelve
 // digits is refused on every bar, in the register as in any other table of the family.
+// Malformed in the area's digits, a code is of no area: it is refused as malformed, not left out as lying
+// outside the package's area, whose sender chose none on the level form. The register names the school.
 TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
     struct Case {
         const char* code;
         const char* shown;
         const char* table;  // where it stands: the register holds it too, or a table alone
     };
-    for (const Case& each : std::initializer_list<Case>{{"370102ABC001", "370102ABC001", "gxj11"},
-                                                        {"37010200100 ", "37010200100", "gxj11"},
-                                                        {"370102 01001", "370102 01001", "gxj11"},
-                                                        {"370102ABC001", "370102ABC001", "gxj2"}}) {
+    for (const Case& each :
+         std::initializer_list<Case>{{"370102ABC001", "学校“工读学校”的学校代码“370102ABC001", "gxj11"},
+                                     {"37010200100 ", "学校“工读学校”的学校代码“37010200100", "gxj11"},
+                                     {"370102 01001", "学校“工读学校”的学校代码“370102 01001", "gxj11"},
+                                     {" 37010200100", "学校“工读学校”的学校代码“ 37010200100", "gxj11"},
+                                     {"+37010200100", "学校“工读学校”的学校代码“+37010200100", "gxj11"},
+                                     {"37O102001003", "学校“工读学校”的学校代码“37O102001003", "gxj11"},
+                                     {"３７０１０２", "学校“工读学校”的学校代码“３７０１０２", "gxj11"},
+                                     {"370102ABC001", "学校代码“370102ABC001", "gxj2"},
+                                     {"+37010200100", "学校代码“+37010200100", "gxj2"},
+                                     {"37O102001003", "学校代码“37O102001003", "gxj2"}}) {
         SCOPED_TRACE(std::string(each.code) + " in " + each.table);
         Office county(Level::County);
         Office township(Level::Township);
+        township->flag1().set("dist3", "");
         township.addSchool("370102001001", 1);
         if (QString(each.table) == "gxj11") {
             township.addSchool(each.code, 2);
@@ -1745,7 +1820,7 @@ TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
         township.sendSchools(county.inbox());
         const QString label = survey::table(each.table).label();
         const std::string why =
-            QString("->未接收：%1 中，学校代码“%2”不是12位数字").arg(label, each.shown).toStdString();
+            QString("->未接收：%1 中，%2”不是12位数字").arg(label, each.shown).toStdString();
         for (const Intake& intake :
              {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
               Intake::single(survey::table(each.table))}) {
