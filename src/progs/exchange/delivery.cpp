@@ -16,6 +16,10 @@ using survey::Family;
 using survey::Level;
 using survey::TableDef;
 
+// Two PCs' clocks are seldom set alike to the minute: a package made up to this long after our clock is no
+// sign that either is wrong.
+constexpr qint64 kClockTolerance = 5 * 60;  // seconds
+
 // A unit's rows are staged in memory. A sound unit has fewer than a hundred in a table.
 constexpr std::size_t kMostRowsOfUnit = 10'000;
 
@@ -136,7 +140,7 @@ QString partNote(const Judgement& judgement) {
 }
 
 QString clockNote(const Manifest& manifest) {
-    if (manifest.made <= QDateTime::currentDateTimeUtc()) {
+    if (manifest.made <= QDateTime::currentDateTimeUtc().addSecs(kClockTolerance)) {
         return {};
     }
     return QString("本文件的制作时间 %1 晚于本机的时钟，请核对上报单位和本机计算机的日期")

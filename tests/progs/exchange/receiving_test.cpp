@@ -407,6 +407,41 @@ TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
 
 // A package made on a PC whose clock ran years ahead is named as such, and so is the time of its data where
 // they hold back a later correction.
+// Two clocks a few minutes apart are no sign of either being wrong; more is.
+TEST(Receiving, APackageMadeMinutesAfterThisClockIsNotNamed) {
+    const QTemporaryDir folder;
+    const QString path = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
+    for (const auto& [ahead, named] : {std::pair{-60, false}, {4 * 60, false}, {6 * 60, true}}) {
+        restamp(path, QDateTime::currentDateTimeUtc().addSecs(ahead));
+        EXPECT_EQ(clockNote(Package(path, folder.path()).manifest()).isEmpty(), !named) << ahead;
+    }
+}
+
+// The program writes when a package was made in UTC; a time without a zone is read as UTC, whatever zone
+// the receiving PC keeps.
+TEST(Receiving, AMadeTimeWithoutAZoneIsUtc) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    const QTemporaryDir folder;
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    Manifest manifest = Package(township.sendSchools(folder.path()), folder.path()).manifest();
+    manifest.made = QDateTime::fromString("2005-10-08T01:30:00.000Z", Qt::ISODateWithMs);
+    const QByteArray json = manifest.toJson();
+    ASSERT_TRUE(json.contains("01:30:00.000Z"));
+    for (const char* made : {"01:30:00.000Z\"", "01:30:00.000\"", "09:30:00.000+08:00\""}) {
+        EXPECT_EQ(Manifest::parse(QByteArray(json).replace("01:30:00.000Z\"", made)).made, manifest.made)
+            << made;
+    }
+    if (zone.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zone);
+    }
+    tzset();
+}
+
 TEST(Receiving, APackageMadeAfterThisClockIsNamed) {
     const QTemporaryDir folder;
     const QString ahead = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
