@@ -325,10 +325,17 @@ TEST(Receiving, TheNewestDataWinTableByTable) {
     };
     const QString c1 = township("C1.zip", "9");
     const QString c2 = township("C2.zip", "311");
-    Office single(Level::Township);
-    single.addSchool("370102001001", 222);
-    const QString g3 = folder.filePath("G3.zip");
-    ASSERT_TRUE(QFile::rename(Sending::single(*single, survey::table("gxj2")).write(folder.path()), g3));
+    const auto single = [&](const QString& name, int figure) {
+        Office sender(Level::Township);
+        sender.addSchool("370102001001", figure);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(
+            QFile::rename(Sending::single(*sender, survey::table("gxj2")).write(folder.path()), path));
+        return path;
+    };
+    // Made after the correction and before the newest table.
+    const QString between = single("B.zip", 555);
+    const QString g3 = single("G3.zip", 222);
     for (const Runs& runs :
          {Runs{{c1, g3}, {c2}}, Runs{{c1, c2, g3}}, Runs{{c2}, {g3}, {c1}}, Runs{{c2, g3}, {c1}}}) {
         Office county(Level::County);
@@ -336,6 +343,13 @@ TEST(Receiving, TheNewestDataWinTableByTable) {
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
         EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
         receiveRuns(county, {{c1, c2, g3}});
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
+        EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
+    }
+    // The table that stays from the newer package keeps that package's time, not the correction's.
+    for (const Runs& runs : {Runs{{c1, g3}, {c2}, {between}}, Runs{{c1, g3}, {c2, between}}}) {
+        Office county(Level::County);
+        receiveRuns(county, runs);
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
         EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
     }
@@ -1301,6 +1315,33 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
 }
 
 // Today a school with row 02 twice would be taken, and then have three rows.
+// A figure of the last column is named by its column, as the first one is; a row repeated with its fault
+// names that fault once, beside the repeat.
+TEST(Receiving, AFaultIsNamedOnceByTheColumnThatTheClerkSees) {
+    const survey::TableDef& table = survey::table("gxj2");
+    const std::pair<int, const char*> columns[] = {{1, "47ab"}, {table.columnCount(), "47ab"}};
+    for (const auto& [column, figure] : columns) {
+        SCOPED_TRACE(column);
+        Office county(Level::County);
+        Office school(Level::School);
+        school.addSchool("370102001001", 1);
+        const QString path = school.sendSchools(county.inbox());
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            school.append("gxj2",
+                          {{"xxdm", "370102001001"}, {"bh", "01"}, {survey::columnField(column), "4711"}});
+        }
+        const QString file = school->store().filePath(table.path);
+        support::writeFile(file, support::readFile(file).replace("4711", figure));
+        replaceTables(path, *school);
+        const std::vector<std::string> report = county.receiveAll();
+        ASSERT_EQ(report.size(), 1U);
+        const QString line = QString::fromStdString(report.front());
+        const QString fault = QString("工基2 中，学校(370102001001)编号 01 的 列%1 不是数字").arg(column);
+        EXPECT_EQ(line.count(fault), 1) << report.front();
+        EXPECT_THAT(report.front(), HasSubstr("工基2 中，学校(370102001001)的编号 01 重复"));
+    }
+}
+
 TEST(Receiving, AUnitThatRepeatsARowIsNotTaken) {
     Office county(Level::County);
     Office school(Level::School);
