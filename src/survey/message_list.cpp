@@ -49,17 +49,26 @@ void MessageList::save() {
                                                               : transaction.edit(path);
     store::Record record(list.schema());
     const store::Field& field = list.schema().field("xx");
-    for (std::string_view rest : waiting_) {
-        do {
-            const std::string_view part = gbk::cut(rest, field.width);
-            record.setBytes(field, part);
-            list.append(record);
-            rest.remove_prefix(part.empty() ? rest.size() : part.size());
-        } while (!rest.empty());
+    for (const std::string& part : waitingParts()) {
+        record.setBytes(field, part);
+        list.append(record);
     }
     transaction.commit();
     emptied_ = false;
     waiting_.clear();
+}
+
+std::vector<std::string> MessageList::waitingParts() const {
+    const int width = sharedSchema(kName).field("xx").width;
+    std::vector<std::string> parts;
+    for (std::string_view rest : waiting_) {
+        do {
+            const std::string_view part = gbk::cut(rest, width);
+            parts.emplace_back(part);
+            rest.remove_prefix(part.empty() ? rest.size() : part.size());
+        } while (!rest.empty());
+    }
+    return parts;
 }
 
 void MessageList::fail(const QString& failure) {
@@ -102,6 +111,12 @@ void MessageList::restore(const QByteArray& unsaved) {
 store::Table MessageList::table() {
     save();
     return store_.open(sharedPath(kName));
+}
+
+void MessageList::restoreParts(std::vector<std::string> parts) {
+    emptied_ = true;
+    waiting_.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    save();
 }
 
 QStringList MessageList::lines() {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -34,6 +35,8 @@ public:
     void addOnce(const QString& line);
 
     void save();
+    // The lines that wait for save(), in the parts that save() writes.
+    std::vector<std::string> waitingParts() const;
     // Ends a run that failed, so that no earlier run's lines stand for it: what the run wrote is kept, with
     // the failure after it. A run that wrote nothing leaves the list alone.
     void fail(const QString& failure);
@@ -44,6 +47,8 @@ public:
     // What save() would write, for a later run to write with restore() where the store cannot be changed now.
     QByteArray unsaved() const;
     void restore(const QByteArray& unsaved);
+    // Saves these in place of the list, as waitingParts() gave them.
+    void restoreParts(std::vector<std::string> parts);
 
 private:
     store::Store& store_;

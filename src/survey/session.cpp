@@ -28,6 +28,16 @@ QStringList keyOf(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// What a committed run left the start to say, and its report.
+const QString& toldPath() {
+    static const QString path = sharedPath("xxerr2");
+    return path;
+}
+
+}  // namespace
+
 Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> files)
     : root_(rootFolder), store_(root_.folder(), {std::move(files), keyOf}) {
     if (isFirstStart(store_)) {
@@ -46,6 +56,51 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
         } catch (const Error& error) {
             completed_ += "\n\n报告未能保存：" + error.message();
         }
+    }
+    tellCommittedRun();
+}
+
+// A run killed after its commit, before it reported: the commit kept what it would say, and its report. One
+// whose commit this start completed has said so above.
+void Session::tellCommittedRun() {
+    const store::RecordList kept =
+        store_.exists(toldPath()) ? store_.open(toldPath()).stored() : store::RecordList();
+    if (kept.empty()) {
+        return;
+    }
+    try {
+        if (completed_.isEmpty()) {
+            const store::Field& field = kept.front().schema().field("xx");
+            completed_ = gbk::decode(gbk::trimmed(kept.front().bytes(field)));
+            std::vector<std::string> parts;
+            for (std::size_t line = 1; line < kept.size(); ++line) {
+                parts.emplace_back(gbk::trimmed(kept[line].bytes(field)));
+            }
+            messages_.restoreParts(std::move(parts));
+        }
+        forgetForTheStart();
+    } catch (const Error& error) {
+        completed_ += "\n\n报告未能保存：" + error.message();
+    }
+}
+
+void Session::stageForTheStart(store::Transaction& transaction, const QString& told) {
+    store::TableEdit& kept = transaction.create(toldPath(), sharedSchema("xxerr2"));
+    store::Record record(kept.schema());
+    const store::Field& field = kept.schema().field("xx");
+    record.setText(field, gbk::cut(told, field.width));
+    kept.append(record);
+    for (const std::string& part : messages_.waitingParts()) {
+        record.setBytes(field, part);
+        kept.append(record);
+    }
+}
+
+void Session::forgetForTheStart() {
+    if (store_.exists(toldPath()) && !store_.open(toldPath()).empty()) {
+        store::Transaction transaction(store_);
+        transaction.create(toldPath(), sharedSchema("xxerr2"));
+        transaction.commit();
     }
 }
 

@@ -1770,12 +1770,20 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
             // A dead program reports nothing.
         }
         survey::Session restarted(root.path(), store::FileSystem::unsynced());
-        states.insert(state(restarted));
+        // Where they went in, the start says so and saves the report, unless the run came to its end.
+        const QStringList report = restarted.messages().lines();
+        const bool reported = !report.isEmpty() &&
+                              report.last().contains("***本次共有[ 2 ]个文件，已全部接收***") &&
+                              report.filter("->已接收").size() == 2;
+        states.insert(QString("%1 %2 %3")
+                          .arg(state(restarted), restarted.completedAtStart(), reported ? "reported" : "-"));
         if (!files->struck()) {
             break;
         }
     }
-    EXPECT_THAT(states, ElementsAre("0  0", "2 1+7 1"));
+    const QString told =
+        "上次接收的 gxj_370102001000_2005.zip、gxj_370102001002_2005.zip 已在这次启动时写入。";
+    EXPECT_THAT(states, ElementsAre("0  0  -", "2 1+7 1  -", "2 1+7 1 " + told + " reported"));
 }
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
@@ -1816,17 +1824,14 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         const std::string told = ("已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位。其中 " + names +
                                   " 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入")
                                      .toStdString();
-        EXPECT_THAT(
-            tallyLine(tally).toStdString(),
-            testing::StartsWith(noteKept ? told + "，接收报告也在那时保存。"
-                                         : told + "。\n\n接收报告未能保存：无法写入 \\Morvel\\：没有权限"));
+        // Where the note cannot be kept, the commit that waits holds what the start says, and the report.
+        EXPECT_THAT(tallyLine(tally).toStdString(), testing::StartsWith(told + "，接收报告也在那时保存。"));
         EXPECT_THAT([&] { session->messages().save(); }, support::failsWith("故障排除后会自动完成"));
         session.reset();
 
         files->closed = false;
         session.emplace(folder.path(), files);
-        EXPECT_EQ(session->completedAtStart(),
-                  noteKept ? "上次接收的 " + names + " 已在这次启动时写入。" : "");
+        EXPECT_EQ(session->completedAtStart(), "上次接收的 " + names + " 已在这次启动时写入。");
         QStringList indexes;
         for (QDirIterator found(folder.filePath("data"), {"*.cdx"}, QDir::Files,
                                 QDirIterator::Subdirectories);
@@ -1844,15 +1849,10 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         };
         EXPECT_EQ(erased(), "");
         const std::vector<std::string> report = reportOf(*session);
-        if (noteKept) {
-            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
-                                                  HasSubstr("370102001002 370102001003")),
-                                            HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
-                                            HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
-        } else {
-            // The run before, which is all that was saved.
-            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，3 个单位"))));
-        }
+        EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
+                                              HasSubstr("370102001002 370102001003")),
+                                        HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
+                                        HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
         EXPECT_THAT(figures(*session, "gxj2"),
                     testing::IsSupersetOf({"370102001001=4", "370102001004=5", "370102002001=6"}));
         EXPECT_EQ(figures(*session, "gxj2").size(), 2003U);
