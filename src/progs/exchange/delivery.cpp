@@ -469,6 +469,10 @@ void Delivery::requireUnits() const {
     if (const QString why = outsideNote(manifest(), read_.outside); !why.isEmpty()) {
         throw Error(why);
     }
+    if (!superiors_.empty()) {
+        throw Error(QString("包内只有上报单位(%1)的上级单位的代码，没有上报单位及其下级单位的数据")
+                        .arg(manifest().sender));
+    }
     throw Error(intake_.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake_.only->code)
                              : QString("包内没有任何单位的数据"));
 }

@@ -1671,6 +1671,19 @@ TEST(Receiving, ATownshipSendsAsItselfWhateverSchoolItsRegisterBeginsWith) {
     Sending::single(*township, survey::supervisorRegister()).write(county.inbox());
     county.receiveAll(Intake::single(survey::supervisorRegister()));
     EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
+
+    // A school's holds nothing but its superiors, which are no news.
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Office school(Level::School);
+    school->flag1().set("schooltype", "g");
+    school.addSchool("370102001001", 1);
+    school.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "学校的写法"}});
+    school.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "学校的写法"}});
+    Sending::single(*school, survey::supervisorRegister()).write(county.inbox());
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::supervisorRegister())),
+                ElementsAre(HasSubstr("->未接收：包内只有上报单位(370102001001)的上级单位的代码")));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
 }
 
 // Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package. The
