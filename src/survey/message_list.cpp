@@ -91,7 +91,7 @@ QByteArray MessageList::unsaved() const {
     return bytes;
 }
 
-void MessageList::restore(const QByteArray& unsaved) {
+void MessageList::restore(const QByteArray& unsaved, const std::function<void(QStringList&)>& complete) {
     QDataStream in(unsaved);
     bool emptied = false;
     quint64 count = 0;
@@ -104,6 +104,17 @@ void MessageList::restore(const QByteArray& unsaved) {
     if (in.status() == QDataStream::Ok) {
         emptied_ = emptied;
         waiting_ = std::move(lines);
+        if (complete) {
+            QStringList shown;
+            for (const std::string& line : waiting_) {
+                shown << gbk::decode(line);
+            }
+            const qsizetype before = shown.size();
+            complete(shown);
+            for (const QString& line : shown.mid(before)) {
+                add(line);
+            }
+        }
         save();
     }
 }

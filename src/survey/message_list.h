@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ public:
 
     // What save() would write, for a later run to write with restore() where the store cannot be changed now.
     QByteArray unsaved() const;
-    void restore(const QByteArray& unsaved);
+    // `complete` may add lines to those of `unsaved` before they are saved.
+    void restore(const QByteArray& unsaved, const std::function<void(QStringList&)>& complete = {});
     // Saves these in place of the list, as waitingParts() gave them.
     void restoreParts(std::vector<std::string> parts);
 

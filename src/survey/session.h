@@ -81,6 +81,7 @@ public:
     void onBusyChanged(std::function<void(bool)> listener) { busyListener_ = std::move(listener); }
 
 private:
+    static void closeReceiptOfTheLastRelease(QStringList& lines);
     void tellCommittedRun();
     // The level form's choice at `level`, a province or below, cut to that level's digits.
     QString chosenArea(Level level);

@@ -1802,6 +1802,51 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
 // names them, and the start that writes them says so, saves their report and keeps no code that they
 // withdrew. Where not even the note for that start can be left, the box says that the report is lost.
+// The last release left the start a receipt's report without the summary that closes a shown one; the start
+// closes it from its lines.
+TEST(Receiving, AReceiptLeftByTheLastReleaseEndsInItsSummary) {
+    struct Case {
+        std::vector<const char*> lines;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {{"a.zip->已接收 (370102001000)的工读学校全部学校基表，1 个单位",
+          "b.zip->已接收 工读学校(370102002001)的"},
+         "***本次共有[ 2 ]个文件，已全部接收***"},
+        {{"a.zip->已接收 (370102001000)的工读学校全部学校基表，1 个单位；1 "
+          "个单位不在上报单位所辖范围（370102）内，",
+          "    没有接收：370103001001", "broken.zip->未接收：不是上报文件，没有接收"},
+         "***本次共有[ 2 ]个文件，其中[ 1 ]个没有接收，有的单位没有接收***"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.closing);
+        Office post(Level::County);
+        const QTemporaryDir folder;
+        const auto files = std::make_shared<support::ClosingFolder>(folder.filePath("data"));
+        const Intake intake = Intake::unconditional(workStudy(), Family::School);
+        std::optional<survey::Session> session(std::in_place, folder.path(), files);
+        sendTownship(post, {{"370102001001", 1}});
+        files->closed = true;
+        receive(*session, intake, listOffers(*session, intake, post.inbox()));
+        session->messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
+        for (const char* line : each.lines) {
+            session->messages().add(line);
+        }
+        session->leaveForTheStart("上次接收的 a.zip 已在这次启动时写入。");
+        session.reset();
+
+        files->closed = false;
+        session.emplace(folder.path(), files);
+        EXPECT_EQ(session->completedAtStart(), "上次接收的 a.zip 已在这次启动时写入。");
+        std::vector<testing::Matcher<std::string>> report;
+        for (const char* line : each.lines) {
+            report.push_back(HasSubstr(QString(line).trimmed().toStdString()));
+        }
+        report.insert(report.end(), {"", "", HasSubstr(each.closing)});
+        EXPECT_THAT(reportOf(*session), testing::ElementsAreArray(report));
+    }
+}
+
 TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
     for (const bool noteKept : {true, false}) {
         SCOPED_TRACE(noteKept ? "the note is kept" : "the note is refused");
