@@ -49,17 +49,26 @@ void MessageList::save() {
                                                               : transaction.edit(path);
     store::Record record(list.schema());
     const store::Field& field = list.schema().field("xx");
-    for (std::string_view rest : waiting_) {
-        do {
-            const std::string_view part = gbk::cut(rest, field.width);
-            record.setBytes(field, part);
-            list.append(record);
-            rest.remove_prefix(part.empty() ? rest.size() : part.size());
-        } while (!rest.empty());
+    for (const std::string& part : waitingParts()) {
+        record.setBytes(field, part);
+        list.append(record);
     }
     transaction.commit();
     emptied_ = false;
     waiting_.clear();
+}
+
+std::vector<std::string> MessageList::waitingParts() const {
+    const int width = sharedSchema(kName).field("xx").width;
+    std::vector<std::string> parts;
+    for (std::string_view rest : waiting_) {
+        do {
+            const std::string_view part = gbk::cut(rest, width);
+            parts.emplace_back(part);
+            rest.remove_prefix(part.empty() ? rest.size() : part.size());
+        } while (!rest.empty());
+    }
+    return parts;
 }
 
 void MessageList::fail(const QString& failure) {
@@ -82,7 +91,7 @@ QByteArray MessageList::unsaved() const {
     return bytes;
 }
 
-void MessageList::restore(const QByteArray& unsaved) {
+void MessageList::restore(const QByteArray& unsaved, const std::function<void(QStringList&)>& complete) {
     QDataStream in(unsaved);
     bool emptied = false;
     quint64 count = 0;
@@ -95,6 +104,17 @@ void MessageList::restore(const QByteArray& unsaved) {
     if (in.status() == QDataStream::Ok) {
         emptied_ = emptied;
         waiting_ = std::move(lines);
+        if (complete) {
+            QStringList shown;
+            for (const std::string& line : waiting_) {
+                shown << gbk::decode(line);
+            }
+            const qsizetype before = shown.size();
+            complete(shown);
+            for (const QString& line : shown.mid(before)) {
+                add(line);
+            }
+        }
         save();
     }
 }
@@ -102,6 +122,12 @@ void MessageList::restore(const QByteArray& unsaved) {
 store::Table MessageList::table() {
     save();
     return store_.open(sharedPath(kName));
+}
+
+void MessageList::restoreParts(std::vector<std::string> parts) {
+    emptied_ = true;
+    waiting_.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+    save();
 }
 
 QStringList MessageList::lines() {

@@ -8,8 +8,10 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -34,6 +36,8 @@ public:
     void addOnce(const QString& line);
 
     void save();
+    // The lines that wait for save(), in the parts that save() writes.
+    std::vector<std::string> waitingParts() const;
     // Ends a run that failed, so that no earlier run's lines stand for it: what the run wrote is kept, with
     // the failure after it. A run that wrote nothing leaves the list alone.
     void fail(const QString& failure);
@@ -43,7 +47,10 @@ public:
 
     // What save() would write, for a later run to write with restore() where the store cannot be changed now.
     QByteArray unsaved() const;
-    void restore(const QByteArray& unsaved);
+    // `complete` may add lines to those of `unsaved` before they are saved.
+    void restore(const QByteArray& unsaved, const std::function<void(QStringList&)>& complete = {});
+    // Saves these in place of the list, as waitingParts() gave them.
+    void restoreParts(std::vector<std::string> parts);
 
 private:
     store::Store& store_;

@@ -72,8 +72,11 @@ public:
 
     // Every fault of the record's fields is noted, not only the first.
     void run(const store::RecordView& record) {
-        if (!isPlain(record.bytes(*code_))) {
-            throw Error(QString("%1 中的单位代码含有非法字符").arg(name_));
+        // A code of printable text, full-width digits included, is shown as it stands, and then refused as
+        // no code; one of other bytes could not be shown.
+        if (!isPlain(record.bytes(*code_)) && !faultOfText(record.bytes(*code_)).isEmpty()) {
+            note(QString("%1 中的单位代码含有非法字符").arg(name_));
+            return;
         }
         for (const Field* field : texts_) {
             if (const QString fault = faultOfText(record.bytes(*field)); !fault.isEmpty()) {
@@ -83,8 +86,8 @@ public:
         if (testsRowCode_ && !isRowCode(record.bytes(*rowCode_))) {
             // Named by the code found, as the tables of row sets name theirs.
             const QString found = readable(record.text(*rowCode_).trimmed());
-            throw Error(QString("%1 中，%2的编号 %3 不是本表的编号")
-                            .arg(name_, unitOfRow(definition_, record), found.isEmpty() ? "(空)" : found));
+            note(QString("%1 中，%2的编号 %3 不是本表的编号")
+                     .arg(name_, unitOfRow(definition_, record), found.isEmpty() ? "(空)" : found));
         }
         for (const auto& [field, wanted] : numbers_) {
             // Nearly all figures are plain and small, and need no second look.
@@ -115,7 +118,11 @@ private:
             QString("%1 中，%2%3的 %4 %5")
                 .arg(name_, unitOfRow(definition_, record), row > 0 ? "编号 " + rowCode(row) + " " : "",
                      fieldShown(definition_, field.name), fault);
-        // A repeated row says its fault once; the repeat is a fault of its own.
+        note(text);
+    }
+
+    // A repeated row says its fault once; the repeat is a fault of its own.
+    void note(const QString& text) {
         if (!named_.contains(text)) {
             named_.insert(text);
             faults_ << text;

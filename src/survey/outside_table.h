@@ -36,9 +36,9 @@ QString fieldShown(const TableDef& table, const QString& field);
 
 // A line for each value of `received` that cannot be stored in a table of `definition` without loss, or that
 // our table would not hold: text of bytes that no clerk typed, a figure that is no number or that our field
-// cannot hold; every one of them. An Error where its layout is wrong (a field missing or of another type) or
-// a unit code holds bytes that no clerk typed. The row codes of a table of row sets are left to
-// rowSetFaults(). `tick` is told every few thousand records how many are read.
+// cannot hold, and every unit code that holds bytes that no clerk typed. An Error where its layout is wrong
+// (a field missing or of another type). The row codes of a table of row sets are left to rowSetFaults().
+// `tick` is told every few thousand records how many are read.
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
                                Completeness completeness = Completeness::Whole, const store::Tick& tick = {});
 // The first of them as an Error, for a reader that says what a file cannot be used for in a line of its own.

@@ -28,6 +28,16 @@ QStringList keyOf(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+// What a committed run left the start to say, and its report.
+const QString& toldPath() {
+    static const QString path = sharedPath("xxerr2");
+    return path;
+}
+
+}  // namespace
+
 Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> files)
     : root_(rootFolder), store_(root_.folder(), {std::move(files), keyOf}) {
     if (isFirstStart(store_)) {
@@ -42,10 +52,89 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
         QByteArray lines;
         in >> completed_ >> lines;
         try {
-            messages_.restore(lines);
+            messages_.restore(lines, closeReceiptOfTheLastRelease);
         } catch (const Error& error) {
             completed_ += "\n\n报告未能保存：" + error.message();
         }
+    }
+    tellCommittedRun();
+}
+
+// The last release left a receipt's report for the start without the summary that closes a shown one, as
+// "                          ***本次共有[ 3 ]个文件，已全部接收***". It is closed from its lines: a file's
+// line begins with its name, a refused file's goes on "->未接收：", and a unit left out is named "没有接收".
+void Session::closeReceiptOfTheLastRelease(QStringList& lines) {
+    const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                   [](const QString& line) { return !line.trimmed().isEmpty(); });
+    if (lines.isEmpty() || !lines.front().contains("[数 据 接 收 报 告]") ||
+        (last != lines.rend() && last->trimmed().startsWith("***"))) {
+        return;
+    }
+    int files = 0;
+    int refused = 0;
+    bool unitsLeftOut = false;
+    bool taken = false;  // the file whose line this is, or goes on
+    for (const QString& line : lines.mid(1)) {
+        if (!line.startsWith(' ') && line.contains("->")) {
+            ++files;
+            taken = !line.contains("->未接收：");
+            refused += taken ? 0 : 1;
+        }
+        unitsLeftOut = unitsLeftOut || (taken && line.contains("没有接收"));
+    }
+    QStringList notTaken;
+    if (refused > 0) {
+        notTaken << QString("[ %1 ]个没有接收").arg(refused);
+    }
+    if (unitsLeftOut) {
+        notTaken << "有的单位没有接收";
+    }
+    lines << QString() << QString()
+          << QString(26, ' ') + "***" + QString("本次共有[ %1 ]个文件，").arg(files) +
+                 (notTaken.isEmpty() ? "已全部接收" : "其中" + notTaken.join(u'，')) + "***";
+}
+
+// A run killed after its commit, before it reported: the commit kept what it would say, and its report. One
+// whose commit this start completed has said so above.
+void Session::tellCommittedRun() {
+    const store::RecordList kept =
+        store_.exists(toldPath()) ? store_.open(toldPath()).stored() : store::RecordList();
+    if (kept.empty()) {
+        return;
+    }
+    try {
+        if (completed_.isEmpty()) {
+            const store::Field& field = kept.front().schema().field("xx");
+            completed_ = gbk::decode(gbk::trimmed(kept.front().bytes(field)));
+            std::vector<std::string> parts;
+            for (std::size_t line = 1; line < kept.size(); ++line) {
+                parts.emplace_back(gbk::trimmed(kept[line].bytes(field)));
+            }
+            messages_.restoreParts(std::move(parts));
+        }
+        forgetForTheStart();
+    } catch (const Error& error) {
+        completed_ += "\n\n报告未能保存：" + error.message();
+    }
+}
+
+void Session::stageForTheStart(store::Transaction& transaction, const QString& told) {
+    store::TableEdit& kept = transaction.create(toldPath(), sharedSchema("xxerr2"));
+    store::Record record(kept.schema());
+    const store::Field& field = kept.schema().field("xx");
+    record.setText(field, gbk::cut(told, field.width));
+    kept.append(record);
+    for (const std::string& part : messages_.waitingParts()) {
+        record.setBytes(field, part);
+        kept.append(record);
+    }
+}
+
+void Session::forgetForTheStart() {
+    if (store_.exists(toldPath()) && !store_.open(toldPath()).empty()) {
+        store::Transaction transaction(store_);
+        transaction.create(toldPath(), sharedSchema("xxerr2"));
+        transaction.commit();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "store/store.h"
+#include "store/transaction.h"
 #include "survey/area_code.h"
 #include "survey/catalogue.h"
 #include "survey/definitions.h"
@@ -35,6 +36,11 @@ public:
     // Where the last commit waits for the next start: leaves that start `told` to say, and the lines that the
     // message list could not save, for it to save.
     void leaveForTheStart(const QString& told);
+    // Where a commit is followed by a report that a kill could lose: leaves the next start `told` to say,
+    // with the commit, until it is forgotten once the run has come to its end. The report goes into the
+    // message list by the same commit.
+    void stageForTheStart(store::Transaction& transaction, const QString& told);
+    void forgetForTheStart();
     store::Store& store() { return store_; }
 
     bool exists(const TableDef& table) { return store_.exists(table.path); }
@@ -75,6 +81,8 @@ public:
     void onBusyChanged(std::function<void(bool)> listener) { busyListener_ = std::move(listener); }
 
 private:
+    static void closeReceiptOfTheLastRelease(QStringList& lines);
+    void tellCommittedRun();
     // The level form's choice at `level`, a province or below, cut to that level's digits.
     QString chosenArea(Level level);
 

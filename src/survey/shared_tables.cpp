@@ -48,6 +48,9 @@ const std::vector<SharedTable>& sharedTables() {
          true},
         {"year1", Schema({text("year1", 4), text("year2", 4)}), true},
         {"xxerr1", Schema({text("xx", 254)})},
+        // What a committed run leaves the next start to say, and the report that goes with it, until the run
+        // has come to its end.
+        {"xxerr2", Schema({text("xx", 254)})},
         {"bhxxj", Schema({text("tabcode", 6), text("bh", 2), name("bhname")}, {"tabcode", "bh"})},
         {"combtemp", Schema({code("xxdm"), name("xxmc"), code("distcode"), name("distname")})},
         {"senders", Schema({text("unit", 17), text("source", 16), text("made", 24), text("withdrawer", 16),

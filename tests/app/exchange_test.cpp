@@ -821,7 +821,7 @@ TEST_F(ExchangeTest, TheWayBackThatTheLineNamesIsOpenOnTheCountyTables) {
                     .rows.value(0)
                     .last()
                     .toStdString(),
-                HasSubstr("工综11基表 中，单位代码“3701020A1000”不是12位数字"));
+                HasSubstr("工综11基表 中，单位“历下区”的单位代码“3701020A1000”不是12位数字"));
 }
 
 // A school that the township's correction no longer holds stays where its own package is ticked beside it:

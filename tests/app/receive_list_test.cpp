@@ -2,8 +2,10 @@
 // those after it, and which transcriptions it offers.
 #include <QDir>
 #include <QTableWidget>
+#include <QTextBoundaryFinder>
 
 #include "driver/driver.h"
+#include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/sending.h"
 #include "support/test_session.h"
 #include "survey/definitions.h"
@@ -101,6 +103,81 @@ protected:
 
     Driver driver;
 };
+
+// The list's 说明 says all that the report would: the tables that stay from a newer package, and a package
+// made after this PC's clock. Its column is wide enough for the longest word, here the name of an entry that
+// no package holds, beside a file name that takes much of the list.
+TEST_F(ReceiveList, TheNoteSaysWhatTheReportSaysInAColumnThatCutsNoWord) {
+    enter("县级", "学校基表");
+    const QTemporaryDir aside;
+    const auto township = [&](int figure) {
+        const auto sending = sender("5");
+        sending->append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
+        support::append(**sending, "gxj2", wholeUnit("gxj2", "370102001001", QString::number(figure)));
+        return exchange::Sending::whole(**sending, workStudy(), Family::School).write(aside.path());
+    };
+    ASSERT_TRUE(QFile::rename(township(1), inbox() + "/1.zip"));
+    const QString correction = aside.filePath("2.zip");
+    ASSERT_TRUE(QFile::rename(township(2), correction));
+    const auto school = sender("6");
+    support::append(**school, "gxj2", wholeUnit("gxj2", "370102001001", "3"));
+    keep(exchange::Sending::single(**school, survey::table("gxj2")), "3.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    for (const QString name : {"1.zip", "3.zip"}) {
+        QFile::remove(inbox() + "/" + name);
+    }
+    ASSERT_TRUE(QFile::rename(correction, inbox() + "/2.zip"));
+
+    // Another school's package, made a year ahead of this clock.
+    const auto ahead = sender("6");
+    ahead->append("gxj11", {{"xxdm", "370102001002"}, {"xxmc", "工读学校"}});
+    support::append(**ahead, "gxj2", wholeUnit("gxj2", "370102001002"));
+    keep(exchange::Sending::whole(**ahead, workStudy(), Family::School), "4.zip");
+    exchange::restamp(inbox() + "/4.zip", QDateTime::currentDateTimeUtc().addYears(1));
+
+    // A package with an entry of a long name, under a long file name.
+    const QString stray = QString(60, 'W');
+    {
+        const QTemporaryDir folder;
+        const QString extra = folder.filePath("extra");
+        support::writeFile(extra, "x");
+        const QString sound = aside.filePath("sound.zip");
+        ASSERT_TRUE(QFile::rename(township(5), sound));
+        const exchange::Archive archive(sound);
+        std::vector<exchange::Archive::Source> sources{{stray, extra}};
+        for (const exchange::Archive::Entry& entry : archive.entries()) {
+            QFile file(folder.filePath(entry.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            archive.extract(entry, file);
+            sources.push_back({entry.name, file.fileName()});
+        }
+        exchange::Archive::write(inbox() + "/5" + QString(70, 'L') + ".zip", sources);
+    }
+
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_THAT(shown[0].toStdString(),
+                HasSubstr("工基2 中 1 个单位已接收过比本文件新的数据，保留现有数据：370102001001。"));
+    EXPECT_THAT(shown[1].toStdString(), HasSubstr("晚于本机的时钟，请核对上报单位和本机计算机的日期"));
+    EXPECT_THAT(shown[2].toStdString(), HasSubstr(stray.toStdString()));
+    QTableWidget& grid = list();
+    const int last = grid.columnCount() - 1;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        // Between two places where a line may break.
+        const QString note = grid.item(row, last)->text();
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, note);
+        for (qsizetype from = 0, to = breaks.toNextBoundary(); to > 0;
+             from = to, to = breaks.toNextBoundary()) {
+            const QString word = note.mid(from, to - from).trimmed();
+            EXPECT_LT(grid.fontMetrics().horizontalAdvance(word), grid.columnWidth(last))
+                << word.toStdString();
+        }
+    }
+}
 
 // Sums that would become a unit's county tables, and transcriptions that would replace ours, are taken only
 // where the clerk ticks them after reading their caution; a package of county tables comes ticked.

@@ -16,6 +16,10 @@ using survey::Family;
 using survey::Level;
 using survey::TableDef;
 
+// Two PCs' clocks are seldom set alike to the minute: a package made up to this long after our clock is no
+// sign that either is wrong.
+constexpr qint64 kClockTolerance = 5 * 60;  // seconds
+
 // A unit's rows are staged in memory. A sound unit has fewer than a hundred in a table.
 constexpr std::size_t kMostRowsOfUnit = 10'000;
 
@@ -44,20 +48,32 @@ bool liesIn(const QString& code, const QString& unit) {
     return code.startsWith(survey::areaPrefix(unit));
 }
 
+// The unit of a code as the clerk finds it: by its name where the table has one, "学校“工读学校”的".
+QString ownerOf(const TableDef& table, const store::Table& rows, const QString& unit) {
+    const store::RecordList found = rows.find(unit);
+    const store::Field* name = rows.schema().find(table.nameField());
+    const QString shown =
+        found.empty() || !name ? QString() : survey::readable(found.front().text(*name)).simplified();
+    return shown.isEmpty() ? QString() : QString("%1“%2”的").arg(table.noun(), shown);
+}
+
 // As the register chooser and the workbook import take a new code: twelve digits, of which a school's do not
-// end in "000", and a unit's do. So it is in every table of the family, on every bar.
-void requireCodesOfItsKind(const TableDef& table, const Units& units) {
+// end in "000", and a unit's do. So it is in every table of the family, on every bar, whatever area the
+// package speaks for: a code with a blank, a sign, a letter or full-width digits is no code of any area.
+QStringList codeFaults(const TableDef& table, const store::Table& rows, const Units& units) {
+    QStringList faults;
     for (const QString& unit : units) {
         if (!survey::isAreaCode(unit)) {
-            throw Error(QString("%1 中，%2“%3”不是12位数字")
-                            .arg(table.label(), table.headerOf(table.codeField()), survey::readable(unit)));
-        }
-        if (survey::isSchoolCode(unit) != table.hasSchools()) {
-            throw Error(QString("%1 中，%2“%3”的后三位%4全为零")
-                            .arg(table.label(), table.headerOf(table.codeField()), unit,
-                                 table.hasSchools() ? "不应" : "应"));
+            faults << QString("%1 中，%2%3“%4”不是12位数字")
+                          .arg(table.label(), ownerOf(table, rows, unit), table.headerOf(table.codeField()),
+                               survey::readable(unit));
+        } else if (survey::isSchoolCode(unit) != table.hasSchools()) {
+            faults << QString("%1 中，%2“%3”的后三位%4全为零")
+                          .arg(table.label(), table.headerOf(table.codeField()), unit,
+                               table.hasSchools() ? "不应" : "应");
         }
     }
+    return faults;
 }
 
 const TableDef& otherPersonnelTableFor(const Units& units) {
@@ -124,7 +140,7 @@ QString partNote(const Judgement& judgement) {
 }
 
 QString clockNote(const Manifest& manifest) {
-    if (manifest.made <= QDateTime::currentDateTimeUtc()) {
+    if (manifest.made <= QDateTime::currentDateTimeUtc().addSecs(kClockTolerance)) {
         return {};
     }
     return QString("本文件的制作时间 %1 晚于本机的时钟，请核对上报单位和本机计算机的日期")
@@ -192,15 +208,16 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
 }
 
 void Delivery::unpack(const Takings& takings) {
-    packageFile_->unpackAll();
+    // Faults of one kind never hide another: every value that cannot be taken, every code that is none, and
+    // every unit that is not whole are named together.
+    QStringList broken = packageFile_->unpackAll();
     while (parcels_.size() < routes_.size()) {
-        read(routes_[parcels_.size()]);
+        read(routes_[parcels_.size()], broken);
     }
     renameRecoded(takings);
     // As the sender does, every figure that a stored table of another layout would change, and every unit of
     // every table that is not whole, is named. Found only while staging, the former would also cost the
     // packages that share the commit.
-    QStringList broken;
     for (const Parcel& parcel : parcels_) {
         broken << losslessFaults(*parcel.target, parcel.rows->stored(),
                                  session_.open(*parcel.target).schema());
@@ -356,9 +373,14 @@ void Delivery::stageWhole(store::Transaction& transaction, const Units& superior
     }
 }
 
-void Delivery::read(const Route& route) {
+void Delivery::read(const Route& route, QStringList& faults) {
     const store::Table& rows = packageFile_->table(*route.source);
     Units units = unitsOf(rows, *route.source);
+    // The lines of a transcription are groups and totals, not units.
+    if (route.source->family != Family::Transcription) {
+        faults << codeFaults(*route.source, rows, units);
+        std::erase_if(units, [](const QString& unit) { return !survey::isAreaCode(unit); });
+    }
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
     // Every supervisor register lists all provinces, which are no news; any other unit outside the package's
     // area is one that its sender had no business to send.
@@ -369,10 +391,6 @@ void Delivery::read(const Route& route) {
         }
         return !held;
     });
-    // The lines of a transcription are groups and totals, not units.
-    if (route.source->family != Family::Transcription) {
-        requireCodesOfItsKind(*route.source, units);
-    }
     read_.units.insert(units.begin(), units.end());
     parcels_.push_back({&target, rows, std::move(units)});
 }
@@ -450,6 +468,10 @@ void Delivery::requireUnits() const {
     }
     if (const QString why = outsideNote(manifest(), read_.outside); !why.isEmpty()) {
         throw Error(why);
+    }
+    if (!superiors_.empty()) {
+        throw Error(QString("包内只有上报单位(%1)的上级单位的代码，没有上报单位及其下级单位的数据")
+                        .arg(manifest().sender));
     }
     throw Error(intake_.only ? QString("包内的 %1 中没有任何单位的数据").arg(intake_.only->code)
                              : QString("包内没有任何单位的数据"));

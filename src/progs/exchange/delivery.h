@@ -64,7 +64,8 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement, const In
 // "1 个单位的代码已改，按新代码接收：370102001001改为370102003001", and the tables of units that stay as
 // newer; empty if there are none.
 QString partNote(const Judgement& judgement);
-// Where a package was made after this machine's clock: the sender's clock, or ours, is wrong.
+// Where a package was made more than five minutes after this machine's clock: the sender's clock, or ours,
+// is wrong.
 QString clockNote(const Manifest& manifest);
 
 class Delivery {
@@ -120,7 +121,8 @@ private:
     };
 
     std::map<QString, Hold> holdsOfUnits() const;
-    void read(const Route& route);
+    // Adds to `faults` every code of the route's table that is none.
+    void read(const Route& route, QStringList& faults);
     void renameRecoded(const Takings& takings);
     bool isWhole() const;
     bool speaksForBranch() const;

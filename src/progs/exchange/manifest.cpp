@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 
 #include "store/error.h"
@@ -58,6 +59,16 @@ void holdToSender(Manifest& manifest) {
     }
 }
 
+// When the package was made. The program writes it in UTC; a time that names no zone is read so too, and
+// not in whatever zone the receiving PC keeps.
+QDateTime madeAt(const QString& text) {
+    QDateTime made = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (made.isValid() && made.timeSpec() == Qt::LocalTime) {
+        made = QDateTime(made.date(), made.time(), QTimeZone::utc());
+    }
+    return made;
+}
+
 }  // namespace
 
 Manifest Manifest::parse(const QByteArray& json) {
@@ -68,8 +79,7 @@ Manifest Manifest::parse(const QByteArray& json) {
     }
     Manifest manifest{object["sender"].toString(),
                       readable(object["senderName"].toString().left(survey::kNameWidth)).simplified(),
-                      object["year"].toString(),
-                      QDateTime::fromString(object["made"].toString(), Qt::ISODateWithMs)};
+                      object["year"].toString(), madeAt(object["made"].toString())};
     require(survey::isAreaCode(manifest.sender), "上报单位代码");
     require(manifest.year.contains(QRegularExpression("\\A[0-9]{1,4}\\z")), "调查年度");
     require(manifest.made.isValid(), "上报时间");

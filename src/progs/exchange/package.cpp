@@ -51,7 +51,7 @@ const store::Table& Package::table(const survey::TableDef& definition) {
     return found->second;
 }
 
-void Package::unpackAll() {
+QStringList Package::unpackAll() {
     QStringList faults;
     for (const Manifest::Entry& entry : manifest_.tables) {
         if (!tables_.contains(entry.table)) {
@@ -59,10 +59,7 @@ void Package::unpackAll() {
             tables_.emplace(entry.table, std::move(table));
         }
     }
-    if (!faults.isEmpty()) {
-        tables_.clear();
-        throw Error(faults.join("；"));
-    }
+    return faults;
 }
 
 const Archive::Entry& Package::entryNamed(const QString& name) const {

@@ -25,9 +25,9 @@ public:
 
     // One of the manifest's tables, as it was sent, and with nothing in it that our table could not hold.
     const store::Table& table(const survey::TableDef& definition);
-    // Unpacks every table of the manifest, so that an Error names every fault of their fields, in all of
-    // them, and every table whose count or checksum is wrong.
-    void unpackAll();
+    // Unpacks every table of the manifest, and gives every fault of their fields, in all of them, and every
+    // table whose count or checksum is wrong. Their rows can be read, to find the faults of other kinds.
+    QStringList unpackAll();
 
 private:
     const Archive::Entry& entryNamed(const QString& name) const;

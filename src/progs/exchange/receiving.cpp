@@ -165,42 +165,24 @@ public:
 
     Tally finish() {
         commit();
-        Tally tally;
-        session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
-        const bool deferred =
-            std::ranges::any_of(results_, [](const Result& each) { return each.state == State::Deferred; });
-        const bool waits = deferred && session_.store().hasDeferredCommit();
-        for (const Result& result : results_) {
-            const bool taken = result.state == State::Taken || result.state == State::Deferred;
-            ++(taken ? tally.taken : result.state == State::Unchosen ? tally.unchosen : tally.refused);
-            if (waits && result.state == State::Deferred) {
-                tally.deferred << result.file;
-            }
-            if (taken) {
-                tally.units.insert(result.judgement.units.begin(), result.judgement.units.end());
-                tally.withdrawn.insert(result.judgement.withdrawn.begin(), result.judgement.withdrawn.end());
-                tally.leftOut.insert(result.judgement.outside.begin(), result.judgement.outside.end());
-                tally.leftOut.insert(result.judgement.older.begin(), result.judgement.older.end());
-            }
-            // Names and reasons come from outside, and must not break the line or spill into another.
-            const QString line =
-                gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            for (const QString& part : reportLines(shownReadably(session_.root(), line))) {
-                session_.messages().add(part);
-            }
-        }
-        // A unit that one package left out and another of the run took was not left out.
-        std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
+        const bool waits =
+            std::ranges::any_of(results_, [](const Result& each) { return each.state == State::Deferred; }) &&
+            session_.store().hasDeferredCommit();
+        Tally tally = report(waits);
         if (!tally.deferred.isEmpty()) {
-            // As the report closes when it is shown, which the start does not do.
-            for (const QString& line : {QString(), QString(), closingOf(tally)}) {
-                session_.messages().add(line);
-            }
             try {
-                session_.leaveForTheStart(
-                    QString("上次接收的 %1 已在这次启动时写入。").arg(tally.deferred.join("、")));
+                session_.leaveForTheStart(toldAtStart(tally.deferred));
             } catch (const Error& error) {
-                tally.reportLost = error.message();
+                // The commit that waits holds what the start says, and the report, all the same.
+                if (!staged_) {
+                    tally.reportLost = error.message();
+                }
+            }
+        } else if (staged_) {
+            try {
+                session_.forgetForTheStart();
+            } catch (const Error&) {
+                // The next start says once more that the packages were taken, and saves the report again.
             }
         }
         return tally;
@@ -223,6 +205,71 @@ private:
         std::size_t result;
     };
 
+    // The report of the results so far, each package waiting for the commit that is being made counted as
+    // taken. As the start saves it, it ends in the summary, as a shown report does; the deferred are those
+    // that the journal holds for the start, where `waits`.
+    Tally report(bool waits) {
+        Tally tally;
+        session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
+        for (const Result& result : results_) {
+            const bool taken = result.state == State::Taken || result.state == State::Deferred ||
+                               result.state == State::Waiting;
+            ++(taken ? tally.taken : result.state == State::Unchosen ? tally.unchosen : tally.refused);
+            if (waits && result.state == State::Deferred) {
+                tally.deferred << result.file;
+            }
+            if (taken) {
+                tally.units.insert(result.judgement.units.begin(), result.judgement.units.end());
+                tally.withdrawn.insert(result.judgement.withdrawn.begin(), result.judgement.withdrawn.end());
+                tally.leftOut.insert(result.judgement.outside.begin(), result.judgement.outside.end());
+                tally.leftOut.insert(result.judgement.older.begin(), result.judgement.older.end());
+            }
+            // Names and reasons come from outside, and must not break the line or spill into another.
+            const QString line =
+                gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
+            for (const QString& part : reportLines(shownReadably(session_.root(), line))) {
+                session_.messages().add(part);
+            }
+        }
+        // A unit that one package left out and another of the run took was not left out.
+        std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
+        if (!tally.deferred.isEmpty()) {
+            closeReport(tally);
+        }
+        return tally;
+    }
+
+    // As the report closes when it is shown, which the start does not do.
+    void closeReport(const Tally& tally) {
+        for (const QString& line : {QString(), QString(), closingOf(tally)}) {
+            session_.messages().add(line);
+        }
+    }
+
+    static QString toldAtStart(const QStringList& files) {
+        return QString("上次接收的 %1 已在这次启动时写入。").arg(files.join("、"));
+    }
+
+    // What the start says and saves if the run ends between this commit and its report: the report so far,
+    // with the packages of this commit as taken.
+    void stageForTheStart(store::Transaction& transaction) {
+        const Tally tally = report(false);
+        closeReport(tally);
+        QStringList taken;
+        for (const Result& result : results_) {
+            if (result.state == State::Taken || result.state == State::Deferred ||
+                result.state == State::Waiting) {
+                taken << result.file;
+            }
+        }
+        QString told = toldAtStart(taken);
+        if (gbk::length(told) > kLineWidth) {
+            told = QString("上次接收的 %1 个文件已在这次启动时写入。").arg(taken.size());
+        }
+        session_.stageForTheStart(transaction, told);
+        staged_ = true;
+    }
+
     void commit() {
         if (batch_.empty()) {
             return;
@@ -243,6 +290,7 @@ private:
                 result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
             }
             assessment.stage(transaction, paths);
+            stageForTheStart(transaction);
         } catch (const PackageFailure& failure) {
             // The packages staged with it wait for the same commit, which now cannot be made.
             const QString& file = results_[batch_[failure.delivery].result].file;
@@ -302,6 +350,7 @@ private:
     std::size_t waiting_ = 0;  // units in the batch
     std::uint64_t bytes_ = 0;  // of its packages' tables
     std::vector<Result> results_;
+    bool staged_ = false;  // whether a commit left the start what to say
 };
 
 }  // namespace

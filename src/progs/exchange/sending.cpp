@@ -119,9 +119,48 @@ store::RecordList registered(survey::Session& session, const survey::TableList& 
     return {};
 }
 
+// The root's own unit (本单位) at the user's level, which sends; empty where the root does not tell it. The
+// level form chooses it down to the county. A township is the one township of the user's area that its
+// supervisor register holds; a school, the first school of its register of the kind, as the entry forms
+// offer it first.
+QString ownUnit(survey::Session& session, const survey::Kind* kind) {
+    const survey::Level level = session.userLevel();
+    const QString area = session.boundingArea();
+    if (level <= survey::Level::County) {
+        const QString chosen = session.userArea();
+        return chosen.size() == survey::significantDigits(level) ? survey::codeOfArea(chosen) : QString();
+    }
+    if (level == survey::Level::School) {
+        if (!kind || !session.exists(survey::registerOf(*kind, Family::School))) {
+            return {};
+        }
+        for (const store::RecordView school : session.open(survey::registerOf(*kind, Family::School))) {
+            if (const QString code = school.text("xxdm"); survey::isAreaCode(code) && code.startsWith(area)) {
+                return code;
+            }
+        }
+        return {};
+    }
+    std::set<QString> townships;
+    if (session.exists(survey::supervisorRegister())) {
+        for (const store::RecordView unit : session.open(survey::supervisorRegister())) {
+            if (const QString code = unit.text("distcode");
+                survey::isAreaCode(code) && code.startsWith(area) && survey::levelOf(code) == level) {
+                townships.insert(code);
+            }
+        }
+    }
+    return townships.size() == 1 ? *townships.begin() : QString();
+}
+
 // The supervisor register begins with the country and all provinces, which say nothing of who the user is. If
-// no area was chosen on the level form, the unit registered last is the best sign of that.
+// the root does not tell its own unit and no area was chosen on the level form, the unit registered last is
+// the best sign of that.
 QString ownSupervisor(survey::Session& session) {
+    if (QString own = ownUnit(session, survey::findKind(session.flag1().text("schooltype")));
+        !own.isEmpty()) {
+        return own;
+    }
     const store::RecordList all = session.open(survey::supervisorRegister()).stored();
     const QString area = session.userArea();
     return area.isEmpty() && !all.empty() ? all.back().text("distcode") : survey::codeOfArea(area);
@@ -142,25 +181,25 @@ std::set<QString> codesIn(survey::Session& session, const survey::TableList& tab
 Sending Sending::whole(survey::Session& session, const survey::Kind& kind, Family family) {
     Sending sending(session, kind.prefix(family));
     sending.addStored(survey::tablesWithRegister(kind, family));
-    sending.sign(sending.firstCode());
+    sending.sign(sending.ownOrFirstCode(&kind));
     return sending;
 }
 
 Sending Sending::single(survey::Session& session, const TableDef& table) {
     Sending sending(session, table.code);
     sending.addStored({&table});
-    sending.sign(&table == &survey::supervisorRegister() ? ownSupervisor(session) : sending.firstCode());
+    sending.sign(&table == &survey::supervisorRegister() ? ownSupervisor(session)
+                                                         : sending.ownOrFirstCode(table.kind));
     return sending;
 }
 
 Sending Sending::transcriptions(survey::Session& session, const survey::Kind& kind, Family family) {
     Sending sending(session, "gl" + kind.prefix(family));
     sending.addStored(survey::transcriptionsOf(kind, family));
-    // Groups by category or sponsor have no area code, and those of a school's user are townships: its own
-    // unit is the first school of its register, as when it sends its school tables.
-    const QString code = sending.firstCode();
-    QString own = code;
-    if (code.isEmpty() || session.userLevel() == survey::Level::School) {
+    // Groups by category or sponsor have no area code, and those of a school's user are townships: where the
+    // root does not tell its own unit, it is the first school of its register.
+    QString own = sending.ownOrFirstCode(&kind);
+    if (own.isEmpty()) {
         for (const store::RecordView school : session.open(survey::registerOf(kind, Family::School))) {
             if (sending.manifest_.covers(school.text("xxdm"))) {
                 own = school.text("xxdm");
@@ -180,7 +219,7 @@ Sending Sending::otherPersonnel(survey::Session& session) {
     }
     sending.add(survey::supervisorRegister(), std::move(supervisors));
     sending.addStored(survey::otherPersonnelTables());
-    sending.sign(sending.firstCode());
+    sending.sign(sending.ownOrFirstCode(survey::findKind(session.flag1().text("schooltype"))));
     return sending;
 }
 
@@ -351,6 +390,11 @@ QString Sending::firstCode() const {
         }
     }
     return {};
+}
+
+QString Sending::ownOrFirstCode(const survey::Kind* kind) const {
+    const QString own = ownUnit(*session_, kind);
+    return own.isEmpty() ? firstCode() : own;
 }
 
 void Sending::sign(const QString& code) {

@@ -45,6 +45,9 @@ private:
     store::RecordList inArea(const survey::TableDef& table, const store::RecordList& rows);
     void addStored(const survey::TableList& tables);
     QString firstCode() const;
+    // The root's own unit where it tells it; else, as packages were signed before, the first code of the
+    // data.
+    QString ownOrFirstCode(const survey::Kind* kind) const;
     // Tests that there is something to send, and works out the sender: the unit at the user's level in which
     // `code` lies.
     void sign(const QString& code);

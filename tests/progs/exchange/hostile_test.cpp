@@ -148,6 +148,40 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
     EXPECT_FALSE(QFile::exists(county->root().path("x")));
 }
 
+// Faults of one kind never hide another: a package with a row code that is none of the table's, a code that
+// is none, or a control character, and a figure that is no number, names them all.
+TEST(HostilePackages, EveryFaultOfEveryKindIsNamed) {
+    Office forger(Level::School);
+    forger->flag1().set("dist3", "");
+    forger.addSchool("370102001001", 4711);
+    forger.addSchool("370102001002", 5);
+    const QString original = forger.sendSchools(forger->root().path("上报"));
+    const auto figure = replacing("gxj2.dbf", "4711", "47ab");
+    const Forgery cases[] = {
+        {"工基2 中，学校(370102001001)的编号 99 不是本表的编号", rowCode("99")},
+        {"工基2 中，学校(370102001001)的 编号 含有控制字符", rowCode("\x01\x02")},
+        {"工基2 中，学校代码“+37010200100”不是12位数字",
+         replacing("gxj2.dbf", "370102001002", "+37010200100")},
+        {"工基11 中，学校“工读学校”的学校代码“37O102001002”不是12位数字",
+         replacing("gxj11.dbf", "370102001002", "37O102001002")},
+    };
+    for (const Forgery& other : cases) {
+        SCOPED_TRACE(other.reason);
+        Office county(Level::County);
+        Entries entries = unzip(original);
+        other.forge(entries);
+        figure(entries);
+        zip(county.inbox() + "/forged.zip", entries);
+        for (const Intake& intake : {Intake::whole(workStudy(), Family::School),
+                                     Intake::unconditional(workStudy(), Family::School)}) {
+            EXPECT_THAT(county.receiveAll(intake),
+                        ElementsAre(AllOf(StartsWith("forged.zip->未接收："), HasSubstr(other.reason),
+                                          HasSubstr("学校(370102001001)"), HasSubstr("列1 不是数字"))));
+        }
+        EXPECT_TRUE(county.column("gxj2", "xxdm").isEmpty());
+    }
+}
+
 // A mark that turns the text after it around, or half of a surrogate pair, would show a name as another.
 TEST(HostilePackages, NamesFromAPackageShowNoDirectionMarkNorHalfASurrogatePair) {
     Office school(Level::School);

@@ -325,10 +325,17 @@ TEST(Receiving, TheNewestDataWinTableByTable) {
     };
     const QString c1 = township("C1.zip", "9");
     const QString c2 = township("C2.zip", "311");
-    Office single(Level::Township);
-    single.addSchool("370102001001", 222);
-    const QString g3 = folder.filePath("G3.zip");
-    ASSERT_TRUE(QFile::rename(Sending::single(*single, survey::table("gxj2")).write(folder.path()), g3));
+    const auto single = [&](const QString& name, int figure) {
+        Office sender(Level::Township);
+        sender.addSchool("370102001001", figure);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(
+            QFile::rename(Sending::single(*sender, survey::table("gxj2")).write(folder.path()), path));
+        return path;
+    };
+    // Made after the correction and before the newest table.
+    const QString between = single("B.zip", 555);
+    const QString g3 = single("G3.zip", 222);
     for (const Runs& runs :
          {Runs{{c1, g3}, {c2}}, Runs{{c1, c2, g3}}, Runs{{c2}, {g3}, {c1}}, Runs{{c2, g3}, {c1}}}) {
         Office county(Level::County);
@@ -336,6 +343,13 @@ TEST(Receiving, TheNewestDataWinTableByTable) {
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
         EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
         receiveRuns(county, {{c1, c2, g3}});
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
+        EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
+    }
+    // The table that stays from the newer package keeps that package's time, not the correction's.
+    for (const Runs& runs : {Runs{{c1, g3}, {c2}, {between}}, Runs{{c1, g3}, {c2, between}}}) {
+        Office county(Level::County);
+        receiveRuns(county, runs);
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=222"));
         EXPECT_THAT(figures(*county, "gxj99"), ElementsAre("370102001001=311"));
     }
@@ -407,6 +421,41 @@ TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
 
 // A package made on a PC whose clock ran years ahead is named as such, and so is the time of its data where
 // they hold back a later correction.
+// Two clocks a few minutes apart are no sign of either being wrong; more is.
+TEST(Receiving, APackageMadeMinutesAfterThisClockIsNotNamed) {
+    const QTemporaryDir folder;
+    const QString path = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
+    for (const auto& [ahead, named] : {std::pair{-60, false}, {4 * 60, false}, {6 * 60, true}}) {
+        restamp(path, QDateTime::currentDateTimeUtc().addSecs(ahead));
+        EXPECT_EQ(clockNote(Package(path, folder.path()).manifest()).isEmpty(), !named) << ahead;
+    }
+}
+
+// The program writes when a package was made in UTC; a time without a zone is read as UTC, whatever zone
+// the receiving PC keeps.
+TEST(Receiving, AMadeTimeWithoutAZoneIsUtc) {
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    const QTemporaryDir folder;
+    Office township(Level::Township);
+    township.addSchool("370102001001", 1);
+    Manifest manifest = Package(township.sendSchools(folder.path()), folder.path()).manifest();
+    manifest.made = QDateTime::fromString("2005-10-08T01:30:00.000Z", Qt::ISODateWithMs);
+    const QByteArray json = manifest.toJson();
+    ASSERT_TRUE(json.contains("01:30:00.000Z"));
+    for (const char* made : {"01:30:00.000Z\"", "01:30:00.000\"", "09:30:00.000+08:00\""}) {
+        EXPECT_EQ(Manifest::parse(QByteArray(json).replace("01:30:00.000Z\"", made)).made, manifest.made)
+            << made;
+    }
+    if (zone.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zone);
+    }
+    tzset();
+}
+
 TEST(Receiving, APackageMadeAfterThisClockIsNamed) {
     const QTemporaryDir folder;
     const QString ahead = townshipPackage(folder.path(), "ahead.zip", {{"370102001001", 1}});
@@ -1288,6 +1337,33 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
 }
 
 // Today a school with row 02 twice would be taken, and then have three rows.
+// A figure of the last column is named by its column, as the first one is; a row repeated with its fault
+// names that fault once, beside the repeat.
+TEST(Receiving, AFaultIsNamedOnceByTheColumnThatTheClerkSees) {
+    const survey::TableDef& table = survey::table("gxj2");
+    const std::pair<int, const char*> columns[] = {{1, "47ab"}, {table.columnCount(), "47ab"}};
+    for (const auto& [column, figure] : columns) {
+        SCOPED_TRACE(column);
+        Office county(Level::County);
+        Office school(Level::School);
+        school.addSchool("370102001001", 1);
+        const QString path = school.sendSchools(county.inbox());
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            school.append("gxj2",
+                          {{"xxdm", "370102001001"}, {"bh", "01"}, {survey::columnField(column), "4711"}});
+        }
+        const QString file = school->store().filePath(table.path);
+        support::writeFile(file, support::readFile(file).replace("4711", figure));
+        replaceTables(path, *school);
+        const std::vector<std::string> report = county.receiveAll();
+        ASSERT_EQ(report.size(), 1U);
+        const QString line = QString::fromStdString(report.front());
+        const QString fault = QString("工基2 中，学校(370102001001)编号 01 的 列%1 不是数字").arg(column);
+        EXPECT_EQ(line.count(fault), 1) << report.front();
+        EXPECT_THAT(report.front(), HasSubstr("工基2 中，学校(370102001001)的编号 01 重复"));
+    }
+}
+
 TEST(Receiving, AUnitThatRepeatsARowIsNotTaken) {
     Office county(Level::County);
     Office school(Level::School);
@@ -1554,7 +1630,86 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
                 ElementsAre("济南市", "县里的写法", "县里的写法"));
 }
 
-// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package.
+// A package names as its sender the root's own unit: the county that the level form chose, the one township
+// of a township's supervisor register, a school's first school; where a township's register holds none or
+// two, the unit of its data's first code, as packages were signed before.
+TEST(Sending, TheSenderIsTheRootsOwnUnit) {
+    struct Case {
+        Level level;
+        std::vector<const char*> townships;  // in the supervisor register, beside the county
+        const char* data;                    // the sender's schools, the first of another township's
+        const char* sender;
+        const char* supervisorsSender;
+    };
+    const Case cases[] = {
+        {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
+        {Level::Township, {}, "370102002001", "370102002000", "370102000000"},
+        {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
+        {Level::School, {}, "370102001003", "370102001003", "370102001003"},
+        {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.sender) + " of " + std::to_string(each.townships.size()));
+        Office office(each.level);
+        office->flag1().set("schooltype", "g");
+        office.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+        for (const char* township : each.townships) {
+            office.append("xxjdm", {{"distcode", township}, {"distname", "乡"}});
+        }
+        office.addSchool(each.data, 1);
+        if (each.level != Level::School) {
+            office.addSchool("370102001001", 2);
+        }
+        EXPECT_EQ(Sending::whole(*office, workStudy(), Family::School).manifest().sender, each.sender);
+        EXPECT_EQ(Sending::single(*office, survey::table("gxj2")).manifest().sender, each.sender);
+        EXPECT_EQ(Sending::single(*office, survey::supervisorRegister()).manifest().sender,
+                  each.supervisorsSender);
+    }
+}
+
+// A township whose register begins with a school of another township's sends as itself: it withdraws nothing
+// of the other's, and its supervisor register's copy of the county replaces not the county's own record.
+TEST(Receiving, ATownshipSendsAsItselfWhateverSchoolItsRegisterBeginsWith) {
+    Office county(Level::County);
+    county.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    sendTownship(county, {{"370102002001", 1}, {"370102002002", 2}});
+    county.receiveAll();
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+
+    Office township(Level::Township);
+    township.append("xxjdm", {{"distcode", "370100000000"}, {"distname", "济南市"}});
+    township.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "乡里的写法"}});
+    township.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "城关镇"}});
+    township.addSchool("370102002001", 5);
+    township.addSchool("370102001001", 6);
+    township.sendSchools(county.inbox());
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("(370102001000)的"), Not(HasSubstr("删除")))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102002001=5", "370102002002=2"));
+
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Sending::single(*township, survey::supervisorRegister()).write(county.inbox());
+    county.receiveAll(Intake::single(survey::supervisorRegister()));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
+
+    // A school's holds nothing but its superiors, which are no news.
+    QDir(county.inbox()).removeRecursively();
+    QDir().mkpath(county.inbox());
+    Office school(Level::School);
+    school->flag1().set("schooltype", "g");
+    school.addSchool("370102001001", 1);
+    school.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "学校的写法"}});
+    school.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "学校的写法"}});
+    Sending::single(*school, survey::supervisorRegister()).write(county.inbox());
+    EXPECT_THAT(county.receiveAll(Intake::single(survey::supervisorRegister())),
+                ElementsAre(HasSubstr("->未接收：包内只有上报单位(370102001001)的上级单位的代码")));
+    EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
+}
+
+// Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package. The
+// township sends as itself, the one township of its register, so that the county's record is such a copy.
 TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
     Office county(Level::County);
     const auto send = [&](const QString& name, const QString& folder) {
@@ -1575,8 +1730,7 @@ TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
     handOver(county, older);
     EXPECT_THAT(
         county.receiveAll(intake),
-        ElementsAre(heldBack(
-            "older.zip->未接收：2 个单位已接收过比本文件新的数据，没有接收：370102000000 370102001000")));
+        ElementsAre(heldBack("older.zip->未接收：1 个单位已接收过比本文件新的数据，没有接收：370102001000")));
     EXPECT_THAT(county.column("xxjdm", "distname").last(2), ElementsAre("新名", "新名"));
 }
 
@@ -1651,17 +1805,70 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
             // A dead program reports nothing.
         }
         survey::Session restarted(root.path(), store::FileSystem::unsynced());
-        states.insert(state(restarted));
+        // Where they went in, the start says so and saves the report, unless the run came to its end.
+        const QStringList report = restarted.messages().lines();
+        const bool reported = !report.isEmpty() &&
+                              report.last().contains("***本次共有[ 2 ]个文件，已全部接收***") &&
+                              report.filter("->已接收").size() == 2;
+        states.insert(QString("%1 %2 %3")
+                          .arg(state(restarted), restarted.completedAtStart(), reported ? "reported" : "-"));
         if (!files->struck()) {
             break;
         }
     }
-    EXPECT_THAT(states, ElementsAre("0  0", "2 1+7 1"));
+    const QString told =
+        "上次接收的 gxj_370102001000_2005.zip、gxj_370102001002_2005.zip 已在这次启动时写入。";
+    EXPECT_THAT(states, ElementsAre("0  0  -", "2 1+7 1  -", "2 1+7 1 " + told + " reported"));
 }
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
 // names them, and the start that writes them says so, saves their report and keeps no code that they
 // withdrew. Where not even the note for that start can be left, the box says that the report is lost.
+// The last release left the start a receipt's report without the summary that closes a shown one; the start
+// closes it from its lines.
+TEST(Receiving, AReceiptLeftByTheLastReleaseEndsInItsSummary) {
+    struct Case {
+        std::vector<const char*> lines;
+        const char* closing;
+    };
+    const Case cases[] = {
+        {{"a.zip->已接收 (370102001000)的工读学校全部学校基表，1 个单位",
+          "b.zip->已接收 工读学校(370102002001)的"},
+         "***本次共有[ 2 ]个文件，已全部接收***"},
+        {{"a.zip->已接收 (370102001000)的工读学校全部学校基表，1 个单位；1 "
+          "个单位不在上报单位所辖范围（370102）内，",
+          "    没有接收：370103001001", "broken.zip->未接收：不是上报文件，没有接收"},
+         "***本次共有[ 2 ]个文件，其中[ 1 ]个没有接收，有的单位没有接收***"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.closing);
+        Office post(Level::County);
+        const QTemporaryDir folder;
+        const auto files = std::make_shared<support::ClosingFolder>(folder.filePath("data"));
+        const Intake intake = Intake::unconditional(workStudy(), Family::School);
+        std::optional<survey::Session> session(std::in_place, folder.path(), files);
+        sendTownship(post, {{"370102001001", 1}});
+        files->closed = true;
+        receive(*session, intake, listOffers(*session, intake, post.inbox()));
+        session->messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
+        for (const char* line : each.lines) {
+            session->messages().add(line);
+        }
+        session->leaveForTheStart("上次接收的 a.zip 已在这次启动时写入。");
+        session.reset();
+
+        files->closed = false;
+        session.emplace(folder.path(), files);
+        EXPECT_EQ(session->completedAtStart(), "上次接收的 a.zip 已在这次启动时写入。");
+        std::vector<testing::Matcher<std::string>> report;
+        for (const char* line : each.lines) {
+            report.push_back(HasSubstr(QString(line).trimmed().toStdString()));
+        }
+        report.insert(report.end(), {"", "", HasSubstr(each.closing)});
+        EXPECT_THAT(reportOf(*session), testing::ElementsAreArray(report));
+    }
+}
+
 TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
     for (const bool noteKept : {true, false}) {
         SCOPED_TRACE(noteKept ? "the note is kept" : "the note is refused");
@@ -1697,17 +1904,14 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         const std::string told = ("已接收 2 个文件，3 个单位；删除了不再上报的 2 个单位。其中 " + names +
                                   " 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入")
                                      .toStdString();
-        EXPECT_THAT(
-            tallyLine(tally).toStdString(),
-            testing::StartsWith(noteKept ? told + "，接收报告也在那时保存。"
-                                         : told + "。\n\n接收报告未能保存：无法写入 \\Morvel\\：没有权限"));
+        // Where the note cannot be kept, the commit that waits holds what the start says, and the report.
+        EXPECT_THAT(tallyLine(tally).toStdString(), testing::StartsWith(told + "，接收报告也在那时保存。"));
         EXPECT_THAT([&] { session->messages().save(); }, support::failsWith("故障排除后会自动完成"));
         session.reset();
 
         files->closed = false;
         session.emplace(folder.path(), files);
-        EXPECT_EQ(session->completedAtStart(),
-                  noteKept ? "上次接收的 " + names + " 已在这次启动时写入。" : "");
+        EXPECT_EQ(session->completedAtStart(), "上次接收的 " + names + " 已在这次启动时写入。");
         QStringList indexes;
         for (QDirIterator found(folder.filePath("data"), {"*.cdx"}, QDir::Files,
                                 QDirIterator::Subdirectories);
@@ -1725,15 +1929,10 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
         };
         EXPECT_EQ(erased(), "");
         const std::vector<std::string> report = reportOf(*session);
-        if (noteKept) {
-            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
-                                                  HasSubstr("370102001002 370102001003")),
-                                            HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
-                                            HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
-        } else {
-            // The run before, which is all that was saved.
-            EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("->已接收"), HasSubstr("，3 个单位"))));
-        }
+        EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
+                                              HasSubstr("370102001002 370102001003")),
+                                        HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
+                                        HasSubstr("***本次共有[ 2 ]个文件，已全部接收***")));
         EXPECT_THAT(figures(*session, "gxj2"),
                     testing::IsSupersetOf({"370102001001=4", "370102001004=5", "370102002001=6"}));
         EXPECT_EQ(figures(*session, "gxj2").size(), 2003U);
@@ -1745,19 +1944,29 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
 
 // The unconditional receive waives area, year and register, not the form of a code: one that is not twelve
 // digits is refused on every bar, in the register as in any other table of the family.
+// Malformed in the area's digits, a code is of no area: it is refused as malformed, not left out as lying
+// outside the package's area, whose sender chose none on the level form. The register names the school.
 TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
     struct Case {
         const char* code;
         const char* shown;
         const char* table;  // where it stands: the register holds it too, or a table alone
     };
-    for (const Case& each : std::initializer_list<Case>{{"370102ABC001", "370102ABC001", "gxj11"},
-                                                        {"37010200100 ", "37010200100", "gxj11"},
-                                                        {"370102 01001", "370102 01001", "gxj11"},
-                                                        {"370102ABC001", "370102ABC001", "gxj2"}}) {
+    for (const Case& each :
+         std::initializer_list<Case>{{"370102ABC001", "学校“工读学校”的学校代码“370102ABC001", "gxj11"},
+                                     {"37010200100 ", "学校“工读学校”的学校代码“37010200100", "gxj11"},
+                                     {"370102 01001", "学校“工读学校”的学校代码“370102 01001", "gxj11"},
+                                     {" 37010200100", "学校“工读学校”的学校代码“ 37010200100", "gxj11"},
+                                     {"+37010200100", "学校“工读学校”的学校代码“+37010200100", "gxj11"},
+                                     {"37O102001003", "学校“工读学校”的学校代码“37O102001003", "gxj11"},
+                                     {"３７０１０２", "学校“工读学校”的学校代码“３７０１０２", "gxj11"},
+                                     {"370102ABC001", "学校代码“370102ABC001", "gxj2"},
+                                     {"+37010200100", "学校代码“+37010200100", "gxj2"},
+                                     {"37O102001003", "学校代码“37O102001003", "gxj2"}}) {
         SCOPED_TRACE(std::string(each.code) + " in " + each.table);
         Office county(Level::County);
         Office township(Level::Township);
+        township->flag1().set("dist3", "");
         township.addSchool("370102001001", 1);
         if (QString(each.table) == "gxj11") {
             township.addSchool(each.code, 2);
@@ -1767,7 +1976,7 @@ TEST(Receiving, ACodeThatIsNotTwelveDigitsIsRefusedOnEveryBar) {
         township.sendSchools(county.inbox());
         const QString label = survey::table(each.table).label();
         const std::string why =
-            QString("->未接收：%1 中，学校代码“%2”不是12位数字").arg(label, each.shown).toStdString();
+            QString("->未接收：%1 中，%2”不是12位数字").arg(label, each.shown).toStdString();
         for (const Intake& intake :
              {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School),
               Intake::single(survey::table(each.table))}) {
