@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "store/error.h"
@@ -253,6 +255,14 @@ std::vector<QByteArray> fileNamesIn(const QString& folder) {
     }
     ::closedir(entries);
     return names;
+}
+
+QByteArray absolutePath(const QByteArray& path) {
+    if (path.startsWith('/')) {
+        return path;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> working(::getcwd(nullptr, 0), &std::free);
+    return working ? QByteArray(working.get()) + '/' + path : path;
 }
 
 bool keepsModes(const QString& folder) {

@@ -126,6 +126,10 @@ std::int64_t now();
 // folder cannot be read.
 std::vector<QByteArray> fileNamesIn(const QString& folder);
 
+// `path` made absolute against the working folder, where the system gives that; as bytes, in which a name
+// in another encoding than the system's stays as the disk has it.
+QByteArray absolutePath(const QByteArray& path);
+
 // Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
 // shows the rights that the disk was mounted with.
 bool keepsModes(const QString& folder);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -211,6 +214,48 @@ TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
             support::failsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
             << room;
     }
+}
+
+// A data folder whose name is in bytes of another encoding than the system's, as GBK from a Windows PC:
+// its text would name another folder, which a first start would lay out beside it. Given whole, or below a
+// working folder of such a name, it is refused, named as GBK spells it; one in the system's encoding is
+// taken.
+TEST(Session, ARootWhoseNameCannotBeSpelledBackIsRefused) {
+    const QTemporaryDir folder;
+    const QByteArray base = QFile::encodeName(folder.path());
+    const QByteArray inGbk = "\xD6\xD0\xCE\xC4";  // 中文
+    ASSERT_EQ(::mkdir(base + '/' + inGbk, 0777), 0);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("中文")));
+    const QString refused =
+        QString("数据目录 %1/中文/Morvel 的名称编码无法识别，无法使用").arg(folder.path());
+    const struct {
+        QByteArray root;
+        QByteArray working;
+        QString said;  // the folder, or the refusal
+    } kCases[] = {
+        {base + '/' + inGbk + "/Morvel", {}, refused},
+        {"Morvel", base + '/' + inGbk, refused},
+        {base + "/中文/Morvel", {}, folder.filePath("中文/Morvel")},
+        {"Morvel", base + "/中文", folder.filePath("中文/Morvel")},
+    };
+    const QString working = QDir::currentPath();
+    for (const auto& [root, workingFolder, said] : kCases) {
+        SCOPED_TRACE(root.toStdString() + " in " + workingFolder.toStdString());
+        qputenv("MORVEL_ROOT", root);
+        if (!workingFolder.isEmpty()) {
+            ASSERT_EQ(::chdir(workingFolder.constData()), 0);
+        }
+        QString got;
+        try {
+            got = Root::usualFolder();
+        } catch (const Error& error) {
+            got = error.message();
+        }
+        ASSERT_EQ(::chdir(QFile::encodeName(working).constData()), 0);
+        EXPECT_TRUE(got.startsWith(said)) << got.toStdString();
+    }
+    qunsetenv("MORVEL_ROOT");
+    EXPECT_EQ(::rmdir(base + '/' + inGbk), 0) << "nothing was laid out in it";
 }
 
 TEST(Session, LostChoicesDoNotLockTheUserOut) {
