@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include "store/error.h"
+#include "support/exfat_disk.h"
 #include "support/fails_with.h"
 #include "support/files.h"
 #include "support/test_session.h"
@@ -167,6 +168,57 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
     EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
     EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
     EXPECT_THAT(entriesOf(outside), ElementsAre("kept"));
+}
+
+// On an exFAT disk every entry shows the mode 0777 and none can be a link: the name that a template of this
+// program gives is all that tells its scratch from what the clerk keeps there.
+TEST(Session, OnADiskWithoutModesAStartKnowsItsScratchByItsName) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const LeftEntry kTemp[] = {
+        {"~scratch-calcZ9y8X7", LeftEntry::Folder, true, true},
+        {"~scratch-checkQ1w2E3", LeftEntry::File, true, true},
+        {"~scratch-r4T5y6.tmp", LeftEntry::File, true, true},
+        {"beifen", LeftEntry::Folder, true, false},
+        {"calcAbC123", LeftEntry::Folder, true, false},
+        {"AbC123.tmp", LeftEntry::File, true, false},
+        {"~scratch-sendA1b2", LeftEntry::Folder, true, false},
+        {"~scratch-notes.txt", LeftEntry::File, true, false},
+    };
+    const LeftEntry kXls[] = {
+        {"~scratch-writingK8l9M0", LeftEntry::Folder, true, true},
+        {"~scratch-previous-1x2y3z", LeftEntry::File, true, false},
+        {"职基31.xlsx", LeftEntry::File, true, false},
+        {".writingK8l9M0", LeftEntry::Folder, true, false},
+    };
+    const auto kept = [](const auto& entries) {
+        QStringList names;
+        for (const LeftEntry& entry : entries) {
+            if (!entry.removed) {
+                names.append(QString::fromUtf8(entry.name));
+            }
+        }
+        names.sort();
+        return names;
+    };
+    const QString root = disk.path() + "/Morvel";
+    {
+        Session killed(root, store::FileSystem::unsynced());
+        QTemporaryDir sending(killed.root().scratch("send"));
+        sending.setAutoRemove(false);
+        ASSERT_EQ(QFileInfo(sending.path()).permissions() & QFile::WriteOther, QFile::WriteOther);
+        for (const LeftEntry& entry : kTemp) {
+            leave(root + "/temp", entry, {});
+        }
+        for (const LeftEntry& entry : kXls) {
+            leave(root + "/xls", entry, {});
+        }
+    }
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
+    EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
 }
 
 TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {

@@ -1,0 +1,37 @@
+// An exFAT disk, as a clerk's USB stick is: every entry shows the mode 0777, and no file takes an owner or a
+// group. It lies in a file, on a loop device, mounted through FUSE, as many systems mount such a stick; that
+// takes the superuser, loop devices, FUSE and the programs of exfatprogs and exfat-fuse.
+//
+//   ExfatDisk disk;
+//   if (!disk.whyNot().isEmpty()) GTEST_SKIP() << disk.whyNot().toStdString();
+//   Session session(disk.path() + "/Morvel");
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace morvel::support {
+
+class ExfatDisk {
+public:
+    explicit ExfatDisk(int megabytes = 32);
+    ExfatDisk(const ExfatDisk&) = delete;
+    ~ExfatDisk();
+
+    // Empty where the disk is mounted; else why it could not be.
+    const QString& whyNot() const { return whyNot_; }
+    // Where it is mounted.
+    QString path() const { return folder_.filePath("disk"); }
+
+    // As a stick that is pulled out: what is opened from then on fails, with the system's error.
+    void pull();
+
+private:
+    QTemporaryDir folder_;
+    QString device_;
+    QProcess driver_;
+    QString whyNot_;
+};
+
+}  // namespace morvel::support
