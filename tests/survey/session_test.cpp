@@ -5,7 +5,7 @@
 #include <QTemporaryFile>
 
 #include "store/error.h"
-#include "support/exfat_disk.h"
+#include "support/disks.h"
 #include "support/fails_with.h"
 #include "support/files.h"
 #include "support/test_session.h"

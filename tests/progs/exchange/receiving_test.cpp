@@ -15,7 +15,7 @@
 #include "store/file_system.h"
 #include "store/gbk.h"
 #include "support/closing_folder.h"
-#include "support/exfat_disk.h"
+#include "support/disks.h"
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"

@@ -1,3 +1,5 @@
+// Disks of other kinds than the one that the tests run on, made where the machine lets a test make them.
+//
 // An exFAT disk, as a clerk's USB stick is: every entry shows the mode 0777, and no file takes an owner or a
 // group. It lies in a file, on a loop device, mounted through FUSE, as many systems mount such a stick; that
 // takes the superuser, loop devices, FUSE and the programs of exfatprogs and exfat-fuse.
@@ -31,6 +33,21 @@ private:
     QTemporaryDir folder_;
     QString device_;
     QProcess driver_;
+    QString whyNot_;
+};
+
+// An empty disk mounted read-only, which takes the superuser.
+class ReadOnlyDisk {
+public:
+    ReadOnlyDisk();
+    ReadOnlyDisk(const ReadOnlyDisk&) = delete;
+    ~ReadOnlyDisk();
+
+    const QString& whyNot() const { return whyNot_; }
+    QString path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
     QString whyNot_;
 };
 

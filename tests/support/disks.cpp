@@ -1,4 +1,4 @@
-#include "support/exfat_disk.h"
+#include "support/disks.h"
 
 #include <unistd.h>
 
@@ -90,6 +90,20 @@ ExfatDisk::~ExfatDisk() {
 void ExfatDisk::pull() {
     driver_.kill();
     driver_.waitForFinished(kMountWaitMs);
+}
+
+ReadOnlyDisk::ReadOnlyDisk() {
+    if (::geteuid() != 0) {
+        whyNot_ = "mounting a read-only disk takes the superuser";
+        return;
+    }
+    whyNot_ = failureOf("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", path()});
+}
+
+ReadOnlyDisk::~ReadOnlyDisk() {
+    if (whyNot_.isEmpty()) {
+        failureOf("umount", {path()});
+    }
 }
 
 }  // namespace morvel::support
