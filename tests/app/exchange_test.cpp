@@ -329,6 +329,35 @@ TEST_F(ExchangeTest, ADriveAWhoseNameCannotBeSpelledBackIsRefusedAsSuch) {
     EXPECT_EQ(::rmdir(inGbk.constData()), 0);
 }
 
+// A sending lists each of its tables with its caption whole on one line, and shows its rows whole, up to
+// where the list begins to scroll.
+TEST_F(ExchangeTest, ASendingListsEveryCaptionWhole) {
+    Driver driver;
+    sample::fill(driver.session(), survey::kind("ye"), 2);
+    driver.enter("幼儿园", "学校级", "学校基表");
+    const QStringList kBars[] = {
+        {"数据管理", "学校基表数据上报", "学校基表单表数据上报", "幼基2 班数、学生数"},
+        {"数据管理", "学校基表数据上报", "全部学校基表数据上报", "全部学校基表数据上报"},
+    };
+    for (const QStringList& bar : kBars) {
+        SCOPED_TRACE(bar.last().toStdString());
+        // The whole sending asks first whether the tables are to be checked.
+        Screen shown = driver.menu(bar);
+        if (shown.box) {
+            shown = driver.click("否");
+        }
+        ASSERT_FALSE(shown.rows.isEmpty());
+        const auto* list = driver.top().findChild<QTableWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            EXPECT_LT(list->rowHeight(row), 2 * list->fontMetrics().lineSpacing())
+                << list->item(row, 0)->text().toStdString();
+        }
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        driver.key("Escape");
+    }
+}
+
 // An emptied table copied aside, and a copy of a table whose every record another program marked.
 TEST_F(ExchangeTest, EveryFolderShowsATableWithNoLiveRecordUnderItsOwnFields) {
     Driver driver;
