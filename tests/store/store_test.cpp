@@ -502,7 +502,8 @@ TEST(FileSystemWords, ARootThatTakesNoChangeIsReadAndSaysWhy) {
         {EROFS, "无法保存 \\Morvel\\data\\t.dbf：磁盘是只读的，请换用可以写入的磁盘后再试。"},
         {ENAMETOOLONG, "无法保存 \\Morvel\\data\\t.dbf：路径太长，请缩短目录名称或移到较短的路径下再试。"},
         {EACCES, "无法保存 \\Morvel\\data\\t.dbf：没有权限，请检查文件和目录的权限。"},
-        {EIO, "无法保存 \\Morvel\\data\\t.dbf：系统错误 5，请检查磁盘后再试。"},
+        {EIO, "无法保存 \\Morvel\\data\\t.dbf：磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试。"},
+        {EXDEV, "无法保存 \\Morvel\\data\\t.dbf：系统错误 18，请检查磁盘后再试。"},
     };
     for (const auto& [code, said] : causes) {
         Store store(folder.path(), {std::make_shared<RefusingFileSystem>(code)});

@@ -61,7 +61,10 @@ ExfatDisk::ExfatDisk(int megabytes) {
     // In the foreground, so that it can be ended as a stick is pulled.
     driver_.setStandardOutputFile(QProcess::nullDevice());
     driver_.setStandardErrorFile(QProcess::nullDevice());
-    driver_.start("mount.exfat-fuse", {"-d", device_, path()});
+    // Open to every account, as a stick that the desktop mounted is to its user, who owns none of its files.
+    QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::ExeOther);
+    driver_.start("mount.exfat-fuse", {"-d", "-o", "allow_other", device_, path()});
     for (int waited = 0; store::keepsModes(path()); waited += kPollMs) {
         if (waited > kMountWaitMs || driver_.state() == QProcess::NotRunning) {
             whyNot_ = "mount.exfat-fuse could not mount the disk (no FUSE?)";

@@ -1,8 +1,9 @@
 // Disks of other kinds than the one that the tests run on, made where the machine lets a test make them.
 //
 // An exFAT disk, as a clerk's USB stick is: every entry shows the mode 0777, and no file takes an owner or a
-// group. It lies in a file, on a loop device, mounted through FUSE, as many systems mount such a stick; that
-// takes the superuser, loop devices, FUSE and the programs of exfatprogs and exfat-fuse.
+// group; every account may use it, and the system refuses any but the superuser a change of mode. It lies in
+// a file, on a loop device, mounted through FUSE, as many systems mount such a stick; that takes the
+// superuser, loop devices, FUSE and the programs of exfatprogs and exfat-fuse.
 //
 //   ExfatDisk disk;
 //   if (!disk.whyNot().isEmpty()) GTEST_SKIP() << disk.whyNot().toStdString();
