@@ -364,7 +364,7 @@ TEST_F(Situation, ADamagedOrEmptyTemplateLeavesThePreviousWorkbook) {
 
 // Where xls lies on a read-only disk, the export says so before the spreadsheet program runs.
 TEST_F(Situation, AReadOnlyDiskIsRefusedByName) {
-    const support::ReadOnlyDisk disk;
+    const support::MemoryDisk disk("ro,size=64k");
     if (!disk.whyNot().isEmpty()) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }

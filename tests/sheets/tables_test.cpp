@@ -139,7 +139,7 @@ TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {
 
 // A folder that cannot take a workbook says why, in the store's words: a read-only disk, or a path too long.
 TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
-    const support::ReadOnlyDisk disk;
+    const support::MemoryDisk disk("ro,size=64k");
     if (!disk.whyNot().isEmpty()) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }

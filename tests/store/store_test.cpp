@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "store/fixture.h"
 #include "store/gbk.h"
 #include "store/record_reader.h"
+#include "support/disks.h"
 
 namespace morvel::store {
 namespace {
@@ -645,6 +647,62 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         store.emplace(folder.path(), StoreOptions{files});
         EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
         EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+    }
+}
+
+// Fills the disk of the folder but for about `room` bytes; the filler goes with the returned file.
+std::unique_ptr<QFile> fillUpTo(const QString& folder, qint64 room) {
+    auto filler = std::make_unique<QFile>(folder + "/filler");
+    if (!filler->open(QIODevice::WriteOnly)) {
+        return nullptr;
+    }
+    const QByteArray block(64 * 1024, 'x');
+    while (filler->write(block) == block.size() && filler->flush()) {
+    }
+    filler->resize(std::max<qint64>(0, filler->size() - room));
+    return filler;
+}
+
+// A full disk that refuses the copy of a table written anew keeps none of it until the next start: neither
+// where the data folder is a disk of its own, whose copy the commit makes before the journal, nor where it is
+// another mount of the store's disk, whose copy the journal's carrying out makes.
+TEST(OtherDisk, AFullDiskKeepsNoDraftOfARefusedCommit) {
+    for (const bool oneDisk : {false, true}) {
+        SCOPED_TRACE(oneDisk ? "another mount of the store's disk" : "a disk of its own");
+        const QTemporaryDir folder;
+        support::MemoryDisk disk("size=4m");
+        if (!disk.whyNot().isEmpty()) {
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        }
+        for (const QString below : {"data", ".store"}) {
+            ASSERT_TRUE(QDir().mkpath(disk.path() + '/' + below) && QDir().mkpath(folder.filePath(below)));
+            if (below == "data" || oneDisk) {
+                ASSERT_TRUE(disk.mountAlsoAt(below, folder.filePath(below)));
+            }
+        }
+        std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+        Transaction filling(*store);
+        appendSchools(filling.create("data/t", schoolSchema()), 1500);
+        filling.commit();
+        const qint64 size = QFileInfo(folder.filePath("data/t.dbf")).size();
+        ASSERT_GT(size, 128 * 1024);
+        // Room for the table staged on the store's disk, not for its copy beside the table.
+        const std::unique_ptr<QFile> filler = fillUpTo(disk.path(), oneDisk ? size * 3 / 2 : size / 2);
+        ASSERT_NE(filler, nullptr);
+        Transaction rewriting(*store);
+        appendSchools(rewriting.rewrite("data/t"), 1499);
+        if (oneDisk) {
+            EXPECT_THROW(rewriting.commit(), DeferredCommit);
+        } else {
+            EXPECT_THAT([&] { rewriting.commit(); },
+                        failsWith("无法保存 \\Morvel\\data\\t.dbf：磁盘空间不足"));
+        }
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        store.reset();
+        ASSERT_TRUE(filler->remove());
+        store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+        EXPECT_EQ(store->open("data/t").size(), oneDisk ? 1499 : 1500);
+        store.reset();
     }
 }
 

@@ -95,17 +95,28 @@ void ExfatDisk::pull() {
     driver_.waitForFinished(kMountWaitMs);
 }
 
-ReadOnlyDisk::ReadOnlyDisk() {
+MemoryDisk::MemoryDisk(const QString& options) {
     if (::geteuid() != 0) {
-        whyNot_ = "mounting a read-only disk takes the superuser";
+        whyNot_ = "mounting a disk takes the superuser";
         return;
     }
-    whyNot_ = failureOf("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", path()});
+    whyNot_ = failureOf("mount", {"-t", "tmpfs", "-o", options, "tmpfs", path()});
+    if (whyNot_.isEmpty()) {
+        mounts_ << path();
+    }
 }
 
-ReadOnlyDisk::~ReadOnlyDisk() {
-    if (whyNot_.isEmpty()) {
-        failureOf("umount", {path()});
+bool MemoryDisk::mountAlsoAt(const QString& below, const QString& at) {
+    if (!failureOf("mount", {"--bind", path() + '/' + below, at}).isEmpty()) {
+        return false;
+    }
+    mounts_.prepend(at);
+    return true;
+}
+
+MemoryDisk::~MemoryDisk() {
+    for (const QString& mount : mounts_) {
+        failureOf("umount", {mount});
     }
 }
 

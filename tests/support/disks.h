@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace morvel::support {
@@ -37,18 +38,24 @@ private:
     QString whyNot_;
 };
 
-// An empty disk mounted read-only, which takes the superuser.
-class ReadOnlyDisk {
+// A disk in memory, of the size and mode that the options of the mount give ("ro,size=64k"), which takes the
+// superuser. Its folders may be mounted elsewhere too: two mounts of one disk, between which no rename
+// crosses, though the system tells the same disk of both.
+class MemoryDisk {
 public:
-    ReadOnlyDisk();
-    ReadOnlyDisk(const ReadOnlyDisk&) = delete;
-    ~ReadOnlyDisk();
+    explicit MemoryDisk(const QString& options);
+    MemoryDisk(const MemoryDisk&) = delete;
+    ~MemoryDisk();
 
     const QString& whyNot() const { return whyNot_; }
     QString path() const { return folder_.path(); }
 
+    // Mounts the folder `below` of the disk at `at`, an empty folder. False where it cannot.
+    bool mountAlsoAt(const QString& below, const QString& at);
+
 private:
     QTemporaryDir folder_;
+    QStringList mounts_;
     QString whyNot_;
 };
 
