@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDataStream>
 #include <QDir>
 #include <QtEndian>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "store/checksum.h"
 #include "store/fixture.h"
 #include "store/gbk.h"
 #include "store/record_reader.h"
@@ -648,6 +650,55 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
         EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
     }
+}
+
+// A whole journal that names a replacement outside the store's folder, or a table outside the root, as a
+// damaged or planted one may, is not followed: the start says so, and changes nothing.
+TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
+    const QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    {
+        Store store(root, {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create("data/t", schoolSchema()), 3);
+        filling.commit();
+    }
+    const QByteArray table = readFile(root + "/data/t.dbf");
+    // Another table, where each of the journals would take it from.
+    {
+        Store other(folder.filePath("other"), {FileSystem::unsynced()});
+        other.create("data/t", schoolSchema());
+    }
+    const QByteArray planted = readFile(folder.filePath("other/data/t.dbf"));
+    writeFile(folder.filePath("t.dbf.new"), planted);
+    writeFile(root + "/t.dbf.new", planted);
+    const struct {
+        QString table;
+        QString replacement;
+    } kJournals[] = {
+        {"data/t.dbf", "../t.dbf.new"},
+        {"data/t.dbf", "data/../t.dbf.new"},
+        {"../Morvel/data/t.dbf", "../Morvel/data/t.dbf.new"},
+    };
+    for (const auto& [named, replacement] : kJournals) {
+        SCOPED_TRACE(replacement.toStdString());
+        QByteArray changes;
+        QDataStream out(&changes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << named << replacement << false << quint64{0};
+        QByteArray journal(8, '\0');
+        qToLittleEndian<quint64>(checksum(std::string_view(changes.constData(), changes.size())),
+                                 journal.data());
+        writeFile(root + "/.store/journal", journal + changes);
+        EXPECT_THAT([&] { Store reopened(root, {FileSystem::unsynced()}); },
+                    failsWith("日志 \\Morvel\\.store\\journal 要用到数据目录以外的文件"));
+        EXPECT_EQ(readFile(root + "/data/t.dbf"), table);
+        EXPECT_EQ(readFile(folder.filePath("t.dbf.new")), planted);
+        EXPECT_EQ(readFile(root + "/t.dbf.new"), planted);
+    }
+    // Once it is moved away, the start goes on.
+    ASSERT_TRUE(QFile::remove(root + "/.store/journal"));
+    EXPECT_EQ(Store(root, {FileSystem::unsynced()}).open("data/t").size(), 3);
 }
 
 // Fills the disk of the folder but for about `room` bytes; the filler goes with the returned file.
