@@ -72,19 +72,18 @@ ExfatDisk::ExfatDisk(int megabytes) {
         }
         QThread::msleep(kPollMs);
     }
+    mounted_ = true;
 }
 
 ExfatDisk::~ExfatDisk() {
-    if (driver_.state() != QProcess::NotRunning) {
-        failureOf("umount", {path()});
-        if (!driver_.waitForFinished(kMountWaitMs)) {
-            driver_.kill();
-        }
-    }
-    if (!store::keepsModes(path())) {
+    // Also where the driver has gone, as when the disk was pulled: the mount stays until it is undone.
+    if (mounted_ && !failureOf("umount", {path()}).isEmpty()) {
         failureOf("umount", {"--lazy", path()});
     }
-    driver_.waitForFinished(kMountWaitMs);
+    if (!driver_.waitForFinished(kMountWaitMs)) {
+        driver_.kill();
+        driver_.waitForFinished(kMountWaitMs);
+    }
     if (!device_.isEmpty()) {
         failureOf("losetup", {"--detach", device_});
     }

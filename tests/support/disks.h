@@ -35,6 +35,7 @@ private:
     QTemporaryDir folder_;
     QString device_;
     QProcess driver_;
+    bool mounted_ = false;
     QString whyNot_;
 };
 
