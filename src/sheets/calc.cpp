@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "store/error.h"
+#include "store/file_system.h"
 #include "survey/built_in.h"
 #include "survey/progress.h"
 #include "survey/root.h"
@@ -51,7 +52,9 @@ bool isXlsx(const QString& path) {
 }
 
 CalcJob::CalcJob(const QString& scratchFolder, std::chrono::seconds limit)
-    : folder_(scratchFolder + '/' + survey::kScratchPrefix + "calc"), limit_(limit) {
+    : scratchFolder_(scratchFolder),
+      folder_(scratchFolder + '/' + survey::kScratchPrefix + "calc"),
+      limit_(limit) {
     if (!isCalcInstalled()) {
         throw Error("读写 .xls 文件需要 LibreOffice Calc，请检查你的系统是否正确安装了该软件。");
     }
@@ -86,8 +89,14 @@ void CalcJob::put(const QString& from, const QString& name) {
     const QString to = folder_.filePath(name);
     if (!folder_.isValid() || !QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to) ||
         !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner)) {
-        throw Error(
-            QString("无法把 %1 复制到 temp 目录，请检查磁盘空间和权限。").arg(QFileInfo(from).fileName()));
+        QString why = "请检查磁盘空间和权限";
+        // Where the folder cannot take it, the system says why: a read-only disk, a path too long.
+        try {
+            store::FileSystem().checkReplaceable(folder_.isValid() ? to : scratchFolder_ + "/x");
+        } catch (const store::FileError& error) {
+            why = error.reason();
+        }
+        throw Error(QString("无法把 %1 复制到 temp 目录：%2。").arg(QFileInfo(from).fileName(), why));
     }
 }
 
@@ -129,10 +138,21 @@ QString CalcJob::run(const QString& macro, const QString& source, const QString&
     if (QFile::exists(result)) {
         return result;
     }
+    const QString name = QFileInfo(source).fileName();
     if (process.exitStatus() == QProcess::CrashExit) {
-        throw Error(QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。")
-                        .arg(limit_.count())
-                        .arg(QFileInfo(source).fileName()));
+        throw Error(QString("LibreOffice Calc 在 %1 秒内没有处理完 %2。").arg(limit_.count()).arg(name));
+    }
+    // The program ends well, its macro too, whatever the workbook: a failure is its own, not the file's.
+    // timeout gives 126 and 127 where it cannot start the program.
+    if (process.error() == QProcess::FailedToStart || process.exitCode() == 126 ||
+        process.exitCode() == 127) {
+        throw Error(QString("无法启动 LibreOffice Calc 处理 %1，请检查该软件是否正确安装。").arg(name));
+    }
+    if (process.exitCode() != 0) {
+        throw Error(
+            QString("LibreOffice Calc 运行出错（退出码 %1），没有处理完 %2，请检查该软件能否正常启动后再试。")
+                .arg(process.exitCode())
+                .arg(name));
     }
     throw Error(damaged(source));
 }

@@ -47,6 +47,7 @@ private:
     QString run(const QString& macro, const QString& source, const QString& sourceName);
     void put(const QString& from, const QString& name);
 
+    QString scratchFolder_;
     QTemporaryDir folder_;
     std::chrono::seconds limit_;
     const survey::Progress* progress_ = nullptr;

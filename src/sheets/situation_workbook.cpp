@@ -151,6 +151,13 @@ void SituationWorkbook::write() const {
     const survey::Root& root = session_.root();
     const QString target = path();
     const QString shown = root.shown(target);
+    store::FileSystem& files = session_.store().files();
+    // A folder that cannot take the workbook, on a read-only disk or too long a path, refuses it now.
+    try {
+        files.checkReplaceable(target);
+    } catch (const store::FileError& error) {
+        throw Error(root.shownIn(error.message()));
+    }
     std::optional<Trash> trash;
     try {
         // What is there goes to the trash, or nothing is written at all.
@@ -174,7 +181,6 @@ void SituationWorkbook::write() const {
     const QString filled = job.fill(templatePath(), firstRow, static_cast<int>(records.size()),
                                     static_cast<int>(records.schema().fields().size()));
 
-    store::FileSystem& files = session_.store().files();
     std::optional<QTemporaryDir> beside;
     try {
         const QString fresh = onDiskOf(files, filled, target, beside);

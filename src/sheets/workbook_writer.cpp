@@ -1,5 +1,6 @@
 #include "sheets/workbook_writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -257,7 +258,20 @@ bool WorkbookWriter::isWhole(int sheet, const std::function<void(double)>& repor
 }
 
 void WorkbookWriter::fail() const {
-    throw Error(QString("无法写入工作簿 %1，请检查磁盘空间和权限。").arg(QFileInfo(path_).fileName()));
+    const QString name = QFileInfo(path_).fileName();
+    if (!scratch_.isValid()) {
+        // Once more, to hear the system's cause: a read-only disk, a path too long, missing rights. The name
+        // is as long as the one that failed, and a start removes it where a kill leaves it.
+        const QString probe = survey::Root::workbookScratch(path_);
+        store::FileSystem files;
+        try {
+            files.makeFolder(probe);
+        } catch (const store::FileError& error) {
+            throw error.about("写入工作簿", name);
+        }
+        QDir().rmdir(probe);
+    }
+    throw Error(QString("无法写入工作簿 %1，请检查磁盘空间和权限。").arg(name));
 }
 
 void writeText(lxw_worksheet* sheet, int row, int column, const QString& text, lxw_format* style) {

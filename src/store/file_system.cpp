@@ -13,34 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "store/error.h"
 
 namespace morvel::store {
 namespace {
-
-QString reasonFor(int code) {
-    switch (code) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return "磁盘空间不足，请腾出空间后再试";
-        case EACCES:
-        case EPERM:
-            return "没有权限，请检查文件和目录的权限";
-        case EROFS:
-            return "磁盘是只读的，请换用可以写入的磁盘后再试";
-        case ENAMETOOLONG:
-            return "路径太长，请缩短目录名称或移到较短的路径下再试";
-        case ENOENT:
-        case ENOTDIR:
-            return "文件或目录不存在，请核对路径";
-        default:
-            return QString("系统错误 %1，请检查磁盘后再试").arg(code);
-    }
-}
 
 void require(bool succeeded, const char* action, const QString& path) {
     if (!succeeded) {
@@ -92,6 +73,33 @@ QString failure(const QString& action, const QString& name, const QString& reaso
 }
 
 }  // namespace
+
+QString reasonFor(int code) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "磁盘空间不足，请腾出空间后再试";
+        case EACCES:
+        case EPERM:
+            return "没有权限，请检查文件和目录的权限";
+        case EROFS:
+            return "磁盘是只读的，请换用可以写入的磁盘后再试";
+        case ENAMETOOLONG:
+            return "路径太长，请缩短目录名称或移到较短的路径下再试";
+        case ENOENT:
+        case ENOTDIR:
+            return "文件或目录不存在，请核对路径";
+        // A disk that went away, as a USB stick that was pulled out, or that fails.
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOTCONN:
+            return "磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试";
+        default:
+            return QString("系统错误 %1，请检查磁盘后再试").arg(code);
+    }
+}
 
 FileError::FileError(const QString& action, const QString& path, const QString& reason)
     : Error(failure(action, path, reason)), action_(action), path_(path), reason_(reason) {}
@@ -267,6 +275,32 @@ std::vector<QByteArray> fileNamesIn(const QString& folder) {
     }
     ::closedir(entries);
     return names;
+}
+
+QByteArray readWhole(const QString& path) {
+    const Descriptor file(path, O_RDONLY);
+    struct stat status {};
+    require(::fstat(file.get(), &status) == 0, "读取", path);
+    errno = EINVAL;
+    require(S_ISREG(status.st_mode), "读取", path);
+    QByteArray bytes;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t read = ::read(file.get(), chunk, sizeof chunk);
+        require(read >= 0 || errno == EINTR, "读取", path);
+        if (read == 0) {
+            return bytes;
+        }
+        bytes.append(chunk, std::max<ssize_t>(read, 0));
+    }
+}
+
+QByteArray absolutePath(const QByteArray& path) {
+    if (path.startsWith('/')) {
+        return path;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> working(::getcwd(nullptr, 0), &std::free);
+    return working ? QByteArray(working.get()) + '/' + path : path;
 }
 
 bool keepsModes(const QString& folder) {

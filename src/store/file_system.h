@@ -15,6 +15,9 @@
 
 namespace morvel::store {
 
+// Why an operation failed with the system's error number `code`, as the clerk is told it: "磁盘是只读的，…".
+QString reasonFor(int code);
+
 // A file operation that failed. Its message names the file by its real path; the store names instead the
 // table or folder that the clerk knows, and what it was doing.
 class FileError : public Error {
@@ -129,6 +132,13 @@ std::int64_t now();
 // than the system's (GBK, from a Windows PC) cannot be spelled back from what QDir gives of it. Empty if the
 // folder cannot be read.
 std::vector<QByteArray> fileNamesIn(const QString& folder);
+
+// The whole of a file, read rather than mapped: a disk that goes away under a mapping ends the program.
+QByteArray readWhole(const QString& path);
+
+// `path` made absolute against the working folder, where the system gives that; as bytes, in which a name
+// in another encoding than the system's stays as the disk has it.
+QByteArray absolutePath(const QByteArray& path);
 
 // Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
 // shows the rights that the disk was mounted with.

@@ -8,6 +8,7 @@
 
 #include "store/checksum.h"
 #include "store/error.h"
+#include "store/gbk.h"
 #include "store/snapshot.h"
 #include "store/store.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr int kSumSize = 8;
 constexpr quint64 kRepeated = quint64{1} << 63;
 constexpr qsizetype kRunSize = 1024 * 1024;
+constexpr qsizetype kShownNameLength = 80;
 constexpr char kRetried[] = "\n最近一次保存已记入日志，故障排除后会自动完成。";
 
 std::string_view view(const QByteArray& bytes) {
@@ -46,6 +48,16 @@ QByteArray encode(const std::vector<TableChange>& changes) {
     return bytes;
 }
 
+// A whole journal that names a file outside the root, or a replacement outside the store's folder and the
+// table's own draft, was not written by a commit: it was damaged or planted, and is not followed.
+class ForeignJournal : public Error {
+public:
+    explicit ForeignJournal(const QString& name)
+        : Error(QString("日志 \\Morvel\\.store\\journal 要用到数据目录以外的文件“%1”，它已损坏或被改动过，"
+                        "没有照它改动任何文件。请核对数据，把它移走后再启动。")
+                    .arg(gbk::printable(name.left(kShownNameLength)))) {}
+};
+
 // A torn journal belongs to a commit that never happened, and gives no changes.
 std::vector<TableChange> decode(std::string_view bytes) {
     if (bytes.size() < kSumSize ||
@@ -68,9 +80,14 @@ std::vector<TableChange> decode(std::string_view bytes) {
             }
             in >> patch.bytes;
         }
-        if (change.table.contains("../") || !change.table.endsWith(".dbf") ||
-            (change.replacement.contains('/') && change.replacement != change.table + ".new")) {
+        if (in.status() != QDataStream::Ok) {
             return {};
+        }
+        if (change.table.contains("../") || !change.table.endsWith(".dbf")) {
+            throw ForeignJournal(change.table);
+        }
+        if (change.replacement.contains('/') && change.replacement != change.table + ".new") {
+            throw ForeignJournal(change.replacement);
         }
     }
     return changes;
@@ -272,6 +289,8 @@ void Journal::finish(bool opening) {
             }
         }
         unfinished_ = false;
+    } catch (const ForeignJournal&) {
+        throw;
     } catch (const FileError& error) {
         throw Error(error.about("完成保存", shown(error.path())).message() + kRetried);
     } catch (const Error& error) {

@@ -6,6 +6,7 @@
 
 #include "store/error.h"
 #include "store/file_system.h"
+#include "store/gbk.h"
 #include "survey/built_in.h"
 
 namespace morvel::survey {
@@ -46,9 +47,26 @@ bool isOwnScratch(const QFileInfo& entry, bool modes) {
 
 }  // namespace
 
+QString unspellable(const QString& shown, const QString& what) {
+    return QString("%1 %2 的名称编码无法识别，无法使用，请把它改名或换用别的文件夹。").arg(what, shown);
+}
+
+QString spelledPath(const QByteArray& bytes, const QString& what) {
+    const QByteArray path = store::absolutePath(bytes);
+    const QString spelled = QFile::decodeName(path);
+    if (QFile::encodeName(spelled) != path) {
+        throw Error(unspellable(gbk::decode(std::string_view(path.constData(), path.size())), what));
+    }
+    return spelled;
+}
+
 QString Root::usualFolder() {
-    const QString chosen = qEnvironmentVariable("MORVEL_ROOT");
-    return chosen.isEmpty() ? QDir::home().filePath("Morvel") : chosen;
+    QByteArray chosen = qgetenv("MORVEL_ROOT");
+    if (chosen.isEmpty()) {
+        const QByteArray home = qgetenv("HOME");
+        chosen = (home.isEmpty() ? QFile::encodeName(QDir::homePath()) : home) + "/Morvel";
+    }
+    return spelledPath(chosen, "数据目录");
 }
 
 Root::Root(const QString& folder) : folder_(QDir::cleanPath(QDir(folder).absolutePath())) {}

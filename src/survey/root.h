@@ -5,6 +5,7 @@
 //   root.shown(root.path("上报"));             // "\Morvel\上报"
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,13 +14,21 @@ namespace morvel::survey {
 // What this program's scratch files and folders begin with, in temp and beside the workbooks in xls.
 inline constexpr char kScratchPrefix[] = "~scratch-";
 
+// The absolute path that the system spells as `bytes`, such as a variable of the environment gives it. Where
+// this program could not spell it back the same, an Error that says so of `what` ("数据目录"), naming it as
+// GBK spells it: bytes in another encoding than the system's, as GBK from a Windows PC, whose text would name
+// another folder, which a first start would lay out anew.
+QString spelledPath(const QByteArray& bytes, const QString& what);
+// What is said of such a path, shown as `shown`.
+QString unspellable(const QString& shown, const QString& what);
+
 class Root {
 public:
     // The runtime files, which lie in the root and have spare copies in the help folder.
     static constexpr const char* kStyleSheet = "morvel.qss";
     static constexpr const char* kIcon = "graph07.svg";
 
-    // MORVEL_ROOT, by default ~/Morvel.
+    // MORVEL_ROOT, by default ~/Morvel; an Error where its name cannot be spelled back.
     static QString usualFolder();
 
     explicit Root(const QString& folder);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QScrollBar>
@@ -308,6 +311,51 @@ TEST_F(ExchangeTest, DriveAShowsPackagesAndLooseTables) {
     driver.click("确定");
     driver.pick("other.DBF");
     EXPECT_EQ(driver.key("Alt+V").rows.size(), 2);
+}
+
+// A drive A whose name is in another encoding than the system's, as GBK from a Windows PC, is refused as
+// such, named as GBK spells it, where its text would name a folder that is not there.
+TEST_F(ExchangeTest, ADriveAWhoseNameCannotBeSpelledBackIsRefusedAsSuch) {
+    const QByteArray inGbk = QFile::encodeName(drive.path()) + "/\xD6\xD0\xCE\xC4";
+    ASSERT_EQ(::mkdir(inGbk.constData(), 0777), 0);
+    qputenv("MORVEL_DRIVE_A", inGbk);
+    {
+        Driver driver;
+        driver.enter("工读学校", "省级", "学校基表");
+        EXPECT_EQ(driver.menu({"数据管理", "数据查看", "查看A盘上表的内容"}).box.value_or(""),
+                  QString("A盘 %1/中文 的名称编码无法识别，无法使用，请把它改名或换用别的文件夹。")
+                      .arg(drive.path()));
+    }
+    EXPECT_EQ(::rmdir(inGbk.constData()), 0);
+}
+
+// A sending lists each of its tables with its caption whole on one line, and shows its rows whole, up to
+// where the list begins to scroll.
+TEST_F(ExchangeTest, ASendingListsEveryCaptionWhole) {
+    Driver driver;
+    sample::fill(driver.session(), survey::kind("ye"), 2);
+    driver.enter("幼儿园", "学校级", "学校基表");
+    const QStringList kBars[] = {
+        {"数据管理", "学校基表数据上报", "学校基表单表数据上报", "幼基2 班数、学生数"},
+        {"数据管理", "学校基表数据上报", "全部学校基表数据上报", "全部学校基表数据上报"},
+    };
+    for (const QStringList& bar : kBars) {
+        SCOPED_TRACE(bar.last().toStdString());
+        // The whole sending asks first whether the tables are to be checked.
+        Screen shown = driver.menu(bar);
+        if (shown.box) {
+            shown = driver.click("否");
+        }
+        ASSERT_FALSE(shown.rows.isEmpty());
+        const auto* list = driver.top().findChild<QTableWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int row = 0; row < list->rowCount(); ++row) {
+            EXPECT_LT(list->rowHeight(row), 2 * list->fontMetrics().lineSpacing())
+                << list->item(row, 0)->text().toStdString();
+        }
+        EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+        driver.key("Escape");
+    }
 }
 
 // An emptied table copied aside, and a copy of a table whose every record another program marked.

@@ -17,6 +17,7 @@
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "sheets/zip_entry.h"
+#include "support/disks.h"
 #include "support/fake_programs.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
@@ -358,6 +359,38 @@ TEST_F(Situation, ADamagedOrEmptyTemplateLeavesThePreviousWorkbook) {
         EXPECT_THAT(QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                     ElementsAre("职业初中学校基本情况一览表.xls"));
         EXPECT_FALSE(QFile::exists(dataHome + "/Trash/files/职业初中学校基本情况一览表.xls"));
+    }
+}
+
+// Where xls lies on a read-only disk, the export says so before the spreadsheet program runs.
+TEST_F(Situation, AReadOnlyDiskIsRefusedByName) {
+    const support::MemoryDisk disk("ro,size=64k");
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    workbook.copyList();
+    ASSERT_TRUE(QDir(test->root().path("xls")).removeRecursively());
+    ASSERT_TRUE(QFile::link(disk.path(), test->root().folder() + "/xls"));
+    support::FakePrograms programs;
+    const QString ran = temp + "/ran";
+    programs.add(kCalcProgram, "touch '" + QFile::encodeName(ran) + "'");
+    EXPECT_EQ(failureOf([&] { workbook.write(); }),
+              "无法写入 \\Morvel\\xls：磁盘是只读的，请换用可以写入的磁盘后再试。");
+    EXPECT_FALSE(QFile::exists(ran));
+}
+
+// When the spreadsheet program itself fails, the template is not called damaged.
+TEST_F(Situation, AProgramThatFailsDoesNotCallTheTemplateDamaged) {
+    support::FakePrograms programs;
+    programs.keepRealOnes();
+    const std::pair<QByteArray, const char*> cases[] = {
+        {"exit 3",
+         "LibreOffice Calc 运行出错（退出码 3），没有处理完 jbqkzz.xls，请检查该软件能否正常启动后再试。"},
+        {"exec /nowhere/soffice", "无法启动 LibreOffice Calc 处理 jbqkzz.xls，请检查该软件是否正确安装。"},
+    };
+    for (const auto& [script, told] : cases) {
+        programs.add(kCalcProgram, script);
+        EXPECT_EQ(failureOf([&] { CalcJob(temp).fill(workbook.templatePath(), 5, 1, 3); }), told);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "sheets/zip_entry.h"
+#include "support/disks.h"
 #include "support/fake_programs.h"
 #include "support/files.h"
 
@@ -134,6 +135,31 @@ TEST_F(Sheets, AFailedExportKeepsThePreviousWorkbook) {
     EXPECT_THAT(
         QDir(test->root().path("xls")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         ElementsAre("book.xlsx"));
+}
+
+// A folder that cannot take a workbook says why, in the store's words: a read-only disk, or a path too long.
+TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
+    const support::MemoryDisk disk("ro,size=64k");
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QTemporaryDir folder;
+    // Room for the workbook's name, not for the folder in which it is written beside its place.
+    const qsizetype length = 4095 - 20;
+    QString deep = folder.path();
+    while (length - deep.size() > 202) {
+        deep += '/' + QString(200, 'a');
+    }
+    deep += '/' + QString(length - deep.size() - 1, 'b');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const std::pair<QString, const char*> cases[] = {
+        {disk.path() + "/book.xlsx", "无法写入工作簿 book.xlsx：磁盘是只读的，请换用可以写入的磁盘后再试。"},
+        {deep + "/book.xlsx", "无法写入工作簿 book.xlsx：路径太长，请缩短目录名称或移到较短的路径下再试。"},
+    };
+    for (const auto& [workbook, told] : cases) {
+        EXPECT_EQ(failureOf([&] { exportTables(*test, {&table("zxj2")}, workbook, Heading::Captions); }),
+                  told);
+    }
 }
 
 // Packing the workbook takes about as long as filling it, and at a province's size a minute or more: the

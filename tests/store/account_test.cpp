@@ -11,6 +11,7 @@
 
 #include "store/fixture.h"
 #include "support/account.h"
+#include "support/disks.h"
 
 namespace morvel::store {
 namespace {
@@ -130,6 +131,35 @@ TEST(UnwritableFolder, RefusesTheCommitBeforeTheJournal) {
         std::system(("chattr -i '" + tables.toStdString() + "'").c_str());
         EXPECT_EQ(said, refused(noRight));
     }
+}
+
+// On a disk without modes or owners, as an exFAT stick is, the system refuses the clerk the mode and the
+// group of a table written anew, which it would not keep anyway: the commit goes through all the same.
+TEST(OrdinaryAccount, ATableWrittenAnewOnADiskWithoutModesIsCommitted) {
+    if (!support::canSwitchAccounts()) {
+        GTEST_SKIP() << "the superuser may give any mode";
+    }
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    {
+        Store store(root, {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create(kTable, schoolSchema()), 3);
+        filling.commit();
+    }
+    const std::string said = runAs(kClerk, [&] {
+        {
+            Store store(root, {FileSystem::unsynced()});
+            Transaction transaction(store);
+            appendSchools(transaction.rewrite(kTable), 2);
+            transaction.commit();
+        }
+        return std::to_string(Store(root, {FileSystem::unsynced()}).open(kTable).size());
+    });
+    EXPECT_EQ(said, "2");
 }
 
 struct Owners {

@@ -1,16 +1,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDataStream>
 #include <QDir>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <random>
 
+#include "store/checksum.h"
 #include "store/fixture.h"
 #include "store/gbk.h"
 #include "store/record_reader.h"
+#include "support/disks.h"
 
 namespace morvel::store {
 namespace {
@@ -558,7 +562,8 @@ TEST(FileSystemWords, ARootThatTakesNoChangeIsReadAndSaysWhy) {
         {EROFS, "无法保存 \\Morvel\\data\\t.dbf：磁盘是只读的，请换用可以写入的磁盘后再试。"},
         {ENAMETOOLONG, "无法保存 \\Morvel\\data\\t.dbf：路径太长，请缩短目录名称或移到较短的路径下再试。"},
         {EACCES, "无法保存 \\Morvel\\data\\t.dbf：没有权限，请检查文件和目录的权限。"},
-        {EIO, "无法保存 \\Morvel\\data\\t.dbf：系统错误 5，请检查磁盘后再试。"},
+        {EIO, "无法保存 \\Morvel\\data\\t.dbf：磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试。"},
+        {EXDEV, "无法保存 \\Morvel\\data\\t.dbf：系统错误 18，请检查磁盘后再试。"},
     };
     for (const auto& [code, said] : causes) {
         Store store(folder.path(), {std::make_shared<RefusingFileSystem>(code)});
@@ -700,6 +705,111 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         store.emplace(folder.path(), StoreOptions{files});
         EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
         EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+    }
+}
+
+// A whole journal that names a replacement outside the store's folder, or a table outside the root, as a
+// damaged or planted one may, is not followed: the start says so, and changes nothing.
+TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
+    const QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    {
+        Store store(root, {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendSchools(filling.create("data/t", schoolSchema()), 3);
+        filling.commit();
+    }
+    const QByteArray table = readFile(root + "/data/t.dbf");
+    // Another table, where each of the journals would take it from.
+    {
+        Store other(folder.filePath("other"), {FileSystem::unsynced()});
+        other.create("data/t", schoolSchema());
+    }
+    const QByteArray planted = readFile(folder.filePath("other/data/t.dbf"));
+    writeFile(folder.filePath("t.dbf.new"), planted);
+    writeFile(root + "/t.dbf.new", planted);
+    const struct {
+        QString table;
+        QString replacement;
+    } kJournals[] = {
+        {"data/t.dbf", "../t.dbf.new"},
+        {"data/t.dbf", "data/../t.dbf.new"},
+        {"../Morvel/data/t.dbf", "../Morvel/data/t.dbf.new"},
+    };
+    for (const auto& [named, replacement] : kJournals) {
+        SCOPED_TRACE(replacement.toStdString());
+        QByteArray changes;
+        QDataStream out(&changes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << named << replacement << false << quint64{0};
+        QByteArray journal(8, '\0');
+        qToLittleEndian<quint64>(checksum(std::string_view(changes.constData(), changes.size())),
+                                 journal.data());
+        writeFile(root + "/.store/journal", journal + changes);
+        EXPECT_THAT([&] { Store reopened(root, {FileSystem::unsynced()}); },
+                    failsWith("日志 \\Morvel\\.store\\journal 要用到数据目录以外的文件"));
+        EXPECT_EQ(readFile(root + "/data/t.dbf"), table);
+        EXPECT_EQ(readFile(folder.filePath("t.dbf.new")), planted);
+        EXPECT_EQ(readFile(root + "/t.dbf.new"), planted);
+    }
+    // Once it is moved away, the start goes on.
+    ASSERT_TRUE(QFile::remove(root + "/.store/journal"));
+    EXPECT_EQ(Store(root, {FileSystem::unsynced()}).open("data/t").size(), 3);
+}
+
+// Fills the disk of the folder but for about `room` bytes; the filler goes with the returned file.
+std::unique_ptr<QFile> fillUpTo(const QString& folder, qint64 room) {
+    auto filler = std::make_unique<QFile>(folder + "/filler");
+    if (!filler->open(QIODevice::WriteOnly)) {
+        return nullptr;
+    }
+    const QByteArray block(64 * 1024, 'x');
+    while (filler->write(block) == block.size() && filler->flush()) {
+    }
+    filler->resize(std::max<qint64>(0, filler->size() - room));
+    return filler;
+}
+
+// A full disk that refuses the copy of a table written anew keeps none of it until the next start: neither
+// where the data folder is a disk of its own, whose copy the commit makes before the journal, nor where it is
+// another mount of the store's disk, whose copy the journal's carrying out makes.
+TEST(OtherDisk, AFullDiskKeepsNoDraftOfARefusedCommit) {
+    for (const bool oneDisk : {false, true}) {
+        SCOPED_TRACE(oneDisk ? "another mount of the store's disk" : "a disk of its own");
+        const QTemporaryDir folder;
+        support::MemoryDisk disk("size=4m");
+        if (!disk.whyNot().isEmpty()) {
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        }
+        for (const QString below : {"data", ".store"}) {
+            ASSERT_TRUE(QDir().mkpath(disk.path() + '/' + below) && QDir().mkpath(folder.filePath(below)));
+            if (below == "data" || oneDisk) {
+                ASSERT_TRUE(disk.mountAlsoAt(below, folder.filePath(below)));
+            }
+        }
+        std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+        Transaction filling(*store);
+        appendSchools(filling.create("data/t", schoolSchema()), 1500);
+        filling.commit();
+        const qint64 size = QFileInfo(folder.filePath("data/t.dbf")).size();
+        ASSERT_GT(size, 128 * 1024);
+        // Room for the table staged on the store's disk, not for its copy beside the table.
+        const std::unique_ptr<QFile> filler = fillUpTo(disk.path(), oneDisk ? size * 3 / 2 : size / 2);
+        ASSERT_NE(filler, nullptr);
+        Transaction rewriting(*store);
+        appendSchools(rewriting.rewrite("data/t"), 1499);
+        if (oneDisk) {
+            EXPECT_THROW(rewriting.commit(), DeferredCommit);
+        } else {
+            EXPECT_THAT([&] { rewriting.commit(); },
+                        failsWith("无法保存 \\Morvel\\data\\t.dbf：磁盘空间不足"));
+        }
+        EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        store.reset();
+        ASSERT_TRUE(filler->remove());
+        store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+        EXPECT_EQ(store->open("data/t").size(), oneDisk ? 1499 : 1500);
+        store.reset();
     }
 }
 

@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QTemporaryFile>
 
 #include "store/error.h"
+#include "support/disks.h"
 #include "support/fails_with.h"
 #include "support/files.h"
 #include "support/test_session.h"
@@ -166,6 +170,57 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
     EXPECT_THAT(entriesOf(outside), ElementsAre("kept"));
 }
 
+// On an exFAT disk every entry shows the mode 0777 and none can be a link: the name that a template of this
+// program gives is all that tells its scratch from what the clerk keeps there.
+TEST(Session, OnADiskWithoutModesAStartKnowsItsScratchByItsName) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const LeftEntry kTemp[] = {
+        {"~scratch-calcZ9y8X7", LeftEntry::Folder, true, true},
+        {"~scratch-checkQ1w2E3", LeftEntry::File, true, true},
+        {"~scratch-r4T5y6.tmp", LeftEntry::File, true, true},
+        {"beifen", LeftEntry::Folder, true, false},
+        {"calcAbC123", LeftEntry::Folder, true, false},
+        {"AbC123.tmp", LeftEntry::File, true, false},
+        {"~scratch-sendA1b2", LeftEntry::Folder, true, false},
+        {"~scratch-notes.txt", LeftEntry::File, true, false},
+    };
+    const LeftEntry kXls[] = {
+        {"~scratch-writingK8l9M0", LeftEntry::Folder, true, true},
+        {"~scratch-previous-1x2y3z", LeftEntry::File, true, false},
+        {"职基31.xlsx", LeftEntry::File, true, false},
+        {".writingK8l9M0", LeftEntry::Folder, true, false},
+    };
+    const auto kept = [](const auto& entries) {
+        QStringList names;
+        for (const LeftEntry& entry : entries) {
+            if (!entry.removed) {
+                names.append(QString::fromUtf8(entry.name));
+            }
+        }
+        names.sort();
+        return names;
+    };
+    const QString root = disk.path() + "/Morvel";
+    {
+        Session killed(root, store::FileSystem::unsynced());
+        QTemporaryDir sending(killed.root().scratch("send"));
+        sending.setAutoRemove(false);
+        ASSERT_EQ(QFileInfo(sending.path()).permissions() & QFile::WriteOther, QFile::WriteOther);
+        for (const LeftEntry& entry : kTemp) {
+            leave(root + "/temp", entry, {});
+        }
+        for (const LeftEntry& entry : kXls) {
+            leave(root + "/xls", entry, {});
+        }
+    }
+    Session later(root, store::FileSystem::unsynced());
+    EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
+    EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
+}
+
 TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
     QTemporaryDir folder;
     const QString root = folder.filePath("Morvel");
@@ -211,6 +266,48 @@ TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
             support::failsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
             << room;
     }
+}
+
+// A data folder whose name is in bytes of another encoding than the system's, as GBK from a Windows PC:
+// its text would name another folder, which a first start would lay out beside it. Given whole, or below a
+// working folder of such a name, it is refused, named as GBK spells it; one in the system's encoding is
+// taken.
+TEST(Session, ARootWhoseNameCannotBeSpelledBackIsRefused) {
+    const QTemporaryDir folder;
+    const QByteArray base = QFile::encodeName(folder.path());
+    const QByteArray inGbk = "\xD6\xD0\xCE\xC4";  // 中文
+    ASSERT_EQ(::mkdir(base + '/' + inGbk, 0777), 0);
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("中文")));
+    const QString refused =
+        QString("数据目录 %1/中文/Morvel 的名称编码无法识别，无法使用").arg(folder.path());
+    const struct {
+        QByteArray root;
+        QByteArray working;
+        QString said;  // the folder, or the refusal
+    } kCases[] = {
+        {base + '/' + inGbk + "/Morvel", {}, refused},
+        {"Morvel", base + '/' + inGbk, refused},
+        {base + "/中文/Morvel", {}, folder.filePath("中文/Morvel")},
+        {"Morvel", base + "/中文", folder.filePath("中文/Morvel")},
+    };
+    const QString working = QDir::currentPath();
+    for (const auto& [root, workingFolder, said] : kCases) {
+        SCOPED_TRACE(root.toStdString() + " in " + workingFolder.toStdString());
+        qputenv("MORVEL_ROOT", root);
+        if (!workingFolder.isEmpty()) {
+            ASSERT_EQ(::chdir(workingFolder.constData()), 0);
+        }
+        QString got;
+        try {
+            got = Root::usualFolder();
+        } catch (const Error& error) {
+            got = error.message();
+        }
+        ASSERT_EQ(::chdir(QFile::encodeName(working).constData()), 0);
+        EXPECT_TRUE(got.startsWith(said)) << got.toStdString();
+    }
+    qunsetenv("MORVEL_ROOT");
+    EXPECT_EQ(::rmdir(base + '/' + inGbk), 0) << "nothing was laid out in it";
 }
 
 TEST(Session, LostChoicesDoNotLockTheUserOut) {

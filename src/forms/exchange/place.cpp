@@ -5,17 +5,31 @@
 
 #include "forms/desk.h"
 #include "forms/folder_picker.h"
+#include "store/error.h"
 #include "store/gbk.h"
 #include "survey/session.h"
 
 namespace morvel::forms {
 
 std::optional<QString> driveA(Desk& desk) {
-    QString folder = qEnvironmentVariable("MORVEL_DRIVE_A");
-    if (folder.isEmpty()) {
+    const QByteArray chosen = qgetenv("MORVEL_DRIVE_A");
+    QString folder;
+    if (!chosen.isEmpty()) {
+        try {
+            folder = survey::spelledPath(chosen, "A盘");
+        } catch (const Error& error) {
+            desk.inform(error.message());
+            return std::nullopt;
+        }
+    } else {
         folder = pickFolder(QApplication::activeWindow(), "请选择作为A盘的文件夹", "作为A盘的文件夹：",
                             desk.session().setting("driveA", QDir::homePath()));
         if (folder.isEmpty()) {
+            return std::nullopt;
+        }
+        // The picker gives U+FFFD for the bytes of a name in another encoding, and no folder answers to that.
+        if (!QFileInfo::exists(folder) && folder.contains(QChar::ReplacementCharacter)) {
+            desk.inform(survey::unspellable(folder, "A盘"));
             return std::nullopt;
         }
         if (gbk::canEncode(folder)) {

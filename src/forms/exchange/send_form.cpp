@@ -44,11 +44,15 @@ void SendForm::describe() {
     for (const exchange::Manifest::Entry& entry : manifest.tables) {
         tables->addRow({entry.table->caption, QString::number(entry.records)});
     }
-    tables->horizontalHeader()->setStretchLastSection(false);
-    tables->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tables->setMinimumWidth(kWidth);
-    tables->setFixedHeight((std::min(tables->rowCount(), kMostRowsShown) + 1) * look::kRowHeight +
-                           look::kGap);
+    // Each caption whole on its line; the counts take the width that the captions leave.
+    tables->setMinimumWidth(std::max(kWidth, tables->horizontalHeader()->length() + look::kGap));
+    // As high as the rows that it shows are, so that no row is cut at its foot.
+    tables->resizeRowsToContents();
+    int height = tables->horizontalHeader()->sizeHint().height() + 2 * tables->frameWidth();
+    for (int row = 0; row < std::min(tables->rowCount(), kMostRowsShown); ++row) {
+        height += tables->rowHeight(row);
+    }
+    tables->setFixedHeight(height);
     body().addWidget(tables);
     if (sending_->leftOut() > 0) {
         body().addWidget(look::hint(QString("另有 %1 个单位不在本单位所辖范围（%2）内，不上报。")

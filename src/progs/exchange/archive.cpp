@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <tuple>
 
 #include "store/error.h"
+#include "store/file_system.h"
 
 namespace morvel::exchange {
 namespace {
@@ -21,6 +23,39 @@ constexpr double kProgressStep = 0.005;
 
 Error damaged() {
     return Error("文件不完整、已损坏或不是上报文件");
+}
+
+// A file that the system could not read, as on a stick that was pulled out, is not a damaged one.
+Error failure(const zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    if (code == ZIP_ER_NOENT) {
+        return Error("文件不能读取：" + store::reasonFor(ENOENT));
+    }
+    const bool unread =
+        code == ZIP_ER_OPEN || code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_TELL;
+    if (unread && zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
+        return Error("文件不能读取：" + store::reasonFor(zip_error_code_system(error)));
+    }
+    return damaged();
+}
+
+zip* opened(const QString& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip* archive = nullptr;
+    if (zip_source_t* file = zip_source_file_create(QFile::encodeName(path), 0, -1, &error)) {
+        archive = zip_open_from_source(file, ZIP_RDONLY, &error);
+        if (!archive) {
+            zip_source_free(file);
+        }
+    }
+    if (!archive) {
+        const Error failed = failure(&error);
+        zip_error_fini(&error);
+        throw failed;
+    }
+    zip_error_fini(&error);
+    return archive;
 }
 
 // How much of the files to be packed has been read, which is how far the packing is.
@@ -138,9 +173,8 @@ void Archive::write(const QString& path, const std::vector<Source>& sources,
     std::ignore = archive.release();  // closing has freed it
 }
 
-Archive::Archive(const QString& path)
-    : zip_(zip_open(QFile::encodeName(path), ZIP_RDONLY, nullptr), zip_discard) {
-    const zip_int64_t count = zip_ ? zip_get_num_entries(zip_.get(), 0) : -1;
+Archive::Archive(const QString& path) : zip_(opened(path), zip_discard) {
+    const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
     if (count < 0 || count > kMostEntries) {
         throw damaged();
     }
@@ -157,12 +191,15 @@ void Archive::extract(const Entry& entry, QIODevice& target) const {
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), entry.index, 0),
                                                                  zip_fclose);
     if (!file) {
-        throw damaged();
+        throw failure(zip_get_error(zip_.get()));
     }
     std::vector<char> chunk(kChunkSize);
     std::uint64_t left = entry.size;
     while (const zip_int64_t read = zip_fread(file.get(), chunk.data(), chunk.size())) {
-        if (read < 0 || static_cast<std::uint64_t>(read) > left) {
+        if (read < 0) {
+            throw failure(zip_file_get_error(file.get()));
+        }
+        if (static_cast<std::uint64_t>(read) > left) {
             throw damaged();
         }
         if (target.write(chunk.data(), read) != read) {

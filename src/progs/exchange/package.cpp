@@ -1,6 +1,7 @@
 #include "progs/exchange/package.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -17,12 +18,14 @@ constexpr int kShownNameLength = 60;
 // Most tables of a package are small enough to be read in memory, without a file of scratch.
 constexpr std::uint64_t kLargestInMemory = 1 << 20;
 
+// One that cannot be read is told so as it is read, with the system's cause.
 const QString& plausible(const QString& path) {
     const std::optional<store::FileStamp> stamp = store::FileStamp::of(path);
-    if (!stamp) {
-        throw Error("文件不存在或无法读取");
+    // A pipe in the place of a file would hang the program.
+    if (!stamp && QFileInfo::exists(path)) {
+        throw Error("文件不能读取：不是普通的文件");
     }
-    if (stamp->size > kLargestFile) {
+    if (stamp && stamp->size > kLargestFile) {
         throw Error("文件过大");
     }
     return path;

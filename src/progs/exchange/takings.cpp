@@ -439,14 +439,15 @@ void keepPackage(store::Store& store, const QString& path, const QString& packag
     if (QFile::exists(kept)) {
         return;
     }
+    QByteArray bytes;
+    try {
+        bytes = store::readWhole(path);
+    } catch (const store::FileError& error) {
+        throw Error("文件不能读取：" + error.reason());
+    }
     store::FileSystem& files = store.files();
     const QString draft = kept + ".new";
     try {
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly)) {
-            throw store::FileError("读取", path, source.errorString());
-        }
-        const QByteArray bytes = source.readAll();
         files.makeFolder(folder);
         files.write(draft,
                     {{0, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))}});

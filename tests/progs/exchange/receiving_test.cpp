@@ -15,6 +15,7 @@
 #include "store/file_system.h"
 #include "store/gbk.h"
 #include "support/closing_folder.h"
+#include "support/disks.h"
 #include "support/fails_with.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
@@ -1450,6 +1451,38 @@ TEST(Receiving, AFullDiskIsSaidAsAFullDisk) {
 
 // The packages that wait for a common commit share the fate of one that fails while it is staged, and say
 // which it was. The large one's tables are unpacked in memory, but staged in a file of their own.
+// A package that the system cannot read once it has been listed, gone from its folder or on a stick that was
+// pulled out, is said to be unreadable, with the system's cause: it is not damaged.
+TEST(Receiving, APackageThatCannotBeReadOnceListedIsSaidToBeUnreadable) {
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    for (const bool pulled : {false, true}) {
+        SCOPED_TRACE(pulled ? "on a stick that is pulled out" : "gone from its folder");
+        support::ExfatDisk stick;
+        if (pulled && !stick.whyNot().isEmpty()) {
+            GTEST_SKIP() << stick.whyNot().toStdString();
+        }
+        Office county(Level::County);
+        Office township(Level::Township);
+        township.addSchool("370102001001", 1);
+        const QString folder = pulled ? stick.path() : county.inbox();
+        township.sendSchools(folder);
+        const std::vector<Offer> offers = listOffers(*county, intake, folder);
+        ASSERT_EQ(offers.size(), 1U);
+        ASSERT_EQ(offers[0].refusal, "");
+        if (pulled) {
+            stick.pull();
+        } else {
+            ASSERT_TRUE(QFile::remove(offers[0].path));
+        }
+        EXPECT_EQ(receive(*county, intake, offers).refused, 1);
+        EXPECT_THAT(reportOf(*county),
+                    ElementsAre(StartsWith("gxj_370102001000_2005.zip->未接收：文件不能读取：" +
+                                           std::string(pulled ? "磁盘读写出错，可能已被拔出"
+                                                              : "文件或目录不存在，请核对路径"))));
+        EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    }
+}
+
 TEST(Receiving, APackageRefusedForAnotherOfItsBatchNamesIt) {
     Office county(Level::County);
     sendTownship(county, {{"370102009001", 1}});
