@@ -189,6 +189,40 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
     }
     // The sender's total goes last, so that it prevails over rows of the same unit in a breakdown.
     std::ranges::stable_partition(routes_, [](const Route& route) { return route.target != nullptr; });
+    const auto ask = [](const auto& question) -> Answer<decltype(question())> {
+        try {
+            return question();
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    for (const Route& route : routes_) {
+        // The other-personnel table is chosen by the level of the unit that the total holds.
+        for (const TableDef* target :
+             route.target ? survey::TableList{route.target} : survey::otherPersonnelTables()) {
+            if (!storedSchemas_.contains(target)) {
+                storedSchemas_.emplace(target, ask([&] { return session.open(*target).schema(); }));
+            }
+        }
+    }
+    if (intake.conditional) {
+        userArea_ = ask([&] { return session.userArea(); });
+    }
+}
+
+const store::Schema& Delivery::storedSchema(const TableDef& target) const {
+    const Answer<store::Schema>& answer = storedSchemas_.at(&target);
+    if (const auto* failure = std::get_if<std::exception_ptr>(&answer)) {
+        std::rethrow_exception(*failure);
+    }
+    return std::get<store::Schema>(answer);
+}
+
+const QString& Delivery::userArea() const {
+    if (const auto* failure = std::get_if<std::exception_ptr>(&*userArea_)) {
+        std::rethrow_exception(*failure);
+    }
+    return std::get<QString>(*userArea_);
 }
 
 void Delivery::unpack(const Takings& takings) {
@@ -202,8 +236,7 @@ void Delivery::unpack(const Takings& takings) {
     // packages that share the commit.
     QStringList broken;
     for (const Parcel& parcel : parcels_) {
-        broken << losslessFaults(*parcel.target, parcel.rows->stored(),
-                                 session_.open(*parcel.target).schema());
+        broken << losslessFaults(*parcel.target, parcel.rows->stored(), storedSchema(*parcel.target));
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
@@ -464,7 +497,7 @@ void Delivery::checkArea() const {
     if (!intake_.conditional) {
         return;
     }
-    const QString area = session_.userArea();
+    const QString& area = userArea();
     // The lines of a transcription are groups and totals, not units.
     Units units = isTranscription() ? Units{manifest().sender} : read_.units;
     for (const QString& unit : units) {

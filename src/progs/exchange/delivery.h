@@ -7,7 +7,9 @@
 //     delivery.stage(transaction, unit, table);
 #pragma once
 
+#include <exception>
 #include <optional>
+#include <variant>
 
 #include "progs/exchange/intake.h"
 #include "progs/exchange/package.h"
@@ -47,6 +49,8 @@ struct Judgement {
     // are judged and taken.
     std::map<QString, QString> recoded;
     Units replaced;  // stored units whose rows it changes
+
+    friend bool operator==(const Judgement&, const Judgement&) = default;
 };
 
 // "370102001001 370102001002 370102001003": every unit.
@@ -69,7 +73,9 @@ QString clockNote(const Manifest& manifest);
 
 class Delivery {
 public:
-    // Tests what the manifest alone can tell.
+    // Tests what the manifest alone can tell, and reads what unpacking asks of the store, which serves one
+    // thread: unpacking and lightening touch neither the session nor the store, and packages are unpacked on
+    // several threads, each on one.
     Delivery(survey::Session& session, const Intake& intake, const QString& path);
 
     const Manifest& manifest() const { return manifest_; }
@@ -79,9 +85,9 @@ public:
     // Of its tables, unpacked: what holding it in memory costs.
     std::uint64_t size() const { return size_; }
 
-    // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
-    // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
-    // replaced here are read as the new ones.
+    // Reads and tests every table; `takings` are only read. As the entry form and the workbook import leave
+    // them, a unit's rows in a table are its full set, each row once: a package that lacks rows would cut the
+    // stored ones. Codes replaced here are read as the new ones.
     void unpack(const Takings& takings);
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
@@ -119,7 +125,13 @@ private:
         Units units;
     };
 
+    // What the store said, or the failure it threw, which is the package's once unpacking comes to it.
+    template <typename T>
+    using Answer = std::variant<T, std::exception_ptr>;
+
     std::map<QString, Hold> holdsOfUnits() const;
+    const store::Schema& storedSchema(const survey::TableDef& target) const;
+    const QString& userArea() const;
     void read(const Route& route);
     void renameRecoded(const Takings& takings);
     bool isWhole() const;
@@ -138,6 +150,8 @@ private:
     QString package_;
     std::uint64_t size_;
     std::vector<Route> routes_;
+    std::map<const survey::TableDef*, Answer<store::Schema>> storedSchemas_;  // of every table it may write
+    std::optional<Answer<QString>> userArea_;                                 // where its area is tested
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors

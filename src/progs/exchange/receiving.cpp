@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "progs/exchange/assessment.h"
 #include "store/error.h"
@@ -34,6 +39,78 @@ QString caution(const Manifest& manifest) {
 // no control character, on one line.
 QString shownReadably(const survey::Root& root, const QString& message) {
     return readable(root.shownIn(message)).simplified();
+}
+
+// Packages are unpacked side by side, each by one thread; more than this gain little beside the disk.
+constexpr unsigned kMostUnpackingThreads = 8;
+// While a package is unpacked, how often the progress is reported, so that the window paints.
+constexpr std::chrono::milliseconds kReportEvery(500);
+
+// Unpacks and lightens each of `deliveries` with `takings`, on `threads` threads beside this one, which
+// calls `report(i)` as it comes to the ith, in their order, and again while it waits for it. What a package
+// says against it is its Error's message; any other failure goes on from here once every thread has stopped.
+std::vector<std::optional<QString>> unpackAll(const std::vector<Delivery*>& deliveries,
+                                              const Takings& takings, std::size_t threads,
+                                              const std::function<void(std::size_t)>& report) {
+    struct Outcome {
+        bool done = false;
+        std::optional<QString> refusal;
+        std::exception_ptr failure;
+    };
+    std::vector<Outcome> outcomes(deliveries.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next = 0;
+    const auto work = [&] {
+        for (std::size_t i = next++; i < deliveries.size(); i = next++) {
+            Outcome outcome{true};
+            try {
+                deliveries[i]->unpack(takings);
+                deliveries[i]->lighten();
+            } catch (const Error& error) {
+                outcome.refusal = error.message();
+            } catch (...) {
+                outcome.failure = std::current_exception();
+                // The others are not needed any more.
+                next = deliveries.size();
+            }
+            const std::lock_guard lock(mutex);
+            outcomes[i] = std::move(outcome);
+            finished.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    // Whatever way this goes out, the threads take no further package, and are joined.
+    struct Stop {
+        ~Stop() {
+            next = total;
+            workers.clear();
+        }
+        std::atomic<std::size_t>& next;
+        std::size_t total;
+        std::vector<std::jthread>& workers;
+    } stop{next, deliveries.size(), workers};
+    for (std::size_t i = 0; i < std::clamp<std::size_t>(threads, 1, deliveries.size()); ++i) {
+        workers.emplace_back(work);
+    }
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        report(i);
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, kReportEvery, [&] { return outcomes[i].done; })) {
+            lock.unlock();
+            report(i);
+            lock.lock();
+        }
+        if (outcomes[i].failure) {
+            lock.unlock();
+            std::rethrow_exception(outcomes[i].failure);
+        }
+    }
+    std::vector<std::optional<QString>> refusals;
+    for (Outcome& outcome : outcomes) {
+        refusals.push_back(std::move(outcome.refusal));
+    }
+    return refusals;
 }
 
 // The report lines of a long line: each within the line width, parted between words where it can be.
@@ -388,23 +465,57 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
     return files;
 }
 
-Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder)
+std::size_t Listing::defaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1U, kMostUnpackingThreads);
+}
+
+Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder, std::size_t threads)
     : session_(session), intake_(intake), assessment_(std::make_unique<Assessment>(session, intake)) {
     const std::vector<PackageFile> files = listPackages(session, folder);
+    // What the packages ask of the store is read here; they are unpacked side by side.
+    std::vector<Delivery*> unpacked;
+    std::vector<std::size_t> places;
     for (const PackageFile& file : files) {
-        session.progress().report(file.name(), offers_.size(), files.size() + 1);
         Offer& offer = offers_.emplace_back(Offer{file});
         std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
         if (offer.refusal.isEmpty()) {
             try {
                 delivery = std::make_unique<Delivery>(session, intake, offer.path);
-                delivery->unpack(assessment_->takings());
-                delivery->lighten();
-                offer.caution = caution(delivery->manifest());
+                unpacked.push_back(delivery.get());
+                places.push_back(offers_.size() - 1);
             } catch (const Error& error) {
-                delivery.reset();
                 offer.refusal = shownReadably(session.root(), error.message());
             }
+        }
+    }
+    // Each file is reported as the list comes to it, and a package again while it is unpacked.
+    std::size_t reported = 0;
+    const auto report = [&](std::size_t file) {
+        session.progress().report(files[file].name(), file, files.size() + 1);
+    };
+    const auto reportBefore = [&](std::size_t end) {
+        for (; reported < end; ++reported) {
+            report(reported);
+        }
+    };
+    const std::vector<std::optional<QString>> refusals =
+        unpackAll(unpacked, assessment_->takings(), threads, [&](std::size_t i) {
+            if (places[i] < reported) {
+                report(places[i]);
+            }
+            reportBefore(places[i] + 1);
+        });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (refusals[i]) {
+            deliveries_[places[i]].reset();
+            offers_[places[i]].refusal = shownReadably(session.root(), *refusals[i]);
+        }
+    }
+    reportBefore(files.size());
+    for (std::size_t i = 0; i < offers_.size(); ++i) {
+        Offer& offer = offers_[i];
+        if (deliveries_[i]) {
+            offer.caution = caution(deliveries_[i]->manifest());
         }
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }
