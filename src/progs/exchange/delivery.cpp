@@ -26,7 +26,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     for (const store::RecordView row : rows) {
         if (row.bytes(code) != last) {
             last = row.bytes(code);
-            units.insert(row.text(code));
+            // Mostly in the order of the codes.
+            units.emplace_hint(units.end(), row.text(code));
         }
     }
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
