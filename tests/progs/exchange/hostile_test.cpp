@@ -327,7 +327,7 @@ TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
     Office township(Level::Township);
     township.addSchool("370102001002", 5);
     township.addSchool("370102001003", 6);
-    township.sendSchools(county.inbox());
+    QFile::rename(township.sendSchools(county.inbox()), county.inbox() + "/older.zip");
     county.receiveAll();
     township.addSchool("370102001004", 7);
     township.sendSchools(county.inbox());
@@ -336,14 +336,15 @@ TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
          {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School)}) {
         const auto list = [&](std::size_t threads) {
             std::vector<std::tuple<QString, QString, QString, Judgement>> offers;
-            for (const Offer& offer : Listing(*county, intake, county.inbox(), threads).offers()) {
+            const Listing listing(*county, intake, county.inbox(), threads);
+            for (const Offer& offer : listing.offers()) {
                 offers.emplace_back(offer.name(), offer.refusal, offer.caution, offer.judgement);
             }
             return offers;
         };
         const auto alone = list(1);
-        ASSERT_EQ(std::ranges::count_if(alone, [](const auto& offer) { return std::get<1>(offer).isEmpty(); }),
-                  3);
+        ASSERT_EQ(
+            std::ranges::count_if(alone, [](const auto& offer) { return std::get<1>(offer).isEmpty(); }), 3);
         for (const std::size_t threads : {2, 8}) {
             EXPECT_TRUE(list(threads) == alone) << threads;
         }
