@@ -8,6 +8,8 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -71,12 +73,42 @@ QString partNote(const Judgement& judgement);
 // Where a package was made after this machine's clock: the sender's clock, or ours, is wrong.
 QString clockNote(const Manifest& manifest);
 
+// What unpacking packages asks of the store, read on the session's thread, as the store serves one thread
+// and packages are unpacked on several. Each answer is what the store said when first asked, or the failure
+// that it threw, which is then the failure of each package that needs it; so one serves the packages of a
+// list, which are read while nothing is written.
+class Grounds {
+public:
+    explicit Grounds(survey::Session& session) : session_(session) {}
+
+    const QString& year();
+    // Reads what unpacking a package of these routes asks for.
+    void prepare(const std::vector<Route>& routes, const Intake& intake);
+    // As prepared, from any thread.
+    const store::Schema& storedSchema(const survey::TableDef& target) const;
+    const QString& userArea() const;
+
+private:
+    template <typename T>
+    using Answer = std::variant<T, std::exception_ptr>;
+    template <typename T>
+    static Answer<T> ask(const std::function<T()>& question);
+    template <typename T>
+    static const T& given(const Answer<T>& answer);
+
+    survey::Session& session_;
+    std::optional<Answer<QString>> year_;
+    std::optional<Answer<QString>> userArea_;
+    std::map<const survey::TableDef*, Answer<store::Schema>> schemas_;  // of every table that it may write
+};
+
 class Delivery {
 public:
     // Tests what the manifest alone can tell, and reads what unpacking asks of the store, which serves one
     // thread: unpacking and lightening touch neither the session nor the store, and packages are unpacked on
     // several threads, each on one.
-    Delivery(survey::Session& session, const Intake& intake, const QString& path);
+    Delivery(survey::Session& session, const Intake& intake, const QString& path,
+             std::shared_ptr<Grounds> grounds = nullptr);
 
     const Manifest& manifest() const { return manifest_; }
     // The checksum of its contents, under which it is kept.
@@ -125,13 +157,7 @@ private:
         Units units;
     };
 
-    // What the store said, or the failure it threw, which is the package's once unpacking comes to it.
-    template <typename T>
-    using Answer = std::variant<T, std::exception_ptr>;
-
     std::map<QString, Hold> holdsOfUnits() const;
-    const store::Schema& storedSchema(const survey::TableDef& target) const;
-    const QString& userArea() const;
     void read(const Route& route);
     void renameRecoded(const Takings& takings);
     bool isWhole() const;
@@ -150,8 +176,7 @@ private:
     QString package_;
     std::uint64_t size_;
     std::vector<Route> routes_;
-    std::map<const survey::TableDef*, Answer<store::Schema>> storedSchemas_;  // of every table it may write
-    std::optional<Answer<QString>> userArea_;                                 // where its area is tested
+    std::shared_ptr<Grounds> grounds_;
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors

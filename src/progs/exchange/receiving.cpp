@@ -475,12 +475,13 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
     // What the packages ask of the store is read here; they are unpacked side by side.
     std::vector<Delivery*> unpacked;
     std::vector<std::size_t> places;
+    const auto grounds = std::make_shared<Grounds>(session);
     for (const PackageFile& file : files) {
         Offer& offer = offers_.emplace_back(Offer{file});
         std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
         if (offer.refusal.isEmpty()) {
             try {
-                delivery = std::make_unique<Delivery>(session, intake, offer.path);
+                delivery = std::make_unique<Delivery>(session, intake, offer.path, grounds);
                 unpacked.push_back(delivery.get());
                 places.push_back(offers_.size() - 1);
             } catch (const Error& error) {
