@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -46,36 +47,48 @@ constexpr unsigned kMostUnpackingThreads = 8;
 // While a package is unpacked, how often the progress is reported, so that the window paints.
 constexpr std::chrono::milliseconds kReportEvery(500);
 
-// Unpacks and lightens each of `deliveries` with `takings`, on `threads` threads beside this one, which
-// calls `report(i)` as it comes to the ith, in their order, and again while it waits for it. What a package
-// says against it is its Error's message; any other failure goes on from here once every thread has stopped.
-std::vector<std::optional<QString>> unpackAll(const std::vector<Delivery*>& deliveries,
-                                              const Takings& takings, std::size_t threads,
-                                              const std::function<void(std::size_t)>& report) {
+// Of the files `0` to `files - 1`, makes the delivery of each on this thread by `open(i)`, which gives none
+// for a file that cannot be taken, and unpacks and lightens it on one of `threads` threads beside this one, a
+// few files ahead of the one that this thread waits for, so that a folder of many holds few open. This
+// thread calls `report(i)` as it comes to the ith file, in their order, and again while it waits for it,
+// then `settle(i, refusal)`, where the refusal is the Error of a package that was unpacked. Any other
+// failure goes on from here once every thread has stopped.
+void unpackAll(std::size_t files, const Takings& takings, std::size_t threads,
+               const std::function<Delivery*(std::size_t)>& open,
+               const std::function<void(std::size_t)>& report,
+               const std::function<void(std::size_t, const std::optional<QString>&)>& settle) {
     struct Outcome {
         bool done = false;
         std::optional<QString> refusal;
         std::exception_ptr failure;
     };
-    std::vector<Outcome> outcomes(deliveries.size());
+    std::vector<Outcome> outcomes(files);
+    std::deque<std::pair<std::size_t, Delivery*>> waiting;  // made, and not yet taken by a thread
+    bool closing = false;
     std::mutex mutex;
+    std::condition_variable queued;
     std::condition_variable finished;
-    std::atomic<std::size_t> next = 0;
     const auto work = [&] {
-        for (std::size_t i = next++; i < deliveries.size(); i = next++) {
+        std::unique_lock lock(mutex);
+        while (true) {
+            queued.wait(lock, [&] { return closing || !waiting.empty(); });
+            if (closing) {
+                return;
+            }
+            const auto [file, delivery] = waiting.front();
+            waiting.pop_front();
+            lock.unlock();
             Outcome outcome{true};
             try {
-                deliveries[i]->unpack(takings);
-                deliveries[i]->lighten();
+                delivery->unpack(takings);
+                delivery->lighten();
             } catch (const Error& error) {
                 outcome.refusal = error.message();
             } catch (...) {
                 outcome.failure = std::current_exception();
-                // The others are not needed any more.
-                next = deliveries.size();
             }
-            const std::lock_guard lock(mutex);
-            outcomes[i] = std::move(outcome);
+            lock.lock();
+            outcomes[file] = std::move(outcome);
             finished.notify_all();
         }
     };
@@ -83,34 +96,48 @@ std::vector<std::optional<QString>> unpackAll(const std::vector<Delivery*>& deli
     // Whatever way this goes out, the threads take no further package, and are joined.
     struct Stop {
         ~Stop() {
-            next = total;
+            {
+                const std::lock_guard lock(mutex);
+                closing = true;
+            }
+            queued.notify_all();
             workers.clear();
         }
-        std::atomic<std::size_t>& next;
-        std::size_t total;
+        std::mutex& mutex;
+        bool& closing;
+        std::condition_variable& queued;
         std::vector<std::jthread>& workers;
-    } stop{next, deliveries.size(), workers};
-    for (std::size_t i = 0; i < std::clamp<std::size_t>(threads, 1, deliveries.size()); ++i) {
+    } stop{mutex, closing, queued, workers};
+    for (std::size_t i = 0; i < std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1)); ++i) {
         workers.emplace_back(work);
     }
-    for (std::size_t i = 0; i < deliveries.size(); ++i) {
-        report(i);
+    const std::size_t ahead = 2 * workers.size();
+    std::size_t opened = 0;
+    for (std::size_t file = 0; file < files; ++file) {
+        for (; opened < std::min(files, file + 1 + ahead); ++opened) {
+            Delivery* delivery = open(opened);
+            const std::lock_guard lock(mutex);
+            if (delivery) {
+                waiting.emplace_back(opened, delivery);
+                queued.notify_one();
+            } else {
+                outcomes[opened].done = true;
+            }
+        }
+        report(file);
         std::unique_lock lock(mutex);
-        while (!finished.wait_for(lock, kReportEvery, [&] { return outcomes[i].done; })) {
+        while (!finished.wait_for(lock, kReportEvery, [&] { return outcomes[file].done; })) {
             lock.unlock();
-            report(i);
+            report(file);
             lock.lock();
         }
-        if (outcomes[i].failure) {
-            lock.unlock();
-            std::rethrow_exception(outcomes[i].failure);
+        Outcome outcome = std::move(outcomes[file]);
+        lock.unlock();
+        if (outcome.failure) {
+            std::rethrow_exception(outcome.failure);
         }
+        settle(file, outcome.refusal);
     }
-    std::vector<std::optional<QString>> refusals;
-    for (Outcome& outcome : outcomes) {
-        refusals.push_back(std::move(outcome.refusal));
-    }
-    return refusals;
 }
 
 // The report lines of a long line: each within the line width, parted between words where it can be.
@@ -472,47 +499,34 @@ std::size_t Listing::defaultThreads() {
 Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder, std::size_t threads)
     : session_(session), intake_(intake), assessment_(std::make_unique<Assessment>(session, intake)) {
     const std::vector<PackageFile> files = listPackages(session, folder);
-    // What the packages ask of the store is read here; they are unpacked side by side.
-    std::vector<Delivery*> unpacked;
-    std::vector<std::size_t> places;
-    const auto grounds = std::make_shared<Grounds>(session);
     for (const PackageFile& file : files) {
-        Offer& offer = offers_.emplace_back(Offer{file});
-        std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
-        if (offer.refusal.isEmpty()) {
-            try {
-                delivery = std::make_unique<Delivery>(session, intake, offer.path, grounds);
-                unpacked.push_back(delivery.get());
-                places.push_back(offers_.size() - 1);
-            } catch (const Error& error) {
-                offer.refusal = shownReadably(session.root(), error.message());
-            }
-        }
+        offers_.push_back(Offer{file});
+        deliveries_.emplace_back();
     }
-    // Each file is reported as the list comes to it, and a package again while it is unpacked.
-    std::size_t reported = 0;
+    // What the packages ask of the store is read here, as each is opened; they are unpacked side by side.
+    const auto grounds = std::make_shared<Grounds>(session);
+    const auto open = [&](std::size_t file) -> Delivery* {
+        Offer& offer = offers_[file];
+        if (!offer.refusal.isEmpty()) {
+            return nullptr;
+        }
+        try {
+            deliveries_[file] = std::make_unique<Delivery>(session, intake, offer.path, grounds);
+        } catch (const Error& error) {
+            offer.refusal = shownReadably(session.root(), error.message());
+        }
+        return deliveries_[file].get();
+    };
     const auto report = [&](std::size_t file) {
         session.progress().report(files[file].name(), file, files.size() + 1);
     };
-    const auto reportBefore = [&](std::size_t end) {
-        for (; reported < end; ++reported) {
-            report(reported);
+    const auto settle = [&](std::size_t file, const std::optional<QString>& refusal) {
+        if (refusal) {
+            deliveries_[file].reset();
+            offers_[file].refusal = shownReadably(session.root(), *refusal);
         }
     };
-    const std::vector<std::optional<QString>> refusals =
-        unpackAll(unpacked, assessment_->takings(), threads, [&](std::size_t i) {
-            if (places[i] < reported) {
-                report(places[i]);
-            }
-            reportBefore(places[i] + 1);
-        });
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        if (refusals[i]) {
-            deliveries_[places[i]].reset();
-            offers_[places[i]].refusal = shownReadably(session.root(), *refusals[i]);
-        }
-    }
-    reportBefore(files.size());
+    unpackAll(files.size(), assessment_->takings(), threads, open, report, settle);
     for (std::size_t i = 0; i < offers_.size(); ++i) {
         Offer& offer = offers_[i];
         if (deliveries_[i]) {
