@@ -134,6 +134,26 @@ constexpr bool isDirectionMark(char16_t character) {
 
 }  // namespace
 
+Faults faultsOf(std::string_view bytes) {
+    Faults faults;
+    const CodeTables& codes = tables();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            faults.control = faults.control || isControl(lead);
+            continue;
+        }
+        const auto trail = static_cast<unsigned char>(i + 1 < bytes.size() ? bytes[i + 1] : 0);
+        if (const char16_t character = codes.character(lead << 8 | trail); character == 0) {
+            faults.undecodable = true;
+        } else {
+            faults.control = faults.control || isControl(character);
+        }
+        i += isLead(lead) && isTrail(trail) ? 1 : 0;
+    }
+    return faults;
+}
+
 QString printable(QString text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar character = text.at(i);

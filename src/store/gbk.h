@@ -15,6 +15,13 @@ std::string encodeLossy(QString text);
 
 // Bytes that are not GBK become U+FFFD.
 QString decode(std::string_view bytes);
+// What decode() would make of the bytes, found without making it: whether some are no GBK, and whether it
+// holds a control character.
+struct Faults {
+    bool undecodable = false;
+    bool control = false;
+};
+Faults faultsOf(std::string_view bytes);
 
 // Text from a file, fit for a message: a control character, a mark that turns the text's direction and half
 // of a surrogate pair without its other half show as "?".

@@ -78,7 +78,9 @@ TableList transcriptionsOf(const Kind& kind, Family family) {
 }
 
 const TableDef& supervisorRegister() {
-    return table("xxjdm");
+    // Asked for every unit that a package holds.
+    static const TableDef& found = table("xxjdm");
+    return found;
 }
 
 TableList otherPersonnelTables() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bitset>
 #include <map>
+#include <optional>
 
 #include "store/decimal.h"
 #include "store/digits.h"
@@ -28,13 +29,8 @@ QString faultOfText(std::string_view bytes) {
     if (isPlain(bytes)) {
         return {};
     }
-    const QString text = gbk::decode(bytes);
-    if (text.contains(QChar::ReplacementCharacter)) {
-        return "含有不是 GBK 汉字编码的字节";
-    }
-    return std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; })
-               ? "含有控制字符"
-               : QString();
+    const gbk::Faults faults = gbk::faultsOf(bytes);
+    return faults.undecodable ? "含有不是 GBK 汉字编码的字节" : faults.control ? "含有控制字符" : QString();
 }
 
 // Tests that a received table can be stored in ours without loss, and holds only what our own forms and
@@ -168,7 +164,7 @@ private:
 constexpr std::size_t kRecordsPerTick = 4096;
 
 struct Unit {
-    QString shown;
+    store::RecordView first;  // which names it, where it has a fault
     std::bitset<100> present;
     std::bitset<100> repeated;
     QStringList strayCodes;  // as found, of the rows whose number is none of the table's
@@ -267,7 +263,7 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, c
     const int rowCount = table.rowCount();
     const store::Field& code = rows.front().schema().field(table.codeField());
     const store::Field& rowCode = rows.front().schema().field("bh");
-    std::map<std::string, Unit, std::less<>> units;
+    std::map<std::string_view, Unit> units;
     Unit* unit = nullptr;
     std::string_view last;
     std::size_t read = 0;
@@ -280,7 +276,7 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, c
             last = row.bytes(code);
             auto found = units.find(last);
             if (found == units.end()) {
-                found = units.emplace(std::string(last), Unit{unitOfRow(table, row)}).first;
+                found = units.emplace(last, Unit{row}).first;
             }
             unit = &found->second;
         }
@@ -294,17 +290,21 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, c
     }
     QStringList faults;
     for (const auto& [bytes, each] : units) {
+        std::optional<QString> named;
+        const auto unitShown = [&]() -> const QString& {
+            return named ? *named : named.emplace(unitOfRow(table, each.first));
+        };
         if (!each.strayCodes.isEmpty()) {
             QStringList found = each.strayCodes;
             std::ranges::replace(found, QString(), QString("(空)"));
-            faults << QString("%1 中，%2的编号 %3 不是本表的编号").arg(shown, each.shown, found.join(u'、'));
+            faults << QString("%1 中，%2的编号 %3 不是本表的编号").arg(shown, unitShown(), found.join(u'、'));
         }
         if (const QString missing = absentRows(each.present, rowCount);
             !missing.isEmpty() && completeness == Completeness::Whole) {
-            faults << QString("%1 中，%2缺少编号 %3 的行").arg(shown, each.shown, missing);
+            faults << QString("%1 中，%2缺少编号 %3 的行").arg(shown, unitShown(), missing);
         }
         if (each.repeated.any()) {
-            faults << QString("%1 中，%2的编号 %3 重复").arg(shown, each.shown, rowCodes(each.repeated));
+            faults << QString("%1 中，%2的编号 %3 重复").arg(shown, unitShown(), rowCodes(each.repeated));
         }
     }
     return faults;

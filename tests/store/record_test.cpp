@@ -145,6 +145,37 @@ TEST(Gbk, DecodingGoesOnAtTheByteAfterOneThatStartsNoCharacter) {
     }
 }
 
+// What the text test finds of bytes is what their decoding shows: each pair of bytes, and each with a byte
+// before and after it, which may start a character or stand alone.
+TEST(Gbk, TheFaultsOfBytesAreThoseOfTheirDecoding) {
+    const auto decoded = [](std::string_view bytes) {
+        const QString text = gbk::decode(bytes);
+        return std::pair(text.contains(QChar::ReplacementCharacter), std::ranges::any_of(text, [](QChar c) {
+                             return c.category() == QChar::Other_Control;
+                         }));
+    };
+    int undecodable = 0;
+    int control = 0;
+    for (int lead = 0; lead < 0x100; ++lead) {
+        for (int trail = 0; trail < 0x100; ++trail) {
+            for (const std::string& bytes :
+                 {std::string{char(lead), char(trail)}, std::string{'A', char(lead), char(trail), 'B'},
+                  std::string{char(0xB9), char(lead), char(trail), char(0xA4)}}) {
+                const gbk::Faults faults = gbk::faultsOf(bytes);
+                ASSERT_EQ(std::pair(faults.undecodable, faults.control), decoded(bytes))
+                    << QByteArray::fromStdString(bytes).toHex().toStdString();
+                undecodable += faults.undecodable;
+                control += faults.control;
+            }
+        }
+    }
+    // Both faults are found, and neither everywhere.
+    EXPECT_GT(undecodable, 0);
+    EXPECT_LT(undecodable, 3 * 0x10000);
+    EXPECT_GT(control, 0);
+    EXPECT_LT(control, 3 * 0x10000);
+}
+
 TEST(Record, QuickNumberReaderAgreesWithTheFullParser) {
     std::mt19937 random(1);
     constexpr std::string_view kOdd = " 0.-*/:!)\x10\xB0";

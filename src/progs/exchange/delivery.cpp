@@ -30,7 +30,8 @@ Units unitsOf(const store::Table& rows, const TableDef& table) {
     for (const store::RecordView row : rows) {
         if (row.bytes(code) != last) {
             last = row.bytes(code);
-            units.insert(row.text(code));
+            // Mostly in the order of the codes.
+            units.emplace_hint(units.end(), row.text(code));
         }
     }
     if (table.family != Family::Transcription && rows.size() > kMostRowsOfUnit) {
@@ -191,20 +192,70 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement, const In
     return notes.join("；");
 }
 
-Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path)
+template <typename T>
+Grounds::Answer<T> Grounds::ask(const std::function<T()>& question) {
+    try {
+        return question();
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+template <typename T>
+const T& Grounds::given(const Answer<T>& answer) {
+    if (const auto* failure = std::get_if<std::exception_ptr>(&answer)) {
+        std::rethrow_exception(*failure);
+    }
+    return std::get<T>(answer);
+}
+
+const QString& Grounds::year() {
+    if (!year_) {
+        year_ = ask<QString>([&] { return session_.year1().text("year1").trimmed(); });
+    }
+    return given(*year_);
+}
+
+void Grounds::prepare(const std::vector<Route>& routes, const Intake& intake) {
+    for (const Route& route : routes) {
+        // The other-personnel table is chosen by the level of the unit that the total holds.
+        for (const TableDef* target :
+             route.target ? survey::TableList{route.target} : survey::otherPersonnelTables()) {
+            if (!schemas_.contains(target)) {
+                schemas_.emplace(target, ask<store::Schema>([&] { return session_.open(*target).schema(); }));
+            }
+        }
+    }
+    if (intake.conditional && !userArea_) {
+        userArea_ = ask<QString>([&] { return session_.userArea(); });
+    }
+}
+
+const store::Schema& Grounds::storedSchema(const TableDef& target) const {
+    return given(schemas_.at(&target));
+}
+
+const QString& Grounds::userArea() const {
+    return given(*userArea_);
+}
+
+Delivery::Delivery(survey::Session& session, const Intake& intake, const QString& path,
+                   std::shared_ptr<Grounds> grounds)
     : session_(session),
       intake_(intake),
       packageFile_(std::in_place, path, session.root().path("temp")),
       manifest_(packageFile_->manifest()),
       package_(QCryptographicHash::hash(manifest_.toJson(), QCryptographicHash::Sha256).toHex().left(32)),
       size_(packageFile_->size()),
-      routes_(intake.routes(manifest())) {
-    const QString year = session.year1().text("year1").trimmed();
+      routes_(intake.routes(manifest())),
+      grounds_(grounds ? std::move(grounds) : std::make_shared<Grounds>(session)) {
+    const QString& year = grounds_->year();
     if (intake.conditional && manifest().year != year) {
         throw Error(QString("调查年度是 %1，本单位的是 %2").arg(manifest().year, year));
     }
     // The sender's total goes last, so that it prevails over rows of the same unit in a breakdown.
     std::ranges::stable_partition(routes_, [](const Route& route) { return route.target != nullptr; });
+    grounds_->prepare(routes_, intake_);
 }
 
 void Delivery::unpack(const Takings& takings) {
@@ -220,7 +271,7 @@ void Delivery::unpack(const Takings& takings) {
     // packages that share the commit.
     for (const Parcel& parcel : parcels_) {
         broken << losslessFaults(*parcel.target, parcel.rows->stored(),
-                                 session_.open(*parcel.target).schema());
+                                 grounds_->storedSchema(*parcel.target));
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
@@ -486,7 +537,7 @@ void Delivery::checkArea() const {
     if (!intake_.conditional) {
         return;
     }
-    const QString area = session_.userArea();
+    const QString& area = grounds_->userArea();
     // The lines of a transcription are groups and totals, not units.
     Units units = isTranscription() ? Units{manifest().sender} : read_.units;
     for (const QString& unit : units) {

@@ -7,7 +7,11 @@
 //     delivery.stage(transaction, unit, table);
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <variant>
 
 #include "progs/exchange/intake.h"
 #include "progs/exchange/package.h"
@@ -47,6 +51,8 @@ struct Judgement {
     // are judged and taken.
     std::map<QString, QString> recoded;
     Units replaced;  // stored units whose rows it changes
+
+    friend bool operator==(const Judgement&, const Judgement&) = default;
 };
 
 // "370102001001 370102001002 370102001003": every unit.
@@ -68,10 +74,42 @@ QString partNote(const Judgement& judgement);
 // is wrong.
 QString clockNote(const Manifest& manifest);
 
+// What unpacking packages asks of the store, read on the session's thread, as the store serves one thread
+// and packages are unpacked on several. Each answer is what the store said when first asked, or the failure
+// that it threw, which is then the failure of each package that needs it; so one serves the packages of a
+// list, which are read while nothing is written.
+class Grounds {
+public:
+    explicit Grounds(survey::Session& session) : session_(session) {}
+
+    const QString& year();
+    // Reads what unpacking a package of these routes asks for.
+    void prepare(const std::vector<Route>& routes, const Intake& intake);
+    // As prepared, from any thread.
+    const store::Schema& storedSchema(const survey::TableDef& target) const;
+    const QString& userArea() const;
+
+private:
+    template <typename T>
+    using Answer = std::variant<T, std::exception_ptr>;
+    template <typename T>
+    static Answer<T> ask(const std::function<T()>& question);
+    template <typename T>
+    static const T& given(const Answer<T>& answer);
+
+    survey::Session& session_;
+    std::optional<Answer<QString>> year_;
+    std::optional<Answer<QString>> userArea_;
+    std::map<const survey::TableDef*, Answer<store::Schema>> schemas_;  // of every table that it may write
+};
+
 class Delivery {
 public:
-    // Tests what the manifest alone can tell.
-    Delivery(survey::Session& session, const Intake& intake, const QString& path);
+    // Tests what the manifest alone can tell, and reads what unpacking asks of the store, which serves one
+    // thread: unpacking and lightening touch neither the session nor the store, and packages are unpacked on
+    // several threads, each on one.
+    Delivery(survey::Session& session, const Intake& intake, const QString& path,
+             std::shared_ptr<Grounds> grounds = nullptr);
 
     const Manifest& manifest() const { return manifest_; }
     // The checksum of its contents, under which it is kept.
@@ -80,9 +118,9 @@ public:
     // Of its tables, unpacked: what holding it in memory costs.
     std::uint64_t size() const { return size_; }
 
-    // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
-    // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
-    // replaced here are read as the new ones.
+    // Reads and tests every table; `takings` are only read. As the entry form and the workbook import leave
+    // them, a unit's rows in a table are its full set, each row once: a package that lacks rows would cut the
+    // stored ones. Codes replaced here are read as the new ones.
     void unpack(const Takings& takings);
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
@@ -140,6 +178,7 @@ private:
     QString package_;
     std::uint64_t size_;
     std::vector<Route> routes_;
+    std::shared_ptr<Grounds> grounds_;
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors

@@ -2,6 +2,12 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "progs/exchange/assessment.h"
 #include "store/error.h"
@@ -34,6 +40,104 @@ QString caution(const Manifest& manifest) {
 // no control character, on one line.
 QString shownReadably(const survey::Root& root, const QString& message) {
     return readable(root.shownIn(message)).simplified();
+}
+
+// Packages are unpacked side by side, each by one thread; more than this gain little beside the disk.
+constexpr unsigned kMostUnpackingThreads = 8;
+// While a package is unpacked, how often the progress is reported, so that the window paints.
+constexpr std::chrono::milliseconds kReportEvery(500);
+
+// Of the files `0` to `files - 1`, makes the delivery of each on this thread by `open(i)`, which gives none
+// for a file that cannot be taken, and unpacks and lightens it on one of `threads` threads beside this one, a
+// few files ahead of the one that this thread waits for, so that a folder of many holds few open. This
+// thread calls `report(i)` as it comes to the ith file, in their order, and again while it waits for it,
+// then `settle(i, refusal)`, where the refusal is the Error of a package that was unpacked. Any other
+// failure goes on from here once every thread has stopped.
+void unpackAll(std::size_t files, const Takings& takings, std::size_t threads,
+               const std::function<Delivery*(std::size_t)>& open,
+               const std::function<void(std::size_t)>& report,
+               const std::function<void(std::size_t, const std::optional<QString>&)>& settle) {
+    struct Outcome {
+        bool done = false;
+        std::optional<QString> refusal;
+        std::exception_ptr failure;
+    };
+    std::vector<Outcome> outcomes(files);
+    std::deque<std::pair<std::size_t, Delivery*>> waiting;  // made, and not yet taken by a thread
+    bool closing = false;
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::condition_variable finished;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        while (true) {
+            queued.wait(lock, [&] { return closing || !waiting.empty(); });
+            if (closing) {
+                return;
+            }
+            const auto [file, delivery] = waiting.front();
+            waiting.pop_front();
+            lock.unlock();
+            Outcome outcome{true};
+            try {
+                delivery->unpack(takings);
+                delivery->lighten();
+            } catch (const Error& error) {
+                outcome.refusal = error.message();
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            lock.lock();
+            outcomes[file] = std::move(outcome);
+            finished.notify_all();
+        }
+    };
+    std::vector<std::jthread> workers;
+    // Whatever way this goes out, the threads take no further package, and are joined.
+    struct Stop {
+        ~Stop() {
+            {
+                const std::lock_guard lock(mutex);
+                closing = true;
+            }
+            queued.notify_all();
+            workers.clear();
+        }
+        std::mutex& mutex;
+        bool& closing;
+        std::condition_variable& queued;
+        std::vector<std::jthread>& workers;
+    } stop{mutex, closing, queued, workers};
+    for (std::size_t i = 0; i < std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(files, 1)); ++i) {
+        workers.emplace_back(work);
+    }
+    const std::size_t ahead = 2 * workers.size();
+    std::size_t opened = 0;
+    for (std::size_t file = 0; file < files; ++file) {
+        for (; opened < std::min(files, file + 1 + ahead); ++opened) {
+            Delivery* delivery = open(opened);
+            const std::lock_guard lock(mutex);
+            if (delivery) {
+                waiting.emplace_back(opened, delivery);
+                queued.notify_one();
+            } else {
+                outcomes[opened].done = true;
+            }
+        }
+        report(file);
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, kReportEvery, [&] { return outcomes[file].done; })) {
+            lock.unlock();
+            report(file);
+            lock.lock();
+        }
+        Outcome outcome = std::move(outcomes[file]);
+        lock.unlock();
+        if (outcome.failure) {
+            std::rethrow_exception(outcome.failure);
+        }
+        settle(file, outcome.refusal);
+    }
 }
 
 // The report lines of a long line: each within the line width, parted between words where it can be.
@@ -437,23 +541,45 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
     return files;
 }
 
-Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder)
+std::size_t Listing::defaultThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1U, kMostUnpackingThreads);
+}
+
+Listing::Listing(survey::Session& session, const Intake& intake, const QString& folder, std::size_t threads)
     : session_(session), intake_(intake), assessment_(std::make_unique<Assessment>(session, intake)) {
     const std::vector<PackageFile> files = listPackages(session, folder);
     for (const PackageFile& file : files) {
-        session.progress().report(file.name(), offers_.size(), files.size() + 1);
-        Offer& offer = offers_.emplace_back(Offer{file});
-        std::unique_ptr<Delivery>& delivery = deliveries_.emplace_back();
-        if (offer.refusal.isEmpty()) {
-            try {
-                delivery = std::make_unique<Delivery>(session, intake, offer.path);
-                delivery->unpack(assessment_->takings());
-                delivery->lighten();
-                offer.caution = caution(delivery->manifest());
-            } catch (const Error& error) {
-                delivery.reset();
-                offer.refusal = shownReadably(session.root(), error.message());
-            }
+        offers_.push_back(Offer{file});
+        deliveries_.emplace_back();
+    }
+    // What the packages ask of the store is read here, as each is opened; they are unpacked side by side.
+    const auto grounds = std::make_shared<Grounds>(session);
+    const auto open = [&](std::size_t file) -> Delivery* {
+        Offer& offer = offers_[file];
+        if (!offer.refusal.isEmpty()) {
+            return nullptr;
+        }
+        try {
+            deliveries_[file] = std::make_unique<Delivery>(session, intake, offer.path, grounds);
+        } catch (const Error& error) {
+            offer.refusal = shownReadably(session.root(), error.message());
+        }
+        return deliveries_[file].get();
+    };
+    const auto report = [&](std::size_t file) {
+        session.progress().report(files[file].name(), file, files.size() + 1);
+    };
+    const auto settle = [&](std::size_t file, const std::optional<QString>& refusal) {
+        if (refusal) {
+            deliveries_[file].reset();
+            offers_[file].refusal = shownReadably(session.root(), *refusal);
+        }
+    };
+    unpackAll(files.size(), assessment_->takings(), threads, open, report, settle);
+    for (std::size_t i = 0; i < offers_.size(); ++i) {
+        Offer& offer = offers_[i];
+        if (deliveries_[i]) {
+            offer.caution = caution(deliveries_[i]->manifest());
         }
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }

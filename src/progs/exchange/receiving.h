@@ -37,7 +37,12 @@ class Assessment;
 
 class Listing {
 public:
-    Listing(survey::Session& session, const Intake& intake, const QString& folder);
+    // As many as the processor runs side by side, up to a few.
+    static std::size_t defaultThreads();
+
+    // Packages are unpacked on `threads` threads beside this one, which alone reports the progress.
+    Listing(survey::Session& session, const Intake& intake, const QString& folder,
+            std::size_t threads = defaultThreads());
     ~Listing();
 
     const std::vector<Offer>& offers() const { return offers_; }

@@ -97,8 +97,9 @@ const Forgery kForgeries[] = {
      }},
 };
 
-TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
-    Office county(Level::County);
+// Into the county's inbox, every forgery, damaged files and packages of another kind or family, and a sound
+// package: what the report says of each.
+std::vector<testing::Matcher<std::string>> sendForgeries(Office& county) {
     Office forger(Level::School);
     forger.addSchool("370102001001", 4711);
     const QString original = forger.sendSchools(forger->root().path("上报"));
@@ -137,7 +138,12 @@ TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
     QFile::remove(sound);
     zip(sound, entries);
     expected.push_back(HasSubstr("->已接收 工读?学校(370102001002)"));
+    return expected;
+}
 
+TEST(HostilePackages, EachGetsALineAndOnlyTheSoundOneIsTaken) {
+    Office county(Level::County);
+    const std::vector<testing::Matcher<std::string>> expected = sendForgeries(county);
     const std::vector<std::string> report =
         county.receiveAll(Intake::unconditional(workStudy(), Family::School));
     EXPECT_THAT(report, testing::UnorderedElementsAreArray(expected));
@@ -346,6 +352,38 @@ TEST(HostilePackages, APackageNamedInGbkIsNamedAndCounted) {
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(StartsWith("good.zip->已接收"),
                             "中文.zip->未接收：文件名的编码无法识别，无法读取，请把文件改名后再接收"));
+}
+
+// The packages of a list are unpacked side by side: what it says of each is what one thread finds.
+TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
+    Office county(Level::County);
+    sendForgeries(county);
+    Office township(Level::Township);
+    township.addSchool("370102001002", 5);
+    township.addSchool("370102001003", 6);
+    QFile::rename(township.sendSchools(county.inbox()), county.inbox() + "/older.zip");
+    county.receiveAll();
+    township.addSchool("370102001004", 7);
+    township.sendSchools(county.inbox());
+
+    for (const Intake& intake :
+         {Intake::whole(workStudy(), Family::School), Intake::unconditional(workStudy(), Family::School)}) {
+        const auto list = [&](std::size_t threads) {
+            std::vector<std::tuple<QString, QString, QString, Judgement>> offers;
+            const Listing listing(*county, intake, county.inbox(), threads);
+            for (const Offer& offer : listing.offers()) {
+                offers.emplace_back(offer.name(), offer.refusal, offer.caution, offer.judgement);
+            }
+            return offers;
+        };
+        const auto alone = list(1);
+        ASSERT_EQ(
+            std::ranges::count_if(alone, [](const auto& offer) { return std::get<1>(offer).isEmpty(); }), 3);
+        for (const std::size_t threads : {2, 8}) {
+            EXPECT_TRUE(list(threads) == alone) << threads;
+        }
+    }
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
 }
 
 // The list tests each package as far as the receipt does without the others, so that it shows why one cannot
