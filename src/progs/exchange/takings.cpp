@@ -4,7 +4,6 @@
 
 #include "progs/exchange/ledger.h"
 #include "store/file_system.h"
-#include "store/gbk.h"
 #include "store/store.h"
 #include "survey/area_code.h"
 #include "survey/shared_tables.h"
@@ -19,7 +18,9 @@ namespace {
 // after "-" is one that it holds without rows. It is "=", the register's
 // code and leading digits for a complete package that speaks for the units under them; "#", the register's
 // code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next run then;
-// "#" alone keeps that number. A code that was replaced here has one record, with its new code in `newcode`.
+// "#" alone keeps that number. A code, or leading digits, that were replaced here have one record, with the
+// code or digits that hold their units now in `newcode` and "C" in `flags`; the last release noted each
+// replacement as a step of its own, without the flag.
 // A package that the earlier release's `senders` table noted, which was not kept, is named by "~", its time
 // and its sender.
 constexpr char kTable[] = "takings";
@@ -124,7 +125,7 @@ struct Takings::Memory {
     std::map<QString, std::vector<Hold>> holds;
     std::map<QString, std::vector<Speech>> speeches;  // by the leading digits they speak for
     std::map<QString, int> forgotten;                 // by code or leading digits
-    std::map<QString, QString> recoded;
+    Recodings recoded;
     int seq = 1;
     bool earlier = false;  // read from the earlier release's table, to be written anew
 };
@@ -145,6 +146,7 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
         readEarlier();
         return;
     }
+    Recodings steps;  // as the last release noted them
     const auto read = [&](const QString& start, const auto& each) {
         for (const store::RecordView record : table.withPrefix(start.toStdString())) {
             each(record, record.text("unit").mid(start.size()));
@@ -152,7 +154,7 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     };
     read(prefix_, [&](const store::RecordView& record, const QString& unit) {
         if (const QString now = record.text("newcode"); !now.isEmpty()) {
-            memory.recoded[unit] = now;
+            (record.text("flags").contains('C') ? memory.recoded : steps).set(unit, now);
             return;
         }
         const Taking taking{record.text("package"), record.text("source"), timeOf(record.text("made"))};
@@ -183,6 +185,12 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     });
     if (const store::RecordList counter = table.find("#"); !counter.empty()) {
         memory.seq = counter.front().text("seq").toInt();
+    }
+    steps.followChains();
+    for (const auto& [old, now] : steps.entries()) {
+        if (!memory.recoded.entries().contains(old)) {
+            memory.recoded.set(old, now);
+        }
     }
 }
 
@@ -224,7 +232,10 @@ void Takings::readEarlier() {
         const QString area = survey::areaPrefix(source.chopped(4));
         memory.speeches[area].push_back({earlierTaking({made, source}, {}), area, 0});
     }
-    memory.recoded = earlier.recodings();
+    for (const auto& [old, now] : earlier.recodings()) {
+        memory.recoded.set(old, now);
+    }
+    memory.recoded.followChains();
 }
 
 UnitEvidence Takings::of(const QString& unit) const {
@@ -260,22 +271,87 @@ Units Takings::within(const QString& area) const {
     return units;
 }
 
-std::map<QString, QString> Takings::recodings(const Units& codes) const {
-    std::map<QString, QString> found;
-    for (const QString& code : codes) {
-        QString now = code;
-        for (int step = 0; step < kMostRecodings; ++step) {
-            const auto next = memory_->recoded.find(now);
-            if (next == memory_->recoded.end()) {
-                break;
-            }
-            now = next->second;
-        }
-        if (now != code) {
-            found[code] = now;
+const Recodings& Takings::recodings() const {
+    return memory_->recoded;
+}
+
+QString Recodings::of(const QString& code) const {
+    for (qsizetype digits = code.size(); digits > 0; --digits) {
+        if (const auto found = entries_.find(code.left(digits)); found != entries_.end()) {
+            return found->second + code.mid(digits);
         }
     }
-    return found;
+    return code;
+}
+
+QString Recodings::of(const QString& code, const std::function<bool(const QString&)>& registered) const {
+    const QString now = of(code);
+    return now != code && registered(code) && !isNew(code) ? code : now;
+}
+
+bool Recodings::isNew(const QString& code) const {
+    return std::ranges::any_of(entries_, [&](const auto& each) {
+        const auto& [old, now] = each;
+        return code.startsWith(now) && of(old + code.mid(now.size())) == code;
+    });
+}
+
+Units Recodings::areasOf(const QString& area) const {
+    Units areas{of(area)};
+    for (auto each = entries_.upper_bound(area); each != entries_.end() && each->first.startsWith(area);
+         ++each) {
+        areas.insert(each->second);
+    }
+    return areas;
+}
+
+void Recodings::compose(const QString& from, const QString& to) {
+    const auto moved = [&](const QString& code) {
+        return code.startsWith(from) ? to + code.mid(from.size()) : code;
+    };
+    std::map<QString, QString> next;
+    for (const auto& [old, now] : entries_) {
+        next[old] = moved(now);
+        // Of leading digits that became a part of `from`, that part goes on to `to`.
+        if (from.size() > now.size() && from.startsWith(now)) {
+            const QString part = old + from.mid(now.size());
+            if (of(part) == from) {
+                next.emplace(part, to);
+            }
+        }
+    }
+    next[from] = to;
+    entries_ = std::move(next);
+    dropSelves();
+}
+
+void Recodings::followChains() {
+    std::map<QString, QString> next;
+    for (const auto& [old, now] : entries_) {
+        QString last = now;
+        for (int step = 0; step < kMostRecodings; ++step) {
+            const auto found = entries_.find(last);
+            if (found == entries_.end() || found->second == now) {
+                break;
+            }
+            last = found->second;
+        }
+        next[old] = last;
+    }
+    entries_ = std::move(next);
+    dropSelves();
+}
+
+// A code that is itself again names nothing, unless shorter leading digits of it would name another.
+void Recodings::dropSelves() {
+    for (auto each = entries_.begin(); each != entries_.end();) {
+        const QString& code = each->first;
+        bool covered = false;
+        for (qsizetype digits = code.size() - 1; digits > 0 && !covered; --digits) {
+            covered = entries_.contains(code.left(digits));
+        }
+        each = each->first == each->second && !covered ? entries_.erase(each) : std::next(each);
+    }
 }
 
 int Takings::seq() const {
@@ -342,10 +418,11 @@ void Takings::rewriteMine(store::Transaction& transaction) {
             table.append(recordOf(table.schema(), '=' + prefix_ + area, speech));
         }
     }
-    for (const auto& [old, now] : memory.recoded) {
+    for (const auto& [old, now] : memory.recoded.entries()) {
         store::Record record(table.schema());
         record.setText("unit", prefix_ + old);
         record.setText("newcode", now);
+        record.setText("flags", "C");
         table.append(record);
     }
     for (const auto& [code, seq] : memory.forgotten) {
@@ -402,30 +479,57 @@ void recodeTakings(store::Store& store, store::Transaction& transaction, const s
     takings.recode(transaction, QString::fromStdString(from), QString::fromStdString(to));
 }
 
-// What is known of each code moves to its new one; the old code is remembered with the one that replaced it,
-// as are the codes that the register holds under the old leading digits.
+// Every record that names a code that begins with `from` names its new code from now on: what packages hold
+// of the unit, the areas that they speak for, their senders and the deletions. Where `from` lies in an area
+// that a package spoke for or that was deleted, the new codes lie in it too.
 void Takings::recode(store::Transaction& transaction, const QString& from, const QString& to) {
     Memory& memory = *memory_;
-    const auto recoded = [&](const QString& code) { return to + code.mid(to.size()); };
-    Units codes;
-    for (auto each = memory.holds.lower_bound(from);
-         each != memory.holds.end() && each->first.startsWith(from); ++each) {
-        codes.insert(each->first);
-    }
-    if (store_.exists(register_.path)) {
-        const store::Table stored = store_.open(register_.path);
-        const store::Field& field = stored.field(register_.codeField());
-        for (const store::RecordView record : stored.withPrefix(from.toStdString())) {
-            codes.insert(QString::fromStdString(std::string(gbk::trimmed(record.bytes(field)))));
+    const auto moved = [&](const QString& code) {
+        return code.startsWith(from) ? to + code.mid(from.size()) : code;
+    };
+    const auto movedTaking = [&](Taking& taking) {
+        taking.source = moved(taking.sender()) + taking.source.right(4);
+    };
+    std::map<QString, std::vector<Hold>> holds;
+    for (auto& [unit, held] : memory.holds) {
+        for (Hold& hold : held) {
+            movedTaking(hold.taking);
+        }
+        // A unit that moves onto a code that packages held before takes its place.
+        if (unit.startsWith(from)) {
+            holds[moved(unit)] = std::move(held);
+        } else {
+            holds.emplace(unit, std::move(held));
         }
     }
-    for (const QString& code : codes) {
-        if (auto held = memory.holds.extract(code)) {
-            held.key() = recoded(code);
-            memory.holds.insert_or_assign(held.key(), std::move(held.mapped()));
+    memory.holds = std::move(holds);
+    std::map<QString, std::vector<Speech>> speeches;
+    const auto speak = [&](const QString& area, Speech speech) {
+        speech.area = area;
+        std::vector<Speech>& those = speeches[area];
+        if (std::ranges::find(those, speech.taking, &Speech::taking) == those.end()) {
+            those.push_back(std::move(speech));
         }
-        memory.recoded[code] = recoded(code);
+    };
+    for (auto& [area, spoken] : memory.speeches) {
+        for (Speech& speech : spoken) {
+            movedTaking(speech.taking);
+            speak(moved(area), speech);
+            if (from.size() > area.size() && from.startsWith(area)) {
+                speak(to, speech);
+            }
+        }
     }
+    memory.speeches = std::move(speeches);
+    std::map<QString, int> forgotten;
+    for (const auto& [code, seq] : memory.forgotten) {
+        forgotten[moved(code)] = std::max(forgotten[moved(code)], seq);
+        if (from.size() > code.size() && from.startsWith(code)) {
+            forgotten[to] = std::max(forgotten[to], seq);
+        }
+    }
+    memory.forgotten = std::move(forgotten);
+    memory.recoded.compose(from, to);
     rewriteMine(transaction);
 }
 
