@@ -394,8 +394,7 @@ void Delivery::read(const Route& route) {
 }
 
 // Rows under a code that was replaced here are the new code's: they never stand beside it, and a package that
-// holds both cannot say which are the unit's. So are its sender and the area that it speaks for. A code that
-// the register holds, which no replaced code became, was registered anew: it is itself.
+// holds both cannot say which are the unit's. So are its sender and the area that it speaks for.
 void Delivery::renameRecoded(const Takings& takings) {
     if (isTranscription()) {
         return;
@@ -404,12 +403,10 @@ void Delivery::renameRecoded(const Takings& takings) {
     if (recodings_.entries().empty()) {
         return;
     }
-    const store::Table ours = session_.open(intake_.unitRegister());
-    const auto registered = [&](const QString& code) { return !ours.find(code).empty(); };
-    sender_ = recodings_.of(manifest().sender, registered);
+    sender_ = recodings_.of(manifest().sender);
     std::map<QString, QString> renamed;
     for (const QString& unit : read_.units) {
-        if (const QString now = recodings_.of(unit, registered); now != unit) {
+        if (const QString now = recodings_.of(unit); now != unit) {
             renamed.emplace(unit, now);
         }
     }

@@ -125,6 +125,7 @@ struct Takings::Memory {
     std::map<QString, std::vector<Hold>> holds;
     std::map<QString, std::vector<Speech>> speeches;  // by the leading digits they speak for
     std::map<QString, int> forgotten;                 // by code or leading digits
+    Units fresh;  // of those, where codes that moved there begin: shorter leading digits do not reach them
     Recodings recoded;
     int seq = 1;
     bool earlier = false;  // read from the earlier release's table, to be written anew
@@ -182,6 +183,9 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     });
     read('#' + prefix_, [&](const store::RecordView& record, const QString& code) {
         memory.forgotten[code] = std::max(memory.forgotten[code], record.text("seq").toInt());
+        if (record.text("flags").contains('R')) {
+            memory.fresh.insert(code);
+        }
     });
     if (const store::RecordList counter = table.find("#"); !counter.empty()) {
         memory.seq = counter.front().text("seq").toInt();
@@ -244,12 +248,7 @@ UnitEvidence Takings::of(const QString& unit) const {
     if (const auto found = memory.holds.find(unit); found != memory.holds.end()) {
         evidence.holds = found->second;
     }
-    int forgotten = 0;
-    for (const QString& prefix : prefixesOf(unit)) {
-        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
-            forgotten = std::max(forgotten, found->second);
-        }
-    }
+    const int forgotten = forgottenAt(unit);
     for (const QString& prefix : prefixesOf(unit)) {
         if (const auto found = memory.speeches.find(prefix); found != memory.speeches.end()) {
             for (const Speech& speech : found->second) {
@@ -260,6 +259,23 @@ UnitEvidence Takings::of(const QString& unit) const {
         }
     }
     return evidence;
+}
+
+// The run since which what was known of the code counts: of the last deletion that reached it, by it or its
+// leading digits, as far back as where it moved to here.
+int Takings::forgottenAt(const QString& code) const {
+    const Memory& memory = *memory_;
+    int forgotten = 0;
+    for (qsizetype digits = code.size(); digits >= 0; --digits) {
+        const QString prefix = code.left(digits);
+        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
+            forgotten = std::max(forgotten, found->second);
+        }
+        if (memory.fresh.contains(prefix)) {
+            break;
+        }
+    }
+    return forgotten;
 }
 
 Units Takings::within(const QString& area) const {
@@ -282,18 +298,6 @@ QString Recodings::of(const QString& code) const {
         }
     }
     return code;
-}
-
-QString Recodings::of(const QString& code, const std::function<bool(const QString&)>& registered) const {
-    const QString now = of(code);
-    return now != code && registered(code) && !isNew(code) ? code : now;
-}
-
-bool Recodings::isNew(const QString& code) const {
-    return std::ranges::any_of(entries_, [&](const auto& each) {
-        const auto& [old, now] = each;
-        return code.startsWith(now) && of(old + code.mid(now.size())) == code;
-    });
 }
 
 Units Recodings::areasOf(const QString& area) const {
@@ -320,7 +324,10 @@ void Recodings::compose(const QString& from, const QString& to) {
             }
         }
     }
-    next[from] = to;
+    // Codes that are themselves here begin with `to`; those that became others went with them.
+    if (of(from) == from) {
+        next[from] = to;
+    }
     entries_ = std::move(next);
     dropSelves();
 }
@@ -339,6 +346,11 @@ void Recodings::followChains() {
         next[old] = last;
     }
     entries_ = std::move(next);
+    dropSelves();
+}
+
+void Recodings::keep(const QString& code) {
+    entries_[code] = code;
     dropSelves();
 }
 
@@ -429,6 +441,7 @@ void Takings::rewriteMine(store::Transaction& transaction) {
         store::Record record(table.schema());
         record.setText("unit", '#' + prefix_ + code);
         record.setText("seq", QString::number(seq));
+        record.setText("flags", memory.fresh.contains(code) ? "R" : "");
         table.append(record);
     }
     store::Record marker(table.schema());
@@ -446,15 +459,24 @@ void forgetTakings(store::Store& store, store::Transaction& transaction, const s
 void Takings::forget(store::Transaction& transaction, const Units& units) {
     Memory& memory = *memory_;
     const int seq = memory.seq;
+    // The records of replaced codes, and deletions under the deleted ones, are kept anew with the others.
+    bool whole = memory.earlier;
     for (const QString& unit : units) {
         for (auto each = memory.holds.lower_bound(unit);
              each != memory.holds.end() && each->first.startsWith(unit);) {
             each = memory.holds.erase(each);
         }
+        for (auto each = memory.forgotten.lower_bound(unit);
+             each != memory.forgotten.end() && each->first.startsWith(unit); ++each) {
+            each->second = seq;
+            whole = whole || each->first != unit;
+        }
         memory.forgotten[unit] = seq;
+        const auto recoded = memory.recoded.entries().lower_bound(unit);
+        whole = whole || (recoded != memory.recoded.entries().end() && recoded->first.startsWith(unit));
     }
     memory.seq = seq + 1;
-    if (memory.earlier) {
+    if (whole) {
         rewriteMine(transaction);
         return;
     }
@@ -521,15 +543,46 @@ void Takings::recode(store::Transaction& transaction, const QString& from, const
         }
     }
     memory.speeches = std::move(speeches);
+    // The codes that move take what was forgotten of them, and not what was forgotten of where they go.
+    const int inherited = forgottenAt(from);
     std::map<QString, int> forgotten;
     for (const auto& [code, seq] : memory.forgotten) {
         forgotten[moved(code)] = std::max(forgotten[moved(code)], seq);
-        if (from.size() > code.size() && from.startsWith(code)) {
-            forgotten[to] = std::max(forgotten[to], seq);
-        }
+    }
+    Units fresh;
+    for (const QString& code : memory.fresh) {
+        fresh.insert(moved(code));
+    }
+    if (std::ranges::any_of(forgotten, [&](const auto& each) { return to.startsWith(each.first); }) ||
+        inherited > 0) {
+        forgotten[to] = std::max(forgotten[to], inherited);
+        fresh.insert(to);
     }
     memory.forgotten = std::move(forgotten);
+    memory.fresh = std::move(fresh);
     memory.recoded.compose(from, to);
+    rewriteMine(transaction);
+}
+
+void keepCodeTakings(store::Store& store, store::Transaction& transaction,
+                     const survey::TableDef& unitRegister, const Units& codes) {
+    Takings takings(store, unitRegister);
+    takings.keep(transaction, codes);
+}
+
+void Takings::keep(store::Transaction& transaction, const Units& codes) {
+    Memory& memory = *memory_;
+    const auto replaced = [&](const QString& code) { return memory.recoded.of(code) != code; };
+    if (std::ranges::none_of(codes, replaced)) {
+        return;
+    }
+    for (const QString& code : codes) {
+        // What packages taken before said of the code was said of the unit that it named then.
+        if (replaced(code)) {
+            memory.recoded.keep(code);
+            memory.forgotten[code] = std::max(memory.forgotten[code], memory.seq);
+        }
+    }
     rewriteMine(transaction);
 }
 

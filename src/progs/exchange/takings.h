@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,16 +66,13 @@ class Recodings {
 public:
     // What `code` is now: by the longest of the replaced that begins it; itself where none does.
     QString of(const QString& code) const;
-    // As `of`, but a code that the register holds and that no replaced code became is itself: it was
-    // registered anew after it was replaced.
-    QString of(const QString& code, const std::function<bool(const QString&)>& registered) const;
-    // Whether some replaced code became `code`.
-    bool isNew(const QString& code) const;
     // Where the codes that begin with `area` lie now: the leading digits that it became, and what became of
     // those of its codes that went elsewhere.
     Units areasOf(const QString& area) const;
     // The codes that begin with `from` begin with `to` from now on.
     void compose(const QString& from, const QString& to);
+    // `code` is itself from now on.
+    void keep(const QString& code);
     // Of replacements noted one step each, the code that each leads to in the end.
     void followChains();
 
@@ -117,6 +113,8 @@ public:
     int seq() const;
     // Of the units, or of every unit of an area (leading digits), everything that is known.
     void forget(store::Transaction& transaction, const Units& units);
+    // Codes registered here by hand are themselves from now on, whatever codes replaced them.
+    void keep(store::Transaction& transaction, const Units& codes);
     // The codes that begin with `from` begin with `to` from now on: every record that names such a code, of
     // the units, the areas that packages speak for, their senders and the deletions, moves with them.
     void recode(store::Transaction& transaction, const QString& from, const QString& to);
@@ -127,6 +125,7 @@ private:
     void readEarlier();
     void rewriteMine(store::Transaction& transaction);
     void forgetIn(store::TableEdit& table, const Units& units, int seq) const;
+    int forgottenAt(const QString& code) const;
 
     store::Store& store_;
     const survey::TableDef& register_;
@@ -143,6 +142,11 @@ void forgetTakings(store::Store& store, store::Transaction& transaction, const s
 // old ones are remembered with the codes that replaced them.
 void recodeTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const std::string& from, const std::string& to);
+
+// Codes registered here by hand are those units': a package's code is read as one of them, not as the code
+// that replaced it.
+void keepCodeTakings(store::Store& store, store::Transaction& transaction,
+                     const survey::TableDef& unitRegister, const Units& codes);
 
 // Where packages taken are kept: their rows may have to come back.
 QString keptFolder();

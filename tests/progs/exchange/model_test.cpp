@@ -21,6 +21,7 @@
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/model.h"
+#include "progs/registers/register_entry.h"
 #include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/removal.h"
@@ -28,6 +29,8 @@
 #include "support/faulty_file_system.h"
 #include "survey/area_code.h"
 #include "survey/definitions.h"
+#include "survey/refusal.h"
+#include "survey/register_def.h"
 
 namespace morvel::exchange {
 namespace {
@@ -38,7 +41,9 @@ using model::ModelDeletion;
 using model::ModelEvent;
 using model::ModelFamily;
 using model::ModelPackage;
+using model::ModelRenumbering;
 using model::ModelTaking;
+using model::ModelTyping;
 using model::Outcome;
 using model::Root;
 using model::Rows;
@@ -306,6 +311,9 @@ struct ReceiptRun {
     ModelBar bar = ModelBar::Whole;
     QString single;  // the table of a single-table bar
     std::optional<ModelDeletion> deletion;
+    // Then a renumbering here, or a code registered here by hand, which the program may refuse.
+    std::optional<ModelRenumbering> renumbering;
+    QString typed;
 };
 
 std::string shown(const std::vector<ReceiptRun>& runs) {
@@ -316,6 +324,13 @@ std::string shown(const std::vector<ReceiptRun>& runs) {
             const char* reach[] = {"unit ", "tables of ", "area "};
             text += "delete " + std::string(reach[static_cast<int>(run.deletion->reach)]) +
                     run.deletion->code.toStdString() + "; ";
+        }
+        if (run.renumbering) {
+            text += "renumber " + run.renumbering->from.toStdString() + " as " +
+                    run.renumbering->to.toStdString() + "; ";
+        }
+        if (!run.typed.isEmpty()) {
+            text += "register " + run.typed.toStdString() + "; ";
         }
         for (const QString& file : run.files) {
             text += QFileInfo(file).baseName().toStdString() + (run.unticked.contains(file) ? "- " : " ");
@@ -482,10 +497,16 @@ public:
                 .commit();
             events_.push_back(deletion);
         }
+        if (run.renumbering) {
+            renumber(*run.renumbering);
+        }
+        if (!run.typed.isEmpty()) {
+            type(run.typed);
+        }
         const Outcome before = model::rootAfter(family_, before_, events_);
         if (const std::vector<std::string> apart = differences(rootOf(*desk_, family_), before.rows);
             !apart.empty()) {
-            problems.push_back("after the deletion by hand: " + apart.front());
+            problems.push_back("after the deletion, renumbering or registration by hand: " + apart.front());
         }
 
         const QString inbox = desk_->root().path("接收");
@@ -611,6 +632,45 @@ public:
     Desk& desk() { return desk_; }
 
 private:
+    // As the bars do it, where they can: a single code must be registered, and no new code in use.
+    void renumber(const ModelRenumbering& renumbering) {
+        const survey::TableDef& unitRegister = world_.unitRegister();
+        try {
+            (renumbering.from.size() == survey::kCodeLength
+                 ? upkeep::Recoding::ofUnit(*desk_, unitRegister, renumbering.from, renumbering.to)
+                 : upkeep::Recoding::ofPrefix(*desk_, unitRegister, renumbering.from, renumbering.to))
+                .commit();
+            events_.push_back(renumbering);
+        } catch (const Refusal& refusal) {
+            if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
+                std::cout << "  refused: " << refusal.message().toStdString() << '\n';
+            }
+        }
+    }
+
+    // A code that a renumbering freed, registered again in the register editor, with a figure typed in.
+    void type(const QString& unit) {
+        const survey::TableDef& unitRegister = world_.unitRegister();
+        const Root now = rootOf(*desk_, family_);
+        const bool freed = std::ranges::any_of(events_, [&](const ModelEvent& event) {
+            const auto* renumbering = std::get_if<ModelRenumbering>(&event);
+            return renumbering && renumbering->from == unit;
+        });
+        if (!freed ||
+            std::ranges::any_of(now, [&](const auto& table) { return table.second.contains(unit); })) {
+            return;
+        }
+        registers::RegisterEntry(*desk_, survey::registerDef(unitRegister), unit).save();
+        fill(desk_, world_.filled.front(), unit, "77");
+        ModelTyping typing{unit, {}};
+        for (const auto& [table, units] : rootOf(*desk_, family_)) {
+            if (const auto rows = units.find(unit); rows != units.end()) {
+                typing.rows[table] = rows->second;
+            }
+        }
+        events_.push_back(typing);
+    }
+
     const World& world_;
     const ModelFamily& family_;
     const std::map<QString, ModelPackage>& packages_;
@@ -909,6 +969,52 @@ std::string describe(const std::vector<std::string>& problems) {
     return text;
 }
 
+// Renumberings here, for the receivers of schools and of counties: of a township or a county, one after
+// another, back to an old code, a school or a county moved and its code registered again, codes swapped, and
+// a code that goes round; each step a run with nothing to take. None at times.
+std::vector<ReceiptRun> renumberingsFor(const World& world, Dice& dice) {
+    using Steps = std::vector<std::pair<QString, QString>>;  // a code registered where the new one is blank
+    static const std::vector<Steps> schools{
+        {{"370121001", "370121005"}},
+        {{"370121001", "370121005"}, {"370121005", "370121007"}},
+        {{"370121001", "370121005"}, {"370121005", "370121001"}},
+        {{"370121001002", "370121002009"}, {"370121001002", ""}},
+        {{"370121001002", "370121002009"}, {"370121002009", "370121001002"}},
+        {{"370121001001", "370121001009"},
+         {"370121001002", "370121001001"},
+         {"370121001009", "370121001002"}},
+        {{"370121001001", "370121001008"},
+         {"370121001008", "370121001009"},
+         {"370121001009", "370121001001"}},
+        {{"370121002", "370121006"}, {"370121001003", "370121006008"}, {"370121001003", ""}},
+    };
+    static const std::vector<Steps> counties{
+        {{"370122", "370125"}},
+        {{"370122", "370125"}, {"370125", "370122"}},
+        {{"370122000000", "370129000000"}, {"370122000000", ""}},
+        {{"370122000000", "370129000000"},
+         {"370123000000", "370122000000"},
+         {"370129000000", "370123000000"}},
+        {{"3701", "3708"}, {"3708", "3709"}},
+    };
+    const std::vector<Steps>* scripts = world.family == Family::School   ? &schools
+                                        : world.family == Family::County ? &counties
+                                                                         : nullptr;
+    std::vector<ReceiptRun> runs;
+    if (!scripts || !dice.chance(60)) {
+        return runs;
+    }
+    for (const auto& [from, to] : dice.pick(*scripts)) {
+        ReceiptRun& run = runs.emplace_back();
+        if (to.isEmpty()) {
+            run.typed = from;
+        } else {
+            run.renumbering = ModelRenumbering{from, to};
+        }
+    }
+    return runs;
+}
+
 // Runs the history in one run, each package in a run of its own, in random splits, and once with a
 // single-table bar or the unconditional receive and deletions by hand before runs; each followed by a receipt
 // of everything once more.
@@ -959,6 +1065,13 @@ std::vector<std::string> problemsOf(quint64 seed) {
             }
             bars[later].deletion = deletion;
         }
+    }
+    // Now and then codes are renumbered here between the runs, each step before a run of its own.
+    const std::vector<ReceiptRun> steps = renumberingsFor(world, dice);
+    std::size_t place = 1;
+    for (const ReceiptRun& step : steps) {
+        place += dice.below(static_cast<int>(bars.size() - place + 1));
+        bars.insert(bars.begin() + static_cast<std::ptrdiff_t>(place++), step);
     }
     arrangements.push_back(bars);
     for (const std::vector<ReceiptRun>& runs : arrangements) {

@@ -493,11 +493,11 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
         EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
         EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
     }
-    // A freed code registered again.
+    // A freed code registered again, typed in or from a workbook.
     Office county(Level::County);
     county.addSchool(a, 1);
     upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
-    county.addSchool(a, 2);
+    registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
     schoolPackage(county.inbox(), "school.zip", a, 5);
     EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
