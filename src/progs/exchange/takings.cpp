@@ -517,7 +517,7 @@ void Takings::recode(store::Transaction& transaction, const QString& from, const
         for (Hold& hold : held) {
             movedTaking(hold.taking);
         }
-        // A unit that moves onto a code that packages held before takes its place.
+        // A unit that moves onto a code that packages held, of a unit not registered here, takes its place.
         if (unit.startsWith(from)) {
             holds[moved(unit)] = std::move(held);
         } else {

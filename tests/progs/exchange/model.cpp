@@ -227,8 +227,9 @@ private:
         return unit;
     }
 
-    // A code in a package read at `at`: every renumbering since it was last registered here by hand.
-    QString readCode(const QString& code, std::size_t at) const {
+    // A code in a package read at `at`: every renumbering since it was last registered here by hand. None
+    // where a later renumbering moved another unit onto it, which takes its place.
+    std::optional<QString> readCode(QString code, std::size_t at) const {
         std::size_t start = 0;
         for (std::size_t before = at; before-- > 0;) {
             if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
@@ -237,19 +238,29 @@ private:
                 break;
             }
         }
-        return movedOn(code, start);
+        for (std::size_t step = start; step < events_.size(); ++step) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[step])) {
+                if (code.startsWith(renumbering->from)) {
+                    code = renumbering->to + code.mid(renumbering->from.size());
+                } else if (step > at && code.startsWith(renumbering->to)) {
+                    return std::nullopt;
+                }
+            }
+        }
+        return code;
     }
 
     ModelPackage readAt(const ModelPackage& package, std::size_t at) const {
         ModelPackage read = package;
-        read.stamp.sender = readCode(package.stamp.sender, at);
+        read.stamp.sender = readCode(package.stamp.sender, at).value_or(package.stamp.sender);
         for (auto [from, to] :
              {std::pair{&package.rows, &read.rows}, std::pair{&package.superiors, &read.superiors}}) {
             to->clear();
             for (const auto& [table, units] : *from) {
                 for (const auto& [unit, rows] : units) {
-                    const QString now = readCode(unit, at);
-                    (*to)[table][now] = withCode(rows, unit, now);
+                    if (const std::optional<QString> now = readCode(unit, at)) {
+                        (*to)[table][*now] = withCode(rows, unit, *now);
+                    }
                 }
             }
         }

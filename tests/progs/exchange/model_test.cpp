@@ -713,6 +713,9 @@ void receiveRuns(const History& history, std::vector<ReceiptRun> runs, std::vect
         if (run.deletion) {
             events.push_back(*run.deletion);
         }
+        if (run.renumbering) {
+            events.push_back(*run.renumbering);
+        }
         for (const QString& file : run.files) {
             const ModelPackage& package = history.packages.at(file);
             if (!run.unticked.contains(file) && takes(*history.world, package, run)) {
@@ -1123,7 +1126,8 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedHistory, testing::Range<quint64>(1, 
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal
 // the rule, and the figures named must stand at the end.
 //   "P1" the package on the whole bar, "P1@gxj2" on that table's bar, "P1!" by the unconditional receive;
-//   "-u<code>", "-t<code>", "-a<digits>" a deletion by hand of a unit, of its tables, of an area.
+//   "-u<code>", "-t<code>", "-a<digits>" a deletion by hand of a unit, of its tables, of an area;
+//   "~<from>><to>" a renumbering of leading digits here.
 struct FixedSending {
     Sender sender;
     QString name;
@@ -1192,6 +1196,11 @@ void checkFigures(survey::Session& session, const Root& rule, const std::vector<
 
 // Adds the item to the runs, in a run of its own where `fresh`.
 void place(std::vector<ReceiptRun>& runs, const QString& item, bool fresh) {
+    if (item.startsWith('~')) {
+        runs.push_back({});
+        runs.back().renumbering = ModelRenumbering{item.mid(1).section('>', 0, 0), item.section('>', 1)};
+        return;
+    }
     if (item.startsWith('-')) {
         const char reach = item[1].toLatin1();
         runs.push_back({});
@@ -1460,6 +1469,39 @@ const FixedCase kCases[] = {
      {"A", "B"},
      {},
      {{"gxj2", "370121001001", "3"}, {"gxj2", "370121002005", "1"}}},
+    // A renumbering here moves what was taken: a package under the old codes, before or after it, withdraws
+    // what its sender no longer holds, under the new code; so do renumberings one after another, and back.
+    {"a township renumbered here",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "P2", "~370121002>370121006"},
+     {"P1"},
+     {{"gxj2", "370121006001", "11"},
+      {"gxj2", "370121006002", ""},
+      {"gxj2", kSchool1, ""},
+      {"gxj2", kSchool2, ""}}},
+    {"a township renumbered twice",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "~370121002>370121006", "P2"},
+     {"~370121006>370121008", "P1"},
+     {{"gxj2", "370121008001", "11"}, {"gxj2", "370121008002", ""}, {"gxj2", "370121006002", ""}}},
+    {"a township renumbered and back",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "~370121002>370121006", "P2"},
+     {"~370121006>370121002", "P1"},
+     {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, ""}, {"gxj2", "370121006001", ""}}},
+    {"a county renumbered at the province",
+     &counties(),
+     {{district({{"370122000000", {{"gfj2", "1"}}}, {"370123000000", {{"gfj2", "3"}}}}), "P1", 1000},
+      {district({{"370122000000", {{"gfj2", "2"}}}}), "P2", 2000}},
+     {"P1", "P2", "~370123>370126"},
+     {"P1"},
+     {{"gfj2", "370122000000", "2"}, {"gfj2", "370126000000", ""}, {"gfj2", "370123000000", ""}}},
     // A package taken by the unconditional receive is withdrawn from none.
     {"the unconditional receive of an older package",
      &schools("gd"),
