@@ -566,6 +566,26 @@ void Takings::recode(store::Transaction& transaction, const QString& from, const
 
 void keepCodeTakings(store::Store& store, store::Transaction& transaction,
                      const survey::TableDef& unitRegister, const Units& codes) {
+    // Registering a code by hand reads the whole ledger only where the code, or leading digits of it, were
+    // replaced here.
+    const QString path = survey::sharedPath(kTable);
+    if (store.exists(path)) {
+        const store::Table table = store.open(path);
+        const QString prefix = unitRegister.code;
+        const bool replaced = std::ranges::any_of(codes, [&](const QString& code) {
+            for (qsizetype digits = 1; digits <= code.size(); ++digits) {
+                for (const store::RecordView record : table.find(prefix + code.left(digits))) {
+                    if (!record.text("newcode").isEmpty()) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        if (!replaced && !table.find('!' + prefix).empty()) {
+            return;
+        }
+    }
     Takings takings(store, unitRegister);
     takings.keep(transaction, codes);
 }
