@@ -632,8 +632,13 @@ public:
     Desk& desk() { return desk_; }
 
 private:
-    // As the bars do it, where they can: a single code must be registered, and no new code in use.
+    // As the bars do it, where they can: a single code must be registered, and no new code in use. Once one
+    // is refused, the steps after it are not taken, which would move units onto codes that others send
+    // under.
     void renumber(const ModelRenumbering& renumbering) {
+        if (renumberingRefused_) {
+            return;
+        }
         const survey::TableDef& unitRegister = world_.unitRegister();
         try {
             (renumbering.from.size() == survey::kCodeLength
@@ -642,6 +647,7 @@ private:
                 .commit();
             events_.push_back(renumbering);
         } catch (const Refusal& refusal) {
+            renumberingRefused_ = true;
             if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
                 std::cout << "  refused: " << refusal.message().toStdString() << '\n';
             }
@@ -678,6 +684,7 @@ private:
     Desk desk_;
     Root before_;  // as it stood before any receipt
     std::vector<ModelEvent> events_;
+    bool renumberingRefused_ = false;
 };
 
 // A history: its packages, in the order in which they were made.
@@ -974,7 +981,7 @@ std::string describe(const std::vector<std::string>& problems) {
 
 // Renumberings here, for the receivers of schools and of counties: of a township or a county, one after
 // another, back to an old code, a school or a county moved and its code registered again, codes swapped, and
-// a code that goes round; each step a run with nothing to take. None at times.
+// a code that goes round. None at times.
 std::vector<ReceiptRun> renumberingsFor(const World& world, Dice& dice) {
     using Steps = std::vector<std::pair<QString, QString>>;  // a code registered where the new one is blank
     static const std::vector<Steps> schools{
@@ -1069,12 +1076,20 @@ std::vector<std::string> problemsOf(quint64 seed) {
             bars[later].deletion = deletion;
         }
     }
-    // Now and then codes are renumbered here between the runs, each step before a run of its own.
+    // Now and then codes are renumbered here between the runs, each step before a later run of its own, in
+    // runs with nothing to take where there are too few.
     const std::vector<ReceiptRun> steps = renumberingsFor(world, dice);
     std::size_t place = 1;
-    for (const ReceiptRun& step : steps) {
-        place += dice.below(static_cast<int>(bars.size() - place + 1));
-        bars.insert(bars.begin() + static_cast<std::ptrdiff_t>(place++), step);
+    for (std::size_t step = 0; step < steps.size(); ++step, ++place) {
+        const std::size_t room = bars.size() > place ? bars.size() - place : 0;
+        if (room > steps.size() - step) {
+            place += dice.below(static_cast<int>(room - (steps.size() - step) + 1));
+        }
+        if (place >= bars.size()) {
+            bars.emplace_back();
+        }
+        bars[place].renumbering = steps[step].renumbering;
+        bars[place].typed = steps[step].typed;
     }
     arrangements.push_back(bars);
     for (const std::vector<ReceiptRun>& runs : arrangements) {
