@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "progs/exchange/takings.h"
 #include "progs/registers/new_code.h"
 #include "progs/registers/register_entry.h"
 #include "progs/registers/unit_data.h"
@@ -211,6 +212,9 @@ void Import::registerUnit(const store::Record& record, Target& target) {
         registers::pushUnit(session_, transaction_, target.table, record);
         registered_.emplace(code, record);
     }
+    if (stored.empty()) {
+        newCodes_[&target.table].insert(code);
+    }
 }
 
 // A unit's rows are all or none of its table's: the entry form could not add the missing ones.
@@ -252,6 +256,14 @@ void Import::turnToUnit(const QString& code, int column, Target& target) {
         throw BadCell{column, what + "不在代码库中，请先在代码编辑中输入"};
     }
     target.unit = code;
+}
+
+// A code registered here anew is that unit's, whatever code it replaced.
+void Import::commit() {
+    for (const auto& [table, codes] : newCodes_) {
+        exchange::keepCodeTakings(session_.store(), transaction_, *table, codes);
+    }
+    transaction_.commit();
 }
 
 void Import::addFault(const QString& fault) {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <bitset>
 #include <map>
+#include <set>
 
 #include "store/transaction.h"
 #include "survey/definitions.h"
@@ -40,7 +41,7 @@ public:
     // The tables of which the workbook has rows; never none.
     const std::vector<Found>& tables() const { return found_; }
 
-    void commit() { transaction_.commit(); }
+    void commit();
 
 private:
     // The table in hand.
@@ -74,6 +75,7 @@ private:
     // The register's records that the workbook adds or changes. The unit's rows in the other tables take
     // their name and attributes from them, whatever their own sheets still show.
     std::map<QString, store::Record> registered_;
+    std::map<const survey::TableDef*, std::set<QString>> newCodes_;  // by register
     std::vector<Found> found_;
     QStringList faults_;
 };

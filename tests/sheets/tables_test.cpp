@@ -6,7 +6,9 @@
 #include <set>
 
 #include "progs/check/run.h"
+#include "progs/exchange/takings.h"
 #include "progs/sum/generators.h"
+#include "progs/upkeep/recoding.h"
 #include "sample/sample.h"
 #include "sheets/calc.h"
 #include "sheets/export.h"
@@ -430,6 +432,20 @@ TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
     for (int row = 0; row < codes.size(); ++row) {
         EXPECT_EQ(names[row] == "新的学校", codes[row] == school) << row;
     }
+}
+
+// A code registered anew from a workbook is that school's: no package's code is read as the one that
+// replaced it.
+TEST_F(Sheets, ACodeRegisteredFromAWorkbookIsItsOwnForPackages) {
+    sample::fill(*test, survey::kind("zz"), 2);
+    exportTables(*test, {&table("zxj11")}, path, Heading::FieldNames);
+    const QString school = test.column("zxj11", "xxdm")[0];
+    const QString moved = school.left(9) + "999";
+    upkeep::Recoding::ofUnit(*test, table("zxj11"), school, moved).commit();
+    const auto now = [&] { return exchange::Takings(test->store(), table("zxj11")).recodings().of(school); };
+    EXPECT_EQ(now(), moved);
+    Import(*test, {&table("zxj11")}, path).commit();
+    EXPECT_EQ(now(), school);
 }
 
 // A whole workbook whose face sheet gives a school another name and category, while its other sheets still

@@ -83,8 +83,8 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         for (const auto& [unit, hold] : deliveries[i]->holds()) {
             heldBy_[unit].push_back(i);
         }
-        if (const std::optional<Speech> speech = deliveries[i]->speech()) {
-            speeches_.emplace_back(i, *speech);
+        for (const Speech& speech : deliveries[i]->speeches()) {
+            speeches_.emplace_back(i, speech);
         }
     }
     // Of the copies of a superior that we lack, the newest goes in.
@@ -200,10 +200,10 @@ Units Assessment::touchedBy(std::size_t delivery) const {
     for (const auto& [unit, hold] : package.holds()) {
         units.insert(unit);
     }
-    if (const std::optional<Speech> speech = package.speech()) {
-        units.merge(takings_.within(speech->area));
-        for (auto each = heldBy_.lower_bound(speech->area);
-             each != heldBy_.end() && each->first.startsWith(speech->area); ++each) {
+    for (const Speech& speech : package.speeches()) {
+        units.merge(takings_.within(speech.area));
+        for (auto each = heldBy_.lower_bound(speech.area);
+             each != heldBy_.end() && each->first.startsWith(speech.area); ++each) {
             units.insert(each->first);
         }
     }
@@ -317,31 +317,31 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
 // withdraw.
 void Assessment::findDataless(std::size_t delivery) {
     const Delivery& package = *deliveries_[delivery];
-    const std::optional<Speech> speech = package.speech();
-    if (!speech) {
-        return;
-    }
+    const std::vector<Speech> speeches = package.speeches();
     Judgement& judgement = judgements_[delivery];
     const std::map<QString, Hold>& holds = package.holds();
     const TableDef& definition = intake_.unitRegister();
     std::optional<std::vector<store::Table>> tables;
-    for (const store::RecordView record : unitRegister().withPrefix(speech->area.toStdString())) {
-        const QString unit = record.text(definition.codeField());
-        if (holds.contains(unit) || !takings_.of(unit).holds.empty() || judgement.withdrawn.contains(unit) ||
-            judgement.kept.contains(unit) || judgement.refreshed.contains(unit)) {
-            continue;
-        }
-        if (!tables) {
-            tables.emplace();
-            for (const TableDef* target : package.targets()) {
-                if (!target->isRegister()) {
-                    tables->push_back(session_.open(*target));
+    for (const Speech& speech : speeches) {
+        for (const store::RecordView record : unitRegister().withPrefix(speech.area.toStdString())) {
+            const QString unit = record.text(definition.codeField());
+            if (holds.contains(unit) || !takings_.of(unit).holds.empty() ||
+                judgement.withdrawn.contains(unit) || judgement.kept.contains(unit) ||
+                judgement.refreshed.contains(unit)) {
+                continue;
+            }
+            if (!tables) {
+                tables.emplace();
+                for (const TableDef* target : package.targets()) {
+                    if (!target->isRegister()) {
+                        tables->push_back(session_.open(*target));
+                    }
                 }
             }
-        }
-        if (std::ranges::all_of(*tables,
-                                [&](const store::Table& table) { return table.find(unit).empty(); })) {
-            judgement.dataless.insert(unit);
+            if (std::ranges::all_of(*tables,
+                                    [&](const store::Table& table) { return table.find(unit).empty(); })) {
+                judgement.dataless.insert(unit);
+            }
         }
     }
 }

@@ -300,7 +300,11 @@ bool Delivery::isTranscription() const {
 }
 
 Taking Delivery::taking() const {
-    return {package_, manifest().sender + manifest().year.rightJustified(4, '0'), manifest().made};
+    return {package_, sender() + manifest().year.rightJustified(4, '0'), manifest().made};
+}
+
+QString Delivery::sender() const {
+    return sender_.isEmpty() ? manifest().sender : sender_;
 }
 
 const std::map<QString, Hold>& Delivery::holds() const {
@@ -355,7 +359,7 @@ std::map<QString, Hold> Delivery::holdsOfUnits() const {
 // district's converted comprehensive tables are: sums of the sender's own unit.
 bool Delivery::isOwnSums() const {
     return isWhole() && (manifest().family() == Family::Comprehensive ||
-                         (manifest().family() == Family::County && read_.units == Units{manifest().sender}));
+                         (manifest().family() == Family::County && read_.units == Units{sender()}));
 }
 
 std::optional<Speech> Delivery::speech() const {
@@ -371,6 +375,18 @@ std::optional<Speech> Delivery::speech() const {
         return std::nullopt;
     }
     return Speech{taking(), spoken, 0, isOwnSums()};
+}
+
+// What it speaks for, in codes of now: a renumbering here may have parted its area.
+std::vector<Speech> Delivery::speeches() const {
+    std::vector<Speech> speeches;
+    if (const std::optional<Speech> spoken = speech()) {
+        for (const QString& area : recodings_.areasOf(spoken->area)) {
+            speeches.push_back(*spoken);
+            speeches.back().area = area;
+        }
+    }
+    return speeches;
 }
 
 bool Delivery::carries(const TableDef& target) const {
@@ -446,24 +462,42 @@ void Delivery::read(const Route& route, QStringList& faults) {
     parcels_.push_back({&target, rows, std::move(units)});
 }
 
-// Rows under a code that was replaced here are the new code's: they never stand beside it. Where the package
-// holds the new code too, its rows under the new code are the unit's.
+// Rows under a code that was replaced here are the new code's: they never stand beside it, and a package that
+// holds both cannot say which are the unit's. So are its sender and the area that it speaks for.
 void Delivery::renameRecoded(const Takings& takings) {
     if (isTranscription()) {
         return;
     }
-    for (const auto& [old, now] : takings.recodings(read_.units)) {
-        if (read_.units.contains(now)) {
-            continue;
+    recodings_ = takings.recodings();
+    if (recodings_.entries().empty()) {
+        return;
+    }
+    sender_ = recodings_.of(manifest().sender);
+    std::map<QString, QString> renamed;
+    for (const QString& unit : read_.units) {
+        if (const QString now = recodings_.of(unit); now != unit) {
+            renamed.emplace(unit, now);
         }
+    }
+    for (const auto& [old, now] : renamed) {
+        if (read_.units.contains(now) && !renamed.contains(now)) {
+            throw Error(QString("同时含有%1和它的新代码%2，无法确定用哪一个").arg(old, now));
+        }
+    }
+    const auto rename = [&](Units& units) {
+        Units anew;
+        for (const QString& unit : units) {
+            const auto found = renamed.find(unit);
+            anew.insert(found == renamed.end() ? unit : found->second);
+        }
+        units = std::move(anew);
+    };
+    rename(read_.units);
+    for (Parcel& parcel : parcels_) {
+        rename(parcel.units);
+    }
+    for (const auto& [old, now] : renamed) {
         read_.recoded[now] = old;
-        read_.units.erase(old);
-        read_.units.insert(now);
-        for (Parcel& parcel : parcels_) {
-            if (parcel.units.erase(old) > 0) {
-                parcel.units.insert(now);
-            }
-        }
     }
 }
 
@@ -484,7 +518,7 @@ void Delivery::setSuperiorsAside() {
             continue;
         }
         for (const QString& unit : parcel.units) {
-            if (!liesIn(unit, manifest().sender) && std::ranges::none_of(parcels_, [&](const Parcel& other) {
+            if (!liesIn(unit, sender()) && std::ranges::none_of(parcels_, [&](const Parcel& other) {
                     return &other != &parcel && other.units.contains(unit);
                 })) {
                 superiors_.insert(unit);

@@ -131,8 +131,13 @@ public:
     bool isTranscription() const;
     // What it holds of each of its units, by their codes here.
     const std::map<QString, Hold>& holds() const;
-    // What its complete package speaks for, if it is one taken whole.
+    // What its complete package speaks for, if it is one taken whole, in the package's codes.
     std::optional<Speech> speech() const;
+    // The same in codes of now, as the ledger notes it: none, one, or more where a renumbering here parted
+    // its area.
+    std::vector<Speech> speeches() const;
+    // Its sender's code here.
+    QString sender() const;
     Taking taking() const;
 
     // How the messages name a unit.
@@ -184,6 +189,8 @@ private:
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
     mutable std::optional<std::map<QString, Hold>> holds_;
+    Recodings recodings_;  // as the ledger had them when it was read
+    QString sender_;       // the code of its sender here, where it was replaced
 };
 
 }  // namespace morvel::exchange

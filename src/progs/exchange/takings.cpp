@@ -4,7 +4,6 @@
 
 #include "progs/exchange/ledger.h"
 #include "store/file_system.h"
-#include "store/gbk.h"
 #include "store/store.h"
 #include "survey/area_code.h"
 #include "survey/shared_tables.h"
@@ -19,7 +18,9 @@ namespace {
 // after "-" is one that it holds without rows. It is "=", the register's
 // code and leading digits for a complete package that speaks for the units under them; "#", the register's
 // code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next run then;
-// "#" alone keeps that number. A code that was replaced here has one record, with its new code in `newcode`.
+// "#" alone keeps that number. A code, or leading digits, that were replaced here have one record, with the
+// code or digits that hold their units now in `newcode` and "C" in `flags`; the last release noted each
+// replacement as a step of its own, without the flag.
 // A package that the earlier release's `senders` table noted, which was not kept, is named by "~", its time
 // and its sender.
 constexpr char kTable[] = "takings";
@@ -124,7 +125,8 @@ struct Takings::Memory {
     std::map<QString, std::vector<Hold>> holds;
     std::map<QString, std::vector<Speech>> speeches;  // by the leading digits they speak for
     std::map<QString, int> forgotten;                 // by code or leading digits
-    std::map<QString, QString> recoded;
+    Units fresh;  // of those, where codes that moved there begin: shorter leading digits do not reach them
+    Recodings recoded;
     int seq = 1;
     bool earlier = false;  // read from the earlier release's table, to be written anew
 };
@@ -145,6 +147,7 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
         readEarlier();
         return;
     }
+    Recodings steps;  // as the last release noted them
     const auto read = [&](const QString& start, const auto& each) {
         for (const store::RecordView record : table.withPrefix(start.toStdString())) {
             each(record, record.text("unit").mid(start.size()));
@@ -152,7 +155,7 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     };
     read(prefix_, [&](const store::RecordView& record, const QString& unit) {
         if (const QString now = record.text("newcode"); !now.isEmpty()) {
-            memory.recoded[unit] = now;
+            (record.text("flags").contains('C') ? memory.recoded : steps).set(unit, now);
             return;
         }
         const Taking taking{record.text("package"), record.text("source"), timeOf(record.text("made"))};
@@ -180,9 +183,18 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     });
     read('#' + prefix_, [&](const store::RecordView& record, const QString& code) {
         memory.forgotten[code] = std::max(memory.forgotten[code], record.text("seq").toInt());
+        if (record.text("flags").contains('R')) {
+            memory.fresh.insert(code);
+        }
     });
     if (const store::RecordList counter = table.find("#"); !counter.empty()) {
         memory.seq = counter.front().text("seq").toInt();
+    }
+    steps.followChains();
+    for (const auto& [old, now] : steps.entries()) {
+        if (!memory.recoded.entries().contains(old)) {
+            memory.recoded.set(old, now);
+        }
     }
 }
 
@@ -224,7 +236,10 @@ void Takings::readEarlier() {
         const QString area = survey::areaPrefix(source.chopped(4));
         memory.speeches[area].push_back({earlierTaking({made, source}, {}), area, 0});
     }
-    memory.recoded = earlier.recodings();
+    for (const auto& [old, now] : earlier.recodings()) {
+        memory.recoded.set(old, now);
+    }
+    memory.recoded.followChains();
 }
 
 UnitEvidence Takings::of(const QString& unit) const {
@@ -233,12 +248,7 @@ UnitEvidence Takings::of(const QString& unit) const {
     if (const auto found = memory.holds.find(unit); found != memory.holds.end()) {
         evidence.holds = found->second;
     }
-    int forgotten = 0;
-    for (const QString& prefix : prefixesOf(unit)) {
-        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
-            forgotten = std::max(forgotten, found->second);
-        }
-    }
+    const int forgotten = forgottenAt(unit);
     for (const QString& prefix : prefixesOf(unit)) {
         if (const auto found = memory.speeches.find(prefix); found != memory.speeches.end()) {
             for (const Speech& speech : found->second) {
@@ -251,6 +261,23 @@ UnitEvidence Takings::of(const QString& unit) const {
     return evidence;
 }
 
+// The run since which what was known of the code counts: of the last deletion that reached it, by it or its
+// leading digits, as far back as where it moved to here.
+int Takings::forgottenAt(const QString& code) const {
+    const Memory& memory = *memory_;
+    int forgotten = 0;
+    for (qsizetype digits = code.size(); digits >= 0; --digits) {
+        const QString prefix = code.left(digits);
+        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
+            forgotten = std::max(forgotten, found->second);
+        }
+        if (memory.fresh.contains(prefix)) {
+            break;
+        }
+    }
+    return forgotten;
+}
+
 Units Takings::within(const QString& area) const {
     Units units;
     for (auto each = memory_->holds.lower_bound(area);
@@ -260,22 +287,83 @@ Units Takings::within(const QString& area) const {
     return units;
 }
 
-std::map<QString, QString> Takings::recodings(const Units& codes) const {
-    std::map<QString, QString> found;
-    for (const QString& code : codes) {
-        QString now = code;
-        for (int step = 0; step < kMostRecodings; ++step) {
-            const auto next = memory_->recoded.find(now);
-            if (next == memory_->recoded.end()) {
-                break;
-            }
-            now = next->second;
-        }
-        if (now != code) {
-            found[code] = now;
+const Recodings& Takings::recodings() const {
+    return memory_->recoded;
+}
+
+QString Recodings::of(const QString& code) const {
+    for (qsizetype digits = code.size(); digits > 0; --digits) {
+        if (const auto found = entries_.find(code.left(digits)); found != entries_.end()) {
+            return found->second + code.mid(digits);
         }
     }
-    return found;
+    return code;
+}
+
+Units Recodings::areasOf(const QString& area) const {
+    Units areas{of(area)};
+    for (auto each = entries_.upper_bound(area); each != entries_.end() && each->first.startsWith(area);
+         ++each) {
+        areas.insert(each->second);
+    }
+    return areas;
+}
+
+void Recodings::compose(const QString& from, const QString& to) {
+    const auto moved = [&](const QString& code) {
+        return code.startsWith(from) ? to + code.mid(from.size()) : code;
+    };
+    std::map<QString, QString> next;
+    for (const auto& [old, now] : entries_) {
+        next[old] = moved(now);
+        // Of leading digits that became a part of `from`, that part goes on to `to`.
+        if (from.size() > now.size() && from.startsWith(now)) {
+            const QString part = old + from.mid(now.size());
+            if (of(part) == from) {
+                next.emplace(part, to);
+            }
+        }
+    }
+    // Codes that are themselves here begin with `to`; those that became others went with them.
+    if (of(from) == from) {
+        next[from] = to;
+    }
+    entries_ = std::move(next);
+    dropSelves();
+}
+
+void Recodings::followChains() {
+    std::map<QString, QString> next;
+    for (const auto& [old, now] : entries_) {
+        QString last = now;
+        for (int step = 0; step < kMostRecodings; ++step) {
+            const auto found = entries_.find(last);
+            if (found == entries_.end() || found->second == now) {
+                break;
+            }
+            last = found->second;
+        }
+        next[old] = last;
+    }
+    entries_ = std::move(next);
+    dropSelves();
+}
+
+void Recodings::keep(const QString& code) {
+    entries_[code] = code;
+    dropSelves();
+}
+
+// A code that is itself again names nothing, unless shorter leading digits of it would name another.
+void Recodings::dropSelves() {
+    for (auto each = entries_.begin(); each != entries_.end();) {
+        const QString& code = each->first;
+        bool covered = false;
+        for (qsizetype digits = code.size() - 1; digits > 0 && !covered; --digits) {
+            covered = entries_.contains(code.left(digits));
+        }
+        each = each->first == each->second && !covered ? entries_.erase(each) : std::next(each);
+    }
 }
 
 int Takings::seq() const {
@@ -342,16 +430,18 @@ void Takings::rewriteMine(store::Transaction& transaction) {
             table.append(recordOf(table.schema(), '=' + prefix_ + area, speech));
         }
     }
-    for (const auto& [old, now] : memory.recoded) {
+    for (const auto& [old, now] : memory.recoded.entries()) {
         store::Record record(table.schema());
         record.setText("unit", prefix_ + old);
         record.setText("newcode", now);
+        record.setText("flags", "C");
         table.append(record);
     }
     for (const auto& [code, seq] : memory.forgotten) {
         store::Record record(table.schema());
         record.setText("unit", '#' + prefix_ + code);
         record.setText("seq", QString::number(seq));
+        record.setText("flags", memory.fresh.contains(code) ? "R" : "");
         table.append(record);
     }
     store::Record marker(table.schema());
@@ -369,15 +459,24 @@ void forgetTakings(store::Store& store, store::Transaction& transaction, const s
 void Takings::forget(store::Transaction& transaction, const Units& units) {
     Memory& memory = *memory_;
     const int seq = memory.seq;
+    // The records of replaced codes, and deletions under the deleted ones, are kept anew with the others.
+    bool whole = memory.earlier;
     for (const QString& unit : units) {
         for (auto each = memory.holds.lower_bound(unit);
              each != memory.holds.end() && each->first.startsWith(unit);) {
             each = memory.holds.erase(each);
         }
+        for (auto each = memory.forgotten.lower_bound(unit);
+             each != memory.forgotten.end() && each->first.startsWith(unit); ++each) {
+            each->second = seq;
+            whole = whole || each->first != unit;
+        }
         memory.forgotten[unit] = seq;
+        const auto recoded = memory.recoded.entries().lower_bound(unit);
+        whole = whole || (recoded != memory.recoded.entries().end() && recoded->first.startsWith(unit));
     }
     memory.seq = seq + 1;
-    if (memory.earlier) {
+    if (whole) {
         rewriteMine(transaction);
         return;
     }
@@ -402,29 +501,107 @@ void recodeTakings(store::Store& store, store::Transaction& transaction, const s
     takings.recode(transaction, QString::fromStdString(from), QString::fromStdString(to));
 }
 
-// What is known of each code moves to its new one; the old code is remembered with the one that replaced it,
-// as are the codes that the register holds under the old leading digits.
+// Every record that names a code that begins with `from` names its new code from now on: what packages hold
+// of the unit, the areas that they speak for, their senders and the deletions. Where `from` lies in an area
+// that a package spoke for or that was deleted, the new codes lie in it too.
 void Takings::recode(store::Transaction& transaction, const QString& from, const QString& to) {
     Memory& memory = *memory_;
-    const auto recoded = [&](const QString& code) { return to + code.mid(to.size()); };
-    Units codes;
-    for (auto each = memory.holds.lower_bound(from);
-         each != memory.holds.end() && each->first.startsWith(from); ++each) {
-        codes.insert(each->first);
-    }
-    if (store_.exists(register_.path)) {
-        const store::Table stored = store_.open(register_.path);
-        const store::Field& field = stored.field(register_.codeField());
-        for (const store::RecordView record : stored.withPrefix(from.toStdString())) {
-            codes.insert(QString::fromStdString(std::string(gbk::trimmed(record.bytes(field)))));
+    const auto moved = [&](const QString& code) {
+        return code.startsWith(from) ? to + code.mid(from.size()) : code;
+    };
+    const auto movedTaking = [&](Taking& taking) {
+        taking.source = moved(taking.sender()) + taking.source.right(4);
+    };
+    std::map<QString, std::vector<Hold>> holds;
+    for (auto& [unit, held] : memory.holds) {
+        for (Hold& hold : held) {
+            movedTaking(hold.taking);
         }
+        // A unit that moves onto a code that packages held, of a unit not registered here, takes its place.
+        if (unit.startsWith(from)) {
+            holds[moved(unit)] = std::move(held);
+        } else {
+            holds.emplace(unit, std::move(held));
+        }
+    }
+    memory.holds = std::move(holds);
+    std::map<QString, std::vector<Speech>> speeches;
+    const auto speak = [&](const QString& area, Speech speech) {
+        speech.area = area;
+        std::vector<Speech>& those = speeches[area];
+        if (std::ranges::find(those, speech.taking, &Speech::taking) == those.end()) {
+            those.push_back(std::move(speech));
+        }
+    };
+    for (auto& [area, spoken] : memory.speeches) {
+        for (Speech& speech : spoken) {
+            movedTaking(speech.taking);
+            speak(moved(area), speech);
+            if (from.size() > area.size() && from.startsWith(area)) {
+                speak(to, speech);
+            }
+        }
+    }
+    memory.speeches = std::move(speeches);
+    // The codes that move take what was forgotten of them, and not what was forgotten of where they go.
+    const int inherited = forgottenAt(from);
+    std::map<QString, int> forgotten;
+    for (const auto& [code, seq] : memory.forgotten) {
+        forgotten[moved(code)] = std::max(forgotten[moved(code)], seq);
+    }
+    Units fresh;
+    for (const QString& code : memory.fresh) {
+        fresh.insert(moved(code));
+    }
+    if (std::ranges::any_of(forgotten, [&](const auto& each) { return to.startsWith(each.first); }) ||
+        inherited > 0) {
+        forgotten[to] = std::max(forgotten[to], inherited);
+        fresh.insert(to);
+    }
+    memory.forgotten = std::move(forgotten);
+    memory.fresh = std::move(fresh);
+    memory.recoded.compose(from, to);
+    rewriteMine(transaction);
+}
+
+void keepCodeTakings(store::Store& store, store::Transaction& transaction,
+                     const survey::TableDef& unitRegister, const Units& codes) {
+    // Registering a code by hand reads the whole ledger only where the code, or leading digits of it, were
+    // replaced here.
+    const QString path = survey::sharedPath(kTable);
+    if (store.exists(path)) {
+        const store::Table table = store.open(path);
+        const QString prefix = unitRegister.code;
+        const bool replaced = std::ranges::any_of(codes, [&](const QString& code) {
+            for (qsizetype digits = 1; digits <= code.size(); ++digits) {
+                for (const store::RecordView record : table.find(prefix + code.left(digits))) {
+                    if (!record.text("newcode").isEmpty()) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        if (!replaced && !table.find('!' + prefix).empty()) {
+            return;
+        }
+    }
+    Takings takings(store, unitRegister);
+    takings.keep(transaction, codes);
+}
+
+void Takings::keep(store::Transaction& transaction, const Units& codes) {
+    Memory& memory = *memory_;
+    const auto replaced = [&](const QString& code) { return memory.recoded.of(code) != code; };
+    if (std::ranges::none_of(codes, replaced)) {
+        return;
     }
     for (const QString& code : codes) {
-        if (auto held = memory.holds.extract(code)) {
-            held.key() = recoded(code);
-            memory.holds.insert_or_assign(held.key(), std::move(held.mapped()));
+        // What packages taken before said of the code was said of the unit that it named then.
+        if (replaced(code)) {
+            memory.recoded.keep(code);
+            memory.forgotten[code] = std::max(memory.forgotten[code], memory.seq);
         }
-        memory.recoded[code] = recoded(code);
     }
     rewriteMine(transaction);
 }

@@ -59,6 +59,32 @@ struct Speech {
     bool own = false;  // of sums of its sender's own unit, which speak for that alone
 };
 
+// The codes, or leading digits of codes, that were replaced here, each with the code that holds its units
+// now: after 370102001 became 370102003 and then 370102005, both name 370102005; a code that came back to
+// itself names nothing.
+class Recodings {
+public:
+    // What `code` is now: by the longest of the replaced that begins it; itself where none does.
+    QString of(const QString& code) const;
+    // Where the codes that begin with `area` lie now: the leading digits that it became, and what became of
+    // those of its codes that went elsewhere.
+    Units areasOf(const QString& area) const;
+    // The codes that begin with `from` begin with `to` from now on.
+    void compose(const QString& from, const QString& to);
+    // `code` is itself from now on.
+    void keep(const QString& code);
+    // Of replacements noted one step each, the code that each leads to in the end.
+    void followChains();
+
+    const std::map<QString, QString>& entries() const { return entries_; }
+    void set(const QString& old, const QString& now) { entries_[old] = now; }
+
+private:
+    void dropSelves();
+
+    std::map<QString, QString> entries_;
+};
+
 // All that counts for one unit: what a deletion by hand forgot is not here.
 struct UnitEvidence {
     std::vector<Hold> holds;
@@ -77,8 +103,8 @@ public:
     UnitEvidence of(const QString& unit) const;
     // The units of which some package is noted, whose codes begin with `area`.
     Units within(const QString& area) const;
-    // The codes that replaced those of `codes` that were replaced here, by the old code, followed to the end.
-    std::map<QString, QString> recodings(const Units& codes) const;
+    // The codes and leading digits replaced here, with what they are now.
+    const Recodings& recodings() const;
 
     // Notes what a run took: all the holds of each unit named, and the speeches of its complete packages.
     void write(store::Transaction& transaction, const std::map<QString, std::vector<Hold>>& holds,
@@ -87,7 +113,10 @@ public:
     int seq() const;
     // Of the units, or of every unit of an area (leading digits), everything that is known.
     void forget(store::Transaction& transaction, const Units& units);
-    // The codes that begin with `from` begin with `to` from now on.
+    // Codes registered here by hand are themselves from now on, whatever codes replaced them.
+    void keep(store::Transaction& transaction, const Units& codes);
+    // The codes that begin with `from` begin with `to` from now on: every record that names such a code, of
+    // the units, the areas that packages speak for, their senders and the deletions, moves with them.
     void recode(store::Transaction& transaction, const QString& from, const QString& to);
 
 private:
@@ -96,6 +125,7 @@ private:
     void readEarlier();
     void rewriteMine(store::Transaction& transaction);
     void forgetIn(store::TableEdit& table, const Units& units, int seq) const;
+    int forgottenAt(const QString& code) const;
 
     store::Store& store_;
     const survey::TableDef& register_;
@@ -112,6 +142,11 @@ void forgetTakings(store::Store& store, store::Transaction& transaction, const s
 // old ones are remembered with the codes that replaced them.
 void recodeTakings(store::Store& store, store::Transaction& transaction, const survey::TableDef& unitRegister,
                    const std::string& from, const std::string& to);
+
+// Codes registered here by hand are those units': a package's code is read as one of them, not as the code
+// that replaced it.
+void keepCodeTakings(store::Store& store, store::Transaction& transaction,
+                     const survey::TableDef& unitRegister, const Units& codes);
 
 // Where packages taken are kept: their rows may have to come back.
 QString keptFolder();

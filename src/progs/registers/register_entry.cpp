@@ -1,5 +1,7 @@
 #include "progs/registers/register_entry.h"
 
+#include "progs/exchange/takings.h"
+
 #include <algorithm>
 
 #include "progs/registers/new_code.h"
@@ -178,6 +180,7 @@ store::Record RegisterEntry::saveInto(store::Transaction& transaction) const {
 
     if (stored.empty()) {
         transaction.edit(def_.table->path).append(record);
+        exchange::keepCodeTakings(session_.store(), transaction, *def_.table, {code_});
     } else {
         transaction.edit(def_.table->path).update(stored.front(), record);
     }

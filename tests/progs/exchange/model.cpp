@@ -1,6 +1,8 @@
 #include "progs/exchange/model.h"
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 
 namespace morvel::exchange::model {
 namespace {
@@ -25,7 +27,7 @@ struct Rule {
 
     static bool speaksFor(const ModelTaking& taking, const QString& unit) {
         return taking.bar != ModelBar::Single && taking.package->complete &&
-               unit.startsWith(taking.package->under);
+               (taking.speaks ? taking.speaks(unit) : unit.startsWith(taking.package->under));
     }
 
     // Its sender's newest package that speaks for the unit is newer than it and does not hold the unit.
@@ -142,9 +144,158 @@ struct Rule {
 };
 
 bool reaches(const ModelDeletion& deletion, const QString& unit) {
+    if (deletion.reaches) {
+        return deletion.reaches(unit);
+    }
     return deletion.reach == ModelDeletion::Reach::Area ? unit.startsWith(deletion.code)
                                                         : unit == deletion.code;
 }
+
+// The rows of a unit under its code of the end: their first field that holds the old one.
+Rows withCode(Rows rows, const QString& old, const QString& now) {
+    for (QString& row : rows) {
+        QStringList fields = row.split('|');
+        if (const qsizetype field = fields.indexOf(old); field >= 0) {
+            fields[field] = now;
+            row = fields.join('|');
+        }
+    }
+    return rows;
+}
+
+// The events in the codes of the end, without the renumberings: each package as read at its place, with
+// what it names moved on by every later renumbering, and every code that was there moved on from its
+// place.
+class Renumbered {
+public:
+    explicit Renumbered(const std::vector<ModelEvent>& events) : events_(events) {
+        for (std::size_t at = 0; at < events.size(); ++at) {
+            if (const auto* taking = std::get_if<ModelTaking>(&events[at])) {
+                ModelTaking read = *taking;
+                read.package = &packages_.emplace_back(readAt(*taking->package, at));
+                const QString under = taking->package->under;
+                read.speaks = [this, under, at](const QString& unit) { return speaks(under, at, unit); };
+                renumbered_.push_back(read);
+            } else if (const auto* deletion = std::get_if<ModelDeletion>(&events[at])) {
+                ModelDeletion reached = *deletion;
+                reached.reaches = [this, at, deletion = *deletion](const QString& unit) {
+                    const std::optional<QString> then = codeAt(unit, at);
+                    return then &&
+                           (deletion.reach == ModelDeletion::Reach::Area ? then->startsWith(deletion.code)
+                                                                         : *then == deletion.code);
+                };
+                renumbered_.push_back(reached);
+            } else if (const auto* typing = std::get_if<ModelTyping>(&events[at])) {
+                ModelTyping moved{movedOn(typing->unit, at + 1), {}};
+                for (const auto& [table, rows] : typing->rows) {
+                    moved.rows[table] = withCode(rows, typing->unit, moved.unit);
+                }
+                renumbered_.push_back(moved);
+            }
+        }
+    }
+
+    const std::vector<ModelEvent>& events() const { return renumbered_; }
+
+    // A code of the root at the start, at the end.
+    QString ofStart(const QString& code) const { return movedOn(code, 0); }
+
+private:
+    // `code` through the renumberings from `start` on.
+    QString movedOn(QString code, std::size_t start) const {
+        for (std::size_t at = start; at < events_.size(); ++at) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[at]);
+                renumbering && code.startsWith(renumbering->from)) {
+                code = renumbering->to + code.mid(renumbering->from.size());
+            }
+        }
+        return code;
+    }
+
+    // The code that a unit of the end had at `at`, where it was there: the renumberings after it undone.
+    std::optional<QString> codeAt(QString unit, std::size_t at) const {
+        for (std::size_t after = events_.size(); after-- > at + 1;) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[after])) {
+                if (unit.startsWith(renumbering->to)) {
+                    unit = renumbering->from + unit.mid(renumbering->to.size());
+                }
+            } else if (const auto* typing = std::get_if<ModelTyping>(&events_[after]);
+                       typing && typing->unit == unit) {
+                return std::nullopt;
+            }
+        }
+        return unit;
+    }
+
+    // A code in a package read at `at`: every renumbering since it was last registered here by hand. None
+    // where a later renumbering moved another unit onto it, which takes its place.
+    std::optional<QString> readCode(QString code, std::size_t at) const {
+        std::size_t start = 0;
+        for (std::size_t before = at; before-- > 0;) {
+            if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
+                typing && typing->unit == code) {
+                start = before + 1;
+                break;
+            }
+        }
+        for (std::size_t step = start; step < events_.size(); ++step) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[step])) {
+                if (code.startsWith(renumbering->from)) {
+                    code = renumbering->to + code.mid(renumbering->from.size());
+                } else if (step > at && code.startsWith(renumbering->to)) {
+                    return std::nullopt;
+                }
+            }
+        }
+        return code;
+    }
+
+    ModelPackage readAt(const ModelPackage& package, std::size_t at) const {
+        ModelPackage read = package;
+        read.stamp.sender = readCode(package.stamp.sender, at).value_or(package.stamp.sender);
+        for (auto [from, to] :
+             {std::pair{&package.rows, &read.rows}, std::pair{&package.superiors, &read.superiors}}) {
+            to->clear();
+            for (const auto& [table, units] : *from) {
+                for (const auto& [unit, rows] : units) {
+                    if (const std::optional<QString> now = readCode(unit, at)) {
+                        (*to)[table][*now] = withCode(rows, unit, *now);
+                    }
+                }
+            }
+        }
+        return read;
+    }
+
+    // Whether some code that begins with `under`, read at `at`, is `unit` at the end: the codes of before
+    // that became it, each followed back to where it was last registered here by hand.
+    bool speaks(const QString& under, std::size_t at, const QString& unit) const {
+        std::set<QString> codes{unit};
+        for (std::size_t before = events_.size(); before-- > 0;) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[before])) {
+                std::set<QString> earlier;
+                for (const QString& code : codes) {
+                    if (!code.startsWith(renumbering->from)) {
+                        earlier.insert(code);
+                    }
+                    if (code.startsWith(renumbering->to)) {
+                        earlier.insert(renumbering->from + code.mid(renumbering->to.size()));
+                    }
+                }
+                codes = std::move(earlier);
+            } else if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
+                       typing && before < at && codes.erase(typing->unit) > 0 &&
+                       typing->unit.startsWith(under)) {
+                return true;
+            }
+        }
+        return std::ranges::any_of(codes, [&](const QString& code) { return code.startsWith(under); });
+    }
+
+    const std::vector<ModelEvent>& events_;
+    std::deque<ModelPackage> packages_;
+    std::vector<ModelEvent> renumbered_;
+};
 
 }  // namespace
 
@@ -156,7 +307,15 @@ bool Outcome::hasRows(const QString& unit) const {
     return std::ranges::any_of(rows, [&](const auto& table) { return table.second.contains(unit); });
 }
 
-Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events) {
+Outcome rootAfter(const ModelFamily& family, const Root& start, const std::vector<ModelEvent>& given) {
+    const Renumbered renumbered(given);
+    const std::vector<ModelEvent>& events = renumbered.events();
+    Root before;
+    for (const auto& [table, units] : start) {
+        for (const auto& [unit, rows] : units) {
+            before[table][renumbered.ofStart(unit)] = withCode(rows, unit, renumbered.ofStart(unit));
+        }
+    }
     std::vector<ModelTaking> takings;
     const Rule rule{family, takings};
     Outcome base{before, {}};
@@ -165,6 +324,14 @@ Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vect
     for (const ModelEvent& event : events) {
         if (const auto* taking = std::get_if<ModelTaking>(&event)) {
             takings.push_back(*taking);
+            continue;
+        }
+        if (const auto* typing = std::get_if<ModelTyping>(&event)) {
+            // No package held the code that it registers.
+            for (const auto& [table, rows] : typing->rows) {
+                base.rows[table][typing->unit] = rows;
+                base.source[table].erase(typing->unit);
+            }
             continue;
         }
         const ModelDeletion& deletion = std::get<ModelDeletion>(event);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <compare>
+#include <functional>
 #include <map>
 #include <set>
 #include <variant>
@@ -71,6 +72,9 @@ struct ModelTaking {
     const ModelPackage* package = nullptr;
     ModelBar bar = ModelBar::Whole;
     QString single;  // the table of a single-table bar
+    // Of a complete package, whether it speaks for the unit; where none is given, for the codes that begin
+    // with its `under`.
+    std::function<bool(const QString&)> speaks = {};
 };
 
 // A deletion by hand: of a unit with its register row, of its tables alone, or of every unit of an area.
@@ -78,9 +82,25 @@ struct ModelDeletion {
     enum class Reach { Unit, Tables, Area };
     QString code;  // the unit's, or the area's leading digits
     Reach reach = Reach::Unit;
+    // Whether it reached a unit of the end; where none is given, by `code` and `reach`.
+    std::function<bool(const QString&)> reaches = {};
 };
 
-using ModelEvent = std::variant<ModelTaking, ModelDeletion>;
+// A renumbering here: the codes that begin with `from`, a whole code or leading digits, begin with `to` from
+// then on, in the tables and in all that was taken.
+struct ModelRenumbering {
+    QString from;
+    QString to;
+};
+
+// A code registered here by hand, with the rows typed in for it: a package's code is read as that unit from
+// then on, not as whatever code replaced it.
+struct ModelTyping {
+    QString unit;
+    std::map<QString, Rows> rows;  // by table
+};
+
+using ModelEvent = std::variant<ModelTaking, ModelDeletion, ModelRenumbering, ModelTyping>;
 
 struct ModelFamily {
     QString unitRegister;
@@ -95,9 +115,11 @@ struct Outcome {
     bool hasRows(const QString& unit) const;
 };
 
-// The root after `events`, which are takings, and deletions by hand between them. For each unit the takings
-// that count are those after the last deletion that reached it; what such a deletion left stands for the root
-// before them.
+// The root after `events`, which are takings, and deletions, renumberings and registrations by hand between
+// them. For each unit the takings that count are those after the last deletion that reached it; what such a
+// deletion left stands for the root before them. Codes are those of the end: a package's code read after a
+// renumbering is read as an old one, and with the units that it names goes on through every later one; a
+// package speaks for the units whose codes of before lay in its area.
 Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events);
 
 }  // namespace morvel::exchange::model

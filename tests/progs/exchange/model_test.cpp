@@ -21,6 +21,7 @@
 #include "progs/exchange/archive.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/model.h"
+#include "progs/registers/register_entry.h"
 #include "progs/registers/unit_data.h"
 #include "progs/upkeep/recoding.h"
 #include "progs/upkeep/removal.h"
@@ -28,6 +29,8 @@
 #include "support/faulty_file_system.h"
 #include "survey/area_code.h"
 #include "survey/definitions.h"
+#include "survey/refusal.h"
+#include "survey/register_def.h"
 
 namespace morvel::exchange {
 namespace {
@@ -38,7 +41,9 @@ using model::ModelDeletion;
 using model::ModelEvent;
 using model::ModelFamily;
 using model::ModelPackage;
+using model::ModelRenumbering;
 using model::ModelTaking;
+using model::ModelTyping;
 using model::Outcome;
 using model::Root;
 using model::Rows;
@@ -306,6 +311,9 @@ struct ReceiptRun {
     ModelBar bar = ModelBar::Whole;
     QString single;  // the table of a single-table bar
     std::optional<ModelDeletion> deletion;
+    // Then a renumbering here, or a code registered here by hand, which the program may refuse.
+    std::optional<ModelRenumbering> renumbering;
+    QString typed;
 };
 
 std::string shown(const std::vector<ReceiptRun>& runs) {
@@ -316,6 +324,13 @@ std::string shown(const std::vector<ReceiptRun>& runs) {
             const char* reach[] = {"unit ", "tables of ", "area "};
             text += "delete " + std::string(reach[static_cast<int>(run.deletion->reach)]) +
                     run.deletion->code.toStdString() + "; ";
+        }
+        if (run.renumbering) {
+            text += "renumber " + run.renumbering->from.toStdString() + " as " +
+                    run.renumbering->to.toStdString() + "; ";
+        }
+        if (!run.typed.isEmpty()) {
+            text += "register " + run.typed.toStdString() + "; ";
         }
         for (const QString& file : run.files) {
             text += QFileInfo(file).baseName().toStdString() + (run.unticked.contains(file) ? "- " : " ");
@@ -482,10 +497,16 @@ public:
                 .commit();
             events_.push_back(deletion);
         }
+        if (run.renumbering) {
+            renumber(*run.renumbering);
+        }
+        if (!run.typed.isEmpty()) {
+            type(run.typed);
+        }
         const Outcome before = model::rootAfter(family_, before_, events_);
         if (const std::vector<std::string> apart = differences(rootOf(*desk_, family_), before.rows);
             !apart.empty()) {
-            problems.push_back("after the deletion by hand: " + apart.front());
+            problems.push_back("after the deletion, renumbering or registration by hand: " + apart.front());
         }
 
         const QString inbox = desk_->root().path("接收");
@@ -611,6 +632,51 @@ public:
     Desk& desk() { return desk_; }
 
 private:
+    // As the bars do it, where they can: a single code must be registered, and no new code in use. Once one
+    // is refused, the steps after it are not taken, which would move units onto codes that others send
+    // under.
+    void renumber(const ModelRenumbering& renumbering) {
+        if (renumberingRefused_) {
+            return;
+        }
+        const survey::TableDef& unitRegister = world_.unitRegister();
+        try {
+            (renumbering.from.size() == survey::kCodeLength
+                 ? upkeep::Recoding::ofUnit(*desk_, unitRegister, renumbering.from, renumbering.to)
+                 : upkeep::Recoding::ofPrefix(*desk_, unitRegister, renumbering.from, renumbering.to))
+                .commit();
+            events_.push_back(renumbering);
+        } catch (const Refusal& refusal) {
+            renumberingRefused_ = true;
+            if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
+                std::cout << "  refused: " << refusal.message().toStdString() << '\n';
+            }
+        }
+    }
+
+    // A code that a renumbering freed, registered again in the register editor, with a figure typed in.
+    void type(const QString& unit) {
+        const survey::TableDef& unitRegister = world_.unitRegister();
+        const Root now = rootOf(*desk_, family_);
+        const bool freed = std::ranges::any_of(events_, [&](const ModelEvent& event) {
+            const auto* renumbering = std::get_if<ModelRenumbering>(&event);
+            return renumbering && renumbering->from == unit;
+        });
+        if (!freed ||
+            std::ranges::any_of(now, [&](const auto& table) { return table.second.contains(unit); })) {
+            return;
+        }
+        registers::RegisterEntry(*desk_, survey::registerDef(unitRegister), unit).save();
+        fill(desk_, world_.filled.front(), unit, "77");
+        ModelTyping typing{unit, {}};
+        for (const auto& [table, units] : rootOf(*desk_, family_)) {
+            if (const auto rows = units.find(unit); rows != units.end()) {
+                typing.rows[table] = rows->second;
+            }
+        }
+        events_.push_back(typing);
+    }
+
     const World& world_;
     const ModelFamily& family_;
     const std::map<QString, ModelPackage>& packages_;
@@ -618,6 +684,7 @@ private:
     Desk desk_;
     Root before_;  // as it stood before any receipt
     std::vector<ModelEvent> events_;
+    bool renumberingRefused_ = false;
 };
 
 // A history: its packages, in the order in which they were made.
@@ -652,6 +719,9 @@ void receiveRuns(const History& history, std::vector<ReceiptRun> runs, std::vect
     for (const ReceiptRun& run : runs) {
         if (run.deletion) {
             events.push_back(*run.deletion);
+        }
+        if (run.renumbering) {
+            events.push_back(*run.renumbering);
         }
         for (const QString& file : run.files) {
             const ModelPackage& package = history.packages.at(file);
@@ -909,6 +979,52 @@ std::string describe(const std::vector<std::string>& problems) {
     return text;
 }
 
+// Renumberings here, for the receivers of schools and of counties: of a township or a county, one after
+// another, back to an old code, a school or a county moved and its code registered again, codes swapped, and
+// a code that goes round. None at times.
+std::vector<ReceiptRun> renumberingsFor(const World& world, Dice& dice) {
+    using Steps = std::vector<std::pair<QString, QString>>;  // a code registered where the new one is blank
+    static const std::vector<Steps> schools{
+        {{"370121001", "370121005"}},
+        {{"370121001", "370121005"}, {"370121005", "370121007"}},
+        {{"370121001", "370121005"}, {"370121005", "370121001"}},
+        {{"370121001002", "370121002009"}, {"370121001002", ""}},
+        {{"370121001002", "370121002009"}, {"370121002009", "370121001002"}},
+        {{"370121001001", "370121001009"},
+         {"370121001002", "370121001001"},
+         {"370121001009", "370121001002"}},
+        {{"370121001001", "370121001008"},
+         {"370121001008", "370121001009"},
+         {"370121001009", "370121001001"}},
+        {{"370121002", "370121006"}, {"370121001003", "370121006008"}, {"370121001003", ""}},
+    };
+    static const std::vector<Steps> counties{
+        {{"370122", "370125"}},
+        {{"370122", "370125"}, {"370125", "370122"}},
+        {{"370122000000", "370129000000"}, {"370122000000", ""}},
+        {{"370122000000", "370129000000"},
+         {"370123000000", "370122000000"},
+         {"370129000000", "370123000000"}},
+        {{"3701", "3708"}, {"3708", "3709"}},
+    };
+    const std::vector<Steps>* scripts = world.family == Family::School   ? &schools
+                                        : world.family == Family::County ? &counties
+                                                                         : nullptr;
+    std::vector<ReceiptRun> runs;
+    if (!scripts || !dice.chance(60)) {
+        return runs;
+    }
+    for (const auto& [from, to] : dice.pick(*scripts)) {
+        ReceiptRun& run = runs.emplace_back();
+        if (to.isEmpty()) {
+            run.typed = from;
+        } else {
+            run.renumbering = ModelRenumbering{from, to};
+        }
+    }
+    return runs;
+}
+
 // Runs the history in one run, each package in a run of its own, in random splits, and once with a
 // single-table bar or the unconditional receive and deletions by hand before runs; each followed by a receipt
 // of everything once more.
@@ -960,6 +1076,21 @@ std::vector<std::string> problemsOf(quint64 seed) {
             bars[later].deletion = deletion;
         }
     }
+    // Now and then codes are renumbered here between the runs, each step before a later run of its own, in
+    // runs with nothing to take where there are too few.
+    const std::vector<ReceiptRun> steps = renumberingsFor(world, dice);
+    std::size_t place = 1;
+    for (std::size_t step = 0; step < steps.size(); ++step, ++place) {
+        const std::size_t room = bars.size() > place ? bars.size() - place : 0;
+        if (room > steps.size() - step) {
+            place += dice.below(static_cast<int>(room - (steps.size() - step) + 1));
+        }
+        if (place >= bars.size()) {
+            bars.emplace_back();
+        }
+        bars[place].renumbering = steps[step].renumbering;
+        bars[place].typed = steps[step].typed;
+    }
     arrangements.push_back(bars);
     for (const std::vector<ReceiptRun>& runs : arrangements) {
         receiveRuns(history, runs, problems);
@@ -1010,7 +1141,8 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedHistory, testing::Range<quint64>(1, 
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal
 // the rule, and the figures named must stand at the end.
 //   "P1" the package on the whole bar, "P1@gxj2" on that table's bar, "P1!" by the unconditional receive;
-//   "-u<code>", "-t<code>", "-a<digits>" a deletion by hand of a unit, of its tables, of an area.
+//   "-u<code>", "-t<code>", "-a<digits>" a deletion by hand of a unit, of its tables, of an area;
+//   "~<from>><to>" a renumbering of leading digits here.
 struct FixedSending {
     Sender sender;
     QString name;
@@ -1079,6 +1211,11 @@ void checkFigures(survey::Session& session, const Root& rule, const std::vector<
 
 // Adds the item to the runs, in a run of its own where `fresh`.
 void place(std::vector<ReceiptRun>& runs, const QString& item, bool fresh) {
+    if (item.startsWith('~')) {
+        runs.push_back({});
+        runs.back().renumbering = ModelRenumbering{item.mid(1).section('>', 0, 0), item.section('>', 1)};
+        return;
+    }
     if (item.startsWith('-')) {
         const char reach = item[1].toLatin1();
         runs.push_back({});
@@ -1347,6 +1484,39 @@ const FixedCase kCases[] = {
      {"A", "B"},
      {},
      {{"gxj2", "370121001001", "3"}, {"gxj2", "370121002005", "1"}}},
+    // A renumbering here moves what was taken: a package under the old codes, before or after it, withdraws
+    // what its sender no longer holds, under the new code; so do renumberings one after another, and back.
+    {"a township renumbered here",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "P2", "~370121002>370121006"},
+     {"P1"},
+     {{"gxj2", "370121006001", "11"},
+      {"gxj2", "370121006002", ""},
+      {"gxj2", kSchool1, ""},
+      {"gxj2", kSchool2, ""}}},
+    {"a township renumbered twice",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "~370121002>370121006", "P2"},
+     {"~370121006>370121008", "P1"},
+     {{"gxj2", "370121008001", "11"}, {"gxj2", "370121008002", ""}, {"gxj2", "370121006002", ""}}},
+    {"a township renumbered and back",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "~370121002>370121006", "P2"},
+     {"~370121006>370121002", "P1"},
+     {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, ""}, {"gxj2", "370121006001", ""}}},
+    {"a county renumbered at the province",
+     &counties(),
+     {{district({{"370122000000", {{"gfj2", "1"}}}, {"370123000000", {{"gfj2", "3"}}}}), "P1", 1000},
+      {district({{"370122000000", {{"gfj2", "2"}}}}), "P2", 2000}},
+     {"P1", "P2", "~370123>370126"},
+     {"P1"},
+     {{"gfj2", "370122000000", "2"}, {"gfj2", "370126000000", ""}, {"gfj2", "370123000000", ""}}},
     // A package taken by the unconditional receive is withdrawn from none.
     {"the unconditional receive of an older package",
      &schools("gd"),

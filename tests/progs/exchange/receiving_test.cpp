@@ -397,6 +397,172 @@ TEST(Receiving, RowsUnderAReplacedCodeAreTheNewCodes) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=5", "370102003002=6"));
 }
 
+// A renumbering here moves all that the ledger knows of the codes: the township's next package, under the
+// codes that it still uses, withdraws what it no longer holds, however the codes moved.
+TEST(Receiving, ARenumberingMovesWhatTheLedgerKnowsOfItsCodes) {
+    struct Case {
+        Level receiver;
+        Level sender;
+        QString from;
+        QString to;
+        bool single;
+        QString dropped;  // of the sender's codes
+        QString withdrawn;
+    };
+    for (const Case& each : {
+             Case{Level::County, Level::Township, "370102001", "370102003", false, "370102001003",
+                  "370102003003"},
+             Case{Level::District, Level::County, "370102", "370112", false, "370102001003", "370112001003"},
+             Case{Level::County, Level::Township, "370102001003", "370102002005", true, "370102001003",
+                  "370102002005"},
+             Case{Level::County, Level::Township, "370102001001", "370102001007", true, "370102001001",
+                  "370102001007"},
+         }) {
+        SCOPED_TRACE(each.withdrawn.toStdString());
+        Office receiver(each.receiver);
+        const QTemporaryDir folder;
+        const std::vector<std::pair<QString, int>> all{
+            {"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}};
+        std::vector<std::pair<QString, int>> rest;
+        std::ranges::copy_if(all, std::back_inserter(rest),
+                             [&](const auto& school) { return school.first != each.dropped; });
+        const auto send = [&](const QString& name, const std::vector<std::pair<QString, int>>& schools) {
+            Office sender(each.sender);
+            for (const auto& [code, figure] : schools) {
+                sender.addSchool(code, figure);
+            }
+            return kept(sender, folder.path(), name);
+        };
+        const QString p0 = send("P0.zip", all);
+        const QString p1 = send("P1.zip", rest);
+        receiveRuns(receiver, {{p0}});
+        const survey::TableDef& schools = survey::table("gxj11");
+        each.single ? upkeep::Recoding::ofUnit(*receiver, schools, each.from, each.to).commit()
+                    : upkeep::Recoding::ofPrefix(*receiver, schools, each.from, each.to).commit();
+        handOver(receiver, p1);
+        const Offer offer =
+            listOffers(*receiver, Intake::whole(workStudy(), Family::School), receiver.inbox()).front();
+        EXPECT_THAT(offer.judgement.withdrawn, ElementsAre(each.withdrawn));
+        receiver.receiveAll();
+        EXPECT_THAT(wholeLinesOf(*receiver),
+                    ElementsAre(HasSubstr("删除了不再上报的 1 个单位：" + each.withdrawn.toStdString())));
+        EXPECT_EQ(figures(*receiver, "gxj2").size(), 2U);
+        EXPECT_EQ(receiver.column("gxj11", "xxdm").size(), 2);
+        // Taken again, the older package brings nothing back, under either code.
+        emptyInbox(receiver);
+        handOver(receiver, p0);
+        receiver.receiveAll();
+        EXPECT_THAT(wholeLinesOf(*receiver), ElementsAre(HasSubstr("已不再上报，没有接收")));
+        EXPECT_EQ(figures(*receiver, "gxj2").size(), 2U);
+    }
+}
+
+// A school withdrawn before a renumbering stays out under its old code and its new one, and the ways back
+// that its line names bring it back under the new one.
+TEST(Receiving, AUnitWithdrawnBeforeARenumberingComesBackOnlyUnderItsNewCode) {
+    const QTemporaryDir folder;
+    const QString p0 = townshipPackage(folder.path(), "P0.zip",
+                                       {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
+    const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 4}, {"370102001002", 5}});
+    Office county(Level::County);
+    receiveRuns(county, {{p0}, {p1}});
+    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
+    handOver(county, p0);
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(AllOf(HasSubstr("370102003003(原代码370102001003)"), HasSubstr("已不再上报"),
+                                  HasSubstr("无条件接收全部学校基表"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=4", "370102003002=5"));
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102003001=4", "370102003002=5", "370102003003=3"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102003001", "370102003002", "370102003003"));
+}
+
+// A code registered here anew after its school moved is that school's own; renumberings compose, and those
+// that come back to a code leave no loop: each code of a package names one unit, whatever way it went.
+TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
+    struct Case {
+        std::vector<std::pair<QString, QString>> recodings;  // single codes, one after another
+        QString sent;                                        // a school's own package under this code
+        std::vector<std::string> figures;                    // after it
+    };
+    const QString a = "370102001001";
+    const QString b = "370102001007";
+    const QString c = "370102001008";
+    for (const Case& each : {
+             Case{{{a, b}, {b, c}}, a, {"370102001008=5"}},
+             Case{{{a, b}, {b, c}, {c, a}}, a, {"370102001001=5"}},
+             Case{{{a, b}, {b, c}, {c, a}}, b, {"370102001001=5"}},
+             Case{{{a, b}, {b, c}, {c, a}}, c, {"370102001001=5"}},
+             Case{{{a, b}, {b, a}}, a, {"370102001001=5"}},
+             Case{{{a, b}, {b, a}}, b, {"370102001001=5"}},
+         }) {
+        SCOPED_TRACE(each.sent.toStdString() + " after " + std::to_string(each.recodings.size()));
+        Office county(Level::County);
+        county.addSchool(a, 1);
+        for (const auto& [from, to] : each.recodings) {
+            upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), from, to).commit();
+        }
+        schoolPackage(county.inbox(), "school.zip", each.sent, 5);
+        county.receiveAll();
+        EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
+        EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
+    }
+    // A freed code registered again, typed in or from a workbook.
+    Office county(Level::County);
+    county.addSchool(a, 1);
+    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
+    registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
+    schoolPackage(county.inbox(), "school.zip", a, 5);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
+}
+
+// Two renumberings of the leading digits take a package made before both under the codes of now; a package
+// that holds a unit under both its old and its new code is held back naming both.
+TEST(Receiving, RenumberingsOfLeadingDigitsCompose) {
+    const QTemporaryDir folder;
+    const QString p0 = townshipPackage(folder.path(), "P0.zip", {{"370102001001", 1}, {"370102001002", 2}});
+    const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 3}});
+    const QString both =
+        townshipPackage(folder.path(), "both.zip", {{"370102001001", 4}, {"370102005001", 5}});
+    Office county(Level::County);
+    receiveRuns(county, {{p0}});
+    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
+    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102003", "370102005").commit();
+    handOver(county, p1);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(AllOf(HasSubstr("按新代码接收：370102001001改为370102005001"),
+                                  HasSubstr("删除了不再上报的 1 个单位：370102005002"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102005001=3"));
+    emptyInbox(county);
+    handOver(county, both);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("同时含有370102001001和它的新代码370102005001，无法确定用哪一个")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102005001=3"));
+}
+
+// Where two schools swapped their codes here, a package under the codes of before puts each school's rows
+// under its code of now, and says so.
+TEST(Receiving, SwappedCodesAreTakenAsEachOthers) {
+    const QString a = "370102001001";
+    const QString b = "370102001002";
+    Office county(Level::County);
+    county.addSchool(a, 1);
+    county.addSchool(b, 2);
+    const survey::TableDef& schools = survey::table("gxj11");
+    upkeep::Recoding::ofUnit(*county, schools, a, "370102001009").commit();
+    upkeep::Recoding::ofUnit(*county, schools, b, a).commit();
+    upkeep::Recoding::ofUnit(*county, schools, "370102001009", b).commit();
+    sendTownship(county, {{a, 5}, {b, 6}});
+    const Offer offer =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).front();
+    EXPECT_THAT(offer.judgement.recoded, ElementsAre(std::pair(a, b), std::pair(b, a)));
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("按新代码接收：370102001002改为370102001001 "
+                                                           "370102001001改为370102001002")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
+}
+
 // Of a school's package and its township's made in the same millisecond, the school's counts as the newer.
 TEST(Receiving, PackagesOfOneMillisecondEndAlikeInEveryOrder) {
     const QTemporaryDir folder;
