@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace morvel::reports {
@@ -17,8 +18,10 @@ constexpr int kHeaderLines = 5;
 constexpr double kRoomyFigure = 42 * kPoint;
 constexpr std::size_t kFewColumns = 8;  // so few that the row names too can have of the spare room
 
-double leastWidth(const Sheet& sheet, int index, const Ruler& ruler) {
+// Sets `widestCell` where it measured every cell of the column.
+double leastWidth(const Sheet& sheet, int index, const Ruler& ruler, double& widestCell) {
     const Sheet::Column& column = sheet.columns[index];
+    widestCell = std::numeric_limits<double>::infinity();
     const double header = ruler.width(column.header);
     double text = std::max(2 * ruler.em(), ruler.leastRoom(column.header, kHeaderLines));
     if (column.type == Type::Figure) {
@@ -26,8 +29,13 @@ double leastWidth(const Sheet& sheet, int index, const Ruler& ruler) {
     } else {
         const double limit = (column.grouped ? kWidestGroupName : kWidestName) * ruler.em();
         text = header;
+        double widest = 0;
         for (int row = 0; row < sheet.rowCount && text < limit; ++row) {
-            text = std::max(text, ruler.width(sheet.cell(row, index).text));
+            widest = std::max(widest, ruler.width(sheet.cell(row, index).text));
+            text = std::max(text, widest);
+        }
+        if (text < limit) {
+            widestCell = widest;
         }
         text = std::min(text, limit);
     }
@@ -83,12 +91,13 @@ void stretch(const Sheet& sheet, Strip& strip, double room) {
 
 GridPlan planGrid(const Sheet& sheet, const Ruler& ruler, const std::function<void(double)>& report) {
     std::vector<double> widths;
+    std::vector<double> widestCells(sheet.columns.size());
     double roomy = 0;
     for (int index = 0; index < std::ssize(sheet.columns); ++index) {
         if (report) {
             report(static_cast<double>(index) / static_cast<double>(sheet.columns.size()));
         }
-        widths.push_back(leastWidth(sheet, index, ruler));
+        widths.push_back(leastWidth(sheet, index, ruler, widestCells[index]));
         roomy += std::max(widths.back(), sheet.columns[index].type == Type::Figure ? kRoomyFigure : 0);
     }
     const QSizeF page = roomy <= roomOn(kPortrait) ? kPortrait : kLandscape;
@@ -103,7 +112,7 @@ GridPlan planGrid(const Sheet& sheet, const Ruler& ruler, const std::function<vo
     for (Strip& strip : strips) {
         stretch(sheet, strip, room);
     }
-    return {page, std::move(strips)};
+    return {page, std::move(strips), std::move(widestCells)};
 }
 
 }  // namespace morvel::reports

@@ -22,6 +22,9 @@ struct Strip {
 struct GridPlan {
     QSizeF pageSize;
     std::vector<Strip> strips;  // at least one
+    // Of each column, the width of its widest cell where every cell was measured; infinite for figures and
+    // for a column of which some cell was as wide as a column may be.
+    std::vector<double> widestCells;
 };
 
 // Upright if all columns have room to spare that way; else on its side, in as few strips as will do, of

@@ -129,8 +129,12 @@ double TableReport::rowHeight(int row, bool atTop) const {
     for (int index = 0; index < std::ssize(sheet_.columns); ++index) {
         const Sheet::Column& column = sheet_.columns[index];
         if (column.type != Type::Figure && (!column.grouped || groupShown)) {
-            height = std::max(height,
-                              cellType_.height(sheet_.cell(row, index).text, narrowest_[index]) + 2 * kPoint);
+            // A column whose widest cell fits on one line needs none of its cells read.
+            const double room = narrowest_[index];
+            const double text = plan_.widestCells[index] <= room
+                                    ? cellType_.leading()
+                                    : cellType_.height(sheet_.cell(row, index).text, room);
+            height = std::max(height, text + 2 * kPoint);
         }
     }
     return height;

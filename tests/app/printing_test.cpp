@@ -398,6 +398,24 @@ TEST_F(Printing, ALongSheetTellsHowFarItsLayoutIs) {
     EXPECT_GT(report.pageCount(), 1);
 }
 
+// Rows are as high as their tallest cell: a column whose every cell fits on one line is not read again, and
+// long names that fold take more pages.
+TEST_F(Printing, OnlyNamesThatFoldMakeTheirRowsTaller) {
+    const auto pages = [](int longEvery) {
+        reports::Sheet sheet{.label = "长表", .title = "试验", .rowCount = 400};
+        sheet.columns.push_back({.header = "名称", .repeated = true});
+        sheet.columns.push_back({"H1", {}, reports::Sheet::Column::Type::Figure, "1"});
+        sheet.cell = [=](int row, int column) {
+            const bool isLong = longEvery && row % longEvery == 0;
+            return reports::Sheet::Cell{column ? QString("1") : QString(isLong ? 60 : 6, u'长')};
+        };
+        return reports::TableReport(sheet).pageCount();
+    };
+    const int oneLine = pages(0);
+    EXPECT_GT(oneLine, 1);
+    EXPECT_GT(pages(2), oneLine);
+}
+
 // A group's heading spans its columns on every page across that holds any of them, the headers below it.
 TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
     const auto emptyForm = [&](const QString& code) {
