@@ -165,6 +165,11 @@ void Assessment::addHold(std::vector<Hold>& holds, Hold hold) const {
         hold.tables.merge(same->tables);
         hold.empty.merge(same->empty);
         std::erase_if(hold.empty, [&](const QString& table) { return hold.tables.contains(table); });
+        // Taken unconditionally once, it is withdrawn only by what came after that run, however often it is
+        // taken again on other bars.
+        if (same->unconditional && !hold.unconditional) {
+            hold.seq = same->seq;
+        }
         hold.unconditional = hold.unconditional || same->unconditional;
         holds.erase(same);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <optional>
 
 namespace morvel::exchange::model {
@@ -31,13 +32,26 @@ struct Rule {
     }
 
     // Its sender's newest package that speaks for the unit is newer than it and does not hold the unit.
+    // A package taken again (the same file) is taken in the run that first took it.
+    static int firstRun(const ModelPackage* package, const std::vector<const ModelTaking*>& counted) {
+        int first = std::numeric_limits<int>::max();
+        for (const ModelTaking* other : counted) {
+            if (other->package->name == package->name) {
+                first = std::min(first, other->run);
+            }
+        }
+        return first;
+    }
+
     static bool withdrawn(const ModelTaking& taking, const QString& unit,
                           const std::vector<const ModelTaking*>& counted) {
-        if (taking.bar == ModelBar::Unconditional) {
-            return false;
-        }
+        // The clerk's choice waives what was withdrawn before it; a package of a later receipt still counts.
+        const bool waived = taking.bar == ModelBar::Unconditional;
         const ModelTaking* newest = nullptr;
         for (const ModelTaking* other : counted) {
+            if (waived && firstRun(other->package, counted) <= taking.run) {
+                continue;
+            }
             if (other->package->stamp.sender == taking.package->stamp.sender && speaksFor(*other, unit) &&
                 (!newest || newest->package->stamp < other->package->stamp)) {
                 newest = other;

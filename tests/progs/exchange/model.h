@@ -72,6 +72,7 @@ struct ModelTaking {
     const ModelPackage* package = nullptr;
     ModelBar bar = ModelBar::Whole;
     QString single;  // the table of a single-table bar
+    int run = 0;     // of the receipts, which one took it
     // Of a complete package, whether it speaks for the unit; where none is given, for the codes that begin
     // with its `under`.
     std::function<bool(const QString&)> speaks = {};

@@ -547,7 +547,7 @@ public:
                                    (listing.isTicked(index) ? " ticked" : " not ticked"));
             }
             if (ticks[index] && accepted) {
-                events.push_back(ModelTaking{&package, run.bar, run.single});
+                events.push_back(ModelTaking{&package, run.bar, run.single, runs_});
                 taken.push_back(&package);
             }
         }
@@ -566,7 +566,7 @@ public:
             Codes goneThen = gone;
             if (!listing.isTicked(index)) {
                 std::vector<ModelEvent> with = events;
-                with.push_back(ModelTaking{&package, run.bar, run.single});
+                with.push_back(ModelTaking{&package, run.bar, run.single, runs_});
                 judged = model::rootAfter(family_, before_, with);
                 goneThen = goneBetween(before, judged);
             } else {
@@ -591,6 +591,7 @@ public:
 
         const Tally tally = receive(*desk_, intake, listing.chosen());
         events_ = events;
+        ++runs_;
         // What is refused is refused, or offered as not for this bar.
         if (tally.taken != std::ssize(taken) || tally.refused + tally.unchosen != refused) {
             problems.push_back("the receipt took " + std::to_string(tally.taken) + " and refused " +
@@ -684,6 +685,7 @@ private:
     Desk desk_;
     Root before_;  // as it stood before any receipt
     std::vector<ModelEvent> events_;
+    int runs_ = 0;  // receipts taken
     bool renumberingRefused_ = false;
 };
 
@@ -716,7 +718,8 @@ void receiveRuns(const History& history, std::vector<ReceiptRun> runs, std::vect
     const std::string arranged = shown(runs);
     // The rule's root after the runs, whatever the program did.
     std::vector<ModelEvent> events;
-    for (const ReceiptRun& run : runs) {
+    for (int index = 0; index < std::ssize(runs); ++index) {
+        const ReceiptRun& run = runs[index];
         if (run.deletion) {
             events.push_back(*run.deletion);
         }
@@ -726,7 +729,7 @@ void receiveRuns(const History& history, std::vector<ReceiptRun> runs, std::vect
         for (const QString& file : run.files) {
             const ModelPackage& package = history.packages.at(file);
             if (!run.unticked.contains(file) && takes(*history.world, package, run)) {
-                events.push_back(ModelTaking{&package, run.bar, run.single});
+                events.push_back(ModelTaking{&package, run.bar, run.single, index});
             }
         }
     }
