@@ -289,7 +289,8 @@ QStringList rowSetFaults(const TableDef& table, const store::RecordList& rows, c
         }
     }
     QStringList faults;
-    for (const auto& [bytes, each] : units) {
+    for (const auto& entry : units) {
+        const auto& each = entry.second;
         std::optional<QString> named;
         const auto unitShown = [&]() -> const QString& {
             return named ? *named : named.emplace(unitOfRow(table, each.first));
