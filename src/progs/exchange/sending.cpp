@@ -96,10 +96,11 @@ bool copyWhole(const QString& from, const QString& to, const std::function<void(
     return target.pos() == source.size() && target.commit();
 }
 
-// The shares of a write: the tables are written out in the temporary folder, packed there, and the package
-// is copied into place. Packing takes the most time.
+// The shares of a write: the tables are written out in the temporary folder, packed there and removed, and
+// the package is copied into place. Packing takes the most time.
 constexpr double kTablesWritten = 0.15;
-constexpr double kPacked = 0.95;
+constexpr double kPacked = 0.87;
+constexpr double kCleared = 0.95;
 constexpr std::size_t kSteps = 1000;
 
 void report(const survey::Progress& progress, const QString& what, double share) {
@@ -321,15 +322,25 @@ QString Sending::writeTo(const QString& folder) const {
     Archive::write(packed, sources, [&](double done) {
         report(progress, fileName(), kTablesWritten + done * (kPacked - kTablesWritten));
     });
+    // The packed tables of a province are a gigabyte, whose removal takes seconds: they go one by one while
+    // the window paints, not all at once as the scratch folder goes.
+    std::uint64_t removed = 0;
+    for (const Archive::Source& source : sources) {
+        report(progress, fileName(), kPacked + (kCleared - kPacked) * removed / (unpacked + 1));
+        removed += QFile(source.path).size();
+        QFile::remove(source.path);
+    }
     if (unpacked > kLargestUnpacked || std::cmp_greater(QFile(packed).size(), kLargestFile) ||
         std::ranges::max(manifest.tables, {}, &Manifest::Entry::records).records > kMostRecords) {
         throw Error("数据过多，上级无法一次接收，请改用单表上报或上报综表。");
     }
     const QString path = folder + '/' + fileName();
     require(copyWhole(packed, path,
-                      [&](double done) { report(progress, fileName(), kPacked + done * (1 - kPacked)); }),
+                      [&](double done) { report(progress, fileName(), kCleared + done * (1 - kCleared)); }),
             root.shown(folder));
     store::FileSystem().sync({path, folder});
+    report(progress, fileName(), 1);
+    QFile::remove(packed);
     return path;
 }
 
