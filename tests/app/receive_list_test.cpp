@@ -273,6 +273,39 @@ TEST_F(ReceiveList, WhatAPackageBringsGoesWithTheTicksOfTheOthers) {
     EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
 }
 
+// A tick judges the list again, but lays out again only the rows whose texts it changes: here the note that
+// follows the ticked package, not the other township's before it, nor the ticked row, whose tick takes the
+// room that it took.
+TEST_F(ReceiveList, ATickLaysOutOnlyTheRowsWhoseTextsItChanges) {
+    enter("县级", "学校基表");
+    sendTownship({"370102001001", "370102001002"}, "0.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    QFile::remove(inbox() + "/0.zip");
+
+    sendTownship({"370102002001"}, "1.zip");
+    sendTownship({"370102001001"}, "2.zip");
+    const auto school = sender("6");
+    support::append(**school, "gxj2", wholeUnit("gxj2", "370102001002", "7"));
+    keep(exchange::Sending::single(**school, survey::table("gxj2")), "3.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Down");
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    const auto* cells = new CountedCells(list());
+
+    driver.key("Space");
+    const QStringList after = rows();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_FALSE(cells->measured.contains(0));
+    EXPECT_FALSE(cells->measured.contains(1));
+    EXPECT_TRUE(cells->measured.contains(2));
+}
+
 // A note of hundreds of codes is laid out with its row, and not again for every row that comes after it;
 // its row holds all of it.
 TEST_F(ReceiveList, ALongNoteIsLaidOutOnceHoweverManyRowsFollowIt) {
