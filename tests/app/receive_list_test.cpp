@@ -1,10 +1,13 @@
 // The receiving list as the clerk works it: which packages come ticked, what a tick changes in the notes of
 // those after it, and which transcriptions it offers.
+#include <QAbstractItemDelegate>
 #include <QDir>
 #include <QTableWidget>
 #include <QTextBoundaryFinder>
+#include <map>
 
 #include "driver/driver.h"
+#include "forms/exchange/list_grid.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/sending.h"
 #include "support/test_session.h"
@@ -20,6 +23,32 @@ using testing::HasSubstr;
 const survey::Kind& workStudy() {
     return survey::kind("gd");
 }
+
+// Counts, by row, how often a list measures its cells from now on.
+class CountedCells : public QAbstractItemDelegate {
+public:
+    explicit CountedCells(QAbstractItemView& view)
+        : QAbstractItemDelegate(&view), cells_(*view.itemDelegate()) {
+        view.setItemDelegate(this);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++measured[index.row()];
+        return cells_.sizeHint(option, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        ++painted[index.row()];
+        cells_.paint(painter, option, index);
+    }
+
+    mutable std::map<int, int> measured;
+    mutable std::map<int, int> painted;
+
+private:
+    QAbstractItemDelegate& cells_;
+};
 
 // A clerk of the work-study schools in the county 370102, or above it, with the receiving folder.
 class ReceiveList : public testing::Test {
@@ -242,6 +271,61 @@ TEST_F(ReceiveList, WhatAPackageBringsGoesWithTheTicksOfTheOthers) {
     // Each unticked one is judged as if it were ticked beside the ticked ones.
     driver.key("Alt+N");
     EXPECT_EQ(rows(), QStringList({unticked, "-2.zip "}));
+}
+
+// A tick judges the list again, but lays out again only the rows whose texts it changes: here the note that
+// follows the ticked package, not the other township's before it, nor the ticked row, whose tick takes the
+// room that it took.
+TEST_F(ReceiveList, ATickLaysOutOnlyTheRowsWhoseTextsItChanges) {
+    enter("县级", "学校基表");
+    sendTownship({"370102001001", "370102001002"}, "0.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Alt+R");
+    driver.click("是");
+    driver.click("退出");
+    QFile::remove(inbox() + "/0.zip");
+
+    sendTownship({"370102002001"}, "1.zip");
+    sendTownship({"370102001001"}, "2.zip");
+    const auto school = sender("6");
+    support::append(**school, "gxj2", wholeUnit("gxj2", "370102001002", "7"));
+    keep(exchange::Sending::single(**school, survey::table("gxj2")), "3.zip");
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    driver.key("Down");
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    const auto* cells = new CountedCells(list());
+
+    driver.key("Space");
+    const QStringList after = rows();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_FALSE(cells->measured.contains(0));
+    EXPECT_FALSE(cells->measured.contains(1));
+    EXPECT_TRUE(cells->measured.contains(2));
+}
+
+// A note of hundreds of codes is laid out with its row, and not again for every row that comes after it;
+// its row holds all of it.
+TEST_F(ReceiveList, ALongNoteIsLaidOutOnceHoweverManyRowsFollowIt) {
+    forms::ListGrid grid({"上报的文件名称", "上报的单位数", "说明"});
+    grid.resize(800, 400);
+    grid.show();
+    const auto* cells = new CountedCells(grid);
+    QStringList codes;
+    for (int school = 1; school <= 400; ++school) {
+        codes << QString("370102001%1").arg(school, 3, 10, QChar('0'));
+    }
+    const QString note = "将删除以前报过、这次没有报的 400 个单位：" + codes.join(' ') + "。";
+    grid.addRow({"01.zip", "400", note}, forms::ListGrid::Look::Ticked);
+    const int alone = cells->measured.at(0);
+    for (int row = 2; row <= 60; ++row) {
+        grid.addRow({QString("%1.zip").arg(row, 2, 10, QChar('0')), "1", ""}, forms::ListGrid::Look::Ticked);
+    }
+    EXPECT_EQ(cells->measured.at(0), alone);
+    EXPECT_EQ(grid.item(0, 2)->text(), note);
+    EXPECT_GT(grid.rowHeight(0), 20 * grid.rowHeight(1));
 }
 
 // The lines of a transcription may use every row of its table, the last one too, and no other; a stray row is

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "forms/exchange/list_grid.h"
 #include "forms/exchange/place.h"
@@ -27,7 +26,7 @@ QString sentence(const QString& note) {
     return note.isEmpty() ? note : note + "。";
 }
 
-void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Intake& intake, bool ticked) {
+ListGrid::Row rowOf(const exchange::Offer& offer, const exchange::Intake& intake, bool ticked) {
     QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
@@ -36,8 +35,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Inta
         cells[4] = offer.manifest->contents();
     }
     if (!offer.refusal.isEmpty()) {
-        grid.addRow(cells, ListGrid::Look::Faulty);
-        return;
+        return {cells, ListGrid::Look::Faulty};
     }
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
@@ -46,7 +44,7 @@ void addOffer(ListGrid& grid, const exchange::Offer& offer, const exchange::Inta
                sentence(exchange::outsideNote(*offer.manifest, judgement.outside)) +
                sentence(exchange::olderNote(*offer.manifest, judgement, intake)) +
                sentence(exchange::clockNote(*offer.manifest)) + offer.caution;
-    grid.addRow(cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked);
+    return {cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked};
 }
 
 // A file's line may go on in further lines, so the summary counts the files itself.
@@ -112,19 +110,16 @@ void ReceiveForm::list() {
     count_->setText(QString("共 %1 个文件").arg(listing_->offers().size()));
 }
 
+// The rows of a list judged again are changed in place, so that the list keeps its place and lays out only
+// what the judgement changed.
 void ReceiveForm::fill() {
-    const int current = grid_->currentRow();
-    const int scrolled = grid_->verticalScrollBar()->value();
-    filling_ = true;
-    grid_->setRowCount(0);
+    std::vector<ListGrid::Row> rows;
     for (std::size_t offer = 0; offer < listing_->offers().size(); ++offer) {
-        addOffer(*grid_, listing_->offers()[offer], intake_, listing_->isTicked(offer));
+        rows.push_back(rowOf(listing_->offers()[offer], intake_, listing_->isTicked(offer)));
     }
+    filling_ = true;
+    grid_->setRows(rows);
     filling_ = false;
-    if (current >= 0 && current < grid_->rowCount()) {
-        grid_->setCurrentCell(current, 0);
-    }
-    grid_->verticalScrollBar()->setValue(scrolled);
 }
 
 // Every package, those that cannot be taken now too: none keeps a tick of its own that would come back with
