@@ -96,11 +96,10 @@ struct Rule {
             if (!newest) {
                 continue;  // withdrawn from every one
             }
-            // Its word stands also where it says that the unit has no rows.
-            after.source[table][code] = newest->package->name;
             const auto rows = newest->package->rows.find(table);
             if (rows != newest->package->rows.end() && rows->second.contains(code)) {
                 after.rows[table][code] = rows->second.at(code);
+                after.source[table][code] = newest->package->name;
             }
         }
         // A supervisor register's copy of its sender's superior, where the receiver lacks it and no package

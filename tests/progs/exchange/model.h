@@ -110,8 +110,7 @@ struct ModelFamily {
 
 struct Outcome {
     Root rows;
-    // Table → unit → the package whose word stands there: its rows, or that it has none; a unit that lacks
-    // it has rows from none of the set.
+    // Table → unit → the package whose rows stand; a unit that lacks it has rows from none of the set.
     std::map<QString, std::map<QString, QString>> source;
 
     bool hasRows(const QString& unit) const;
