@@ -1408,6 +1408,22 @@ const FixedCase kCases[] = {
       {"jyjf_乡", "370121001000", "7"},
       {"xxjdm", "370121000000", "单位乙"},
       {"xxjdm", "370121001000", "单位丁"}}},
+    // Deleting the tables of a unit of the supervisor register, or the unit, forgets what packages held of
+    // it, as it does for schools.
+    {"a county's other personnel taken back from its older package after deletions by hand",
+     &otherPersonnel(Level::District),
+     {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
+                               {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
+       "P0", 1000, Contents::OtherPersonnel},
+      {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
+                               {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
+       "P1", 2000, Contents::OtherPersonnel}},
+     {"P0", "P1"},
+     {"-t370121000000", "-u370121001000", "P0"},
+     {{"jyjf_县", "370121000000", "5"},
+      {"xxjdm", "370121000000", "单位甲"},
+      {"jyjf_乡", "370121001000", "6"},
+      {"xxjdm", "370121001000", "单位丙"}}},
     // The ways back that the lines name: a deletion forgets every package of every sender for what it
     // deletes.
     {"the unit deletion, after which the older package brings the unit back",
