@@ -240,7 +240,8 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
                 continue;
             }
             if (standing && *standing == ours) {
-                stands = true;
+                // Where it says that the unit has none, no rows of it stand there.
+                stands = stands || package.hasRows(unit, survey::table(table));
                 const auto was = before.rows.find(table);
                 brings = brings || was == before.rows.end() || !was->second || !(*was->second == ours);
             } else if (standing && standing->isNewerThan(ours)) {

@@ -1385,6 +1385,16 @@ const FixedCase kCases[] = {
       {"gxj99", kSchool2, "41"},
       {"gxj11", kSchool2, "单位"},
       {"gxj2", kSchool1, "3"}}},
+    // A complete package that says a unit has no rows in a table brings nothing of it there: where newer
+    // packages give every table in which it has rows, it brings the unit nothing.
+    {"a school's own package whose every table with rows its township's newer single tables give",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "SA", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G2", 2000, Contents::Single, "gxj2"},
+      {township(kTownship, {{kSchool1, {{"gxj11", "乙"}}}}), "G11", 3000, Contents::Single, "gxj11"}},
+     {"SA", "G2", "G11"},
+     {},
+     {{"gxj2", kSchool1, "5"}, {"gxj11", kSchool1, "单位乙"}, {"gxj99", kSchool1, ""}}},
     {"a township's other personnel, older and newer",
      &otherPersonnel(Level::County),
      {{township("370121001000", {{"370121001000", {{"xxjdm", "甲"}, {"jyjf_乡", "5"}}}}), "P0", 1000,
