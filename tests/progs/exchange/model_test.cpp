@@ -1169,6 +1169,7 @@ struct FixedCase {
     std::vector<QString> items;
     std::vector<QString> then;
     std::vector<Figure> end;
+    std::map<QString, Figures> typed = {};  // by the receiver, before any receipt
 };
 
 void PrintTo(const FixedCase& fixed, std::ostream* out) {
@@ -1252,6 +1253,7 @@ void place(std::vector<ReceiptRun>& runs, const QString& item, bool fresh) {
 
 std::vector<std::string> problemsOf(const FixedCase& fixed) {
     History history{fixed.world, familyOf(*fixed.world)};
+    history.typed = fixed.typed;
     for (const FixedSending& sending : fixed.sendings) {
         history.add(sending.sender, sending.name, sending.made, sending.contents, sending.table);
     }
@@ -1395,6 +1397,24 @@ const FixedCase kCases[] = {
      {"SA", "G2", "G11"},
      {},
      {{"gxj2", kSchool1, "5"}, {"gxj11", kSchool1, "单位乙"}, {"gxj99", kSchool1, ""}}},
+    // Rows typed here go where a package holds them and its sender's newer package no longer does: the
+    // line of the package that took them says so, and no line says more than goes.
+    {"a school typed here, held by its township's older package that the newer one withdraws",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "C1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "C2", 2000}},
+     {"C1", "C2"},
+     {},
+     {{"gxj11", kSchool1, ""}, {"gxj2", kSchool1, ""}, {"gxj2", kSchool2, "4"}},
+     {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}}}}},
+    {"a school typed here, one of whose tables its township's older single table held",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G2", 1000, Contents::Single, "gxj2"},
+      {township(kTownship, {{kSchool2, {{"gxj2", "2"}}}}), "C", 2000}},
+     {"G2", "C"},
+     {},
+     {{"gxj11", kSchool1, "单位甲"}, {"gxj2", kSchool1, ""}, {"gxj99", kSchool1, "8"}},
+     {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}, {"gxj99", "8"}}}}},
     {"a township's other personnel, older and newer",
      &otherPersonnel(Level::County),
      {{township("370121001000", {{"370121001000", {{"xxjdm", "甲"}, {"jyjf_乡", "5"}}}}), "P0", 1000,
