@@ -226,6 +226,27 @@ bool Assessment::isRegistered(const QString& unit) const {
     return !unitRegister().find(unit).empty();
 }
 
+// Rows of the unit stored in a table of the family that the verdict does not hold, which stay as they are.
+bool Assessment::storedBeyond(const QString& unit, const Verdict& verdict) const {
+    for (const QString& code : family_.tables) {
+        if (verdict.holds(code)) {
+            continue;
+        }
+        auto table = stored_.find(code);
+        if (table == stored_.end()) {
+            const TableDef& definition = survey::table(code);
+            if (!session_.exists(definition)) {
+                continue;
+            }
+            table = stored_.emplace(code, session_.open(definition)).first;
+        }
+        if (!table->second.find(unit).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Assessment::attribute(std::size_t delivery, const QString& unit, const Verdict& before,
                            const Verdict& after) {
     const Delivery& package = *deliveries_[delivery];
@@ -240,7 +261,8 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
                 continue;
             }
             if (standing && *standing == ours) {
-                stands = true;
+                // Where it says that the unit has none, no rows of it stand there.
+                stands = stands || package.hasRows(unit, survey::table(table));
                 const auto was = before.rows.find(table);
                 brings = brings || was == before.rows.end() || !was->second || !(*was->second == ours);
             } else if (standing && standing->isNewerThan(ours)) {
@@ -271,6 +293,12 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
             if (!isRegistered(unit)) {
                 judgement.notRegistered.insert(unit);
             }
+            // Rows that no package gave, typed here, go where it holds them and its sender no longer does:
+            // no other line names them.
+            if (!hasRows(before) && storedBeyond(unit, before) && !hasRows(after) &&
+                !storedBeyond(unit, after)) {
+                judgement.withdrawn.insert(unit);
+            }
         } else {
             judgement.unlisted.insert(unit);
         }
@@ -298,9 +326,11 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
         }
     }
     if (withdraws) {
-        if (!hasRows(after) || std::ranges::all_of(after.rows, [](const auto& each) {
-                return !each.second || each.second->isEarlier();
-            })) {
+        // Gone where no table keeps rows of it, of a package or stored in a table that none holds.
+        if ((!hasRows(after) ||
+             std::ranges::all_of(
+                 after.rows, [](const auto& each) { return !each.second || each.second->isEarlier(); })) &&
+            !storedBeyond(unit, after)) {
             judgement.withdrawn.insert(unit);
             for (auto& [source, units] : judgement.restored) {
                 units.erase(unit);

@@ -55,6 +55,7 @@ private:
     // As it is stored, opened when first needed.
     const store::Table& unitRegister() const;
     bool isRegistered(const QString& unit) const;
+    bool storedBeyond(const QString& unit, const Verdict& verdict) const;
     void attribute(std::size_t delivery, const QString& unit, const Verdict& before, const Verdict& after);
     void findDataless(std::size_t delivery);
     std::vector<store::Record> rowsOf(const Taking& taking, const QString& unit,
@@ -65,6 +66,7 @@ private:
     Takings takings_;
     FamilyTables family_;
     mutable std::optional<store::Table> register_;
+    mutable std::map<QString, store::Table> stored_;  // the family's tables, opened when first needed
     std::vector<const Delivery*> deliveries_;
     std::vector<bool> chosen_;
     std::vector<bool> taken_;                             // of the chosen, those of units

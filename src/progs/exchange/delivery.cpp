@@ -420,6 +420,12 @@ std::vector<store::Record> Delivery::rowsOf(const QString& unit, const TableDef&
     return rows;
 }
 
+bool Delivery::hasRows(const QString& unit, const TableDef& target) const {
+    return std::ranges::any_of(parcels_, [&](const Parcel& parcel) {
+        return parcel.target == &target && parcel.units.contains(unit);
+    });
+}
+
 void Delivery::stageWhole(store::Transaction& transaction, const Units& superiors) const {
     for (const Parcel& parcel : parcels_) {
         const TableDef& target = *parcel.target;

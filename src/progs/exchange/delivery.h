@@ -145,6 +145,8 @@ public:
 
     // Its rows of the unit in our table, as we store them.
     std::vector<store::Record> rowsOf(const QString& unit, const survey::TableDef& target) const;
+    // Whether it has rows of the unit in that table of ours, also once lightened.
+    bool hasRows(const QString& unit, const survey::TableDef& target) const;
     // Whether this bar takes that table of ours out of it.
     bool carries(const survey::TableDef& target) const;
     // The tables of ours that it writes into.

@@ -66,10 +66,12 @@ Selection recordsOutsideArea(const QString& leadingDigits) {
 
 Removal::Removal(survey::Session& session, const survey::TableList& tables, const Selection& selection)
     : session_(session) {
-    // Units go as a whole with their register, or with every table under it, however few the family has.
+    // Units go as a whole with their register, or with every table under it, however few the family has:
+    // schools and units with theirs, the units of the other-personnel tables with the supervisor register.
     if (const survey::TableDef* first = tables.empty() ? nullptr : tables.front();
-        first && (first->family == survey::Family::School || first->family == survey::Family::County)) {
-        const survey::TableDef& units = survey::registerOf(*first->kind, first->family);
+        first && (first->family == survey::Family::School || first->family == survey::Family::County ||
+                  first->family == survey::Family::Other)) {
+        const survey::TableDef& units = first->isRegister() ? *first : survey::registerOf(*first);
         if (first->isRegister() ||
             std::ranges::all_of(registers::tablesUnder(session, units), [&](const survey::TableDef* table) {
                 return std::ranges::find(tables, table) != tables.end();

@@ -1169,6 +1169,7 @@ struct FixedCase {
     std::vector<QString> items;
     std::vector<QString> then;
     std::vector<Figure> end;
+    std::map<QString, Figures> typed = {};  // by the receiver, before any receipt
 };
 
 void PrintTo(const FixedCase& fixed, std::ostream* out) {
@@ -1252,6 +1253,7 @@ void place(std::vector<ReceiptRun>& runs, const QString& item, bool fresh) {
 
 std::vector<std::string> problemsOf(const FixedCase& fixed) {
     History history{fixed.world, familyOf(*fixed.world)};
+    history.typed = fixed.typed;
     for (const FixedSending& sending : fixed.sendings) {
         history.add(sending.sender, sending.name, sending.made, sending.contents, sending.table);
     }
@@ -1385,6 +1387,34 @@ const FixedCase kCases[] = {
       {"gxj99", kSchool2, "41"},
       {"gxj11", kSchool2, "单位"},
       {"gxj2", kSchool1, "3"}}},
+    // A complete package that says a unit has no rows in a table brings nothing of it there: where newer
+    // packages give every table in which it has rows, it brings the unit nothing.
+    {"a school's own package whose every table with rows its township's newer single tables give",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "SA", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G2", 2000, Contents::Single, "gxj2"},
+      {township(kTownship, {{kSchool1, {{"gxj11", "乙"}}}}), "G11", 3000, Contents::Single, "gxj11"}},
+     {"SA", "G2", "G11"},
+     {},
+     {{"gxj2", kSchool1, "5"}, {"gxj11", kSchool1, "单位乙"}, {"gxj99", kSchool1, ""}}},
+    // Rows typed here go where a package holds them and its sender's newer package no longer does: the
+    // line of the package that took them says so, and no line says more than goes.
+    {"a school typed here, held by its township's older package that the newer one withdraws",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "C1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "C2", 2000}},
+     {"C1", "C2"},
+     {},
+     {{"gxj11", kSchool1, ""}, {"gxj2", kSchool1, ""}, {"gxj2", kSchool2, "4"}},
+     {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}}}}},
+    {"a school typed here, one of whose tables its township's older single table held",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G2", 1000, Contents::Single, "gxj2"},
+      {township(kTownship, {{kSchool2, {{"gxj2", "2"}}}}), "C", 2000}},
+     {"G2", "C"},
+     {},
+     {{"gxj11", kSchool1, "单位甲"}, {"gxj2", kSchool1, ""}, {"gxj99", kSchool1, "8"}},
+     {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}, {"gxj99", "8"}}}}},
     {"a township's other personnel, older and newer",
      &otherPersonnel(Level::County),
      {{township("370121001000", {{"370121001000", {{"xxjdm", "甲"}, {"jyjf_乡", "5"}}}}), "P0", 1000,
@@ -1408,6 +1438,22 @@ const FixedCase kCases[] = {
       {"jyjf_乡", "370121001000", "7"},
       {"xxjdm", "370121000000", "单位乙"},
       {"xxjdm", "370121001000", "单位丁"}}},
+    // Deleting the tables of a unit of the supervisor register, or the unit, forgets what packages held of
+    // it, as it does for schools.
+    {"a county's other personnel taken back from its older package after deletions by hand",
+     &otherPersonnel(Level::District),
+     {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
+                               {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
+       "P0", 1000, Contents::OtherPersonnel},
+      {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
+                               {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
+       "P1", 2000, Contents::OtherPersonnel}},
+     {"P0", "P1"},
+     {"-t370121000000", "-u370121001000", "P0"},
+     {{"jyjf_县", "370121000000", "5"},
+      {"xxjdm", "370121000000", "单位甲"},
+      {"jyjf_乡", "370121001000", "6"},
+      {"xxjdm", "370121001000", "单位丙"}}},
     // The ways back that the lines name: a deletion forgets every package of every sender for what it
     // deletes.
     {"the unit deletion, after which the older package brings the unit back",
