@@ -67,7 +67,7 @@ struct Rule {
             counted.push_back(&takings[index]);
         }
         std::set<QString> held;          // tables in which some taking holds it
-        bool unconditionalHeld = false;  // in those
+        bool unconditionalHeld = false;  // in those, by the unconditional receive and not withdrawn
         for (const QString& table : family.tables) {
             const ModelTaking* newest = nullptr;
             for (const ModelTaking* taking : counted) {
@@ -75,9 +75,9 @@ struct Rule {
                     continue;
                 }
                 held.insert(table);
-                unconditionalHeld = unconditionalHeld || taking->bar == ModelBar::Unconditional;
-                if (!withdrawn(*taking, code, counted) &&
-                    (!newest || newest->package->stamp < taking->package->stamp)) {
+                const bool standing = !withdrawn(*taking, code, counted);
+                unconditionalHeld = unconditionalHeld || (standing && taking->bar == ModelBar::Unconditional);
+                if (standing && (!newest || newest->package->stamp < taking->package->stamp)) {
                     newest = taking;
                 }
             }
