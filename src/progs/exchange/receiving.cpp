@@ -1,6 +1,7 @@
 #include "progs/exchange/receiving.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -242,9 +243,13 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
 // what the commits before it took; a batch that fails leaves the root as it was before it.
 class Receipt {
 public:
-    Receipt(survey::Session& session, const Intake& intake) : session_(session), intake_(intake) {}
+    Receipt(survey::Session& session, const Intake& intake, std::size_t files)
+        : session_(session), intake_(intake), files_(files) {}
 
+    // The gauge stands at the file; a commit that the file closes moves it on to the next.
     void take(const Offer& offer) {
+        report(offer.name(), 0);
+        const auto next = qScopeGuard([this] { ++taking_; });
         if (!offer.refusal.isEmpty()) {
             results_.push_back({offer.name(), offer.refusal, State::Unchosen});
             return;
@@ -268,6 +273,8 @@ public:
     }
 
     Tally finish() {
+        // The last commit moves the gauge over the last file.
+        taking_ = files_ > 0 ? files_ - 1 : 0;
         commit();
         const bool waits =
             std::ranges::any_of(results_, [](const Result& each) { return each.state == State::Deferred; }) &&
@@ -412,7 +419,7 @@ private:
             return;
         }
         try {
-            transaction.commit();
+            transaction.commit([&](const QString&, double done) { report(shown_, done); });
             settle(State::Taken);
         } catch (const store::DeferredCommit&) {
             settle(State::Deferred);
@@ -447,8 +454,19 @@ private:
         bytes_ = 0;
     }
 
+    // Where the gauge stands: at the file being taken, `within` of the way to the next.
+    void report(const QString& file, double within) {
+        constexpr std::size_t kSteps = 1000;
+        shown_ = file;
+        const double at = std::min(static_cast<double>(taking_) + within, static_cast<double>(files_));
+        session_.progress().report(file, static_cast<std::size_t>(at * kSteps), files_ * kSteps);
+    }
+
     survey::Session& session_;
     const Intake& intake_;
+    std::size_t files_;
+    std::size_t taking_ = 0;          // files before the one taken now
+    QString shown_;                   // on the gauge
     std::optional<Takings> takings_;  // as the last commit left them
     std::vector<Waiting> batch_;
     std::size_t waiting_ = 0;  // units in the batch
@@ -634,10 +652,9 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
 }
 
 Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers) {
-    Receipt receipt(session, intake);
-    for (std::size_t i = 0; i < offers.size(); ++i) {
-        session.progress().report(offers[i].name(), i, offers.size());
-        receipt.take(offers[i]);
+    Receipt receipt(session, intake, offers.size());
+    for (const Offer& offer : offers) {
+        receipt.take(offer);
     }
     return receipt.finish();
 }

@@ -1281,6 +1281,26 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
                             std::pair("判断各单位的数据", 3.0 / 4)));
 }
 
+// A receipt's gauge stands at each file as it comes to it, and moves on through the commit that the file
+// closes: at a province that commit is the longest step.
+TEST(Receiving, TheReceiptsGaugeMovesThroughItsCommits) {
+    Office county(Level::County);
+    sendTownship(county, {{"370102001001", 1}});
+    sendTownship(county, {{"370102002001", 2}});
+    const auto intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    std::vector<double> shares;
+    county->progress().listen([&](const QString&, double done) { shares.push_back(done); });
+    receive(*county, intake, offers);
+    county->progress().listen({});
+    ASSERT_FALSE(shares.empty());
+    EXPECT_EQ(shares.front(), 0);
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_EQ(shares.back(), 1);
+    // The two files share one commit, which moves the gauge over the second file.
+    EXPECT_TRUE(std::ranges::any_of(shares, [](double share) { return share > 0.5 && share < 1; }));
+}
+
 // Unticked packages are judged unit by unit as if each were ticked: the gauge counts their units too, and
 // stays within the whole.
 TEST(Receiving, TheJudgingOfUntickedPackagesStaysWithinTheGauge) {
