@@ -90,6 +90,14 @@ protected:
         return rows;
     }
 
+    // Everything in the inbox, received through the list.
+    void receiveAll() {
+        driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+        driver.key("Alt+R");
+        driver.click("是");
+        driver.click("退出");
+    }
+
     // A township's schools, whole.
     void sendTownship(const QStringList& schools, const QString& name) {
         const auto township = sender("5");
@@ -151,10 +159,7 @@ TEST_F(ReceiveList, TheNoteSaysWhatTheReportSaysInAColumnThatCutsNoWord) {
     const auto school = sender("6");
     support::append(**school, "gxj2", wholeUnit("gxj2", "370102001001", "3"));
     keep(exchange::Sending::single(**school, survey::table("gxj2")), "3.zip");
-    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
-    driver.key("Alt+R");
-    driver.click("是");
-    driver.click("退出");
+    receiveAll();
     for (const QString name : {"1.zip", "3.zip"}) {
         QFile::remove(inbox() + "/" + name);
     }
@@ -242,10 +247,7 @@ TEST_F(ReceiveList, ASumOrATranscriptionComesUntickedWithItsCaution) {
 TEST_F(ReceiveList, WhatAPackageBringsGoesWithTheTicksOfTheOthers) {
     enter("县级", "学校基表");
     sendTownship({"370102001001", "370102001002"}, "0.zip");
-    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
-    driver.key("Alt+R");
-    driver.click("是");
-    driver.click("退出");
+    receiveAll();
     QFile::remove(inbox() + "/0.zip");
 
     sendTownship({"370102001001"}, "1.zip");
@@ -279,10 +281,7 @@ TEST_F(ReceiveList, WhatAPackageBringsGoesWithTheTicksOfTheOthers) {
 TEST_F(ReceiveList, ATickLaysOutOnlyTheRowsWhoseTextsItChanges) {
     enter("县级", "学校基表");
     sendTownship({"370102001001", "370102001002"}, "0.zip");
-    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
-    driver.key("Alt+R");
-    driver.click("是");
-    driver.click("退出");
+    receiveAll();
     QFile::remove(inbox() + "/0.zip");
 
     sendTownship({"370102002001"}, "1.zip");

@@ -71,6 +71,19 @@ struct LeftEntry {
     bool removed;
 };
 
+// The names of the entries that a start keeps, in order.
+template <std::size_t Count>
+QStringList keptOf(const LeftEntry (&entries)[Count]) {
+    QStringList names;
+    for (const LeftEntry& entry : entries) {
+        if (!entry.removed) {
+            names.append(QString::fromUtf8(entry.name));
+        }
+    }
+    names.sort();
+    return names;
+}
+
 void leave(const QString& folder, const LeftEntry& entry, const QString& outside) {
     const QString path = folder + '/' + QString::fromUtf8(entry.name);
     const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
@@ -130,16 +143,6 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
         {".writingK8l9M0", LeftEntry::Folder, false, false},
         {"~scratch-mine", LeftEntry::Folder, true, false},
     };
-    const auto kept = [](const auto& entries) {
-        QStringList names;
-        for (const LeftEntry& entry : entries) {
-            if (!entry.removed) {
-                names.append(QString::fromUtf8(entry.name));
-            }
-        }
-        names.sort();
-        return names;
-    };
 
     QTemporaryDir folder;
     const QString root = folder.filePath("Morvel");
@@ -165,8 +168,8 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
         }
     }
     Session later(root, store::FileSystem::unsynced());
-    EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
-    EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
+    EXPECT_EQ(entriesOf(root + "/temp"), keptOf(kTemp));
+    EXPECT_EQ(entriesOf(root + "/xls"), keptOf(kXls));
     EXPECT_THAT(entriesOf(outside), ElementsAre("kept"));
 }
 
@@ -193,16 +196,6 @@ TEST(Session, OnADiskWithoutModesAStartKnowsItsScratchByItsName) {
         {"职基31.xlsx", LeftEntry::File, true, false},
         {".writingK8l9M0", LeftEntry::Folder, true, false},
     };
-    const auto kept = [](const auto& entries) {
-        QStringList names;
-        for (const LeftEntry& entry : entries) {
-            if (!entry.removed) {
-                names.append(QString::fromUtf8(entry.name));
-            }
-        }
-        names.sort();
-        return names;
-    };
     const QString root = disk.path() + "/Morvel";
     {
         Session killed(root, store::FileSystem::unsynced());
@@ -217,8 +210,8 @@ TEST(Session, OnADiskWithoutModesAStartKnowsItsScratchByItsName) {
         }
     }
     Session later(root, store::FileSystem::unsynced());
-    EXPECT_EQ(entriesOf(root + "/temp"), kept(kTemp));
-    EXPECT_EQ(entriesOf(root + "/xls"), kept(kXls));
+    EXPECT_EQ(entriesOf(root + "/temp"), keptOf(kTemp));
+    EXPECT_EQ(entriesOf(root + "/xls"), keptOf(kXls));
 }
 
 TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
