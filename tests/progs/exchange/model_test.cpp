@@ -1320,6 +1320,16 @@ Sender county(const QString& code, std::map<QString, Figures> units) {
     return {Level::County, code, "370100000000", code, {}, std::move(units)};
 }
 
+// A county's other personnel, older P0 and newer P1, of the county and of one of its townships.
+std::vector<FixedSending> countysOtherPersonnel() {
+    return {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
+                                     {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
+             "P0", 1000, Contents::OtherPersonnel},
+            {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
+                                     {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
+             "P1", 2000, Contents::OtherPersonnel}};
+}
+
 const QString kSchool1 = "370121002001";
 const QString kSchool2 = "370121002002";
 const QString kTownship = "370121002000";
@@ -1434,12 +1444,7 @@ const FixedCase kCases[] = {
      {{"jyjf_乡", "370121001000", "8"}, {"xxjdm", "370121001000", "单位乙"}}},
     {"a county's other personnel, older and newer, in every breakdown",
      &otherPersonnel(Level::District),
-     {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
-                               {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
-       "P0", 1000, Contents::OtherPersonnel},
-      {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
-                               {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
-       "P1", 2000, Contents::OtherPersonnel}},
+     countysOtherPersonnel(),
      {"P0", "P1"},
      {},
      {{"jyjf_县", "370121000000", "9"},
@@ -1450,12 +1455,7 @@ const FixedCase kCases[] = {
     // it, as it does for schools.
     {"a county's other personnel taken back from its older package after deletions by hand",
      &otherPersonnel(Level::District),
-     {{county("370121000000", {{"370121000000", {{"xxjdm", "甲"}, {"jyjf_县", "5"}}},
-                               {"370121001000", {{"xxjdm", "丙"}, {"jyjf_乡", "6"}}}}),
-       "P0", 1000, Contents::OtherPersonnel},
-      {county("370121000000", {{"370121000000", {{"xxjdm", "乙"}, {"jyjf_县", "9"}}},
-                               {"370121001000", {{"xxjdm", "丁"}, {"jyjf_乡", "7"}}}}),
-       "P1", 2000, Contents::OtherPersonnel}},
+     countysOtherPersonnel(),
      {"P0", "P1"},
      {"-t370121000000", "-u370121001000", "P0"},
      {{"jyjf_县", "370121000000", "5"},
