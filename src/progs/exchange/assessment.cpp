@@ -451,7 +451,8 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
     takings_.write(transaction, holds, speeches);
 }
 
-// Rows of a package taken in an earlier run, from the copy that was kept of it.
+// Rows of a package taken in an earlier run, from the copy that was kept of it: read in its own codes, by the
+// code under which it held the unit, whatever became of that code here since.
 std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const QString& unit,
                                               const TableDef& table) {
     auto found = restoring_.find(taking.package);
@@ -465,10 +466,26 @@ std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const QStrin
         intake.conditional = false;
         intake.only = nullptr;
         auto delivery = std::make_unique<Delivery>(session_, intake, path);
-        delivery->unpack(takings_);
+        delivery->unpack(Recodings{});
         found = restoring_.emplace(taking.package, std::move(delivery)).first;
     }
-    return found->second->rowsOf(unit, table);
+    const Delivery& kept = *found->second;
+    const std::vector<Hold> holds = takings_.of(unit).holds;
+    const auto hold = std::ranges::find(holds, taking, &Hold::taking);
+    QString code = hold == holds.end() ? QString() : hold->code;
+    // Noted by the last release, which kept no code: the one that reads as the unit's now.
+    if (code.isEmpty()) {
+        const Units& held = kept.read().units;
+        const auto now = std::ranges::find(held, unit, [&](const QString& each) {
+            return takings_.recodings().of(each);
+        });
+        code = now == held.end() ? unit : *now;
+    }
+    std::vector<store::Record> rows = kept.rowsOf(code, table);
+    for (store::Record& row : rows) {
+        row.setText(table.codeField(), unit);
+    }
+    return rows;
 }
 
 }  // namespace morvel::exchange

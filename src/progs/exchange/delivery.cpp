@@ -258,14 +258,14 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
     grounds_->prepare(routes_, intake_);
 }
 
-void Delivery::unpack(const Takings& takings) {
+void Delivery::unpack(const Recodings& recodings) {
     // Faults of one kind never hide another: every value that cannot be taken, every code that is none, and
     // every unit that is not whole are named together.
     QStringList broken = packageFile_->unpackAll();
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()], broken);
     }
-    renameRecoded(takings);
+    renameRecoded(recodings);
     // As the sender does, every figure that a stored table of another layout would change, and every unit of
     // every table that is not whole, is named. Found only while staging, the former would also cost the
     // packages that share the commit.
@@ -334,7 +334,11 @@ std::map<QString, Hold> Delivery::holdsOfUnits() const {
     const bool all = isWhole() && targets == family;
     for (const QString& unit : read_.units) {
         holds[unit] = {
-            .taking = taking(), .all = all, .unconditional = !intake_.conditional, .own = isOwnSums()};
+            .taking = taking(),
+            .all = all,
+            .unconditional = !intake_.conditional,
+            .own = isOwnSums(),
+            .code = codeInPackage(unit)};
     }
     // Of a package that holds every table, only whether it has the unit's register row counts.
     for (const Parcel& parcel : parcels_) {
@@ -470,11 +474,11 @@ void Delivery::read(const Route& route, QStringList& faults) {
 
 // Rows under a code that was replaced here are the new code's: they never stand beside it, and a package that
 // holds both cannot say which are the unit's. So are its sender and the area that it speaks for.
-void Delivery::renameRecoded(const Takings& takings) {
+void Delivery::renameRecoded(const Recodings& recodings) {
     if (isTranscription()) {
         return;
     }
-    recodings_ = takings.recodings();
+    recodings_ = recodings;
     if (recodings_.entries().empty()) {
         return;
     }

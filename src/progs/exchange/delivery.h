@@ -118,10 +118,10 @@ public:
     // Of its tables, unpacked: what holding it in memory costs.
     std::uint64_t size() const { return size_; }
 
-    // Reads and tests every table; `takings` are only read. As the entry form and the workbook import leave
-    // them, a unit's rows in a table are its full set, each row once: a package that lacks rows would cut the
-    // stored ones. Codes replaced here are read as the new ones.
-    void unpack(const Takings& takings);
+    // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
+    // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
+    // replaced here, as `recodings` have them, are read as the new ones.
+    void unpack(const Recodings& recodings);
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
     void lighten();
@@ -168,7 +168,7 @@ private:
     std::map<QString, Hold> holdsOfUnits() const;
     // Adds to `faults` every code of the route's table that is none.
     void read(const Route& route, QStringList& faults);
-    void renameRecoded(const Takings& takings);
+    void renameRecoded(const Recodings& recodings);
     bool isWhole() const;
     bool speaksForBranch() const;
     bool isOwnSums() const;

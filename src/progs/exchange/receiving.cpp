@@ -54,7 +54,7 @@ constexpr std::chrono::milliseconds kReportEvery(500);
 // thread calls `report(i)` as it comes to the ith file, in their order, and again while it waits for it,
 // then `settle(i, refusal)`, where the refusal is the Error of a package that was unpacked. Any other
 // failure goes on from here once every thread has stopped.
-void unpackAll(std::size_t files, const Takings& takings, std::size_t threads,
+void unpackAll(std::size_t files, const Recodings& recodings, std::size_t threads,
                const std::function<Delivery*(std::size_t)>& open,
                const std::function<void(std::size_t)>& report,
                const std::function<void(std::size_t, const std::optional<QString>&)>& settle) {
@@ -81,7 +81,7 @@ void unpackAll(std::size_t files, const Takings& takings, std::size_t threads,
             lock.unlock();
             Outcome outcome{true};
             try {
-                delivery->unpack(takings);
+                delivery->unpack(recodings);
                 delivery->lighten();
             } catch (const Error& error) {
                 outcome.refusal = error.message();
@@ -259,7 +259,7 @@ public:
             if (!takings_) {
                 takings_.emplace(session_.store(), intake_.unitRegister());
             }
-            delivery->unpack(*takings_);
+            delivery->unpack(takings_->recodings());
             waiting_ += delivery->read().units.size();
             bytes_ += delivery->size();
             results_.push_back({offer.name(), {}, State::Waiting});
@@ -593,7 +593,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
             offers_[file].refusal = shownReadably(session.root(), *refusal);
         }
     };
-    unpackAll(files.size(), assessment_->takings(), threads, open, report, settle);
+    unpackAll(files.size(), assessment_->takings().recodings(), threads, open, report, settle);
     for (std::size_t i = 0; i < offers_.size(); ++i) {
         Offer& offer = offers_[i];
         if (deliveries_[i]) {

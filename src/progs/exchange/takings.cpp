@@ -15,8 +15,8 @@ namespace {
 // and `made` name the package, `tables` the tables in which it has rows of the unit, `flags` holds "A" where
 // it holds the unit in every table, "U" where the unconditional receive took it and "O" where it holds sums
 // of its sender's own unit as county tables, which only such a package withdraws; a table in `tables`
-// after "-" is one that it holds without rows. It is "=", the register's
-// code and leading digits for a complete package that speaks for the units under them; "#", the register's
+// after "-" is one that it holds without rows; `newcode` is the unit's code in the package. It is "=", the
+// register's code and leading digits for a complete package that speaks for the units under them; "#", the register's
 // code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next run then;
 // "#" alone keeps that number. A code, or leading digits, that were replaced here have one record, with the
 // code or digits that hold their units now in `newcode` and "C" in `flags`; the last release noted each
@@ -67,6 +67,7 @@ std::vector<store::Record> recordsOf(const store::Schema& schema, const QString&
         record.setText(
             "flags", QString(hold.all ? "A" : "") + (hold.unconditional ? "U" : "") + (hold.own ? "O" : ""));
         record.setText("seq", QString::number(hold.seq));
+        record.setText("newcode", hold.code);
         QString line;
         while (!tables.isEmpty() && line.size() + tables.front().size() + 1 <= kTablesWidth) {
             line += (line.isEmpty() ? "" : " ") + tables.takeFirst();
@@ -154,7 +155,7 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
         }
     };
     read(prefix_, [&](const store::RecordView& record, const QString& unit) {
-        if (const QString now = record.text("newcode"); !now.isEmpty()) {
+        if (const QString now = record.text("newcode"); !now.isEmpty() && record.text("package").isEmpty()) {
             (record.text("flags").contains('C') ? memory.recoded : steps).set(unit, now);
             return;
         }
@@ -167,7 +168,8 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
                                               .all = flags.contains('A'),
                                               .unconditional = flags.contains('U'),
                                               .own = flags.contains('O'),
-                                              .seq = record.text("seq").toInt()});
+                                              .seq = record.text("seq").toInt(),
+                                              .code = record.text("newcode")});
         }
         for (const QString& code : record.text("tables").split(' ', Qt::SkipEmptyParts)) {
             (code.startsWith('-') ? hold->empty : hold->tables)
@@ -575,7 +577,7 @@ void keepCodeTakings(store::Store& store, store::Transaction& transaction,
         const bool replaced = std::ranges::any_of(codes, [&](const QString& code) {
             for (qsizetype digits = 1; digits <= code.size(); ++digits) {
                 for (const store::RecordView record : table.find(prefix + code.left(digits))) {
-                    if (!record.text("newcode").isEmpty()) {
+                    if (!record.text("newcode").isEmpty() && record.text("package").isEmpty()) {
                         return true;
                     }
                 }

@@ -46,6 +46,9 @@ struct Hold {
     bool unconditional = false;  // taken by the unconditional receive
     bool own = false;            // sums of its sender's own unit taken as county tables
     int seq = 0;                 // of the run that took it
+    // The unit's code in the package, by which its kept copy gives the rows back whatever became of the code
+    // here since; empty where an earlier release noted it, whose copy is read in codes of now.
+    QString code;
 
     bool holds(const QString& table) const { return all || tables.contains(table) || empty.contains(table); }
     bool operator==(const Hold&) const = default;

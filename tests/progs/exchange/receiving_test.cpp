@@ -518,6 +518,46 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
 }
 
+// Rows that come back from a package taken before a school moved are the school's under its code of now, by
+// the code that the package held them under: also where that code was registered here again for another
+// school, and where the ledger, of the last release, did not note it.
+TEST(Receiving, RowsComeBackByTheCodeThatTheirPackageHeldThemUnder) {
+    const QString a = "370102001001";
+    const QString b = "370102001007";
+    const QTemporaryDir folder;
+    const QString own = schoolPackage(folder.path(), "S.zip", a, 9);
+    const QString p0 = townshipPackage(folder.path(), "P0.zip", {{a, 1}, {"370102001002", 2}});
+    const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001002", 2}});
+    for (const bool registeredAgain : {true, false}) {
+        SCOPED_TRACE(registeredAgain ? "registered again" : "of the last release");
+        Office county(Level::County);
+        receiveRuns(county, {{own}, {p0}});
+        upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
+        if (registeredAgain) {
+            registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
+        } else {
+            const QString path = survey::sharedPath("takings");
+            std::vector<store::Record> records;
+            for (const store::RecordView record : county->store().open(path)) {
+                records.emplace_back(record);
+                if (!record.text("package").isEmpty()) {
+                    records.back().setText("newcode", "");
+                }
+            }
+            store::Transaction transaction(county->store());
+            store::TableEdit& ledger = transaction.create(path, survey::sharedSchema("takings"));
+            for (const store::Record& record : records) {
+                ledger.append(record);
+            }
+            transaction.commit();
+        }
+        handOver(county, p1);
+        EXPECT_THAT(county.receiveAll(),
+                    ElementsAre(HasSubstr("这次没有报的 1 个单位按 工读学校(370102001007) 的文件恢复：370102001007")));
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2", b.toStdString() + "=9"));
+    }
+}
+
 // Two renumberings of the leading digits take a package made before both under the codes of now; a package
 // that holds a unit under both its old and its new code is held back naming both.
 TEST(Receiving, RenumberingsOfLeadingDigitsCompose) {
