@@ -282,9 +282,11 @@ private:
     }
 
     // Whether some code that begins with `under`, read at `at`, is `unit` at the end: the codes of before
-    // that became it, each followed back to where it was last registered here by hand.
+    // that became it. A code registered here by hand before `at` is read from its last registration then,
+    // and the codes of before it that went elsewhere were another unit's.
     bool speaks(const QString& under, std::size_t at, const QString& unit) const {
         std::set<QString> codes{unit};
+        std::set<QString> registered;
         for (std::size_t before = events_.size(); before-- > 0;) {
             if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[before])) {
                 std::set<QString> earlier;
@@ -298,12 +300,13 @@ private:
                 }
                 codes = std::move(earlier);
             } else if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
-                       typing && before < at && codes.erase(typing->unit) > 0 &&
-                       typing->unit.startsWith(under)) {
+                       typing && before < at && registered.insert(typing->unit).second &&
+                       codes.contains(typing->unit) && typing->unit.startsWith(under)) {
                 return true;
             }
         }
-        return std::ranges::any_of(codes, [&](const QString& code) { return code.startsWith(under); });
+        return std::ranges::any_of(
+            codes, [&](const QString& code) { return code.startsWith(under) && !registered.contains(code); });
     }
 
     const std::vector<ModelEvent>& events_;
@@ -358,10 +361,13 @@ Outcome rootAfter(const ModelFamily& family, const Root& start, const std::vecto
                 }
             }
         }
-        for (const ModelTaking& each : takings) {
-            for (const auto& [table, rows] : each.package->rows) {
-                for (const auto& [unit, rowsOfUnit] : rows) {
-                    units.insert(unit);
+        // It reaches the units of its code or area that come later too: what was known of them is forgotten.
+        for (const ModelEvent& each : events) {
+            if (const auto* later = std::get_if<ModelTaking>(&each)) {
+                for (const auto& [table, rows] : later->package->rows) {
+                    for (const auto& [unit, rowsOfUnit] : rows) {
+                        units.insert(unit);
+                    }
                 }
             }
         }

@@ -117,8 +117,9 @@ struct Outcome {
 };
 
 // The root after `events`, which are takings, and deletions, renumberings and registrations by hand between
-// them. For each unit the takings that count are those after the last deletion that reached it; what such a
-// deletion left stands for the root before them. Codes are those of the end: a package's code read after a
+// them. For each unit the takings that count are those after the last deletion that reached it, by its code
+// or its area, also where no package had held the unit yet; what such a deletion left stands for the root
+// before them. Codes are those of the end: a package's code read after a
 // renumbering is read as an old one, and with the units that it names goes on through every later one; a
 // package speaks for the units whose codes of before lay in its area.
 Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events);

@@ -1146,7 +1146,8 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModel, FixedHistory, testing::Range<quint64>(1, 
 INSTANTIATE_TEST_SUITE_P(ReceiptModelOnceApart, FixedHistory,
                          testing::Values<quint64>(1798642272693, 1798642272703, 1798643328638, 1798643328645,
                                                   1798643328648, 1798643328655, 1798643955070, 1798643956099,
-                                                  1798648310497, 1798730000368, 1798730000040));
+                                                  1798648310497, 1798730000368, 1798730000040, 1798659540185,
+                                                  1798659546242));
 
 // The fixed cases: histories made by hand, each taken in every order of its items (six of them where there
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal
