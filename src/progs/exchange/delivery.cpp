@@ -333,12 +333,11 @@ std::map<QString, Hold> Delivery::holdsOfUnits() const {
     }
     const bool all = isWhole() && targets == family;
     for (const QString& unit : read_.units) {
-        holds[unit] = {
-            .taking = taking(),
-            .all = all,
-            .unconditional = !intake_.conditional,
-            .own = isOwnSums(),
-            .code = codeInPackage(unit)};
+        holds[unit] = {.taking = taking(),
+                       .all = all,
+                       .unconditional = !intake_.conditional,
+                       .own = isOwnSums(),
+                       .code = codeInPackage(unit)};
     }
     // Of a package that holds every table, only whether it has the unit's register row counts.
     for (const Parcel& parcel : parcels_) {

@@ -14,13 +14,13 @@ namespace {
 // `unit` is the register's code and the unit's code for what a package holds of the unit: `package`, `source`
 // and `made` name the package, `tables` the tables in which it has rows of the unit, `flags` holds "A" where
 // it holds the unit in every table, "U" where the unconditional receive took it and "O" where it holds sums
-// of its sender's own unit as county tables, which only such a package withdraws; a table in `tables`
-// after "-" is one that it holds without rows; `newcode` is the unit's code in the package. It is "=", the
-// register's code and leading digits for a complete package that speaks for the units under them; "#", the register's
-// code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next run then;
-// "#" alone keeps that number. A code, or leading digits, that were replaced here have one record, with the
-// code or digits that hold their units now in `newcode` and "C" in `flags`; the last release noted each
-// replacement as a step of its own, without the flag.
+// of its sender's own unit as county tables, which only such a package withdraws; a table in `tables` after
+// "-" is one that it holds without rows; `newcode` is the unit's code in the package. It is "=", the
+// register's code and leading digits for a complete package that speaks for the units under them; "#", the
+// register's code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next
+// run then; "#" alone keeps that number. A code, or leading digits, that were replaced here have one record,
+// with no package, the code or digits that hold their units now in `newcode` and "C" in `flags`; the last
+// release noted each replacement as a step of its own, without the flag.
 // A package that the earlier release's `senders` table noted, which was not kept, is named by "~", its time
 // and its sender.
 constexpr char kTable[] = "takings";

@@ -553,7 +553,8 @@ TEST(Receiving, RowsComeBackByTheCodeThatTheirPackageHeldThemUnder) {
         }
         handOver(county, p1);
         EXPECT_THAT(county.receiveAll(),
-                    ElementsAre(HasSubstr("这次没有报的 1 个单位按 工读学校(370102001007) 的文件恢复：370102001007")));
+                    ElementsAre(HasSubstr(
+                        "这次没有报的 1 个单位按 工读学校(370102001007) 的文件恢复：370102001007")));
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2", b.toStdString() + "=9"));
     }
 }
