@@ -283,20 +283,26 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
         std::erase_if(judgement.newerTables, [](const auto& each) { return each.second.empty(); });
         // Of its reasons, the first that holds: newer rows, its sender's withdrawal, no register row.
         judgement.older.insert(unit);
+        const auto by = after.withdrawnBy.find(ours.package);
+        // Rows that no package gave, typed here, go where it holds them and its sender no longer does. Where
+        // the unit goes with them, and no package of the run withdrew the rows of a package that stood, no
+        // other line names it: newer rows that stood go too, as they stand only beside a register row.
+        const bool removes = by != after.withdrawnBy.end() && storedBeyond(unit, before) && !hasRows(after) &&
+                             !storedBeyond(unit, after) &&
+                             std::ranges::none_of(before.rows, [&](const auto& each) {
+                                 return each.second && after.withdrawnBy.contains(each.second->package);
+                             });
         // What would stand in its tables whether or not the unit has a register row.
         const std::optional<Taking> newest =
             newestIn(after.eligible, [&](const QString& table) { return hold->second.holds(table); });
-        if (newest && newest->isNewerThan(ours)) {
+        if (newest && newest->isNewerThan(ours) && !removes) {
             judgement.newerAt[newest->made].insert(unit);
-        } else if (const auto by = after.withdrawnBy.find(ours.package); by != after.withdrawnBy.end()) {
+        } else if (by != after.withdrawnBy.end()) {
             judgement.withdrawnLater[by->second.made].insert(unit);
             if (!isRegistered(unit)) {
                 judgement.notRegistered.insert(unit);
             }
-            // Rows that no package gave, typed here, go where it holds them and its sender no longer does:
-            // no other line names them.
-            if (!hasRows(before) && storedBeyond(unit, before) && !hasRows(after) &&
-                !storedBeyond(unit, after)) {
+            if (removes) {
                 judgement.withdrawn.insert(unit);
             }
         } else {

@@ -85,6 +85,15 @@ void keepSeq(store::TableEdit& table, int seq) {
     table.replace("#", {counter});
 }
 
+// A code, or leading digits, replaced here, with what holds its units now.
+store::Record recodingRecord(const store::Schema& schema, const QString& key, const QString& now) {
+    store::Record record(schema);
+    record.setText("unit", key);
+    record.setText("newcode", now);
+    record.setText("flags", "C");
+    return record;
+}
+
 store::Record recordOf(const store::Schema& schema, const QString& key, const Speech& speech) {
     store::Record record(schema);
     record.setText("unit", key);
@@ -192,7 +201,9 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
     if (const store::RecordList counter = table.find("#"); !counter.empty()) {
         memory.seq = counter.front().text("seq").toInt();
     }
+    // The last release's steps are written anew, composed, with the first write.
     steps.followChains();
+    memory.earlier = !steps.entries().empty();
     for (const auto& [old, now] : steps.entries()) {
         if (!memory.recoded.entries().contains(old)) {
             memory.recoded.set(old, now);
@@ -396,6 +407,11 @@ void Takings::write(store::Transaction& transaction, const std::map<QString, std
                 std::ranges::move(recordsOf(table.schema(), prefix_ + unit, hold),
                                   std::back_inserter(records));
             }
+            // A code that was replaced, and that a unit holds again, as a swap leaves it, keeps its record.
+            if (const auto replaced = memory.recoded.entries().find(unit);
+                replaced != memory.recoded.entries().end()) {
+                records.push_back(recodingRecord(table.schema(), prefix_ + unit, replaced->second));
+            }
             table.replace(prefix_ + unit, records);
         }
         for (const Speech& speech : speeches) {
@@ -433,11 +449,7 @@ void Takings::rewriteMine(store::Transaction& transaction) {
         }
     }
     for (const auto& [old, now] : memory.recoded.entries()) {
-        store::Record record(table.schema());
-        record.setText("unit", prefix_ + old);
-        record.setText("newcode", now);
-        record.setText("flags", "C");
-        table.append(record);
+        table.append(recodingRecord(table.schema(), prefix_ + old, now));
     }
     for (const auto& [code, seq] : memory.forgotten) {
         store::Record record(table.schema());

@@ -57,7 +57,12 @@ struct Rule {
                 newest = other;
             }
         }
-        return newest && taking.package->stamp < newest->package->stamp && !newest->package->hasUnit(unit);
+        // A package taken more than once holds what it held in any of them: read after a renumbering here,
+        // its codes may name other units than before.
+        return newest && taking.package->stamp < newest->package->stamp &&
+               std::ranges::none_of(counted, [&](const ModelTaking* other) {
+                   return other->package->name == newest->package->name && other->package->hasUnit(unit);
+               });
     }
 
     // The unit's rows in every table, from the takings that count for it, over what stood.

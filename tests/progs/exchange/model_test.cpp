@@ -1147,7 +1147,8 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModelOnceApart, FixedHistory,
                          testing::Values<quint64>(1798642272693, 1798642272703, 1798643328638, 1798643328645,
                                                   1798643328648, 1798643328655, 1798643955070, 1798643956099,
                                                   1798648310497, 1798730000368, 1798730000040, 1798659540185,
-                                                  1798659546242));
+                                                  1798659546242, 1798660182527, 1798660188543,
+                                                  1798660188598));
 
 // The fixed cases: histories made by hand, each taken in every order of its items (six of them where there
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal
@@ -1426,6 +1427,17 @@ const FixedCase kCases[] = {
      {},
      {{"gxj11", kSchool1, ""}, {"gxj2", kSchool1, ""}, {"gxj2", kSchool2, "4"}},
      {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}}}}},
+    // So also where its township's newer single table holds another of its tables, which goes with the
+    // register row.
+    {"a school typed here, held by its township's withdrawn package and by its newer single table",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "C1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "C2", 2000},
+      {township(kTownship, {{kSchool1, {{"gxj99", "6"}}}}), "G99", 3000, Contents::Single, "gxj99"}},
+     {"C1", "C2", "G99"},
+     {},
+     {{"gxj11", kSchool1, ""}, {"gxj2", kSchool1, ""}, {"gxj99", kSchool1, ""}, {"gxj2", kSchool2, "4"}},
+     {{kSchool1, {{"gxj11", "甲"}, {"gxj2", "7"}, {"gxj99", "8"}}}}},
     {"a school typed here, one of whose tables its township's older single table held",
      &schools("gd"),
      {{township(kTownship, {{kSchool1, {{"gxj2", "5"}}}}), "G2", 1000, Contents::Single, "gxj2"},

@@ -585,23 +585,33 @@ TEST(Receiving, RenumberingsOfLeadingDigitsCompose) {
 
 // Where two schools swapped their codes here, a package under the codes of before puts each school's rows
 // under its code of now, and says so.
+// A receipt between the steps, of the school that took the freed code, keeps what its code was replaced by.
 TEST(Receiving, SwappedCodesAreTakenAsEachOthers) {
     const QString a = "370102001001";
     const QString b = "370102001002";
-    Office county(Level::County);
-    county.addSchool(a, 1);
-    county.addSchool(b, 2);
-    const survey::TableDef& schools = survey::table("gxj11");
-    upkeep::Recoding::ofUnit(*county, schools, a, "370102001009").commit();
-    upkeep::Recoding::ofUnit(*county, schools, b, a).commit();
-    upkeep::Recoding::ofUnit(*county, schools, "370102001009", b).commit();
-    sendTownship(county, {{a, 5}, {b, 6}});
-    const Offer offer =
-        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).front();
-    EXPECT_THAT(offer.judgement.recoded, ElementsAre(std::pair(a, b), std::pair(b, a)));
-    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("按新代码接收：370102001002改为370102001001 "
-                                                           "370102001001改为370102001002")));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
+    for (const bool between : {false, true}) {
+        SCOPED_TRACE(between ? "a receipt between" : "one after another");
+        Office county(Level::County);
+        county.addSchool(a, 1);
+        county.addSchool(b, 2);
+        const survey::TableDef& schools = survey::table("gxj11");
+        upkeep::Recoding::ofUnit(*county, schools, a, "370102001009").commit();
+        upkeep::Recoding::ofUnit(*county, schools, b, a).commit();
+        if (between) {
+            schoolPackage(county.inbox(), "school.zip", b, 7);
+            county.receiveAll();
+            EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=7", "370102001009=1"));
+            emptyInbox(county);
+        }
+        upkeep::Recoding::ofUnit(*county, schools, "370102001009", b).commit();
+        sendTownship(county, {{a, 5}, {b, 6}});
+        const Offer offer =
+            listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).front();
+        EXPECT_THAT(offer.judgement.recoded, ElementsAre(std::pair(a, b), std::pair(b, a)));
+        EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("按新代码接收：370102001002改为370102001001 "
+                                                               "370102001001改为370102001002")));
+        EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
+    }
 }
 
 // Of a school's package and its township's made in the same millisecond, the school's counts as the newer.
