@@ -417,6 +417,8 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
     Units gone;
     std::map<QString, std::vector<Hold>> holds;
     for (const auto& [unit, judged] : units_) {
+        std::vector<Hold>& held = holds[unit];
+        held = takings_.of(unit).holds;
         for (const auto& [code, standing] : judged.after.rows) {
             const auto was = judged.before.rows.find(code);
             if (was != judged.before.rows.end() && was->second == standing) {
@@ -430,14 +432,12 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
                        from != byPackage.end() && deliveries_[from->second]->carries(table)) {
                 as(from->second, [&] { edit.replace(unit, deliveries_[from->second]->rowsOf(unit, table)); });
             } else {
-                edit.replace(unit, rowsOf(*standing, unit, table));
+                edit.replace(unit, rowsOf(*standing, held, unit, table));
             }
         }
         if (hasRows(judged.before) && !hasRows(judged.after)) {
             gone.insert(unit);
         }
-        std::vector<Hold>& held = holds[unit];
-        held = takings_.of(unit).holds;
         if (const auto by = heldBy_.find(unit); by != heldBy_.end()) {
             for (const std::size_t i : by->second) {
                 if (taken_[i]) {
@@ -458,9 +458,10 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
 }
 
 // Rows of a package taken in an earlier run, from the copy that was kept of it: read in its own codes, by the
-// code under which it held the unit, whatever became of that code here since.
-std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const QString& unit,
-                                              const TableDef& table) {
+// code under which it held the unit (of `earlier`, what the runs before held of it), whatever became of that
+// code here since.
+std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const std::vector<Hold>& earlier,
+                                              const QString& unit, const TableDef& table) {
     auto found = restoring_.find(taking.package);
     if (found == restoring_.end()) {
         const QString path = session_.store().root() + '/' + keptFolder() + '/' + taking.package + ".zip";
@@ -476,9 +477,8 @@ std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const QStrin
         found = restoring_.emplace(taking.package, std::move(delivery)).first;
     }
     const Delivery& kept = *found->second;
-    const std::vector<Hold> holds = takings_.of(unit).holds;
-    const auto hold = std::ranges::find(holds, taking, &Hold::taking);
-    QString code = hold == holds.end() ? QString() : hold->code;
+    const auto hold = std::ranges::find(earlier, taking, &Hold::taking);
+    QString code = hold == earlier.end() ? QString() : hold->code;
     // Noted by the last release, which kept no code: the one that reads as the unit's now.
     if (code.isEmpty()) {
         const Units& held = kept.read().units;

@@ -58,8 +58,8 @@ private:
     bool storedBeyond(const QString& unit, const Verdict& verdict) const;
     void attribute(std::size_t delivery, const QString& unit, const Verdict& before, const Verdict& after);
     void findDataless(std::size_t delivery);
-    std::vector<store::Record> rowsOf(const Taking& taking, const QString& unit,
-                                      const survey::TableDef& table);
+    std::vector<store::Record> rowsOf(const Taking& taking, const std::vector<Hold>& earlier,
+                                      const QString& unit, const survey::TableDef& table);
 
     survey::Session& session_;
     Intake intake_;
