@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <ranges>
 
 #include "progs/exchange/archive.h"
@@ -518,6 +519,21 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
 }
 
+// The ledger of what was taken, each record as `edit` leaves it: as an earlier release wrote it.
+void rewriteLedger(Office& office, const std::function<void(store::Record&)>& edit) {
+    const QString path = survey::sharedPath("takings");
+    std::vector<store::Record> records;
+    for (const store::RecordView record : office->store().open(path)) {
+        edit(records.emplace_back(record));
+    }
+    store::Transaction transaction(office->store());
+    store::TableEdit& ledger = transaction.create(path, survey::sharedSchema("takings"));
+    for (const store::Record& record : records) {
+        ledger.append(record);
+    }
+    transaction.commit();
+}
+
 // Rows that come back from a package taken before a school moved are the school's under its code of now, by
 // the code that the package held them under: also where that code was registered here again for another
 // school, and where the ledger, of the last release, did not note it.
@@ -536,20 +552,11 @@ TEST(Receiving, RowsComeBackByTheCodeThatTheirPackageHeldThemUnder) {
         if (registeredAgain) {
             registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
         } else {
-            const QString path = survey::sharedPath("takings");
-            std::vector<store::Record> records;
-            for (const store::RecordView record : county->store().open(path)) {
-                records.emplace_back(record);
+            rewriteLedger(county, [](store::Record& record) {
                 if (!record.text("package").isEmpty()) {
-                    records.back().setText("newcode", "");
+                    record.setText("newcode", "");
                 }
-            }
-            store::Transaction transaction(county->store());
-            store::TableEdit& ledger = transaction.create(path, survey::sharedSchema("takings"));
-            for (const store::Record& record : records) {
-                ledger.append(record);
-            }
-            transaction.commit();
+            });
         }
         handOver(county, p1);
         EXPECT_THAT(county.receiveAll(),
@@ -557,6 +564,37 @@ TEST(Receiving, RowsComeBackByTheCodeThatTheirPackageHeldThemUnder) {
                         "这次没有报的 1 个单位按 工读学校(370102001007) 的文件恢复：370102001007")));
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2", b.toStdString() + "=9"));
     }
+}
+
+// The last release noted each replacement of a code as a step of its own. The steps are followed to their
+// end, and the next receipt writes them anew, composed.
+TEST(Receiving, TheLastReleasesStepsOfReplacedCodesAreReadAndWrittenComposed) {
+    const QString a = "370102001001";
+    const QString b = "370102001007";
+    const QString c = "370102001008";
+    Office county(Level::County);
+    county.addSchool(a, 1);
+    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
+    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), b, c).commit();
+    rewriteLedger(county, [&](store::Record& record) {
+        if (record.text("flags") == "C") {
+            record.setText("newcode", record.text("unit").endsWith(a) ? b : c);
+            record.setText("flags", "");
+        }
+    });
+    schoolPackage(county.inbox(), "school.zip", a, 5);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("按新代码接收：370102001001改为370102001008")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001008=5"));
+    std::vector<std::string> replaced;
+    for (const store::RecordView record : county->store().open(survey::sharedPath("takings"))) {
+        if (record.text("package").isEmpty() && !record.text("newcode").isEmpty()) {
+            replaced.push_back(
+                (record.text("unit") + ">" + record.text("newcode") + " " + record.text("flags"))
+                    .toStdString());
+        }
+    }
+    EXPECT_THAT(replaced, testing::UnorderedElementsAre("gxj11370102001001>370102001008 C",
+                                                        "gxj11370102001007>370102001008 C"));
 }
 
 // Two renumberings of the leading digits take a package made before both under the codes of now; a package
