@@ -57,6 +57,19 @@ ChooserOptions chooserOf(const toml::node& node) {
     return chooser;
 }
 
+// The family of a school or county table of any kind; Family::Other for a layout or any other table.
+Family familyNamed(const QString& name) {
+    for (const Kind& kind : kinds()) {
+        for (const Family family : {Family::School, Family::County}) {
+            const QString prefix = kind.prefix(family);
+            if (name.startsWith(prefix) && name.size() > prefix.size() && name[prefix.size()].isDigit()) {
+                return family;
+            }
+        }
+    }
+    return Family::Other;
+}
+
 QString usualLabel(const TableDef& table) {
     return table.kind->sign +
            (table.family == Family::School ? "基" + table.number : "综" + table.number + "基表");
@@ -127,6 +140,22 @@ const toml::node* TableReader::find(const QString& name, std::string_view key) {
         keys = &file(textOf(like), &like);
     }
     return keys->get(key);
+}
+
+const toml::node* TableReader::findInFamily(const TableDef& table, std::string_view key) {
+    QString name = table.code;
+    for (int depth = 0; depth <= kDeepestNesting; ++depth) {
+        const Family family = familyNamed(name);
+        if (family != Family::Other && family != table.family) {
+            return nullptr;
+        }
+        const toml::table& keys = file(name);
+        if (keys.contains(key) || !keys.contains("like")) {
+            return keys.get(key);
+        }
+        name = textOf(*keys.get("like"));
+    }
+    return find(table.code, key);  // which says where the loop is
 }
 
 const toml::node& TableReader::need(const QString& name, std::string_view key) {
@@ -244,7 +273,7 @@ void TableReader::readForm(TableDef& table) {
     take(form.frozenWidth, key("frozenWidth"), integerOf);
     take(form.nextCaption, key("nextCaption"), textOf);
     take(form.firstTableButton, key("firstTableButton"), flagOf);
-    take(form.chooser, key("chooser"), chooserOf);
+    take(form.chooser, findInFamily(table, "chooser"), chooserOf);
     take(form.chooser.notFound, file(table.code).get("notFound"), textOf);
     if (const toml::node* currentRow = key("currentRow")) {
         form.currentRow = choiceOf<FormOptions::CurrentRow>(*currentRow, {"all", "last", "none"});

@@ -21,6 +21,8 @@ public:
 private:
     const toml::table& file(const QString& name, const toml::node* namedAt = nullptr);
     const toml::node* find(const QString& name, std::string_view key);
+    // As find(), but not from a table of another family than `table`'s, whose forms are not its forms.
+    const toml::node* findInFamily(const TableDef& table, std::string_view key);
     const toml::node& need(const QString& name, std::string_view key);
     QStringList names(const toml::node& node, int depth = 0) const;
 

@@ -590,6 +590,50 @@ TEST_F(EntryForms, F9LeavesAChooserAsItsTableSays) {
     }
 }
 
+// On the chooser of a unit's table no function key acts, while the list keeps the exit button disabled or
+// once a failed look-up has enabled it, whatever table the file takes its layout from; only the chooser of
+// vocational table 431 leaves by F9, and only while its exit button is enabled.
+TEST_F(EntryForms, NoFunctionKeyActsOnTheChooserOfAUnitsTable) {
+    std::vector<const survey::TableDef*> choosers;
+    for (const survey::Kind& kind : survey::kinds()) {
+        for (const survey::Family family : {Family::County, Family::Other}) {
+            for (const survey::TableDef* table : survey::tablesOf(kind, family)) {
+                if (!table->hasSchools() && !table->isRegister()) {
+                    choosers.push_back(table);
+                }
+            }
+        }
+    }
+    ASSERT_GT(choosers.size(), 100U);
+    for (const survey::TableDef* table : choosers) {
+        const std::string code = table->code.toStdString();
+        const QString chooser = table->code + "a";
+        choose(table->code);
+        driver.key("Escape");
+        for (const bool exitEnabled : {false, true}) {
+            for (int key = 2; key <= 12; ++key) {
+                const bool leaves = exitEnabled && key == 9 && table->code == "zfj431";
+                const Screen screen = driver.key("F" + QString::number(key));
+                EXPECT_EQ(screen.form, leaves ? "" : chooser) << code << " F" << key << " " << exitEnabled;
+                EXPECT_EQ(screen.busy, !leaves) << code << " F" << key;
+                EXPECT_FALSE(screen.box) << code << " F" << key;
+                if (leaves) {
+                    choose(table->code);
+                    driver.key("Escape");
+                    driver.key("Tab");
+                    driver.click("确定");
+                }
+            }
+            if (!exitEnabled) {
+                ASSERT_TRUE(driver.key("Tab").box) << code;  // nothing chosen: the look-up fails
+                driver.click("确定");
+            }
+        }
+        EXPECT_FALSE(driver.click("退出").busy) << code;
+        EXPECT_EQ(driver.session().xxflag1().text(table->codeField()), "") << code;
+    }
+}
+
 TEST_F(EntryForms, AChooserCanBeLeftAfterAFailedLookUp) {
     choose("pxj2");
     EXPECT_EQ(driver.type("370102001009\n").box, kNoSuchSchool);
