@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include "driver/driver.h"
@@ -449,8 +450,8 @@ TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
     EXPECT_EQ(enter("pfj12").groups, groups);
     EXPECT_THAT(enter("pxj2").groups, Each(QString()));
     // Tables whose grids show one line of captions, though their prints group the columns.
-    for (const QString code : {"xfj12", "zfj12", "tfj12", "yfj12", "yfj211", "yfj212", "yfj213", "yfj221",
-                               "yfj222", "yfj223", "yfj224"}) {
+    for (const QString code : {"yxj2", "xxj81", "xfj12", "zfj12", "tfj12", "yfj12", "yfj211", "yfj212",
+                               "yfj213", "yfj221", "yfj222", "yfj223", "yfj224"}) {
         ASSERT_FALSE(survey::table(code).groups.empty()) << code.toStdString();
         EXPECT_THAT(choose(code).groups, Each(QString())) << code.toStdString();
         EXPECT_THAT(enter(code).groups, Each(QString())) << code.toStdString();
@@ -459,25 +460,39 @@ TEST_F(EntryForms, ColumnGroupsHeadTheirColumnsOnTheChooserAndTheForm) {
 
 // A group that runs past the right edge of the grid names itself over the part of it that is in view.
 TEST_F(EntryForms, AGroupPartlyInViewIsNamedOverWhatIsInView) {
-    const QStringList groups = enter("yxj2").groups;
-    auto* grid = driver.top().findChild<forms::FrozenGrid*>();
-    ASSERT_NE(grid, nullptr);
-    // Narrowed, so that the second group runs past the edge.
-    grid->window()->resize(1250, grid->window()->height());
+    // No table of the survey is wide enough to run a group past the edge of the full screen.
+    constexpr int kColumns = 14;
+    QStandardItemModel model(1, kColumns);
+    QStringList groups(kColumns);
+    for (int column = 0; column < kColumns; ++column) {
+        groups[column] = column < 8 ? QString() : "在园人数";
+        model.setHeaderData(column, Qt::Horizontal, QString("%1.幼儿园学前班").arg(column + 1));
+        model.setHeaderData(column, Qt::Horizontal, groups[column], forms::kGroupRole);
+        model.setHeaderData(column, Qt::Horizontal, groups[column], forms::kGroupFoldingRole);
+    }
+    forms::FrozenGrid grid(model, 129);
+    const QHeaderView& header = *grid.horizontalHeader();
+    grid.resize(600, 300);
+    grid.show();
     driver.idle();
-    const QHeaderView& header = *grid->horizontalHeader();
-    const int width = header.viewport()->width();
-    const int edge = header.logicalIndexAt(width - 1);
-    ASSERT_GE(edge, 0);
-    const QString group = groups.value(edge);
-    ASSERT_FALSE(group.isEmpty()) << "no group at the right edge";
-    const int first = static_cast<int>(groups.indexOf(group));
+    // Narrowed until the group runs past the right edge so far that its name, in its middle, is out of view.
+    int width = 0;
+    int middle = 0;
+    const int first = static_cast<int>(groups.indexOf("在园人数"));
+    const int name = header.fontMetrics().horizontalAdvance(groups[first]);
+    for (int wide = 1200; wide > 200 && middle - name / 2 <= width; wide -= 10) {
+        grid.resize(wide, 300);
+        driver.idle();
+        width = header.viewport()->width();
+        const bool atEdge = !groups.value(header.logicalIndexAt(width - 1)).isEmpty();
+        middle = atEdge ? (header.sectionViewportPosition(first) +
+                           header.sectionViewportPosition(kColumns - 1) + header.sectionSize(kColumns - 1)) /
+                              2
+                        : 0;
+    }
+    ASSERT_GT(middle - name / 2, width) << "the group never runs past the edge";
     const int left = std::max(header.sectionViewportPosition(first), 0);
-    const int last = static_cast<int>(groups.lastIndexOf(group));
-    const int middle = (header.sectionViewportPosition(first) + header.sectionViewportPosition(last) +
-                        header.sectionSize(last)) /
-                       2;
-    ASSERT_GT(middle, width) << "the middle of the group is in view";
+    const QString group = groups[first];
 
     const QImage band = header.viewport()->grab(QRect(left, 0, width - left, header.height() / 3)).toImage();
     bool inked = false;

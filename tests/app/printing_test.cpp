@@ -431,6 +431,8 @@ TEST_F(Printing, GroupHeadingsStandOverTheirColumns) {
         ElementsAre(AllOf(HasSubstr("城市 县镇 农村\n 编号名称 编号 合计 教育部门 教育部门 教育部门\n"))));
     const std::vector<std::string> children = emptyForm("yfj211");
     EXPECT_THAT(children, Each(HasSubstr("入园(班)人数 在园(班)人数\n")));
+    // One line of captions on its grid, the groups on its print.
+    EXPECT_THAT(emptyForm("yxj2"), ElementsAre(HasSubstr("\n 入园人数 在园人数\n")));
 }
 
 TEST_F(Printing, ACodeListNamesTheSchoolsOnce) {
