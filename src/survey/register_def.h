@@ -56,6 +56,8 @@ struct RegisterDef {
     bool notesDeletion = true;
     bool gridMenu = true;     // a right click on the grid shows the edit menu
     bool recordMark = false;  // the editor's grid marks its record at the left
+    bool listsAfterNew =
+        false;  // once a new unit is saved, the editor lists every record until it is reopened
 
     QStringList chooserBlanks;
     bool chooserPurges = true;

@@ -45,7 +45,7 @@ RegisterDef RegisterReader::read() {
 
 void RegisterReader::overlay(const toml::table& file) {
     allowKeys(file, {"like", "caption", "columns", "question", "preparer", "layout", "notesDeletion",
-                     "gridMenu", "recordMark", "tips", "chooser", "composed", "column"});
+                     "gridMenu", "recordMark", "listsAfterNew", "tips", "chooser", "composed", "column"});
     if (const toml::node* like = file.get("like")) {
         const QString path = "data/common/registers/" + textOf(*like) + ".toml";
         if (!isBuiltIn(path)) {
@@ -60,6 +60,7 @@ void RegisterReader::overlay(const toml::table& file) {
     take(def_.notesDeletion, file.get("notesDeletion"), flagOf);
     take(def_.gridMenu, file.get("gridMenu"), flagOf);
     take(def_.recordMark, file.get("recordMark"), flagOf);
+    take(def_.listsAfterNew, file.get("listsAfterNew"), flagOf);
     take(order_, file.get("columns"), textsOf);
     overlayForms(section(file, "tips"), section(file, "chooser"));
     for (const auto& [key, parts] : section(file, "composed")) {

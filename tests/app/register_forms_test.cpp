@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QTableView>
 #include <QWidget>
 
 #include "driver/driver.h"
@@ -134,6 +135,71 @@ TEST_F(RegisterForms, AUnitOfEveryKindIsAddedPushedAndDeleted) {
         EXPECT_EQ(chooser.note, units.code == "yfj11" ? "" : "删除完成!");
         EXPECT_THAT(stored(table, units.codeField()), IsEmpty());
         EXPECT_THAT(stored(units.code, units.codeField()), IsEmpty());
+        EXPECT_FALSE(driver.key("Alt+X").busy);
+    }
+}
+
+// Where the register says so, a unit once added and saved is shown among the others until the editor is
+// reopened: the code box and the grid follow the record chosen in the list, and moving on saves the record
+// left, or stays on it where it cannot be saved. Elsewhere the editor keeps to the unit.
+TEST_F(RegisterForms, ANewUnitOnceSavedIsListedAmongTheOthers) {
+    const QString before = "370102000500";
+    const QString after = "370102002000";
+    for (const survey::RegisterDef& def : survey::allRegisters()) {
+        const survey::TableDef& units = *def.table;
+        if (!def.hasTables() || units.hasSchools()) {
+            continue;
+        }
+        SCOPED_TRACE(units.code.toStdString());
+        const auto code = [this] { return driver.top().findChild<QLineEdit*>("distcode")->text(); };
+        const auto name = [this] { return driver.top().findChild<QLineEdit*>("distname")->text(); };
+        support::append(
+            driver.session(), units.code,
+            {{{"distcode", after}, {"distname", "乙"}}, {{"distcode", before}, {"distname", "甲"}}});
+        add(units.code);
+        ASSERT_EQ(driver.key("Alt+S").box, def.question);
+        driver.click("否");
+        auto* list = driver.top().findChild<QTableView*>("records");
+        EXPECT_EQ(list != nullptr,
+                  units.kind->folder == "ye" || units.kind->folder == "tj" || units.kind->folder == "gd");
+        EXPECT_EQ(list != nullptr, def.listsAfterNew);
+        if (!list) {
+            EXPECT_EQ(code(), kUnit);
+            EXPECT_FALSE(driver.key("Alt+X").busy);
+            continue;
+        }
+        QStringList listed;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            listed << list->model()->index(row, 0).data().toString();
+        }
+        EXPECT_THAT(listed, ElementsAre(before, kUnit, after));
+        EXPECT_EQ(list->currentIndex().row(), 1);
+        EXPECT_EQ(code(), kUnit);
+
+        rename("实验学校二");
+        list->setFocus();
+        driver.key("Up");
+        EXPECT_EQ(code(), before);
+        EXPECT_EQ(name(), "甲");
+        EXPECT_THAT(stored(units.code, "distname"), Contains("实验学校二"));
+        driver.key("Down");
+        driver.key("Down");
+        EXPECT_EQ(code(), after);
+        EXPECT_EQ(list->currentIndex().row(), 2);
+
+        // Its flags are blank.
+        rename("乙改");
+        list->setFocus();
+        EXPECT_EQ(driver.key("Up").box, "属性代码第一位为空，请选择属性代码第一位！");
+        driver.click("确定");
+        EXPECT_EQ(code(), after);
+        EXPECT_EQ(list->currentIndex().row(), 2);
+        EXPECT_THAT(stored(units.code, "distname"), Contains("乙"));
+
+        driver.key("Alt+C");
+        EXPECT_EQ(driver.top().findChild<QTableView*>("records"), nullptr);
+        EXPECT_EQ(code(), kUnit);
+        EXPECT_EQ(name(), "实验学校二");
         EXPECT_FALSE(driver.key("Alt+X").busy);
     }
 }

@@ -1,14 +1,22 @@
 // The editor of a register record.
 #pragma once
 
+#include <optional>
+
 #include "forms/registers/register_form.h"
 #include "progs/registers/register_entry.h"
+
+class QLineEdit;
+class QTableView;
 
 namespace morvel::forms {
 
 class RecordGrid;
+class RecordsModel;
 
-// The form `<register>b`, in which the current unit's record is typed in, renamed or deleted.
+// The form `<register>b`, in which the current unit's record is typed in, renamed or deleted. Where the
+// register says so, a new unit once saved is shown among every record of the register, and the form then
+// edits whichever of them is chosen there.
 class RegisterEditor : public RegisterForm {
 public:
     RegisterEditor(Desk& desk, const survey::RegisterDef& def);
@@ -29,8 +37,16 @@ private:
     void browse();
     void backToChooser();
 
-    registers::RegisterEntry entry_;
+    void saveHere();
+    void listRecords();
+    void goTo(int row);
+    bool isEdited() const;
+
+    std::optional<registers::RegisterEntry> entry_;
     RecordGrid* grid_;
+    QLineEdit* codeBox_ = nullptr;
+    QTableView* records_ = nullptr;  // the list of every record; null until it is shown
+    RecordsModel* listed_ = nullptr;
 };
 
 }  // namespace morvel::forms
