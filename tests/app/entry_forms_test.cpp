@@ -620,29 +620,50 @@ TEST_F(EntryForms, NoFunctionKeyActsOnTheChooserOfAUnitsTable) {
         }
     }
     ASSERT_GT(choosers.size(), 100U);
+    enum class Stage { ListDropped, ExitDisabled, ExitEnabled };
     for (const survey::TableDef* table : choosers) {
         const std::string code = table->code.toStdString();
         const QString chooser = table->code + "a";
-        choose(table->code);
-        driver.key("Escape");
-        for (const bool exitEnabled : {false, true}) {
-            for (int key = 2; key <= 12; ++key) {
-                const bool leaves = exitEnabled && key == 9 && table->code == "zfj431";
-                const Screen screen = driver.key("F" + QString::number(key));
-                EXPECT_EQ(screen.form, leaves ? "" : chooser) << code << " F" << key << " " << exitEnabled;
-                EXPECT_EQ(screen.busy, !leaves) << code << " F" << key;
-                EXPECT_FALSE(screen.box) << code << " F" << key;
-                if (leaves) {
-                    choose(table->code);
-                    driver.key("Escape");
-                    driver.key("Tab");
-                    driver.click("确定");
-                }
+        // Leaves the exit button enabled by a look-up of nothing.
+        const auto failLookUp = [&] {
+            driver.key("Escape");
+            ASSERT_TRUE(driver.key("Tab").box) << code;
+            driver.click("确定");
+        };
+        ASSERT_TRUE(choose(table->code).busy);
+        bool lost = false;  // the chooser has gone where it should not: on to the next
+        for (const Stage stage : {Stage::ListDropped, Stage::ExitDisabled, Stage::ExitEnabled}) {
+            if (lost) {
+                break;
             }
-            if (!exitEnabled) {
+            if (stage == Stage::ExitDisabled) {
+                driver.key("Escape");
+            } else if (stage == Stage::ExitEnabled) {
                 ASSERT_TRUE(driver.key("Tab").box) << code;  // nothing chosen: the look-up fails
                 driver.click("确定");
             }
+            for (QPushButton* button : driver.top().findChildren<QPushButton*>()) {
+                const bool exit = stage == Stage::ExitEnabled && button->text().contains("退出");
+                EXPECT_EQ(button->isEnabled(), exit) << code << " " << button->text().toStdString();
+            }
+            for (int key = 2; key <= 12; ++key) {
+                const bool leaves = stage == Stage::ExitEnabled && key == 9 && table->code == "zfj431";
+                const Screen screen = driver.key("F" + QString::number(key));
+                EXPECT_EQ(screen.form, leaves ? "" : chooser) << code << " F" << key << " " << int(stage);
+                EXPECT_EQ(screen.busy, !leaves) << code << " F" << key << " " << int(stage);
+                EXPECT_FALSE(screen.box) << code << " F" << key << " " << int(stage);
+                if (leaves) {
+                    choose(table->code);
+                    failLookUp();
+                }
+                if (!leaves && screen.form != chooser) {
+                    lost = true;
+                    break;
+                }
+            }
+        }
+        if (lost) {
+            continue;
         }
         EXPECT_FALSE(driver.click("退出").busy) << code;
         EXPECT_EQ(driver.session().xxflag1().text(table->codeField()), "") << code;
