@@ -255,8 +255,8 @@ void RegisterEditor::listRecords() {
         // Later, once the list has done with the move.
         connect(records_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex& current) {
-                    QMetaObject::invokeMethod(
-                        this, [this, row = current.row()] { goTo(row); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(this, guarded([this, row = current.row()] { goTo(row); }),
+                                              Qt::QueuedConnection);
                 });
     }
     const QSignalBlocker quiet(records_->selectionModel());
@@ -271,7 +271,7 @@ void RegisterEditor::listRecords() {
 // The record of the row becomes the form's, once the one left is saved where it has been edited. Where that
 // fails, the form stays on it.
 void RegisterEditor::goTo(int row) {
-    if (row < 0 || row >= listed_->rowCount({}) || listed_->code(row) == entry_->code()) {
+    if (!isOpen() || row < 0 || row >= listed_->rowCount({}) || listed_->code(row) == entry_->code()) {
         return;
     }
     if (isEdited()) {
