@@ -20,6 +20,20 @@ void replaceDistrict(Run& run) {
     });
 }
 
+// One school's code, in the register and in every table; each run takes another school, in another county.
+void replaceSchool(Run& run) {
+    const ScratchRoot root("pz", run.schools());
+    survey::Session session(root.path());
+    const survey::TableDef& schools = survey::table("pxj11");
+    const store::RecordList registered = session.open(schools).stored();
+    std::size_t next = 0;
+    run.measure([&] {
+        const QString from = registered[(next * 7919) % registered.size()].text("xxdm");
+        const QString to = from.left(9) + QString::number(900 + next++);
+        upkeep::Recoding::ofUnit(session, schools, from, to).commit();
+    });
+}
+
 void deleteSchool(Run& run) {
     const ScratchRoot root("pz", run.schools());
     survey::Session session(root.path());
@@ -66,6 +80,7 @@ void findSurplus(Run& run) {
 }
 
 const Entry replaceDistrictEntry("upkeep: new prefix for a district's schools", replaceDistrict);
+const Entry replaceSchoolEntry("upkeep: new code for one school", replaceSchool, {400, 40000, 120000});
 const Entry deleteSchoolEntry("upkeep: delete one school", deleteSchool);
 const Entry deleteDistrictEntry("upkeep: delete a district's school tables", deleteDistrict,
                                 {4000, 40000, 120000});
