@@ -45,10 +45,12 @@ void Gauge::resizeEvent(QResizeEvent* event) {
     QProgressBar::resizeEvent(event);
 }
 
+// Qt's own drawing goes first, also where ours covers it, so that Qt knows what was painted last and repaints
+// only where its own bar would change, which ours then does too.
 void Gauge::paintEvent(QPaintEvent* event) {
+    QProgressBar::paintEvent(event);
     if (maximum() == 0) {
         drawn_ = -1;
-        QProgressBar::paintEvent(event);
         return;
     }
     drawn_ = filled();
