@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 
 #include "bench.h"
@@ -20,15 +21,29 @@ void replaceDistrict(Run& run) {
     });
 }
 
-void deleteSchool(Run& run) {
+// Changes a fresh copy of the sample, with the number of the run, from 0, and the register's schools.
+void eachRun(Run& run,
+             const std::function<void(survey::Session&, std::size_t, const store::RecordList&)>& change) {
     const ScratchRoot root("pz", run.schools());
     survey::Session session(root.path());
-    const survey::TableDef& schools = survey::table("pxj11");
-    const store::RecordList registered = session.open(schools).stored();
+    const store::RecordList registered = session.open(survey::table("pxj11")).stored();
     std::size_t next = 0;
-    run.measure([&] {
-        const upkeep::Selection school = upkeep::recordsOfUnit(registered[next++].text("xxdm"));
-        upkeep::Removal(session, registers::tablesUnder(session, schools), school).commit();
+    run.measure([&] { change(session, next++, registered); });
+}
+
+// One school's code, in the register and in every table; each run takes another school, in another county.
+void replaceSchool(Run& run) {
+    eachRun(run, [](survey::Session& session, std::size_t next, const store::RecordList& registered) {
+        const QString from = registered[(next * 7919) % registered.size()].text("xxdm");
+        const QString to = from.left(9) + QString::number(900 + next);
+        upkeep::Recoding::ofUnit(session, survey::table("pxj11"), from, to).commit();
+    });
+}
+
+void deleteSchool(Run& run) {
+    eachRun(run, [](survey::Session& session, std::size_t next, const store::RecordList& registered) {
+        const upkeep::Selection school = upkeep::recordsOfUnit(registered[next].text("xxdm"));
+        upkeep::Removal(session, registers::tablesUnder(session, survey::table("pxj11")), school).commit();
     });
 }
 
@@ -66,6 +81,7 @@ void findSurplus(Run& run) {
 }
 
 const Entry replaceDistrictEntry("upkeep: new prefix for a district's schools", replaceDistrict);
+const Entry replaceSchoolEntry("upkeep: new code for one school", replaceSchool, {400, 40000, 120000});
 const Entry deleteSchoolEntry("upkeep: delete one school", deleteSchool);
 const Entry deleteDistrictEntry("upkeep: delete a district's school tables", deleteDistrict,
                                 {4000, 40000, 120000});

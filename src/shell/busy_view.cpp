@@ -2,34 +2,25 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QProgressBar>
 
+#include "forms/gauge.h"
 #include "forms/look.h"
 #include "shell/picture.h"
 #include "survey/definitions.h"
-#include "survey/progress.h"
 
 namespace morvel::shell {
-namespace {
-
-constexpr int kBarSteps = 1000;
-
-}  // namespace
 
 BusyView::BusyView(QWidget* parent)
     : QFrame(parent),
       picture_(new Picture("cccc")),
-      bar_(new QProgressBar),
+      bar_(new forms::Gauge),
       table_(forms::look::hint({})),
       share_(forms::look::heading({})) {
     setObjectName("busy");
     forms::look::setRole(*this, "form");
     picture_->setFixedSize(picture_->sizeHint());
     bar_->setMinimumWidth(picture_->width());
-    bar_->setTextVisible(false);
-    // Finer than the share's whole per cents, so that a long run moves the bar a pixel at a time.
-    bar_->setRange(0, kBarSteps);
-    share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance("1000%"));
+    share_->setMinimumWidth(share_->fontMetrics().horizontalAdvance(forms::Gauge::shareText(1) + "0"));
     share_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setWordWrap(false);
     table_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -54,13 +45,8 @@ void BusyView::setProgress(const QString& table, double done) {
     const survey::TableDef* known = survey::findTable(table);
     const QString text = table.isEmpty() ? QString() : "正在处理：" + (known ? known->caption : table);
     table_->setText(table_->fontMetrics().elidedText(text, Qt::ElideMiddle, table_->width()));
-    // A step that cannot tell how far it is gets the bar that runs to and fro by itself.
-    const bool unknown = done == survey::Progress::kUnknownShare;
-    bar_->setRange(0, unknown ? 0 : kBarSteps);
-    share_->setText(unknown ? QString() : QString::number(qBound(0, qRound(done * 100), 100)) + "%");
-    if (!unknown) {
-        bar_->setValue(qBound(0, qRound(done * kBarSteps), kBarSteps));
-    }
+    bar_->setShare(done);
+    share_->setText(forms::Gauge::shareText(done));
 }
 
 bool BusyView::hasPicture() const {

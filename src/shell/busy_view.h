@@ -4,7 +4,10 @@
 #include <QFrame>
 
 class QLabel;
-class QProgressBar;
+
+namespace morvel::forms {
+class Gauge;
+}
 
 namespace morvel::shell {
 
@@ -17,13 +20,13 @@ public:
 
     // Starts over under a picture, or under none when the name is empty.
     void start(const QString& picture);
-    // `done` runs from 0 to 1.
+    // `done` runs from 0 to 1, or is survey::Progress::kUnknownShare.
     void setProgress(const QString& table, double done);
     bool hasPicture() const;
 
 private:
     Picture* picture_;
-    QProgressBar* bar_;
+    forms::Gauge* bar_;
     QLabel* table_;
     QLabel* share_;
 };

@@ -279,12 +279,10 @@ QString TableEdit::stageWhole(const Tick& tick) {
     return appended_->finish();
 }
 
+// An updated record whose key changes is rekeyed as a removed one is, so that a new code for one school
+// costs that school's entries and a merge, not a sort of the whole table.
 void TableEdit::keepIndex() {
-    const auto keepsKey = [this](const auto& update) {
-        return RecordView(schema_, base_->record(update.first)).key() ==
-               RecordView(schema_, update.second.data()).key();
-    };
-    if (!schema_.key().empty() && base_->hasIndex() && std::ranges::all_of(updated_, keepsKey)) {
+    if (!schema_.key().empty() && base_->hasIndex()) {
         reusableIndex_ = base_->index();
         deletedAfter_ = base_->countDeleted() + removedCount_;
     }
@@ -293,6 +291,13 @@ void TableEdit::keepIndex() {
             rekeyed_.push_back(number);
         }
     }
+    for (const auto& [number, record] : updated_) {
+        if (RecordView(schema_, base_->record(number)).key() != RecordView(schema_, record.data()).key()) {
+            rekeyed_.push_back(number);
+        }
+    }
+    std::ranges::sort(rekeyed_);
+    rekeyed_.erase(std::ranges::unique(rekeyed_).begin(), rekeyed_.end());
 }
 
 std::vector<Patch> TableEdit::stagePatches() {

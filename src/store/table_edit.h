@@ -107,7 +107,7 @@ private:
     std::optional<std::uint64_t> endBeforeAppends_;
     std::shared_ptr<const Index> reusableIndex_;
     std::uint32_t deletedAfter_ = 0;
-    std::vector<std::uint32_t> rekeyed_;  // the erased records, ascending
+    std::vector<std::uint32_t> rekeyed_;  // the erased records and those of a new key, ascending
 };
 
 }  // namespace morvel::store

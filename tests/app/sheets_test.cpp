@@ -55,7 +55,7 @@ TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
         painted, [](const QString& text) { return text.startsWith("正在处理：") && text.endsWith(".xlsx"); });
     ASSERT_NE(packing, painted.end());
     const auto movedOn = std::find_if(packing, painted.end(), [](const QString& text) {
-        return text.endsWith('%') && text.chopped(1).toInt() > 50 && text.chopped(1).toInt() < 95;
+        return text.endsWith('%') && text.chopped(1).toDouble() > 50 && text.chopped(1).toDouble() < 95;
     });
     EXPECT_NE(movedOn, painted.end()) << painted.join(' ').toStdString();
 }

@@ -357,26 +357,62 @@ TEST(LongRun, PaintsItsPictureWithTheTableInHandWhileItRuns) {
             paintedInTime = watch.painted;
         });
     });
-    EXPECT_THAT(paintedInTime, testing::IsSupersetOf({"kkkk", "正在处理：中基2  教学班数、班额情况", "25%"}));
+    EXPECT_THAT(paintedInTime,
+                testing::IsSupersetOf({"kkkk", "正在处理：中基2  教学班数、班额情况", "25.0%"}));
     EXPECT_FALSE(driver.top().findChild<QWidget*>("busy")->isVisible());
 }
 
-// A run of minutes moves the bar a pixel at a time, not a whole per cent at a time.
-TEST(LongRun, MovesItsBarByLessThanAPerCent) {
+// Counts the paints of the gauge of the busy panel.
+struct GaugeWatch : QObject {
+    GaugeWatch() { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<QProgressBar*>(watched)) {
+            ++paints;
+        }
+        return false;
+    }
+
+    int paints = 0;
+};
+
+// However long a run, the window shows that it goes on: a run of hours, which moves on by a
+// fifteen-thousandth of its length in half a second, paints its gauge anew at each such step, and each time
+// the gauge looks different, while its text stays at the same tenth of a per cent. A step too small to show
+// paints nothing.
+TEST(LongRun, ShowsEveryStepOfAFifteenThousandthOfTheRun) {
     Driver driver;
     driver.enter("普通中学", "县级", "学校基表");
-    std::vector<int> bar;
+    GaugeWatch watch;
+    std::vector<int> paints;
+    std::vector<QImage> looks;
+    QStringList shares;
     within(driver, [&](forms::Desk& desk) {
         desk.longRun("kkkk", [&] {
-            const auto& shown = *driver.top().findChild<QWidget*>("busy")->findChild<QProgressBar*>();
-            for (const int done : {250, 253}) {
-                QTest::qSleep(100);
-                desk.session().progress().report("pxj2", done, 1000);
-                bar.push_back(shown.value() * 1000 / shown.maximum());
+            const QWidget& busy = *driver.top().findChild<QWidget*>("busy");
+            QWidget& gauge = *busy.findChild<QProgressBar*>();
+            const auto step = [&](std::size_t done, std::size_t total) {
+                QTest::qSleep(70);  // longer than the panel waits between paints
+                watch.paints = 0;
+                desk.session().progress().report("pxj43", done, total);
+                paints.push_back(watch.paints);
+                looks.push_back(gauge.grab().toImage());
+                shares.append(busy.findChildren<QLabel*>().last()->text());
+            };
+            for (std::size_t done = 4988; done < 4998; ++done) {
+                step(done, 15'000);
             }
+            step(499'700'001, 1'500'000'000);
         });
     });
-    EXPECT_THAT(bar, testing::ElementsAre(250, 253));
+    ASSERT_EQ(paints.size(), 11);
+    EXPECT_THAT(std::vector(paints.begin(), paints.end() - 1), testing::Each(testing::Ge(1)));
+    EXPECT_EQ(paints.back(), 0);
+    for (std::size_t i = 1; i < looks.size() - 1; ++i) {
+        EXPECT_NE(looks[i], looks[i - 1]) << i;
+    }
+    EXPECT_EQ(looks.back(), looks[looks.size() - 2]);
+    EXPECT_THAT(shares, testing::Each(QString("33.3%")));
 }
 
 // A run without a picture shows its panel only if it lasts, but what it was chosen from goes at once.
@@ -391,7 +427,7 @@ TEST(LongRun, TheFirstReportOfARunPaintsTheScreenAsItIs) {
         painted = watch.painted;
     });
     EXPECT_FALSE(painted.isEmpty());
-    EXPECT_THAT(painted, testing::Not(testing::Contains("25%")));
+    EXPECT_THAT(painted, testing::Not(testing::Contains("25.0%")));
 }
 
 // The next table is painted at once, since the step that it begins may be long and silent; further reports
@@ -417,10 +453,10 @@ TEST(LongRun, PaintsTheNextTableAtOnceAndTheSameOneAFewTimesASecond) {
         });
     });
     ASSERT_EQ(painted.size(), 4);
-    EXPECT_THAT(painted[0], testing::Contains("25%"));
-    EXPECT_THAT(painted[1], testing::Not(testing::Contains("50%")));
-    EXPECT_THAT(painted[2], testing::Contains("75%"));
-    EXPECT_THAT(painted[3], testing::Contains("100%"));
+    EXPECT_THAT(painted[0], testing::Contains("25.0%"));
+    EXPECT_THAT(painted[1], testing::Not(testing::Contains("50.0%")));
+    EXPECT_THAT(painted[2], testing::Contains("75.0%"));
+    EXPECT_THAT(painted[3], testing::Contains("100.0%"));
 }
 
 TEST(Questions, EnterAloneGivesTheHarmlessAnswer) {
