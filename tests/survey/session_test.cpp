@@ -9,6 +9,7 @@
 #include "support/fails_with.h"
 #include "support/files.h"
 #include "support/test_session.h"
+#include "survey/first_start.h"
 
 namespace morvel::survey {
 namespace {
@@ -258,6 +259,35 @@ TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
             },
             support::failsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
             << room;
+    }
+}
+
+// A root records the layout of its tables. A release refuses a root that a newer one laid out, before it
+// changes anything of it, and takes one that an earlier release laid out, which recorded none, or its own.
+TEST(Session, ARootOfANewerReleaseIsRefusedAndOneOfAnEarlierOneTaken) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    const auto recorded = [&] {
+        Session session(root, store::FileSystem::unsynced());
+        return session.setting("layout");
+    };
+    EXPECT_EQ(recorded(), QString::number(kLayout));
+    for (const int layout : {kLayout - 1, kLayout, kLayout + 1, kLayout + 10}) {
+        {
+            Session session(root, store::FileSystem::unsynced());
+            session.setSetting("layout", QString::number(layout));
+        }
+        QDir(root + "/上年数据").removeRecursively();
+        if (layout > kLayout) {
+            EXPECT_THAT([&] { Session{root}; },
+                        support::failsWith("数据目录 \\Morvel\\ 已经由本系统较新的版本使用过，"
+                                           "这台电脑上的版本无法正确读取其中的数据，没有打开。"
+                                           "请先把这台电脑上的本系统更新到与其他电脑相同的版本"))
+                << layout;
+            EXPECT_FALSE(QDir(root + "/上年数据").exists()) << "nothing of the root is changed";
+            QFile::remove(root + "/data/xx/xxlocal/settings.dbf");
+        }
+        EXPECT_EQ(recorded(), QString::number(kLayout)) << layout;
     }
 }
 
