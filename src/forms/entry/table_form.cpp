@@ -6,6 +6,7 @@
 
 #include "forms/calculator.h"
 #include "forms/field_row.h"
+#include "survey/session.h"
 
 namespace morvel::forms {
 namespace {
@@ -21,6 +22,9 @@ QStringList shownFields(const survey::TableDef& table) {
 
 TableForm::TableForm(Desk& desk, const survey::TableDef& table)
     : ButtonForm(desk, table.caption, Size::Full), table_(table) {
+    // Where the table or a folder of it has several spellings, the store names them all as it looks for it,
+    // and so before the form shows a row or a unit, as on every other road to it.
+    desk.session().exists(table);
     offerEditMenu();
 }
 
