@@ -64,12 +64,7 @@ TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
 // the path is too long, not that the disk may be full.
 TEST(SheetExport, OnARootNearTheLongestPathTheBoxSaysThePathIsTooLong) {
     const QTemporaryDir folder;
-    const qsizetype length = 4095 - 40;
-    QString root = folder.path();
-    while (length - root.size() > 202) {
-        root += '/' + QString(200, 'a');
-    }
-    root += '/' + QString(length - root.size() - 1, 'b');
+    const QString root = support::deepFolder(folder.path(), 40);
     Driver driver(root);
     driver.enter("职业初中", "县级", "学校基表");
     support::append(driver.session(), "zxj11", {{{"xxdm", "370102001001"}, {"xxmc", "职业初中"}}});

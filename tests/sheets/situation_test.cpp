@@ -386,13 +386,7 @@ TEST_F(Situation, AScratchFolderNearTheLongestPathIsSaidToBeTooLong) {
     programs.add(kCalcProgram, "exit 0");
     for (const qsizetype room : {10, 30}) {
         const QTemporaryDir folder;
-        const qsizetype length = 4095 - room;
-        QString deep = folder.path();
-        while (length - deep.size() > 202) {
-            deep += '/' + QString(200, 'a');
-        }
-        deep += '/' + QString(length - deep.size() - 1, 'b');
-        ASSERT_TRUE(QDir().mkpath(deep));
+        const QString deep = support::deepFolder(folder.path(), room);
         EXPECT_THAT(failureOf([&] { CalcJob(deep).toXlsx(workbook.templatePath()); }),
                     testing::EndsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
             << room;

@@ -146,17 +146,7 @@ TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }
     const QTemporaryDir folder;
-    // A folder `room` bytes short of the longest path.
-    const auto deep = [&](qsizetype room) {
-        const qsizetype length = 4095 - room;
-        QString deep = folder.path();
-        while (length - deep.size() > 202) {
-            deep += '/' + QString(200, 'a');
-        }
-        deep += '/' + QString(length - deep.size() - 1, 'b');
-        EXPECT_TRUE(QDir().mkpath(deep));
-        return deep;
-    };
+    const auto deep = [&](qsizetype room) { return support::deepFolder(folder.path(), room); };
     const char* tooLong = "无法写入工作簿 book.xlsx：路径太长，请缩短目录名称或移到较短的路径下再试。";
     const std::pair<QString, const char*> cases[] = {
         {disk.path() + "/book.xlsx", "无法写入工作簿 book.xlsx：磁盘是只读的，请换用可以写入的磁盘后再试。"},

@@ -243,14 +243,8 @@ TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
 TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
     for (const int room : {5, 12}) {
         QTemporaryDir folder;
-        QString root = folder.path();
-        const qsizetype length = 4095 - room;
-        while (length - root.size() > 202) {
-            root += '/' + QString(200, 'a');
-        }
-        root += '/' + QString(length - root.size() - 1, 'b');
-        ASSERT_EQ(root.size(), length);
-        ASSERT_TRUE(QDir().mkpath(root));
+        const QString root = support::deepFolder(folder.path(), room);
+        ASSERT_EQ(root.size(), 4095 - room);
         const Root made(root);
         EXPECT_THAT(
             [&] {
