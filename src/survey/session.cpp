@@ -119,6 +119,12 @@ void Session::tellCommittedRun() {
     }
 }
 
+void Session::lookFor(const TableList& tables) {
+    for (const TableDef* table : tables) {
+        store_.exists(table->path);
+    }
+}
+
 void Session::stageForTheStart(store::Transaction& transaction, const QString& told) {
     store::TableEdit& kept = transaction.create(toldPath(), sharedSchema("xxerr2"));
     store::Record record(kept.schema());

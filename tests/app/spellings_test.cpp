@@ -33,6 +33,8 @@ TEST(Spellings, EveryRoadOfTheKindNamesBothSpellingsBeforeItShowsARow) {
         {"the register", {"代码管理", "学校基表代码管理", "学校基表代码编辑"}},
         {"the check", {"数据校验", "全部数据校验"}},
         {"the sums", {"数据汇总", "全部数据汇总"}},
+        {"the comparison", {"数据校验", "与上年数据对照(格式一)"}},
+        {"the comparison of growth", {"数据校验", "与上年数据对照(格式二)", "与上年数据对照"}},
     };
     Driver driver;
     driver.enter("职业初中", "县级", "学校基表");
@@ -56,6 +58,8 @@ TEST(Spellings, EveryRoadOfTheKindNamesBothSpellingsBeforeItShowsARow) {
             Screen screen = driver.menu(bar);
             if (road == "the check") {
                 screen = driver.click("确定Y");
+            } else if (road == "the comparison of growth") {
+                screen = driver.click("是");  // last year's data are in their folder
             }
             const std::string box = screen.box.value_or("").toStdString();
             EXPECT_THAT(box, HasSubstr("只是字母大小写不同"));

@@ -22,9 +22,7 @@ QStringList shownFields(const survey::TableDef& table) {
 
 TableForm::TableForm(Desk& desk, const survey::TableDef& table)
     : ButtonForm(desk, table.caption, Size::Full), table_(table) {
-    // Where the table or a folder of it has several spellings, the store names them all as it looks for it,
-    // and so before the form shows a row or a unit, as on every other road to it.
-    desk.session().exists(table);
+    desk.session().lookFor({&table});
     offerEditMenu();
 }
 
