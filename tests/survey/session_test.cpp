@@ -7,6 +7,7 @@
 #include "store/error.h"
 #include "support/disks.h"
 #include "support/fails_with.h"
+#include "support/faulty_file_system.h"
 #include "support/files.h"
 #include "support/test_session.h"
 #include "survey/first_start.h"
@@ -283,6 +284,16 @@ TEST(Session, ARootOfANewerReleaseIsRefusedAndOneOfAnEarlierOneTaken) {
         }
         EXPECT_EQ(recorded(), QString::number(kLayout)) << layout;
     }
+
+    // A root that takes nothing is only read, and opens with the record that it has.
+    {
+        Session session(root, store::FileSystem::unsynced());
+        session.setSetting("layout", QString::number(kLayout - 1));
+    }
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    files->arm(root, support::FaultyFileSystem::Fault::Error, 0, "settings");
+    EXPECT_EQ(Session(root, files).setting("layout"), QString::number(kLayout - 1));
+    EXPECT_EQ(recorded(), QString::number(kLayout));
 }
 
 // A data folder whose name is in bytes of another encoding than the system's, as GBK from a Windows PC:
