@@ -56,9 +56,7 @@ TEST(Spellings, EveryRoadOfTheKindNamesBothSpellingsBeforeItShowsARow) {
             }
             SCOPED_TRACE((second.made + " on " + road).toStdString());
             Screen screen = driver.menu(bar);
-            if (road == "the check") {
-                screen = driver.click("确定Y");
-            } else if (road == "the comparison of growth") {
+            if (road == "the comparison of growth") {
                 screen = driver.click("是");  // last year's data are in their folder
             }
             const std::string box = screen.box.value_or("").toStdString();
