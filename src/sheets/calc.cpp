@@ -90,9 +90,20 @@ void CalcJob::put(const QString& from, const QString& name) {
     if (!folder_.isValid() || !QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to) ||
         !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner)) {
         QString why = "请检查磁盘空间和权限";
-        // Where the folder cannot take it, the system says why: a read-only disk, a path too long.
+        // Where the folder cannot take it, the system says why: a read-only disk, a path too long. The file
+        // is made where it was to be, and goes with the job's folder.
+        store::FileSystem files;
         try {
-            store::FileSystem().checkReplaceable(folder_.isValid() ? to : scratchFolder_ + "/x");
+            files.checkReplaceable(folder_.isValid() ? to : scratchFolder_ + "/x");
+            if (!folder_.isValid()) {
+                // As long as the name that the job's folder was to have; a start removes it after a kill.
+                const QString probe = scratchFolder_ + '/' + survey::kScratchPrefix + "calc.XXXXXX";
+                files.makeFolder(probe);
+                QDir().rmdir(probe);
+            } else {
+                files.makeFolder(QFileInfo(to).path());
+                files.write(to, {});
+            }
         } catch (const store::FileError& error) {
             why = error.reason();
         }

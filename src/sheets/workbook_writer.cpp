@@ -259,17 +259,20 @@ bool WorkbookWriter::isWhole(int sheet, const std::function<void(double)>& repor
 
 void WorkbookWriter::fail() const {
     const QString name = QFileInfo(path_).fileName();
-    if (!scratch_.isValid()) {
-        // Once more, to hear the system's cause: a read-only disk, a path too long, missing rights. The name
-        // is as long as the one that failed, and a start removes it where a kill leaves it.
-        const QString probe = survey::Root::workbookScratch(path_);
-        store::FileSystem files;
-        try {
+    // Once more, to hear the system's cause: a read-only disk, a path too long, missing rights. The folder's
+    // name is as long as the one that failed, and a start removes it where a kill leaves it; the file is the
+    // one that the library could not make, which goes with its folder.
+    store::FileSystem files;
+    try {
+        if (!scratch_.isValid()) {
+            const QString probe = survey::Root::workbookScratch(path_);
             files.makeFolder(probe);
-        } catch (const store::FileError& error) {
-            throw error.about("写入工作簿", name);
+            QDir().rmdir(probe);
+        } else {
+            files.write(unfinished(), {});
         }
-        QDir().rmdir(probe);
+    } catch (const store::FileError& error) {
+        throw error.about("写入工作簿", name);
     }
     throw Error(QString("无法写入工作簿 %1，请检查磁盘空间和权限。").arg(name));
 }

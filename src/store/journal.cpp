@@ -115,9 +115,9 @@ QByteArray noteOf(const QString& path, std::string_view journal) {
 
 }  // namespace
 
-QString severalSpellings(const QString& shown) {
-    return QString("%1 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。")
-        .arg(shown);
+QString severalSpellings(const QString& shown, const QStringList& spellings) {
+    return QString("%1 有几个只是字母大小写不同的同名文件或目录，无法确定用哪一个，请只保留其中一个。\n%2")
+        .arg(shown, spellings.join('\n'));
 }
 
 QStringList Listings::matching(const QString& folder, const QString& name, bool folders) {
@@ -146,7 +146,14 @@ QString spelledBelow(const QString& root, const QString& below, Listings* listin
     for (const QString& part : below.left(slash).split('/')) {
         const QStringList matches = (listings ? *listings : once).matching(real, part, true);
         if (matches.size() > 1) {
-            throw Error(severalSpellings("\\Morvel\\" + QString(spelling + part).replace('/', '\\')));
+            const auto shown = [&](const QString& name) {
+                return "\\Morvel\\" + QString(spelling + name).replace('/', '\\');
+            };
+            QStringList spellings;
+            for (const QString& match : matches) {
+                spellings << shown(match);
+            }
+            throw Error(severalSpellings(shown(part), spellings));
         }
         const QString found = matches.size() == 1 ? matches.first() : part;
         real += '/' + found;

@@ -60,8 +60,9 @@ private:
 // Error where a folder has several spellings that differ only in case, whichever of them is ours: which one
 // is meant cannot be told.
 QString spelledBelow(const QString& root, const QString& below, Listings* listings = nullptr);
-// The message for a file or folder that has several such spellings, shown as `shown`.
-QString severalSpellings(const QString& shown);
+// The message for a file or folder that has several such spellings, shown as `shown`, which names each of
+// them as `spellings` give them.
+QString severalSpellings(const QString& shown, const QStringList& spellings);
 
 class Journal {
 public:

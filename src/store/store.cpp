@@ -20,7 +20,11 @@ bool respell(const QString& path, const Journal& journal, Listings& listings) {
     const QFileInfo wanted(path);
     const QStringList spellings = listings.matching(wanted.path(), wanted.fileName(), false);
     if (spellings.size() > 1) {
-        throw Error(severalSpellings(journal.shown(path)));
+        QStringList shown;
+        for (const QString& spelling : spellings) {
+            shown << journal.shown(wanted.dir().filePath(spelling));
+        }
+        throw Error(severalSpellings(journal.shown(path), shown));
     }
     try {
         if (spellings.size() == 1 && spellings.first() != wanted.fileName()) {
@@ -174,9 +178,10 @@ QString Store::canonical(const QString& name) {
 std::shared_ptr<const Snapshot> Store::current(const QString& name) {
     journal_->finish();
     const QString path = filePath(name);
+    // Also where the table is known: another spelling of it may have come beside it since.
+    findFile(path, *journal_, *listings_);
     Snapshots& known = snapshots_[name];
     if (!known.current || known.current->stamp() != FileStamp::of(path)) {
-        findFile(path, *journal_, *listings_);
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
         };

@@ -106,4 +106,36 @@ void completeCatalogue(store::Store& store) {
     transaction.commit();
 }
 
+void keepLayout(store::Store& store) {
+    const QString path = sharedPath("settings");
+    const store::RecordList recorded =
+        store.exists(path) ? store.open(path).find("layout") : store::RecordList();
+    const int layout = recorded.empty() ? 0 : recorded.front().text("value").trimmed().toInt();
+    if (layout > kLayout) {
+        throw Error(
+            "数据目录 \\Morvel\\ "
+            "已经由本系统较新的版本使用过，这台电脑上的版本无法正确读取其中的数据，没有打开。"
+            "请先把这台电脑上的本系统更新到与其他电脑相同的版本，再使用这个数据目录。");
+    }
+    if (layout >= kLayout) {
+        return;
+    }
+    try {
+        store::Transaction transaction(store);
+        store::TableEdit& settings =
+            store.exists(path) ? transaction.edit(path) : transaction.create(path, sharedSchema("settings"));
+        store::Record record(settings.schema());
+        record.setText("name", "layout");
+        record.setText("value", QString::number(kLayout));
+        settings.replace("layout", {record});
+        transaction.commit();
+    } catch (const store::DeferredCommit&) {
+        throw;
+    } catch (const Error&) {
+        // A root whose shared folder takes nothing, as one on a read-only disk, is only read: this release
+        // writes none of its tables there, the receipts' among them, so that an earlier release misreads
+        // nothing of it.
+    }
+}
+
 }  // namespace morvel::survey

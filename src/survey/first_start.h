@@ -15,4 +15,13 @@ void layOutTables(store::Store& store);
 // the names that the definitions now give the rows that it has.
 void completeCatalogue(store::Store& store);
 
+// The layout of the root's tables that this release reads and writes, which the root records. It grows with
+// each release that keeps something that an earlier one would misread: 2 since the receipts keep `takings`,
+// of which the last release knew nothing (it kept `senders`, and recorded no layout).
+inline constexpr int kLayout = 2;
+
+// An Error that says to update this PC where the root records a newer layout than this release's, before
+// anything of it is changed; else records this release's where the root has an older one or none.
+void keepLayout(store::Store& store);
+
 }  // namespace morvel::survey

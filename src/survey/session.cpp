@@ -44,6 +44,7 @@ Session::Session(const QString& rootFolder, std::shared_ptr<store::FileSystem> f
         root_.deliverFiles();
         layOutTables(store_);
     }
+    keepLayout(store_);
     root_.makeWorkingFolders();
     // The store holds the root now, so no other run is using the scratch.
     uncleaned_ = root_.removeScratch();
@@ -115,6 +116,12 @@ void Session::tellCommittedRun() {
         forgetForTheStart();
     } catch (const Error& error) {
         completed_ += "\n\n报告未能保存：" + error.message();
+    }
+}
+
+void Session::lookFor(const TableList& tables) {
+    for (const TableDef* table : tables) {
+        store_.exists(table->path);
     }
 }
 

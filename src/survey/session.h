@@ -44,6 +44,10 @@ public:
     store::Store& store() { return store_; }
 
     bool exists(const TableDef& table) { return store_.exists(table.path); }
+    // Looks for the tables as every read of them does, so that where one of them, or a folder of it, has
+    // several spellings that differ only in case, the box that names them comes before the road that reads
+    // them shows or reports a row: never a line among its findings, nor a form of one of them.
+    void lookFor(const TableList& tables);
     store::Table open(const TableDef& table) { return store_.open(table.path); }
     Catalogue catalogue() { return Catalogue(store_); }
 

@@ -16,6 +16,7 @@
 #include "sample/sample.h"
 #include "store/transaction.h"
 #include "support/closing_folder.h"
+#include "support/disks.h"
 #include "support/faulty_file_system.h"
 #include "support/files.h"
 #include "support/test_session.h"
@@ -226,6 +227,32 @@ TEST_F(ExchangeTest, TheConversionRefusesSumsStampedWithAnotherCountysUnit) {
     EXPECT_THROW(driver.click("上报"), test::DriverError);
     EXPECT_FALSE(driver.click("退出").busy);
     EXPECT_TRUE(QDir(driver.folder() + "/上报").isEmpty());
+}
+
+// A stick that is full takes nothing, and the box says so: not the generic words of a folder that is missing.
+TEST(Sending, AFullStickTakesNoPackageAndTheBoxSaysItIsFull) {
+    support::MemoryDisk stick("size=4k");
+    if (!stick.whyNot().isEmpty()) {
+        GTEST_SKIP() << stick.whyNot().toStdString();
+    }
+    support::writeFile(stick.path() + "/照片.jpg", QByteArray(4096, 'x'));
+    qputenv("MORVEL_DRIVE_A", QFile::encodeName(stick.path()));
+    Driver driver;
+    driver.enter("工读学校", "学校级", "学校基表");
+    driver.session().year1().set("year1", "2005");
+    support::append(driver.session(), "gxj11",
+                    {{{"xxdm", "370102001001"}, {"xxmc", "工读学校"}, {"xz", "8111"}}});
+    driver.menu(kSendAll);
+    driver.click("否");
+    driver.click("A盘");
+    const Screen refused = driver.click("上报");
+    qunsetenv("MORVEL_DRIVE_A");
+    EXPECT_EQ(refused.box.value_or(""),
+              QString("无法写入 %1/gxj_370102001001_2005.zip：磁盘空间不足，请腾出空间后再试。"
+                      "数据没有上报。")
+                  .arg(stick.path()));
+    EXPECT_EQ(QDir(stick.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"照片.jpg"});
+    EXPECT_EQ(driver.click("确定").form, "sendxxj");
 }
 
 // Another program may mark a row of a table, or add one twice; the district would refuse that unit, and with

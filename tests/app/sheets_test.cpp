@@ -60,6 +60,21 @@ TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
     EXPECT_NE(movedOn, painted.end()) << painted.join(' ').toStdString();
 }
 
+// A root near the longest path holds its tables, but its workbooks do not fit beside them: the box says that
+// the path is too long, not that the disk may be full.
+TEST(SheetExport, OnARootNearTheLongestPathTheBoxSaysThePathIsTooLong) {
+    const QTemporaryDir folder;
+    const QString root = support::deepFolder(folder.path(), 40);
+    Driver driver(root);
+    driver.enter("职业初中", "县级", "学校基表");
+    support::append(driver.session(), "zxj11", {{{"xxdm", "370102001001"}, {"xxmc", "职业初中"}}});
+    driver.menu({"代码管理", "学校基表代码管理", "学校基表代码转EXCEL"});
+    EXPECT_EQ(
+        driver.click("确定").box.value_or(""),
+        "无法写入工作簿 职业中学基表代码(带表头).xlsx：路径太长，请缩短目录名称或移到较短的路径下再试。");
+    EXPECT_EQ(driver.click("确定").form, QString());
+}
+
 TEST_F(SheetBars, EachExportTakesItsOwnTables) {
     const std::tuple<QStringList, QString, QString> bars[] = {
         {{"全部基表数据传送到EXCEL"}, "幼儿园(班)基表.xlsx", "yxj11"},

@@ -379,6 +379,20 @@ TEST_F(Situation, AReadOnlyDiskIsRefusedByName) {
     EXPECT_FALSE(QFile::exists(ran));
 }
 
+// Where temp lies near the longest path, the spreadsheet program's files do not fit in it, and the export
+// says that the path is too long, not that the disk may be full.
+TEST_F(Situation, AScratchFolderNearTheLongestPathIsSaidToBeTooLong) {
+    support::FakePrograms programs;
+    programs.add(kCalcProgram, "exit 0");
+    for (const qsizetype room : {10, 30}) {
+        const QTemporaryDir folder;
+        const QString deep = support::deepFolder(folder.path(), room);
+        EXPECT_THAT(failureOf([&] { CalcJob(deep).toXlsx(workbook.templatePath()); }),
+                    testing::EndsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
+            << room;
+    }
+}
+
 // When the spreadsheet program itself fails, the template is not called damaged.
 TEST_F(Situation, AProgramThatFailsDoesNotCallTheTemplateDamaged) {
     support::FakePrograms programs;

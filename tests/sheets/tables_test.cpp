@@ -146,17 +146,14 @@ TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }
     const QTemporaryDir folder;
-    // Room for the workbook's name, not for the folder in which it is written beside its place.
-    const qsizetype length = 4095 - 20;
-    QString deep = folder.path();
-    while (length - deep.size() > 202) {
-        deep += '/' + QString(200, 'a');
-    }
-    deep += '/' + QString(length - deep.size() - 1, 'b');
-    ASSERT_TRUE(QDir().mkpath(deep));
+    const auto deep = [&](qsizetype room) { return support::deepFolder(folder.path(), room); };
+    const char* tooLong = "无法写入工作簿 book.xlsx：路径太长，请缩短目录名称或移到较短的路径下再试。";
     const std::pair<QString, const char*> cases[] = {
         {disk.path() + "/book.xlsx", "无法写入工作簿 book.xlsx：磁盘是只读的，请换用可以写入的磁盘后再试。"},
-        {deep + "/book.xlsx", "无法写入工作簿 book.xlsx：路径太长，请缩短目录名称或移到较短的路径下再试。"},
+        // Room for the workbook's name, not for the folder in which it is written beside its place;
+        {deep(20) + "/book.xlsx", tooLong},
+        // room for that folder, not for the workbook in it.
+        {deep(30) + "/book.xlsx", tooLong},
     };
     for (const auto& [workbook, told] : cases) {
         EXPECT_EQ(failureOf([&] { exportTables(*test, {&table("zxj2")}, workbook, Heading::Captions); }),

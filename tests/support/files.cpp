@@ -38,4 +38,15 @@ bool capitalise(const QString& folder) {
     });
 }
 
+QString deepFolder(const QString& folder, qsizetype room) {
+    const qsizetype length = 4095 - room;
+    QString deep = folder;
+    while (length - deep.size() > 202) {
+        deep += '/' + QString(200, 'a');
+    }
+    deep += '/' + QString(length - deep.size() - 1, 'b');
+    QDir().mkpath(deep);
+    return deep;
+}
+
 }  // namespace morvel::support

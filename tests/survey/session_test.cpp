@@ -7,8 +7,10 @@
 #include "store/error.h"
 #include "support/disks.h"
 #include "support/fails_with.h"
+#include "support/faulty_file_system.h"
 #include "support/files.h"
 #include "support/test_session.h"
+#include "survey/first_start.h"
 
 namespace morvel::survey {
 namespace {
@@ -242,14 +244,8 @@ TEST(Session, AStartFollowsNoTempOrXlsThatLeadsOutOfTheRoot) {
 TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
     for (const int room : {5, 12}) {
         QTemporaryDir folder;
-        QString root = folder.path();
-        const qsizetype length = 4095 - room;
-        while (length - root.size() > 202) {
-            root += '/' + QString(200, 'a');
-        }
-        root += '/' + QString(length - root.size() - 1, 'b');
-        ASSERT_EQ(root.size(), length);
-        ASSERT_TRUE(QDir().mkpath(root));
+        const QString root = support::deepFolder(folder.path(), room);
+        ASSERT_EQ(root.size(), 4095 - room);
         const Root made(root);
         EXPECT_THAT(
             [&] {
@@ -259,6 +255,45 @@ TEST(Session, AFirstStartInARootWithTooLongAPathSaysSo) {
             support::failsWith("：路径太长，请缩短目录名称或移到较短的路径下再试。"))
             << room;
     }
+}
+
+// A root records the layout of its tables. A release refuses a root that a newer one laid out, before it
+// changes anything of it, and takes one that an earlier release laid out, which recorded none, or its own.
+TEST(Session, ARootOfANewerReleaseIsRefusedAndOneOfAnEarlierOneTaken) {
+    QTemporaryDir folder;
+    const QString root = folder.filePath("Morvel");
+    const auto recorded = [&] {
+        Session session(root, store::FileSystem::unsynced());
+        return session.setting("layout");
+    };
+    EXPECT_EQ(recorded(), QString::number(kLayout));
+    for (const int layout : {kLayout - 1, kLayout, kLayout + 1, kLayout + 10}) {
+        {
+            Session session(root, store::FileSystem::unsynced());
+            session.setSetting("layout", QString::number(layout));
+        }
+        QDir(root + "/上年数据").removeRecursively();
+        if (layout > kLayout) {
+            EXPECT_THAT([&] { Session{root}; },
+                        support::failsWith("数据目录 \\Morvel\\ 已经由本系统较新的版本使用过，"
+                                           "这台电脑上的版本无法正确读取其中的数据，没有打开。"
+                                           "请先把这台电脑上的本系统更新到与其他电脑相同的版本"))
+                << layout;
+            EXPECT_FALSE(QDir(root + "/上年数据").exists()) << "nothing of the root is changed";
+            QFile::remove(root + "/data/xx/xxlocal/settings.dbf");
+        }
+        EXPECT_EQ(recorded(), QString::number(kLayout)) << layout;
+    }
+
+    // A root that takes nothing is only read, and opens with the record that it has.
+    {
+        Session session(root, store::FileSystem::unsynced());
+        session.setSetting("layout", QString::number(kLayout - 1));
+    }
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    files->arm(root, support::FaultyFileSystem::Fault::Error, 0, "settings");
+    EXPECT_EQ(Session(root, files).setting("layout"), QString::number(kLayout - 1));
+    EXPECT_EQ(recorded(), QString::number(kLayout));
 }
 
 // A data folder whose name is in bytes of another encoding than the system's, as GBK from a Windows PC:

@@ -83,9 +83,10 @@ def walk(root, program):
     assert program.wait(PATIENCE) == 0
 
 
-def run(build, walk, path=None):
+def run(build, walk, path=None, prepare=None):
     """Installs the program, lays out a root with one vocational school, and walks the program's windows. The
-    program looks for other programs on `path`, if given."""
+    program looks for other programs on `path`, if given; `prepare`, if given, is handed the root before the
+    program starts."""
     with tempfile.TemporaryDirectory() as folder:
         prefix, root = Path(folder, "installed"), Path(folder, "Morvel")
         subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True)
@@ -99,6 +100,8 @@ def run(build, walk, path=None):
         errors = [answer["error"] for answer in map(json.loads, cleared.stdout.splitlines()) if answer["error"]]
         assert not errors, errors
 
+        if prepare:
+            prepare(root)
         os.environ["QT_QPA_PLATFORM"] = "xcb"
         manager = subprocess.Popen("openbox")
         until("the window manager", lambda: xdotool("get_num_desktops"))

@@ -6,6 +6,7 @@
 
 #include "forms/calculator.h"
 #include "forms/field_row.h"
+#include "survey/session.h"
 
 namespace morvel::forms {
 namespace {
@@ -21,6 +22,7 @@ QStringList shownFields(const survey::TableDef& table) {
 
 TableForm::TableForm(Desk& desk, const survey::TableDef& table)
     : ButtonForm(desk, table.caption, Size::Full), table_(table) {
+    desk.session().lookFor({&table});
     offerEditMenu();
 }
 

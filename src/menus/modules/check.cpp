@@ -67,6 +67,7 @@ void addForms(Modules& modules, const Kind& kind, Family family) {
     const QString letters = kind.prefix(family).first(2);
     const auto addChoice = [&](const QString& name, CompileOptions options) {
         modules.add(name, [&kind, family, options](Desk& desk, const Args&) {
+            desk.session().lookFor(survey::tablesWithRegister(kind, family));
             forms::checkChosenTables(desk, kind, family, options);
         });
     };
@@ -74,8 +75,10 @@ void addForms(Modules& modules, const Kind& kind, Family family) {
     if (family == Family::School) {
         addChoice("check" + letters + "_nj", kWithoutOrganisationCodes);
     }
-    modules.add("chk1j" + letters,
-                [&kind, family](Desk& desk, const Args&) { forms::checkOneTable(desk, kind, family); });
+    modules.add("chk1j" + letters, [&kind, family](Desk& desk, const Args&) {
+        desk.session().lookFor(survey::tablesWithRegister(kind, family));
+        forms::checkOneTable(desk, kind, family);
+    });
     modules.add("chk" + letters + "int", [&kind, family](Desk& desk, const Args&) {
         check::checkCompleteness(desk.session(), kind, family);
     });

@@ -24,16 +24,20 @@ void addComparisons(Modules& modules, const Kind& kind) {
     modules.add("flag2" + kind.letter,
                 [&kind](Desk& desk, const Args&) { desk.open<forms::WarningValuesForm>(kind); });
     modules.add("sndzq" + kind.folder, [&kind](Desk& desk, const Args&) {
+        desk.session().lookFor(survey::tablesWithRegister(kind, Family::School));
         desk.longRun("duizhao", [&] { compare::tabulate(desk.session(), kind, Family::School); });
         showComparison(desk, kind, Family::School);
     });
     modules.add("chk" + kind.letter + "fhis1", [&kind](Desk& desk, const Args&) {
+        desk.session().lookFor(survey::tablesWithRegister(kind, Family::County));
         compare::tabulate(desk.session(), kind, Family::County);
     });
     modules.add("chk" + kind.folder + "his", [&kind](Desk& desk, const Args&) {
+        desk.session().lookFor(survey::tablesWithRegister(kind, Family::School));
         compare::reportGrowth(desk.session(), kind, Family::School);
     });
     modules.add("chk" + kind.letter + "fhis", [&kind](Desk& desk, const Args&) {
+        desk.session().lookFor(survey::tablesWithRegister(kind, Family::County));
         compare::reportGrowth(desk.session(), kind, Family::County);
     });
 }

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
@@ -83,17 +83,41 @@ std::uint32_t writeTable(const QString& path, const Manifest::Entry& entry,
     return draft.finish();
 }
 
-bool copyWhole(const QString& from, const QString& to, const std::function<void(double)>& copied) {
-    QFile source(from);
-    QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
-        return false;
+// Puts the package `packed` in its place `path` whole or not at all. It is written beside it under a
+// draft's name, which no receiver lists, synced, and renamed into its name, and the folder is synced: a stick
+// that is full or fails, or is pulled out, shows in one of these steps, and then what was written there goes,
+// the package too where its rename was done, and the clerk hears the system's cause. An earlier package of
+// the name stays until the rename.
+void place(const QString& packed, const QString& path, store::FileSystem& files, const QString& shown,
+           const std::function<void(double)>& copied) {
+    const QString draft = path + ".part";
+    bool renamed = false;
+    try {
+        files.remove(draft);
+        QFile source(packed);
+        require(source.open(QIODevice::ReadOnly), "\\Morvel\\temp");
+        std::uint64_t offset = 0;
+        for (QByteArray chunk; !(chunk = source.read(kChunkSize)).isEmpty();) {
+            files.write(draft, {{offset, std::string_view(chunk.constData(), chunk.size())}});
+            offset += chunk.size();
+            copied(static_cast<double>(offset) / static_cast<double>(std::max<qint64>(source.size(), 1)));
+        }
+        require(std::cmp_equal(offset, source.size()), "\\Morvel\\temp");
+        files.sync({draft});
+        files.rename(draft, path);
+        renamed = true;
+        files.sync({QFileInfo(path).path()});
+    } catch (const Error& error) {
+        for (const QString& written : renamed ? QStringList{draft, path} : QStringList{draft}) {
+            try {
+                files.remove(written);
+            } catch (const Error&) {
+                // A stick that went away holds nothing that could be read as the package.
+            }
+        }
+        const auto* failed = dynamic_cast<const store::FileError*>(&error);
+        throw failed ? Error(failed->about("写入", shown).message() + "数据没有上报。") : error;
     }
-    for (QByteArray chunk; !(chunk = source.read(kChunkSize)).isEmpty();) {
-        target.write(chunk);
-        copied(static_cast<double>(source.pos()) / static_cast<double>(source.size()));
-    }
-    return target.pos() == source.size() && target.commit();
 }
 
 // The shares of a write: the tables are written out in the temporary folder, packed there and removed, and
@@ -335,10 +359,8 @@ QString Sending::writeTo(const QString& folder) const {
         throw Error("数据过多，上级无法一次接收，请改用单表上报或上报综表。");
     }
     const QString path = folder + '/' + fileName();
-    require(copyWhole(packed, path,
-                      [&](double done) { report(progress, fileName(), kCleared + done * (1 - kCleared)); }),
-            root.shown(folder));
-    store::FileSystem().sync({path, folder});
+    place(packed, path, session_->store().files(), root.shown(path),
+          [&](double done) { report(progress, fileName(), kCleared + done * (1 - kCleared)); });
     report(progress, fileName(), 1);
     QFile::remove(packed);
     return path;

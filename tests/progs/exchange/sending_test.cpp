@@ -5,6 +5,7 @@
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/package.h"
 #include "support/fails_with.h"
+#include "support/faulty_file_system.h"
 
 namespace morvel::exchange {
 namespace {
@@ -202,6 +203,43 @@ TEST(Sending, AFailureLeavesNoFileAndKeepsTheEarlierOne) {
     EXPECT_THAT(QDir(folder).entryList(QDir::Files | QDir::Hidden), ElementsAre("gxj_370102001001_2005.zip"));
     EXPECT_EQ(Package(earlier, folder).table(survey::table("gxj11")).size(), 1);
     EXPECT_TRUE(QDir(school->root().path("temp")).isEmpty());
+}
+
+// Drive A fails in each step of taking the package: its write, its sync, its rename or the folder's sync.
+TEST(Sending, APackageThatDriveAFailsToTakeIsNotLeftThereAndTheBoxNamesTheCause) {
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    support::TestSession school(files);
+    school->flag1().set({{"level1", "6"}, {"dist3", "370102000000"}});
+    school->year1().set("year1", "2005");
+    school.append("gxj11", {{"xxdm", "370102001001"}, {"xxmc", "工读学校"}});
+    support::append(*school, "gxj2", wholeUnit("gxj2", "370102001001", "1"));
+    const QTemporaryDir driveA;
+    const Sending sending = Sending::whole(*school, workStudy(), Family::School);
+    const QString path = driveA.filePath(sending.fileName());
+
+    int steps = 0;
+    for (bool failed = true; failed; ++steps) {
+        support::writeFile(path, "earlier");
+        files->arm(driveA.path(), support::FaultyFileSystem::Fault::Error, steps, driveA.path());
+        try {
+            sending.write(driveA.path());
+            failed = false;
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), QString("无法写入 %1：磁盘故障。数据没有上报。").arg(path));
+        }
+        files->arm(driveA.path(), support::FaultyFileSystem::Fault::Error, -1);
+        const QStringList left = QDir(driveA.path()).entryList(QDir::Files | QDir::Hidden);
+        if (failed) {
+            // The earlier package stays until the new one has taken its name; then neither does.
+            EXPECT_TRUE(left.isEmpty() ||
+                        (left == QStringList{sending.fileName()} && support::readFile(path) == "earlier"))
+                << steps << ": " << left.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(left, QStringList{sending.fileName()});
+            EXPECT_EQ(Package(path, driveA.path()).table(survey::table("gxj2")).size(), 2);
+        }
+    }
+    EXPECT_GE(steps, 5) << "its write, its sync, its rename and the folder's sync each failed once";
 }
 
 TEST(Sending, APackageHoldsOnlyTheUnitsOfItsUsersArea) {
