@@ -95,6 +95,7 @@ void TableExport::startSheet() {
                   captioned_ ? book_.style(Style::Caption) : nullptr);
     }
     ++row_;
+    rows_ = &book_.rowsBelow(sheet_);
 }
 
 void TableExport::writeTitle() {
@@ -137,14 +138,16 @@ void TableExport::writeGroups() {
 }
 
 void TableExport::writeRecord(const store::RecordView& record) {
+    rows_->beginRow(row_);
     for (int i = 0; i < std::ssize(columns_); ++i) {
         const auto& [field, style] = columns_[i];
         if (field.isNumber()) {
-            writeNumber(sheet_, row_, i, record.number(field), style);
+            rows_->number(i, record.number(field), style);
         } else {
-            writeText(sheet_, row_, i, record.text(field), style);
+            rows_->text(i, record.text(field), style);
         }
     }
+    rows_->endRow();
     ++row_;
 }
 

@@ -49,6 +49,7 @@ private:
     bool captioned_;
     std::vector<Column> columns_;
     lxw_worksheet* sheet_ = nullptr;
+    PackedRows* rows_ = nullptr;  // the records of the sheet
     int sheets_ = 0;
     int row_ = 0;
 };
