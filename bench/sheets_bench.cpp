@@ -134,7 +134,7 @@ void exportAllTables(Run& run) {
 
 const Entry exportEntry("sheets: export pxj43", exportTable, kSizes);
 const Entry importEntry("sheets: import pxj43", importTable, kSizes);
-const Entry exportAllEntry("sheets: export all school tables", exportAllTables, {400, 4000, 40000});
+const Entry exportAllEntry("sheets: export all school tables", exportAllTables, {400, 4000, 40000, 120000});
 
 }  // namespace
 }  // namespace morvel::bench
