@@ -91,10 +91,11 @@ QByteArray deflated(std::string_view bytes, bool last) {
     return packed;
 }
 
-PackedRows::PackedRows(lxw_worksheet* sheet, const QString& file) : sheet_(sheet), file_(file) {
+PackedRows::PackedRows(lxw_worksheet* sheet, const QString& file, const QString& workbook)
+    : sheet_(sheet), file_(file), workbook_(workbook) {
     xml_.reserve(kPieceSize + 4096);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw Error(QString("无法写入工作簿的暂存文件 %1。").arg(file));
+        fail();
     }
 }
 
@@ -186,10 +187,14 @@ void PackedRows::takeOldest() {
     const Piece piece = packing_.front().get();
     packing_.pop_front();
     if (file_.write(piece.packed) != piece.packed.size()) {
-        throw Error(QString("无法写入工作簿的暂存文件 %1，请检查磁盘空间。").arg(file_.fileName()));
+        fail();
     }
     crc_ = static_cast<std::uint32_t>(crc32_combine(crc_, piece.crc, static_cast<z_off_t>(piece.size)));
     size_ += piece.size;
+}
+
+void PackedRows::fail() const {
+    throw Error(QString("无法写入工作簿 %1，请检查磁盘空间和权限。").arg(workbook_));
 }
 
 void PackedRows::finish() {
@@ -203,7 +208,7 @@ void PackedRows::finish() {
         takeOldest();
     }
     if (!file_.flush() || file_.error() != QFileDevice::NoError) {
-        throw Error(QString("无法写入工作簿的暂存文件 %1，请检查磁盘空间。").arg(file_.fileName()));
+        fail();
     }
     file_.close();
     finished_ = true;

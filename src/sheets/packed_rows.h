@@ -28,8 +28,8 @@ namespace morvel::sheets {
 
 class PackedRows {
 public:
-    // Of `sheet`, into `file`, which it makes.
-    PackedRows(lxw_worksheet* sheet, const QString& file);
+    // Of `sheet`, into `file`, which it makes; failures name the workbook.
+    PackedRows(lxw_worksheet* sheet, const QString& file, const QString& workbook);
     PackedRows(const PackedRows&) = delete;
     PackedRows& operator=(const PackedRows&) = delete;
     ~PackedRows();
@@ -65,9 +65,11 @@ private:
     void cell(int column, lxw_format* style);
     void send();
     void takeOldest();
+    [[noreturn]] void fail() const;
 
     lxw_worksheet* sheet_;
     QFile file_;
+    QString workbook_;
     std::string xml_;
     std::deque<std::future<Piece>> packing_;
     std::vector<std::string> columnNames_;

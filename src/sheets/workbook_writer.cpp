@@ -324,7 +324,8 @@ PackedRows& WorkbookWriter::rowsBelow(lxw_worksheet* sheet) {
         // The library numbers the styles of the row that it holds as it writes the row out, which it would
         // do before a row below. So it does that now, and the styles keep the numbers that it gives them.
         lxw_worksheet_write_single_row(sheet);
-        rows = std::make_unique<PackedRows>(sheet, scratch_.filePath(QString("rows%1").arg(at + 1)));
+        rows = std::make_unique<PackedRows>(sheet, scratch_.filePath(QString("rows%1").arg(at + 1)),
+                                            QFileInfo(path_).fileName());
     }
     return *rows;
 }

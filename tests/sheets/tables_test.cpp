@@ -165,6 +165,26 @@ TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
     }
 }
 
+// The records are packed into scratch files beside the workbook, and the workbook put together there.
+TEST_F(Sheets, ADiskThatFillsUpKeepsThePreviousWorkbook) {
+    const support::MemoryDisk disk("size=1m");
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test, kind, 400);
+    const QString workbook = disk.path() + "/book.xlsx";
+    support::writeFile(workbook, "previous");
+    EXPECT_EQ(failureOf([&] {
+                  exportTables(*test, survey::tablesWithRegister(kind, Family::School), workbook,
+                               Heading::FieldNames);
+              }),
+              "无法写入工作簿 book.xlsx，请检查磁盘空间和权限。");
+    EXPECT_EQ(support::readFile(workbook), "previous");
+    EXPECT_THAT(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                ElementsAre("book.xlsx"));
+}
+
 // Putting the workbook together from its packed records takes seconds at a province's size: the export
 // reports on it, sheet by sheet, up to the whole.
 TEST_F(Sheets, AnExportReportsHowFarItHasPutTheWorkbookTogether) {
