@@ -93,6 +93,10 @@ void Run::yardstick(const std::string& name, const Action& action) {
     state_.counters[name] = 1000 * median([&] { return seconds(action); });
 }
 
+void Run::timedYardstick(const std::string& name, const std::function<double()>& timedRun) {
+    state_.counters[name] = 1000 * median(timedRun);
+}
+
 void Run::plainReadYardstick(const QStringList& paths) {
     // On a page boundary, where the bytes keep the places in their cache lines that they have in the file:
     // the system copies several times as fast then, and a buffer wherever the heap puts it would make the

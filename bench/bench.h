@@ -40,6 +40,8 @@ public:
     void measure(const Action& action, const Action& prepare = {});
 
     void yardstick(const std::string& name, const Action& action);
+    // One whose run counts only part of its time: `timedRun` says how many seconds of it count.
+    void timedYardstick(const std::string& name, const std::function<double()>& timedRun);
     // Reading the files through a buffer and doing nothing with them.
     void plainReadYardstick(const QStringList& paths);
 

@@ -7,12 +7,34 @@
 
 namespace morvel::bench {
 
-QString sampleRoot(const QString& kindFolder, int schools) {
+namespace {
+
+// The folder in MORVEL_BENCH_ROOTS keeps the roots for later runs, which take them as they find them: a root
+// of a sample that has changed since is to be removed by hand.
+QString rootsFolder() {
+    const QString kept = qEnvironmentVariable("MORVEL_BENCH_ROOTS");
+    if (!kept.isEmpty()) {
+        return kept;
+    }
     static const QTemporaryDir roots;
-    const QString root = roots.filePath(kindFolder + QString::number(schools));
+    return roots.path();
+}
+
+}  // namespace
+
+QString sampleRoot(const QString& kindFolder, int schools) {
+    const QString root = QDir(rootsFolder()).filePath(kindFolder + QString::number(schools));
     if (!QFileInfo::exists(root)) {
-        survey::Session session(root);
-        sample::fill(session, survey::kind(kindFolder), schools);
+        // Under another name until it is whole, so that a run cut short leaves no root to be taken later.
+        const QString making = root + ".making";
+        QDir(making).removeRecursively();
+        {
+            survey::Session session(making);
+            sample::fill(session, survey::kind(kindFolder), schools);
+        }
+        if (!QDir().rename(making, root)) {
+            throw Error("cannot keep " + root);
+        }
     }
     return root;
 }

@@ -15,13 +15,15 @@ void exportTables(survey::Session& session, const survey::TableList& tables, con
                   Heading heading, int sheetRows) {
     WorkbookWriter book(path);
     std::vector<std::unique_ptr<TableExport>> exports;
-    // Each table takes its share of the filling by its records; packing the workbook takes about as long.
+    // Each table takes its share of the filling by its records. The records are packed as they are written,
+    // and putting the workbook together from them at the end takes about a twenty-fifth of the time.
     std::size_t records = 0;
     for (const TableDef* table : tables) {
         exports.push_back(std::make_unique<TableExport>(book, session, *table, heading));
         records += exports.back()->records() + 1;
     }
-    const std::size_t steps = 2 * records;
+    const std::size_t saving = records / 24 + 1;
+    const std::size_t steps = records + saving;
     std::size_t before = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         const std::size_t share = exports[i]->records() + 1;
@@ -34,7 +36,7 @@ void exportTables(survey::Session& session, const survey::TableList& tables, con
     }
     const QString name = QFileInfo(path).fileName();
     book.save([&](double done) {
-        session.progress().report(name, records + static_cast<std::size_t>(records * done), steps);
+        session.progress().report(name, records + static_cast<std::size_t>(saving * done), steps);
     });
 }
 

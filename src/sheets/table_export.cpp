@@ -9,8 +9,17 @@ namespace {
 
 using survey::TableDef;
 
+double widthOf(const store::Field& field) {
+    if (field.isNumber()) {
+        return field.decimals > 0 ? 13 : 9;
+    }
+    return std::clamp(field.width + 3, 7, field.name == "bhname" ? 24 : 34);
+}
+
+}  // namespace
+
 // Unit and row come first, so that they can stay in view while the figures scroll.
-QStringList fieldsOf(const TableDef& table) {
+QStringList exportedFields(const TableDef& table) {
     QStringList names{table.codeField(), table.nameField()};
     if (!table.isRegister()) {
         names << "bh"
@@ -26,15 +35,6 @@ QStringList fieldsOf(const TableDef& table) {
     return names;
 }
 
-double widthOf(const store::Field& field) {
-    if (field.isNumber()) {
-        return field.decimals > 0 ? 13 : 9;
-    }
-    return std::clamp(field.width + 3, 7, field.name == "bhname" ? 24 : 34);
-}
-
-}  // namespace
-
 QString continuedName(const QString& name, int sheet) {
     return sheet == 1 ? name : QString("%1 (%2)").arg(name).arg(sheet);
 }
@@ -46,7 +46,7 @@ TableExport::TableExport(WorkbookWriter& book, survey::Session& session, const T
       table_(table),
       records_(session.open(table)),
       captioned_(heading == Heading::Captions) {
-    for (const QString& name : fieldsOf(table)) {
+    for (const QString& name : exportedFields(table)) {
         const store::Field& field = records_.field(name);
         columns_.push_back({field, styleOf(field)});
     }
@@ -95,6 +95,7 @@ void TableExport::startSheet() {
                   captioned_ ? book_.style(Style::Caption) : nullptr);
     }
     ++row_;
+    rows_ = &book_.rowsBelow(sheet_);
 }
 
 void TableExport::writeTitle() {
@@ -115,7 +116,7 @@ void TableExport::writeGroups() {
     if (table_.groups.empty()) {
         return;
     }
-    const int first = static_cast<int>(fieldsOf(table_).indexOf(survey::columnField(1)));
+    const int first = static_cast<int>(exportedFields(table_).indexOf(survey::columnField(1)));
     std::vector<std::pair<int, int>> runs;
     for (const survey::ColumnGroup& group : table_.groups) {
         const int left = first + group.first - 1;
@@ -137,14 +138,16 @@ void TableExport::writeGroups() {
 }
 
 void TableExport::writeRecord(const store::RecordView& record) {
+    rows_->beginRow(row_);
     for (int i = 0; i < std::ssize(columns_); ++i) {
         const auto& [field, style] = columns_[i];
         if (field.isNumber()) {
-            writeNumber(sheet_, row_, i, record.number(field), style);
+            rows_->number(i, record.number(field), style);
         } else {
-            writeText(sheet_, row_, i, record.text(field), style);
+            rows_->text(i, record.text(field), style);
         }
     }
+    rows_->endRow();
     ++row_;
 }
 

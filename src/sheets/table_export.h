@@ -16,6 +16,9 @@ namespace morvel::sheets {
 // The name of a table's or a list's further sheets: "pxj2", "pxj2 (2)", "pxj2 (3)".
 QString continuedName(const QString& name, int sheet);
 
+// The fields of a table that its sheets show, in their order.
+QStringList exportedFields(const survey::TableDef& table);
+
 class TableExport {
 public:
     TableExport(WorkbookWriter& book, survey::Session& session, const survey::TableDef& table,
@@ -46,6 +49,7 @@ private:
     bool captioned_;
     std::vector<Column> columns_;
     lxw_worksheet* sheet_ = nullptr;
+    PackedRows* rows_ = nullptr;  // the records of the sheet
     int sheets_ = 0;
     int row_ = 0;
 };

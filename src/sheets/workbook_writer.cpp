@@ -1,13 +1,19 @@
 #include "sheets/workbook_writer.h"
 
+#include <zip.h>
+#include <zlib.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <optional>
 
+#include "sheets/workbook_reader.h"
 #include "sheets/zip_entry.h"
 #include "store/error.h"
 #include "store/file_system.h"
@@ -143,6 +149,133 @@ private:
     double shown_ = 0;
 };
 
+// Where the rows packed beside the library go into a workbook that it has packed, the frame: of the time that
+// saving takes, the frame's packing takes about this share, and putting the rows in the rest.
+constexpr double kFrameShare = 0.05;
+
+// The library's dimension of a sheet covers the cells that it was given; the rows below reach further.
+QByteArray withDimension(QByteArray head, const PackedRows& rows) {
+    static const QByteArray kOpen = "<dimension ref=\"";
+    const qsizetype from = head.indexOf(kOpen) + kOpen.size();
+    const qsizetype to = head.indexOf('"', from);
+    if (from < kOpen.size() || to < 0) {
+        return {};
+    }
+    const QList<QByteArray> corners = head.mid(from, to - from).split(':');
+    const auto columnOf = [](const QByteArray& cell) {
+        int column = 0;
+        for (const char letter : cell) {
+            if (letter < 'A' || letter > 'Z') {
+                break;
+            }
+            column = column * 26 + (letter - 'A' + 1);
+        }
+        return column - 1;
+    };
+    const QByteArray first = corners.front();
+    const QByteArray firstRow = first.mid(columnName(columnOf(first)).size());
+    const QByteArray left = columnName(std::min(columnOf(first), rows.firstColumn())).toLatin1();
+    const QByteArray right = columnName(std::max(columnOf(corners.back()), rows.lastColumn())).toLatin1();
+    const QByteArray dimension = left + firstRow + ':' + right + QByteArray::number(rows.lastRow() + 1);
+    return head.replace(from, to - from, dimension);
+}
+
+// A zip archive written from pieces already deflated, in the layout that the library gives its own: no
+// times, no extras, no ZIP64, so that what it cannot hold is a failure.
+class PackedArchive {
+public:
+    explicit PackedArchive(const QString& path) : file_(path) {
+        ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+
+    bool ok() const { return ok_ && file_.error() == QFileDevice::NoError; }
+
+    // The entry's header; its deflated bytes follow through add(), `packed` of them in all.
+    void begin(const QByteArray& name, std::uint32_t crc, std::uint64_t packed, std::uint64_t size) {
+        const std::uint64_t offset = static_cast<std::uint64_t>(file_.pos());
+        ok_ = ok_ && packed < kMost && size < kMost && offset < kMost && entries_.size() < 0xFFFF;
+        entries_.push_back({name, crc, static_cast<std::uint32_t>(packed), static_cast<std::uint32_t>(size),
+                            static_cast<std::uint32_t>(offset)});
+        add(header(0x04034b50, entries_.back()));
+    }
+
+    void add(const QByteArray& bytes) { ok_ = ok_ && file_.write(bytes) == bytes.size(); }
+
+    void close() {
+        const auto start = static_cast<std::uint64_t>(file_.pos());
+        for (const Entry& entry : entries_) {
+            add(header(0x02014b50, entry));
+        }
+        const auto size = static_cast<std::uint64_t>(file_.pos()) - start;
+        ok_ = ok_ && start < kMost;
+        QByteArray end;
+        put(end, std::uint32_t{0x06054b50});
+        put(end, std::uint32_t{0});
+        put(end, static_cast<std::uint16_t>(entries_.size()));
+        put(end, static_cast<std::uint16_t>(entries_.size()));
+        put(end, static_cast<std::uint32_t>(size));
+        put(end, static_cast<std::uint32_t>(start));
+        put(end, std::uint16_t{0});
+        add(end);
+        ok_ = ok_ && file_.flush();
+        file_.close();
+    }
+
+private:
+    static constexpr std::uint64_t kMost = 0xFFFFFFFF;
+
+    struct Entry {
+        QByteArray name;
+        std::uint32_t crc;
+        std::uint32_t packed;
+        std::uint32_t size;
+        std::uint32_t offset;
+    };
+
+    template <typename Number>
+    static void put(QByteArray& bytes, Number number) {
+        const Number little = qToLittleEndian(number);
+        bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+    }
+
+    // A local header, or one of the central directory.
+    static QByteArray header(std::uint32_t signature, const Entry& entry) {
+        const bool central = signature == 0x02014b50;
+        QByteArray bytes;
+        put(bytes, signature);
+        if (central) {
+            put(bytes, std::uint16_t{20});  // made by
+        }
+        put(bytes, std::uint16_t{20});    // needed
+        put(bytes, std::uint16_t{0});     // flags
+        put(bytes, std::uint16_t{8});     // deflated
+        put(bytes, std::uint16_t{0});     // 00:00
+        put(bytes, std::uint16_t{0x21});  // 1980-01-01
+        put(bytes, entry.crc);
+        put(bytes, entry.packed);
+        put(bytes, entry.size);
+        put(bytes, static_cast<std::uint16_t>(entry.name.size()));
+        put(bytes, std::uint16_t{0});  // extra
+        if (central) {
+            put(bytes, std::uint16_t{0});  // comment
+            put(bytes, std::uint16_t{0});  // disk
+            put(bytes, std::uint16_t{0});  // internal attributes
+            put(bytes, std::uint32_t{0});  // external attributes
+            put(bytes, entry.offset);
+        }
+        return bytes + entry.name;
+    }
+
+    QFile file_;
+    bool ok_ = false;
+    std::vector<Entry> entries_;
+};
+
+std::uint32_t crcOf(const QByteArray& bytes, std::uint32_t crc = 0) {
+    return static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size())));
+}
+
 // What the process has read from files so far, as the kernel counts it; nothing where it does not say.
 std::optional<double> bytesRead() {
     QFile counts("/proc/self/io");
@@ -175,7 +308,26 @@ lxw_worksheet* WorkbookWriter::addSheet(const QString& name) {
         fail();
     }
     sheets_.push_back(sheet);
+    rows_.emplace_back();
     return sheet;
+}
+
+PackedRows& WorkbookWriter::rowsBelow(lxw_worksheet* sheet) {
+    const auto at = std::ranges::find(sheets_, sheet) - sheets_.begin();
+    for (const std::unique_ptr<PackedRows>& rows : rows_) {
+        if (rows) {
+            rows->finish();
+        }
+    }
+    std::unique_ptr<PackedRows>& rows = rows_.at(static_cast<std::size_t>(at));
+    if (!rows) {
+        // The library numbers the styles of the row that it holds as it writes the row out, which it would
+        // do before a row below. So it does that now, and the styles keep the numbers that it gives them.
+        lxw_worksheet_write_single_row(sheet);
+        rows = std::make_unique<PackedRows>(sheet, scratch_.filePath(QString("rows%1").arg(at + 1)),
+                                            QFileInfo(path_).fileName());
+    }
+    return *rows;
 }
 
 lxw_format* WorkbookWriter::style(Style style) {
@@ -194,17 +346,29 @@ void WorkbookWriter::save(const std::function<void(double)>& report) {
         }
     };
     const std::vector<double> before = sharesBefore();
-    pack(before, [&](double done) { tell(kPackingShare * done); });
-    for (std::size_t sheet = 0; sheet < sheets_.size(); ++sheet) {
-        const auto checked = [&](double done) {
-            tell(kPackingShare +
-                 (1 - kPackingShare) * (before[sheet] + (before[sheet + 1] - before[sheet]) * done));
-        };
-        if (!isWhole(static_cast<int>(sheet) + 1, checked)) {
-            fail();
+    store::FileSystem files;
+    if (std::ranges::any_of(rows_, [](const std::unique_ptr<PackedRows>& rows) { return rows != nullptr; })) {
+        for (const std::unique_ptr<PackedRows>& rows : rows_) {
+            if (rows) {
+                rows->finish();
+            }
+        }
+        pack(before, [&](double done) { tell(kFrameShare * done); });
+        const QString frame = scratch_.filePath("frame.xlsx");
+        files.rename(unfinished(), frame);
+        putRowsIn(frame, [&](double done) { tell(kFrameShare + (1 - kFrameShare) * done); });
+    } else {
+        pack(before, [&](double done) { tell(kPackingShare * done); });
+        for (std::size_t sheet = 0; sheet < sheets_.size(); ++sheet) {
+            const auto checked = [&](double done) {
+                tell(kPackingShare +
+                     (1 - kPackingShare) * (before[sheet] + (before[sheet + 1] - before[sheet]) * done));
+            };
+            if (!isWhole(static_cast<int>(sheet) + 1, checked)) {
+                fail();
+            }
         }
     }
-    store::FileSystem files;
     files.sync({unfinished()});
     files.rename(unfinished(), path_);
 }
@@ -255,6 +419,88 @@ bool WorkbookWriter::isWhole(int sheet, const std::function<void(double)>& repor
         report(entry.done());
     }
     return tail.endsWith(end) && !entry.failed();
+}
+
+void WorkbookWriter::putRowsIn(const QString& frame, const std::function<void(double)>& report) {
+    std::unique_ptr<zip_t, void (*)(zip_t*)> source(
+        zip_open(QFile::encodeName(frame).constData(), ZIP_RDONLY, nullptr), zip_discard);
+    if (!source) {
+        fail();
+    }
+    double toCopy = 0;
+    for (const std::unique_ptr<PackedRows>& rows : rows_) {
+        toCopy += rows ? static_cast<double>(QFileInfo(rows->file()).size()) : 0;
+    }
+    double copied = 0;
+    PackedArchive archive(unfinished());
+    static const QRegularExpression kSheet(R"(^xl/worksheets/sheet(\d+)\.xml$)");
+    const zip_int64_t entries = zip_get_num_entries(source.get(), 0);
+    for (zip_int64_t entry = 0; entry < entries && archive.ok(); ++entry) {
+        const QByteArray name = zip_get_name(source.get(), static_cast<zip_uint64_t>(entry), 0);
+        QByteArray xml;
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> part(
+            zip_fopen_index(source.get(), static_cast<zip_uint64_t>(entry), 0), zip_fclose);
+        char piece[1 << 16];
+        zip_int64_t read = 0;
+        while (part && (read = zip_fread(part.get(), piece, sizeof piece)) > 0) {
+            xml.append(piece, read);
+        }
+        if (!part || read < 0) {
+            fail();
+        }
+        const QRegularExpressionMatch sheet = kSheet.match(QString::fromLatin1(name));
+        const int number = sheet.hasMatch() ? sheet.captured(1).toInt() : 0;
+        if (sheet.hasMatch() && !xml.endsWith("</worksheet>")) {
+            fail();
+        }
+        const PackedRows* rows = number >= 1 && number <= std::ssize(rows_)
+                                     ? rows_[static_cast<std::size_t>(number - 1)].get()
+                                     : nullptr;
+        if (!rows || rows->empty()) {
+            const QByteArray packed = deflated({xml.constData(), static_cast<std::size_t>(xml.size())}, true);
+            archive.begin(name, crcOf(xml), static_cast<std::uint64_t>(packed.size()),
+                          static_cast<std::uint64_t>(xml.size()));
+            archive.add(packed);
+            continue;
+        }
+        const qsizetype end = xml.indexOf("</sheetData>");
+        const QByteArray head = end < 0 ? QByteArray() : withDimension(xml.left(end), *rows);
+        if (head.isEmpty()) {
+            fail();
+        }
+        const QByteArray tail = xml.mid(end);
+        const QByteArray packedHead =
+            deflated({head.constData(), static_cast<std::size_t>(head.size())}, false);
+        const QByteArray packedTail =
+            deflated({tail.constData(), static_cast<std::size_t>(tail.size())}, true);
+        QFile packedRows(rows->file());
+        if (!packedRows.open(QIODevice::ReadOnly)) {
+            fail();
+        }
+        std::uint32_t crc = crcOf(head);
+        crc = static_cast<std::uint32_t>(crc32_combine(crc, rows->crc(), static_cast<z_off_t>(rows->size())));
+        crc = static_cast<std::uint32_t>(crc32_combine(crc, crcOf(tail), static_cast<z_off_t>(tail.size())));
+        archive.begin(name, crc,
+                      static_cast<std::uint64_t>(packedHead.size() + packedRows.size() + packedTail.size()),
+                      static_cast<std::uint64_t>(head.size() + tail.size()) + rows->size());
+        archive.add(packedHead);
+        for (QByteArray bytes; archive.ok() && !(bytes = packedRows.read(1 << 20)).isEmpty();) {
+            archive.add(bytes);
+            copied += static_cast<double>(bytes.size());
+            report(copied / std::max(toCopy, 1.0));
+        }
+        if (packedRows.error() != QFileDevice::NoError) {
+            fail();
+        }
+        packedRows.remove();
+        archive.add(packedTail);
+    }
+    archive.close();
+    if (!archive.ok()) {
+        fail();
+    }
+    QFile::remove(frame);
+    report(1);
 }
 
 void WorkbookWriter::fail() const {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "sheets/packed_rows.h"
 #include "store/decimal.h"
 
 namespace morvel::sheets {
@@ -32,6 +33,10 @@ public:
     lxw_worksheet* addSheet(const QString& name);
     lxw_format* style(Style style);
 
+    // Rows of the sheet added last, below all that the library is given of it, which the workbook takes as
+    // it is saved. Those of the sheets before are packed to their end then.
+    PackedRows& rowsBelow(lxw_worksheet* sheet);
+
     // Packs the workbook, which takes about as long as filling it, and puts it in place. Meanwhile it reports
     // the share of the work that is done, from 0 to 1, a few times a second.
     void save(const std::function<void(double)>& report = {});
@@ -44,6 +49,8 @@ private:
     std::vector<double> sharesBefore() const;
     void pack(const std::vector<double>& before, const std::function<void(double)>& report);
     bool isWhole(int sheet, const std::function<void(double)>& report) const;
+    // Writes the workbook that the library has packed in `frame` anew in unfinished(), with the packed rows.
+    void putRowsIn(const QString& frame, const std::function<void(double)>& report);
     [[noreturn]] void fail() const;
 
     QString path_;
@@ -51,6 +58,7 @@ private:
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book_;
     std::map<Style, lxw_format*> styles_;
     std::vector<lxw_worksheet*> sheets_;
+    std::vector<std::unique_ptr<PackedRows>> rows_;  // by sheet, null where it has none
     bool streamed_;
 };
 

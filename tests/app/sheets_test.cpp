@@ -42,8 +42,9 @@ protected:
     Driver driver;
 };
 
-// Packing a province's workbook takes a minute or more, after its tables are written: the bar goes on.
-TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
+// The records are packed as their tables are written, which is the most of a province's export: the bar
+// moves on from table to table.
+TEST(SheetExport, TheBarMovesOnWhileTheTablesArePacked) {
     Driver driver;
     sample::fill(driver.session(), survey::kind("pz"), 400);
     driver.enter("普通中学", "省", "学校基表");
@@ -51,10 +52,10 @@ TEST(SheetExport, TheBarMovesOnWhileTheWorkbookIsPacked) {
     driver.menu({"数据管理", "全部基表数据传送到EXCEL"});
     EXPECT_THAT(driver.click("确定").box.value_or("").toStdString(), testing::HasSubstr("已完成"));
     const QStringList& painted = watch.painted;
-    const auto packing = std::ranges::find_if(
-        painted, [](const QString& text) { return text.startsWith("正在处理：") && text.endsWith(".xlsx"); });
-    ASSERT_NE(packing, painted.end());
-    const auto movedOn = std::find_if(packing, painted.end(), [](const QString& text) {
+    const auto writing =
+        std::ranges::find_if(painted, [](const QString& text) { return text.startsWith("正在处理：中基"); });
+    ASSERT_NE(writing, painted.end());
+    const auto movedOn = std::find_if(writing, painted.end(), [](const QString& text) {
         return text.endsWith('%') && text.chopped(1).toDouble() > 50 && text.chopped(1).toDouble() < 95;
     });
     EXPECT_NE(movedOn, painted.end()) << painted.join(' ').toStdString();

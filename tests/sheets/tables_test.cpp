@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -161,9 +162,29 @@ TEST_F(Sheets, AFolderThatCannotTakeTheWorkbookSaysWhy) {
     }
 }
 
-// Packing the workbook takes about as long as filling it, and at a province's size a minute or more: the
-// export reports on the packing, sheet by sheet, and on the check that follows, up to the whole.
-TEST_F(Sheets, AnExportReportsHowFarItHasPackedTheWorkbook) {
+// The records are packed into scratch files beside the workbook, and the workbook put together there.
+TEST_F(Sheets, ADiskThatFillsUpKeepsThePreviousWorkbook) {
+    const support::MemoryDisk disk("size=1m");
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const survey::Kind& kind = survey::kind("pz");
+    sample::fill(*test, kind, 400);
+    const QString workbook = disk.path() + "/book.xlsx";
+    support::writeFile(workbook, "previous");
+    EXPECT_EQ(failureOf([&] {
+                  exportTables(*test, survey::tablesWithRegister(kind, Family::School), workbook,
+                               Heading::FieldNames);
+              }),
+              "无法写入工作簿 book.xlsx，请检查磁盘空间和权限。");
+    EXPECT_EQ(support::readFile(workbook), "previous");
+    EXPECT_THAT(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                ElementsAre("book.xlsx"));
+}
+
+// Putting the workbook together from its packed records takes seconds at a province's size: the export
+// reports on it, sheet by sheet, up to the whole.
+TEST_F(Sheets, AnExportReportsHowFarItHasPutTheWorkbookTogether) {
     const survey::Kind& kind = survey::kind("pz");
     sample::fill(*test, kind, 400);
     std::vector<double> packed;
@@ -175,7 +196,7 @@ TEST_F(Sheets, AnExportReportsHowFarItHasPackedTheWorkbook) {
     exportTables(*test, survey::tablesWithRegister(kind, Family::School), path, Heading::Captions);
     ASSERT_FALSE(packed.empty());
     EXPECT_TRUE(std::ranges::is_sorted(packed));
-    EXPECT_TRUE(std::ranges::any_of(packed, [](double done) { return done > 0.5 && done < 0.95; }));
+    EXPECT_TRUE(std::ranges::any_of(packed, [&](double done) { return done > packed.front() && done < 1; }));
     EXPECT_EQ(packed.back(), 1);
 }
 
@@ -186,25 +207,26 @@ TEST_F(Sheets, EachTableTakesItsShareOfTheFillingByItsRecords) {
     std::map<QString, double> begun;
     test->progress().listen([&](const QString& table, double done) { begun.try_emplace(table, done); });
     exportTables(*test, tables, path, Heading::FieldNames);
-    // Each record is a step, and the workbook's packing as many again; a table reports after its first
-    // record.
+    // Each record is a step, and putting the workbook together a twenty-fourth as many; a table reports
+    // after its first record.
     const double first = static_cast<double>(test->open(*tables[0]).size()) + 1;
-    const double steps = 2 * (first + static_cast<double>(test->open(*tables[1]).size()) + 1);
+    const double records = first + static_cast<double>(test->open(*tables[1]).size()) + 1;
+    const double steps = records + std::floor(records / 24) + 1;
     EXPECT_NEAR(begun[tables[1]->caption], first / steps, 1.5 / steps);
 }
 
-// A sheet of a province's largest table takes many seconds to pack alone.
-TEST_F(Sheets, AnExportReportsHowFarItHasPackedWithinASheet) {
+// A sheet of a province's largest table takes seconds to put into the workbook alone.
+TEST_F(Sheets, AnExportReportsHowFarItHasPutTheWorkbookTogetherWithinASheet) {
     const survey::Kind& kind = survey::kind("pz");
     sample::fill(*test, kind, 4000);
     std::set<double> packed;
     test->progress().listen([&](const QString& table, double done) {
-        if (table == "book.xlsx" && done > 0.5 && done < 0.95) {
+        if (table == "book.xlsx" && done < 1) {
             packed.insert(done);
         }
     });
     exportTables(*test, {&survey::table("pxj43")}, path, Heading::FieldNames);
-    EXPECT_GE(packed.size(), 3);
+    EXPECT_GE(packed.size(), 4);
 }
 
 TEST_F(Sheets, EveryKindComesBackAsItWentAlsoOverSeveralSheets) {
