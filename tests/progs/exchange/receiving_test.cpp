@@ -1940,7 +1940,8 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
 
 // A package names as its sender the root's own unit: the county that the level form chose, the one township
 // of a township's supervisor register, a school's first school; where a township's register holds none or
-// two, the unit of its data's first code, as packages were signed before.
+// two, the unit of its data's first code, as packages were signed before; so also for a county or a city
+// whose level form chose no area.
 TEST(Sending, TheSenderIsTheRootsOwnUnit) {
     struct Case {
         Level level;
@@ -1948,6 +1949,7 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         const char* data;                    // the sender's schools, the first of another township's
         const char* sender;
         const char* supervisorsSender;
+        bool chosen = true;  // the area at the user's level on the level form
     };
     const Case cases[] = {
         {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
@@ -1955,11 +1957,16 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
         {Level::School, {}, "370102001003", "370102001003", "370102001003"},
         {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
+        {Level::County, {}, "370102002001", "370102000000", "370102000000", false},
+        {Level::District, {}, "370102002001", "370100000000", "370100000000", false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(std::string(each.sender) + " of " + std::to_string(each.townships.size()));
         Office office(each.level);
         office->flag1().set("schooltype", "g");
+        if (!each.chosen) {
+            office->flag1().set(QString("dist%1").arg(static_cast<int>(each.level) - 1), "");
+        }
         office.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
         for (const char* township : each.townships) {
             office.append("xxjdm", {{"distcode", township}, {"distname", "乡"}});
