@@ -19,6 +19,7 @@
 #include <numeric>
 
 #include "progs/exchange/archive.h"
+#include "progs/exchange/assessment.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/model.h"
 #include "progs/registers/register_entry.h"
@@ -1149,6 +1150,107 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModelOnceApart, FixedHistory,
                                                   1798648310497, 1798730000368, 1798730000040, 1798659540185,
                                                   1798659546242, 1798660182527, 1798660188543,
                                                   1798660188598));
+
+// All that the ledger tells of a unit, as one line: each package that holds it, with its tables, its flags,
+// its run and its code there, and each speech that counts for it.
+std::string ledgerLine(const Takings& takings, const QString& unit) {
+    const UnitEvidence evidence = takings.of(unit);
+    QString line = unit + ':';
+    const auto named = [](const Taking& taking) {
+        return QString("%1 %2 %3")
+            .arg(taking.package, taking.source, taking.made.toString(Qt::ISODateWithMs));
+    };
+    for (const Hold& hold : evidence.holds) {
+        line += QString(" [%1 %2%3%4 run %5 as %6 in %7 none in %8]")
+                    .arg(named(hold.taking), hold.all ? "A" : "", hold.unconditional ? "U" : "",
+                         hold.own ? "O" : "")
+                    .arg(hold.seq)
+                    .arg(hold.code, QStringList(hold.tables.begin(), hold.tables.end()).join(','),
+                         QStringList(hold.empty.begin(), hold.empty.end()).join(','));
+    }
+    for (const Speech& speech : evidence.speeches) {
+        line += QString(" {%1 for %2 run %3%4}")
+                    .arg(named(speech.taking), speech.area)
+                    .arg(speech.seq)
+                    .arg(speech.own ? " own" : "");
+    }
+    return line.toStdString();
+}
+
+std::vector<std::string> ledgerLines(const Takings& takings, const Codes& also) {
+    Codes units = takings.within({});
+    units.insert(also.begin(), also.end());
+    std::vector<std::string> lines{"next run " + std::to_string(takings.seq())};
+    for (const auto& [old, now] : takings.recodings().entries()) {
+        lines.push_back((old + '>' + now).toStdString());
+    }
+    for (const QString& unit : units) {
+        lines.push_back(ledgerLine(takings, unit));
+    }
+    return lines;
+}
+
+// A receipt keeps the ledger in memory from one commit to the next, and a later run, a new process, reads it
+// back from disk: what it reads is what the commits before it knew. The histories' packages go in by commits
+// of their own, on their bars, the unconditional receive among them; then a township's area is deleted by
+// hand and a school moved into it, which keeps what packages said of it before.
+TEST(ReceiptModel, TheLedgerReadBackFromDiskIsTheOneInMemory) {
+    const QString moved = "370121002009";
+    bool unconditional = false;
+    bool ownSums = false;
+    bool keptSpeech = false;
+    for (const quint64 seed : {2, 3, 4, 5, 7, 9}) {
+        const History history = historyOf(seed);
+        const World& world = *history.world;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Desk receiver(world.receiver, world.district, world.county);
+        Takings memory(receiver->store(), world.unitRegister());
+        const auto compare = [&](const std::string& after) {
+            EXPECT_EQ(ledgerLines(Takings(receiver->store(), world.unitRegister()), {moved}),
+                      ledgerLines(memory, {moved}))
+                << after;
+        };
+        for (std::size_t index = 0; index < history.made.size(); ++index) {
+            const QString path = history.folder->filePath(history.made[index]);
+            const Intake intake = world.family == Family::Other ? Intake::otherPersonnel()
+                                  : world.family == Family::School && index % 2 == 1
+                                      ? Intake::unconditional(*world.kind, world.family)
+                                      : Intake::whole(*world.kind, world.family);
+            try {
+                Delivery delivery(*receiver, intake, path);
+                delivery.unpack(memory.recodings());
+                Assessment assessment(*receiver, intake, memory);
+                assessment.judge({&delivery}, {true});
+                store::Transaction transaction(receiver->store());
+                assessment.stage(transaction, {path});
+                transaction.commit();
+            } catch (const Error&) {
+                continue;  // it holds nothing that the bar takes
+            }
+            compare("after " + history.made[index].toStdString());
+        }
+        if (world.family == Family::School) {
+            store::Transaction deletion(receiver->store());
+            memory.forget(deletion, {"370121002"});
+            deletion.commit();
+            compare("after the deletion");
+            store::Transaction renumbering(receiver->store());
+            memory.recode(renumbering, "370121001001", moved);
+            renumbering.commit();
+            compare("after the renumbering");
+            keptSpeech = keptSpeech || !memory.of(moved).speeches.empty();
+        }
+        for (const QString& unit : memory.within({})) {
+            const UnitEvidence evidence = memory.of(unit);
+            unconditional = unconditional || std::ranges::any_of(evidence.holds, &Hold::unconditional);
+            ownSums = ownSums || std::ranges::any_of(evidence.speeches, &Speech::own);
+        }
+    }
+    // The histories hold what the ledger must keep.
+    EXPECT_TRUE(unconditional);
+    EXPECT_TRUE(ownSums);
+    EXPECT_TRUE(keptSpeech);
+}
 
 // The fixed cases: histories made by hand, each taken in every order of its items (six of them where there
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal

@@ -1069,6 +1069,21 @@ TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
         office->append("gfj11", {{"distcode", code}, {"distname", "县"}});
         support::append(**office, "gfj2", wholeUnit("gfj2", code, QString::number(figure)));
     }
+    // A district's county tables with its own row beside its counties', before and after it dropped one, and
+    // its comprehensive tables without its own row, sums of its own unit all the same.
+    Office withOwnRow(Level::District);
+    Office withOwnRowLater(Level::District);
+    Office districtSums(Level::District);
+    for (const auto& [office, table, code, figure] : {std::tuple{&withOwnRow, "gfj", "370100000000", 5},
+                                                      {&withOwnRow, "gfj", "370102000000", 1},
+                                                      {&withOwnRow, "gfj", "370103000000", 2},
+                                                      {&withOwnRowLater, "gfj", "370100000000", 6},
+                                                      {&withOwnRowLater, "gfj", "370103000000", 3},
+                                                      {&districtSums, "gfz", "370102000000", 9}}) {
+        office->append(QString(table) + "11", {{"distcode", code}, {"distname", "县"}});
+        support::append(**office, QString(table) + '2',
+                        wholeUnit(QString(table) + '2', code, QString::number(figure)));
+    }
     Office county(Level::County);
     county->flag1().set("dist3", "370103000000");
     support::append(*county, "gfz2", wholeUnit("gfz2", "370103000000", "30"));
@@ -1102,6 +1117,18 @@ TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
           keep("C3.zip", Sending::converted(*county, workStudy())),
           keep("D2.zip", Sending::whole(*secondFromDistrict, workStudy(), Family::County))},
          {"370102000000=11", "370103000000=30"}},
+        {Level::Province,
+         Family::County,
+         "gfj2",
+         {keep("O1.zip", Sending::whole(*withOwnRow, workStudy(), Family::County)),
+          keep("O3.zip", Sending::whole(*withOwnRowLater, workStudy(), Family::County))},
+         {"370100000000=6", "370103000000=3"}},
+        {Level::Province,
+         Family::County,
+         "gfj2",
+         {folder.filePath("O1.zip"),
+          keep("Z2.zip", Sending::whole(*districtSums, workStudy(), Family::Comprehensive))},
+         {"370100000000=5", "370102000000=9", "370103000000=2"}},
     };
     for (const Scenario& scenario : scenarios) {
         const Intake intake = Intake::whole(workStudy(), scenario.family);
