@@ -52,6 +52,7 @@ using model::Stamp;
 using testing::AllOf;
 using testing::Each;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 // A user of the program at a level, in the district and county given.
@@ -1771,6 +1772,46 @@ TEST(ReceiptModel, APackageAfterAFailedCommitIsRefusedWithIt) {
     EXPECT_THAT(reportOf(*receiver),
                 Each(AllOf(HasSubstr("->未接收：与同批的其他 1 个文件一起写入，未能接收：无法保存"),
                            HasSubstr("gxj11"))));
+}
+
+// A run of two commits with a failure between them: the second is judged against, and writes, the ledger as
+// the store holds it, without the package whose commit failed. A township's package of so many schools that
+// it is committed alone fails; its newer one of a single school, taken in the same run, withdraws none of
+// them, as none stands.
+TEST(ReceiptModel, ACommitAfterAFailedOneKnowsNothingOfIt) {
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    Desk receiver(Level::County, "370100000000", "370121000000", files);
+    const QString inbox = receiver->root().path("接收");
+    QDir().mkpath(inbox);
+    const auto sent = [&](const QString& name, int schools, int figure) {
+        Desk township(Level::Township, "370100000000", "370121000000");
+        std::vector<support::Values> registered;
+        std::vector<support::Values> rows;
+        for (int school = 0; school < schools; ++school) {
+            const QString code = QString::number(370121002001 + school % 900 + school / 900 * 1000);
+            registered.push_back({{"xxdm", code}, {"xxmc", "单位"}});
+            std::ranges::move(wholeUnit("gxj2", code, QString::number(figure)), std::back_inserter(rows));
+        }
+        support::append(*township, "gxj11", registered);
+        support::append(*township, "gxj2", rows);
+        EXPECT_TRUE(QFile::rename(Sending::whole(*township, workStudy(), Family::School).write(inbox),
+                                  inbox + '/' + name));
+    };
+    sent("P1.zip", 2600, 1);
+    sent("P2.zip", 1, 5);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const Listing listing(*receiver, intake, inbox);
+    ASSERT_EQ(listing.ticks(), std::vector<bool>({true, true}));
+    files->arm(receiver->root().path("."), support::FaultyFileSystem::Fault::Error, 0, "gxj11");
+    const Tally tally = receive(*receiver, intake, listing.chosen());
+    ASSERT_TRUE(files->struck());
+    EXPECT_EQ(tally.taken, 1);
+    EXPECT_EQ(tally.refused, 1);
+    EXPECT_TRUE(tally.withdrawn.empty()) << shown(tally.withdrawn);
+    EXPECT_THAT(reportOf(*receiver), ElementsAre(HasSubstr("->未接收：无法保存"),
+                                                 AllOf(HasSubstr("->已接收"), Not(HasSubstr("删除")))));
+    EXPECT_THAT(figures(*receiver, "gxj2"), ElementsAre("370121002001=5"));
+    EXPECT_EQ(Takings(receiver->store(), survey::table("gxj11")).within({}), Codes({"370121002001"}));
 }
 
 // A receiver's inbox of one file out of `folder`.
