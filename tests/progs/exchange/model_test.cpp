@@ -1698,6 +1698,24 @@ const FixedCase kCases[] = {
      {"P1", "P2"},
      {"P1!"},
      {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, "2"}}},
+    // It stays withdrawn from none, as the ledger noted it, when the school's own older package comes after.
+    {"the unconditional receive of an older package, then the school's own older one",
+     &schools("gd"),
+     {{school(kSchool2, {{"gxj2", "30"}}), "SB", 500},
+      {township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"P1!", "SB"},
+     {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, "2"}}},
+    // Rows of a school not registered here stand by the unconditional receive, and so do those of its next
+    // package, on any bar.
+    {"a school not registered here taken by the unconditional receive, then its newer table",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "G1", 1000, Contents::Single, "gxj2"},
+      {school(kSchool1, {{"gxj2", "5"}}), "G2", 2000, Contents::Single, "gxj2"}},
+     {"G1!"},
+     {"G2"},
+     {{"gxj2", kSchool1, "5"}, {"gxj11", kSchool1, ""}}},
 };
 
 // Named by their words: "a school's own package" is ASchoolsOwnPackage.
