@@ -783,6 +783,28 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
 }
 
+// Where a withdrawal would give back rows that the last release took, which kept no copy of their package,
+// the units have none, and the line says why.
+TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
+    Office county(Level::County);
+    writeEarlierLedger(
+        county, {{"gxj11370102001001", "3701020010012005"}, {"gxj11370102001003", "3701020010032005"}});
+    county.addSchool("370102001001", 1);
+    county.addSchool("370102001003", 3);
+    const QTemporaryDir folder;
+    const QString first = townshipPackage(folder.path(), "P1.zip",
+                                          {{"370102001001", 4}, {"370102001002", 2}, {"370102001003", 6}});
+    const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001002", 2}});
+    receiveEach(county, {first, second});
+    EXPECT_THAT(
+        wholeLinesOf(*county),
+        ElementsAre(AllOf(StartsWith("P2.zip->已接收"),
+                          HasSubstr("其中 2 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
+                                    "无法恢复：370102001001 370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
+}
+
 // The ledger as the release before laid it out, which noted a withdrawn unit as no one's with the time of the
 // package that withdrew it: the sender above it whose last complete package was made then, or else the only
 // one whose last was made since, is taken to have withdrawn it, and no other. A unit that the register holds
