@@ -509,14 +509,21 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
         EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
         EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
     }
-    // A freed code registered again, typed in or from a workbook.
-    Office county(Level::County);
-    county.addSchool(a, 1);
-    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
-    registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
-    schoolPackage(county.inbox(), "school.zip", a, 5);
-    EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
+    // A freed code registered again, typed in or from a workbook, after its school moved alone or with the
+    // leading digits of its township.
+    for (const bool digits : {false, true}) {
+        SCOPED_TRACE(digits ? "the township's digits" : "the school's code");
+        Office county(Level::County);
+        county.addSchool(a, 1);
+        (digits ? upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102005")
+                : upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b))
+            .commit();
+        registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
+        schoolPackage(county.inbox(), "school.zip", a, 5);
+        EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
+        EXPECT_THAT(figures(*county, "gxj2"),
+                    ElementsAre("370102001001=5", digits ? "370102005001=1" : "370102001007=1"));
+    }
 }
 
 // The ledger of what was taken, each record as `edit` leaves it: as an earlier release wrote it.
