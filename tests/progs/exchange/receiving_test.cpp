@@ -2586,5 +2586,27 @@ TEST(Receiving, ComprehensiveTablesTakenAsCountyTablesWithdrawNothing) {
     }
 }
 
+// The question counts as replaced the units whose stored rows a package changes: those typed here, and those
+// that have no register row here, whose rows stand by the unconditional receive.
+TEST(Receiving, TheQuestionCountsTheUnitsWhoseStoredRowsAPackageReplaces) {
+    Office county(Level::County);
+    county.addSchool("370102001003", 3);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    Sending::single(*school, survey::table("gxj2")).write(county.inbox());
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    emptyInbox(county);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 5);
+    township.addSchool("370102001003", 7);
+    Sending::single(*township, survey::table("gxj2")).write(county.inbox());
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(offers.size(), 1U);
+    EXPECT_EQ(offers[0].replaced, Units({"370102001001", "370102001003"}));
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001003=7"));
+}
+
 }  // namespace
 }  // namespace morvel::exchange
