@@ -1668,6 +1668,28 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
 }
 
+// A package refused as it is unpacked is judged with none of the others, ticked or not: the list says of them
+// what the receipt will do without it.
+TEST(Receiving, APackageRefusedAsItIsUnpackedChangesNoOtherJudgement) {
+    Office county(Level::County);
+    const QTemporaryDir folder;
+    handOver(county, townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}}));
+    Office township(Level::Township);
+    township.addSchool("370102001001", 5);
+    const QString broken = kept(township, folder.path(), "P2.zip");
+    std::vector<support::Values> rows = wholeUnit("gxj99", "370102001001", "1");
+    rows.erase(rows.begin() + 2);
+    support::append(*township, "gxj99", rows);
+    replaceTables(broken, *township);
+    handOver(county, broken);
+    Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    listing.tick({true, true});
+    ASSERT_EQ(listing.offers().size(), 2U);
+    EXPECT_THAT(listing.offers()[1].refusal.toStdString(), HasSubstr("缺少编号 03 的行"));
+    EXPECT_EQ(listing.offers()[0].units, 1);
+    EXPECT_EQ(listing.offers()[1].units, 0);
+}
+
 // Today a school with row 02 twice would be taken, and then have three rows.
 // A figure of the last column is named by its column, as the first one is; a row repeated with its fault
 // names that fault once, beside the repeat.
