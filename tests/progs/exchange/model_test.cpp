@@ -1601,6 +1601,17 @@ const FixedCase kCases[] = {
      {"P1", "P2"},
      {"-a370121002", "P1"},
      {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    // A school moved into an area deleted before keeps what its sender's packages said of it: the township's
+    // newer package, which spoke for it, withdraws the older one that holds it, also in a later run that
+    // reads the ledger back.
+    {"a school typed here moved into a deleted area, then its township's older package",
+     &schools("gd"),
+     {{township("370121001000", {{"370121001002", {{"gxj2", "5"}}}}), "P0", 500},
+      {township("370121001000", {{"370121001001", {{"gxj2", "1"}}}}), "P1", 1000}},
+     {"P1"},
+     {"-a370121002", "~370121001002>370121002009", "P0"},
+     {{"gxj2", "370121002009", ""}, {"gxj2", "370121001001", "1"}},
+     {{"370121001002", {{"gxj11", "甲"}, {"gxj2", "7"}}}}},
     {"a district's area deletion, after which its older package is taken",
      &counties(),
      {{district({{"370122000000", {{"gfj2", "1"}}}}), "P1", 1000},
