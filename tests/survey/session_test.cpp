@@ -133,6 +133,8 @@ TEST(Session, AStartRemovesOnlyTheScratchThatThisProgramMarkedAsItsOwn) {
         {"~scratch-shared", LeftEntry::Folder, true, false},
         {"~scratch-shared.tmp", LeftEntry::File, true, false},
         {"~scratch-link", LeftEntry::Link, false, false},
+        // A link named as a spreadsheet run's folder would be followed into what it leads to.
+        {"~scratch-calcL1n2K3", LeftEntry::Link, false, false},
         // Nor does a name that no template of it gives: on a disk without modes the name is all it has.
         {"~scratch-sendA1b2", LeftEntry::Folder, false, false},
         {"~scratch-notes.txt", LeftEntry::File, false, false},

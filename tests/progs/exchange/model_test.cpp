@@ -19,6 +19,7 @@
 #include <numeric>
 
 #include "progs/exchange/archive.h"
+#include "progs/exchange/assessment.h"
 #include "progs/exchange/exchange_fixture.h"
 #include "progs/exchange/model.h"
 #include "progs/registers/register_entry.h"
@@ -51,6 +52,7 @@ using model::Stamp;
 using testing::AllOf;
 using testing::Each;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 // A user of the program at a level, in the district and county given.
@@ -1150,6 +1152,107 @@ INSTANTIATE_TEST_SUITE_P(ReceiptModelOnceApart, FixedHistory,
                                                   1798659546242, 1798660182527, 1798660188543,
                                                   1798660188598));
 
+// All that the ledger tells of a unit, as one line: each package that holds it, with its tables, its flags,
+// its run and its code there, and each speech that counts for it.
+std::string ledgerLine(const Takings& takings, const QString& unit) {
+    const UnitEvidence evidence = takings.of(unit);
+    QString line = unit + ':';
+    const auto named = [](const Taking& taking) {
+        return QString("%1 %2 %3")
+            .arg(taking.package, taking.source, taking.made.toString(Qt::ISODateWithMs));
+    };
+    for (const Hold& hold : evidence.holds) {
+        line += QString(" [%1 %2%3%4 run %5 as %6 in %7 none in %8]")
+                    .arg(named(hold.taking), hold.all ? "A" : "", hold.unconditional ? "U" : "",
+                         hold.own ? "O" : "")
+                    .arg(hold.seq)
+                    .arg(hold.code, QStringList(hold.tables.begin(), hold.tables.end()).join(','),
+                         QStringList(hold.empty.begin(), hold.empty.end()).join(','));
+    }
+    for (const Speech& speech : evidence.speeches) {
+        line += QString(" {%1 for %2 run %3%4}")
+                    .arg(named(speech.taking), speech.area)
+                    .arg(speech.seq)
+                    .arg(speech.own ? " own" : "");
+    }
+    return line.toStdString();
+}
+
+std::vector<std::string> ledgerLines(const Takings& takings, const Codes& also) {
+    Codes units = takings.within({});
+    units.insert(also.begin(), also.end());
+    std::vector<std::string> lines{"next run " + std::to_string(takings.seq())};
+    for (const auto& [old, now] : takings.recodings().entries()) {
+        lines.push_back((old + '>' + now).toStdString());
+    }
+    for (const QString& unit : units) {
+        lines.push_back(ledgerLine(takings, unit));
+    }
+    return lines;
+}
+
+// A receipt keeps the ledger in memory from one commit to the next, and a later run, a new process, reads it
+// back from disk: what it reads is what the commits before it knew. The histories' packages go in by commits
+// of their own, on their bars, the unconditional receive among them; then a township's area is deleted by
+// hand and a school moved into it, which keeps what packages said of it before.
+TEST(ReceiptModel, TheLedgerReadBackFromDiskIsTheOneInMemory) {
+    const QString moved = "370121002009";
+    bool unconditional = false;
+    bool ownSums = false;
+    bool keptSpeech = false;
+    for (const quint64 seed : {2, 3, 4, 5, 7, 9}) {
+        const History history = historyOf(seed);
+        const World& world = *history.world;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Desk receiver(world.receiver, world.district, world.county);
+        Takings memory(receiver->store(), world.unitRegister());
+        const auto compare = [&](const std::string& after) {
+            EXPECT_EQ(ledgerLines(Takings(receiver->store(), world.unitRegister()), {moved}),
+                      ledgerLines(memory, {moved}))
+                << after;
+        };
+        for (std::size_t index = 0; index < history.made.size(); ++index) {
+            const QString path = history.folder->filePath(history.made[index]);
+            const Intake intake = world.family == Family::Other ? Intake::otherPersonnel()
+                                  : world.family == Family::School && index % 2 == 1
+                                      ? Intake::unconditional(*world.kind, world.family)
+                                      : Intake::whole(*world.kind, world.family);
+            try {
+                Delivery delivery(*receiver, intake, path);
+                delivery.unpack(memory.recodings());
+                Assessment assessment(*receiver, intake, memory);
+                assessment.judge({&delivery}, {true});
+                store::Transaction transaction(receiver->store());
+                assessment.stage(transaction, {path});
+                transaction.commit();
+            } catch (const Error&) {
+                continue;  // it holds nothing that the bar takes
+            }
+            compare("after " + history.made[index].toStdString());
+        }
+        if (world.family == Family::School) {
+            store::Transaction deletion(receiver->store());
+            memory.forget(deletion, {"370121002"});
+            deletion.commit();
+            compare("after the deletion");
+            store::Transaction renumbering(receiver->store());
+            memory.recode(renumbering, "370121001001", moved);
+            renumbering.commit();
+            compare("after the renumbering");
+            keptSpeech = keptSpeech || !memory.of(moved).speeches.empty();
+        }
+        for (const QString& unit : memory.within({})) {
+            const UnitEvidence evidence = memory.of(unit);
+            unconditional = unconditional || std::ranges::any_of(evidence.holds, &Hold::unconditional);
+            ownSums = ownSums || std::ranges::any_of(evidence.speeches, &Speech::own);
+        }
+    }
+    // The histories hold what the ledger must keep.
+    EXPECT_TRUE(unconditional);
+    EXPECT_TRUE(ownSums);
+    EXPECT_TRUE(keptSpeech);
+}
+
 // The fixed cases: histories made by hand, each taken in every order of its items (six of them where there
 // are more) and in three splits, then the items of `then`, then everything once more; every run must equal
 // the rule, and the figures named must stand at the end.
@@ -1498,6 +1601,17 @@ const FixedCase kCases[] = {
      {"P1", "P2"},
      {"-a370121002", "P1"},
      {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    // A school moved into an area deleted before keeps what its sender's packages said of it: the township's
+    // newer package, which spoke for it, withdraws the older one that holds it, also in a later run that
+    // reads the ledger back.
+    {"a school typed here moved into a deleted area, then its township's older package",
+     &schools("gd"),
+     {{township("370121001000", {{"370121001002", {{"gxj2", "5"}}}}), "P0", 500},
+      {township("370121001000", {{"370121001001", {{"gxj2", "1"}}}}), "P1", 1000}},
+     {"P1"},
+     {"-a370121002", "~370121001002>370121002009", "P0"},
+     {{"gxj2", "370121002009", ""}, {"gxj2", "370121001001", "1"}},
+     {{"370121001002", {{"gxj11", "甲"}, {"gxj2", "7"}}}}},
     {"a district's area deletion, after which its older package is taken",
      &counties(),
      {{district({{"370122000000", {{"gfj2", "1"}}}}), "P1", 1000},
@@ -1595,6 +1709,24 @@ const FixedCase kCases[] = {
      {"P1", "P2"},
      {"P1!"},
      {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, "2"}}},
+    // It stays withdrawn from none, as the ledger noted it, when the school's own older package comes after.
+    {"the unconditional receive of an older package, then the school's own older one",
+     &schools("gd"),
+     {{school(kSchool2, {{"gxj2", "30"}}), "SB", 500},
+      {township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool1, {{"gxj2", "11"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"P1!", "SB"},
+     {{"gxj2", kSchool1, "11"}, {"gxj2", kSchool2, "2"}}},
+    // Rows of a school not registered here stand by the unconditional receive, and so do those of its next
+    // package, on any bar.
+    {"a school not registered here taken by the unconditional receive, then its newer table",
+     &schools("gd"),
+     {{school(kSchool1, {{"gxj2", "1"}}), "G1", 1000, Contents::Single, "gxj2"},
+      {school(kSchool1, {{"gxj2", "5"}}), "G2", 2000, Contents::Single, "gxj2"}},
+     {"G1!"},
+     {"G2"},
+     {{"gxj2", kSchool1, "5"}, {"gxj11", kSchool1, ""}}},
 };
 
 // Named by their words: "a school's own package" is ASchoolsOwnPackage.
@@ -1669,6 +1801,46 @@ TEST(ReceiptModel, APackageAfterAFailedCommitIsRefusedWithIt) {
     EXPECT_THAT(reportOf(*receiver),
                 Each(AllOf(HasSubstr("->未接收：与同批的其他 1 个文件一起写入，未能接收：无法保存"),
                            HasSubstr("gxj11"))));
+}
+
+// A run of two commits with a failure between them: the second is judged against, and writes, the ledger as
+// the store holds it, without the package whose commit failed. A township's package of so many schools that
+// it is committed alone fails; its newer one of a single school, taken in the same run, withdraws none of
+// them, as none stands.
+TEST(ReceiptModel, ACommitAfterAFailedOneKnowsNothingOfIt) {
+    const auto files = std::make_shared<support::FaultyFileSystem>();
+    Desk receiver(Level::County, "370100000000", "370121000000", files);
+    const QString inbox = receiver->root().path("接收");
+    QDir().mkpath(inbox);
+    const auto sent = [&](const QString& name, int schools, int figure) {
+        Desk township(Level::Township, "370100000000", "370121000000");
+        std::vector<support::Values> registered;
+        std::vector<support::Values> rows;
+        for (int school = 0; school < schools; ++school) {
+            const QString code = QString::number(370121002001 + school % 900 + school / 900 * 1000);
+            registered.push_back({{"xxdm", code}, {"xxmc", "单位"}});
+            std::ranges::move(wholeUnit("gxj2", code, QString::number(figure)), std::back_inserter(rows));
+        }
+        support::append(*township, "gxj11", registered);
+        support::append(*township, "gxj2", rows);
+        EXPECT_TRUE(QFile::rename(Sending::whole(*township, workStudy(), Family::School).write(inbox),
+                                  inbox + '/' + name));
+    };
+    sent("P1.zip", 2600, 1);
+    sent("P2.zip", 1, 5);
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const Listing listing(*receiver, intake, inbox);
+    ASSERT_EQ(listing.ticks(), std::vector<bool>({true, true}));
+    files->arm(receiver->root().path("."), support::FaultyFileSystem::Fault::Error, 0, "gxj11");
+    const Tally tally = receive(*receiver, intake, listing.chosen());
+    ASSERT_TRUE(files->struck());
+    EXPECT_EQ(tally.taken, 1);
+    EXPECT_EQ(tally.refused, 1);
+    EXPECT_TRUE(tally.withdrawn.empty()) << shown(tally.withdrawn);
+    EXPECT_THAT(reportOf(*receiver), ElementsAre(HasSubstr("->未接收：无法保存"),
+                                                 AllOf(HasSubstr("->已接收"), Not(HasSubstr("删除")))));
+    EXPECT_THAT(figures(*receiver, "gxj2"), ElementsAre("370121002001=5"));
+    EXPECT_EQ(Takings(receiver->store(), survey::table("gxj11")).within({}), Codes({"370121002001"}));
 }
 
 // A receiver's inbox of one file out of `folder`.

@@ -509,14 +509,21 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
         EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
         EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
     }
-    // A freed code registered again, typed in or from a workbook.
-    Office county(Level::County);
-    county.addSchool(a, 1);
-    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
-    registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
-    schoolPackage(county.inbox(), "school.zip", a, 5);
-    EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001007=1"));
+    // A freed code registered again, typed in or from a workbook, after its school moved alone or with the
+    // leading digits of its township.
+    for (const bool digits : {false, true}) {
+        SCOPED_TRACE(digits ? "the township's digits" : "the school's code");
+        Office county(Level::County);
+        county.addSchool(a, 1);
+        (digits ? upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102005")
+                : upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b))
+            .commit();
+        registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
+        schoolPackage(county.inbox(), "school.zip", a, 5);
+        EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
+        EXPECT_THAT(figures(*county, "gxj2"),
+                    ElementsAre("370102001001=5", digits ? "370102005001=1" : "370102001007=1"));
+    }
 }
 
 // The ledger of what was taken, each record as `edit` leaves it: as an earlier release wrote it.
@@ -781,6 +788,28 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     handOver(county, older);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001001")));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
+}
+
+// Where a withdrawal would give back rows that the last release took, which kept no copy of their package,
+// the units have none, and the line says why.
+TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
+    Office county(Level::County);
+    writeEarlierLedger(
+        county, {{"gxj11370102001001", "3701020010012005"}, {"gxj11370102001003", "3701020010032005"}});
+    county.addSchool("370102001001", 1);
+    county.addSchool("370102001003", 3);
+    const QTemporaryDir folder;
+    const QString first = townshipPackage(folder.path(), "P1.zip",
+                                          {{"370102001001", 4}, {"370102001002", 2}, {"370102001003", 6}});
+    const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001002", 2}});
+    receiveEach(county, {first, second});
+    EXPECT_THAT(
+        wholeLinesOf(*county),
+        ElementsAre(AllOf(StartsWith("P2.zip->已接收"),
+                          HasSubstr("其中 2 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
+                                    "无法恢复：370102001001 370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
 }
 
 // The ledger as the release before laid it out, which noted a withdrawn unit as no one's with the time of the
@@ -1069,6 +1098,21 @@ TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
         office->append("gfj11", {{"distcode", code}, {"distname", "县"}});
         support::append(**office, "gfj2", wholeUnit("gfj2", code, QString::number(figure)));
     }
+    // A district's county tables with its own row beside its counties', before and after it dropped one, and
+    // its comprehensive tables without its own row, sums of its own unit all the same.
+    Office withOwnRow(Level::District);
+    Office withOwnRowLater(Level::District);
+    Office districtSums(Level::District);
+    for (const auto& [office, table, code, figure] : {std::tuple{&withOwnRow, "gfj", "370100000000", 5},
+                                                      {&withOwnRow, "gfj", "370102000000", 1},
+                                                      {&withOwnRow, "gfj", "370103000000", 2},
+                                                      {&withOwnRowLater, "gfj", "370100000000", 6},
+                                                      {&withOwnRowLater, "gfj", "370103000000", 3},
+                                                      {&districtSums, "gfz", "370102000000", 9}}) {
+        office->append(QString(table) + "11", {{"distcode", code}, {"distname", "县"}});
+        support::append(**office, QString(table) + '2',
+                        wholeUnit(QString(table) + '2', code, QString::number(figure)));
+    }
     Office county(Level::County);
     county->flag1().set("dist3", "370103000000");
     support::append(*county, "gfz2", wholeUnit("gfz2", "370103000000", "30"));
@@ -1102,6 +1146,18 @@ TEST(Receiving, AnyOrderAndAnySplitIntoRunsEndsInTheSameRoot) {
           keep("C3.zip", Sending::converted(*county, workStudy())),
           keep("D2.zip", Sending::whole(*secondFromDistrict, workStudy(), Family::County))},
          {"370102000000=11", "370103000000=30"}},
+        {Level::Province,
+         Family::County,
+         "gfj2",
+         {keep("O1.zip", Sending::whole(*withOwnRow, workStudy(), Family::County)),
+          keep("O3.zip", Sending::whole(*withOwnRowLater, workStudy(), Family::County))},
+         {"370100000000=6", "370103000000=3"}},
+        {Level::Province,
+         Family::County,
+         "gfj2",
+         {folder.filePath("O1.zip"),
+          keep("Z2.zip", Sending::whole(*districtSums, workStudy(), Family::Comprehensive))},
+         {"370100000000=5", "370102000000=9", "370103000000=2"}},
     };
     for (const Scenario& scenario : scenarios) {
         const Intake intake = Intake::whole(workStudy(), scenario.family);
@@ -1612,6 +1668,28 @@ TEST(Receiving, AUnitWithoutAllItsRowsIsNotTaken) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=1"));
 }
 
+// A package refused as it is unpacked is judged with none of the others, ticked or not: the list says of them
+// what the receipt will do without it.
+TEST(Receiving, APackageRefusedAsItIsUnpackedChangesNoOtherJudgement) {
+    Office county(Level::County);
+    const QTemporaryDir folder;
+    handOver(county, townshipPackage(folder.path(), "P1.zip", {{"370102001001", 1}}));
+    Office township(Level::Township);
+    township.addSchool("370102001001", 5);
+    const QString broken = kept(township, folder.path(), "P2.zip");
+    std::vector<support::Values> rows = wholeUnit("gxj99", "370102001001", "1");
+    rows.erase(rows.begin() + 2);
+    support::append(*township, "gxj99", rows);
+    replaceTables(broken, *township);
+    handOver(county, broken);
+    Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    listing.tick({true, true});
+    ASSERT_EQ(listing.offers().size(), 2U);
+    EXPECT_THAT(listing.offers()[1].refusal.toStdString(), HasSubstr("缺少编号 03 的行"));
+    EXPECT_EQ(listing.offers()[0].units, 1);
+    EXPECT_EQ(listing.offers()[1].units, 0);
+}
+
 // Today a school with row 02 twice would be taken, and then have three rows.
 // A figure of the last column is named by its column, as the first one is; a row repeated with its fault
 // names that fault once, beside the repeat.
@@ -1940,7 +2018,8 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
 
 // A package names as its sender the root's own unit: the county that the level form chose, the one township
 // of a township's supervisor register, a school's first school; where a township's register holds none or
-// two, the unit of its data's first code, as packages were signed before.
+// two, the unit of its data's first code, as packages were signed before; so also for a county or a city
+// whose level form chose no area.
 TEST(Sending, TheSenderIsTheRootsOwnUnit) {
     struct Case {
         Level level;
@@ -1948,6 +2027,7 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         const char* data;                    // the sender's schools, the first of another township's
         const char* sender;
         const char* supervisorsSender;
+        bool chosen = true;  // the area at the user's level on the level form
     };
     const Case cases[] = {
         {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
@@ -1955,11 +2035,16 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
         {Level::School, {}, "370102001003", "370102001003", "370102001003"},
         {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
+        {Level::County, {}, "370102002001", "370102000000", "370102000000", false},
+        {Level::District, {}, "370102002001", "370100000000", "370100000000", false},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(std::string(each.sender) + " of " + std::to_string(each.townships.size()));
         Office office(each.level);
         office->flag1().set("schooltype", "g");
+        if (!each.chosen) {
+            office->flag1().set(QString("dist%1").arg(static_cast<int>(each.level) - 1), "");
+        }
         office.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
         for (const char* township : each.townships) {
             office.append("xxjdm", {{"distcode", township}, {"distname", "乡"}});
@@ -2521,6 +2606,28 @@ TEST(Receiving, ComprehensiveTablesTakenAsCountyTablesWithdrawNothing) {
         EXPECT_THAT(figures(*province, "gfj2"), ElementsAre("370100000000=9", "370102000000=4"))
             << testing::PrintToString(reportOf(*province));
     }
+}
+
+// The question counts as replaced the units whose stored rows a package changes: those typed here, and those
+// that have no register row here, whose rows stand by the unconditional receive.
+TEST(Receiving, TheQuestionCountsTheUnitsWhoseStoredRowsAPackageReplaces) {
+    Office county(Level::County);
+    county.addSchool("370102001003", 3);
+    Office school(Level::School);
+    school.addSchool("370102001001", 1);
+    Sending::single(*school, survey::table("gxj2")).write(county.inbox());
+    county.receiveAll(Intake::unconditional(workStudy(), Family::School));
+    emptyInbox(county);
+    Office township(Level::Township);
+    township.addSchool("370102001001", 5);
+    township.addSchool("370102001003", 7);
+    Sending::single(*township, survey::table("gxj2")).write(county.inbox());
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(offers.size(), 1U);
+    EXPECT_EQ(offers[0].replaced, Units({"370102001001", "370102001003"}));
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", "370102001003=7"));
 }
 
 }  // namespace
