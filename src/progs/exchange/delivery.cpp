@@ -193,7 +193,7 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement, const In
 }
 
 template <typename T>
-Grounds::Answer<T> Grounds::ask(const std::function<T()>& question) {
+StoreAnswer<T> Grounds::ask(const std::function<T()>& question) {
     try {
         return question();
     } catch (...) {
@@ -201,13 +201,17 @@ Grounds::Answer<T> Grounds::ask(const std::function<T()>& question) {
     }
 }
 
+namespace {
+
 template <typename T>
-const T& Grounds::given(const Answer<T>& answer) {
+const T& given(const StoreAnswer<T>& answer) {
     if (const auto* failure = std::get_if<std::exception_ptr>(&answer)) {
         std::rethrow_exception(*failure);
     }
     return std::get<T>(answer);
 }
+
+}  // namespace
 
 const QString& Grounds::year() {
     if (!year_) {
@@ -216,26 +220,36 @@ const QString& Grounds::year() {
     return given(*year_);
 }
 
-void Grounds::prepare(const std::vector<Route>& routes, const Intake& intake) {
+Footing Grounds::footing(const std::vector<Route>& routes, const Intake& intake) {
+    Footing footing;
     for (const Route& route : routes) {
         // The other-personnel table is chosen by the level of the unit that the total holds.
         for (const TableDef* target :
              route.target ? survey::TableList{route.target} : survey::otherPersonnelTables()) {
-            if (!schemas_.contains(target)) {
-                schemas_.emplace(target, ask<store::Schema>([&] { return session_.open(*target).schema(); }));
+            auto known = schemas_.find(target);
+            if (known == schemas_.end()) {
+                known =
+                    schemas_
+                        .emplace(target, ask<store::Schema>([&] { return session_.open(*target).schema(); }))
+                        .first;
             }
+            footing.schemas_.insert(*known);
         }
     }
-    if (intake.conditional && !userArea_) {
-        userArea_ = ask<QString>([&] { return session_.userArea(); });
+    if (intake.conditional) {
+        if (!userArea_) {
+            userArea_ = ask<QString>([&] { return session_.userArea(); });
+        }
+        footing.userArea_ = userArea_;
     }
+    return footing;
 }
 
-const store::Schema& Grounds::storedSchema(const TableDef& target) const {
+const store::Schema& Footing::storedSchema(const TableDef& target) const {
     return given(schemas_.at(&target));
 }
 
-const QString& Grounds::userArea() const {
+const QString& Footing::userArea() const {
     return given(*userArea_);
 }
 
@@ -247,20 +261,22 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
       manifest_(packageFile_->manifest()),
       package_(QCryptographicHash::hash(manifest_.toJson(), QCryptographicHash::Sha256).toHex().left(32)),
       size_(packageFile_->size()),
-      routes_(intake.routes(manifest())),
-      grounds_(grounds ? std::move(grounds) : std::make_shared<Grounds>(session)) {
-    const QString& year = grounds_->year();
+      routes_(intake.routes(manifest())) {
+    if (!grounds) {
+        grounds = std::make_shared<Grounds>(session);
+    }
+    const QString& year = grounds->year();
     if (intake.conditional && manifest().year != year) {
         throw Error(QString("调查年度是 %1，本单位的是 %2").arg(manifest().year, year));
     }
     // The sender's total goes last, so that it prevails over rows of the same unit in a breakdown.
     std::ranges::stable_partition(routes_, [](const Route& route) { return route.target != nullptr; });
-    grounds_->prepare(routes_, intake_);
+    footing_ = grounds->footing(routes_, intake_);
 }
 
 void Delivery::unpack(const Recodings& recodings) {
     // Faults of one kind never hide another: every value that cannot be taken, every code that is none, and
-    // every unit that is not whole are named together.
+    // every unit that is not whole are found together, and the first of them named.
     QStringList broken = packageFile_->unpackAll();
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()], broken);
@@ -271,14 +287,14 @@ void Delivery::unpack(const Recodings& recodings) {
     // packages that share the commit.
     for (const Parcel& parcel : parcels_) {
         broken << losslessFaults(*parcel.target, parcel.rows->stored(),
-                                 grounds_->storedSchema(*parcel.target));
+                                 footing_.storedSchema(*parcel.target));
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
                                        route.source->label());
     }
     if (!broken.isEmpty()) {
-        throw Error(broken.join("；"));
+        throw Error(faultsNamed(broken));
     }
     setSuperiorsAside();
     checkArea();
@@ -580,7 +596,7 @@ void Delivery::checkArea() const {
     if (!intake_.conditional) {
         return;
     }
-    const QString& area = grounds_->userArea();
+    const QString& area = footing_.userArea();
     // The lines of a transcription are groups and totals, not units.
     Units units = isTranscription() ? Units{manifest().sender} : read_.units;
     for (const QString& unit : units) {

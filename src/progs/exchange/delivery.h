@@ -74,40 +74,51 @@ QString partNote(const Judgement& judgement);
 // is wrong.
 QString clockNote(const Manifest& manifest);
 
+// What the store answers a question, or the failure that it threw, which is then the failure of each package
+// that needs it.
+template <typename T>
+using StoreAnswer = std::variant<T, std::exception_ptr>;
+
+// What unpacking one package asks of the store, as the store answered before the package went to its thread:
+// its own copy, which nothing changes while it is unpacked.
+class Footing {
+public:
+    const store::Schema& storedSchema(const survey::TableDef& target) const;
+    const QString& userArea() const;
+
+private:
+    friend class Grounds;
+    std::map<const survey::TableDef*, StoreAnswer<store::Schema>> schemas_;  // of every table it may write
+    std::optional<StoreAnswer<QString>> userArea_;
+};
+
 // What unpacking packages asks of the store, read on the session's thread, as the store serves one thread
-// and packages are unpacked on several. Each answer is what the store said when first asked, or the failure
-// that it threw, which is then the failure of each package that needs it; so one serves the packages of a
-// list, which are read while nothing is written.
+// and packages are unpacked on several. Each answer is what the store said when first asked; so one serves
+// the packages of a list, which are read while nothing is written. It is read and added to on the session's
+// thread alone: each package takes its footing from it before it is unpacked.
 class Grounds {
 public:
     explicit Grounds(survey::Session& session) : session_(session) {}
 
     const QString& year();
-    // Reads what unpacking a package of these routes asks for.
-    void prepare(const std::vector<Route>& routes, const Intake& intake);
-    // As prepared, from any thread.
-    const store::Schema& storedSchema(const survey::TableDef& target) const;
-    const QString& userArea() const;
+    // What unpacking a package of these routes asks for.
+    Footing footing(const std::vector<Route>& routes, const Intake& intake);
 
 private:
     template <typename T>
-    using Answer = std::variant<T, std::exception_ptr>;
-    template <typename T>
-    static Answer<T> ask(const std::function<T()>& question);
-    template <typename T>
-    static const T& given(const Answer<T>& answer);
+    static StoreAnswer<T> ask(const std::function<T()>& question);
 
     survey::Session& session_;
-    std::optional<Answer<QString>> year_;
-    std::optional<Answer<QString>> userArea_;
-    std::map<const survey::TableDef*, Answer<store::Schema>> schemas_;  // of every table that it may write
+    std::optional<StoreAnswer<QString>> year_;
+    std::optional<StoreAnswer<QString>> userArea_;
+    std::map<const survey::TableDef*, StoreAnswer<store::Schema>> schemas_;
 };
 
 class Delivery {
 public:
-    // Tests what the manifest alone can tell, and reads what unpacking asks of the store, which serves one
-    // thread: unpacking and lightening touch neither the session nor the store, and packages are unpacked on
-    // several threads, each on one.
+    // Tests what the manifest alone can tell, and takes from `grounds` what unpacking asks of the store,
+    // which serves one thread: unpacking and lightening touch neither the session, the store nor the
+    // grounds, and packages are unpacked on several threads, each on one.
     Delivery(survey::Session& session, const Intake& intake, const QString& path,
              std::shared_ptr<Grounds> grounds = nullptr);
 
@@ -185,7 +196,7 @@ private:
     QString package_;
     std::uint64_t size_;
     std::vector<Route> routes_;
-    std::shared_ptr<Grounds> grounds_;
+    Footing footing_;
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors
