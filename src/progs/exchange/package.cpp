@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr std::uint64_t kLargestManifest = 64 * 1024;
 constexpr std::uint64_t kLargestHeader = 64 * 1024;
 constexpr int kShownNameLength = 60;
+// A package with a fault in every row would otherwise be refused in a text as long as the package.
+constexpr qsizetype kFaultsNamed = 20;
 // Most tables of a package are small enough to be read in memory, without a file of scratch.
 constexpr std::uint64_t kLargestInMemory = 1 << 20;
 
@@ -32,6 +35,15 @@ const QString& plausible(const QString& path) {
 }
 
 }  // namespace
+
+QString faultsNamed(const QStringList& faults) {
+    QString named = faults.mid(0, kFaultsNamed).join("；");
+    if (faults.size() > kFaultsNamed) {
+        named +=
+            QString("；另有 %1 处错误").arg(QLocale(QLocale::English).toString(faults.size() - kFaultsNamed));
+    }
+    return named;
+}
 
 Package::Package(const QString& path, const QString& scratchFolder)
     : scratchFolder_(scratchFolder), archive_(plausible(path)), manifest_(readManifest()) {
@@ -116,7 +128,7 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults) 
         found << QString("%1 与包内清单不符，上报后被改动过").arg(definition.code);
     }
     if (!faults && !found.isEmpty()) {
-        throw Error(found.join("；"));
+        throw Error(faultsNamed(found));
     }
     if (faults) {
         *faults << found;

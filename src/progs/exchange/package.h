@@ -14,6 +14,9 @@
 
 namespace morvel::exchange {
 
+// Faults as a refusal names them: the first few, and how many others there are, "…；另有 19,980 处错误".
+QString faultsNamed(const QStringList& faults);
+
 class Package {
 public:
     // Tables are unpacked in `scratchFolder`, and leave nothing there.

@@ -386,6 +386,81 @@ TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
 }
 
+// A package whose every row has a fault names the first few, each with its table, unit and column, and counts
+// the others, so that its line costs no more than that of a package with one.
+TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
+    Office county(Level::County);
+    Office township(Level::Township);
+    std::vector<support::Values> rows;
+    for (int school = 1; std::ssize(rows) < 2 * 20'000; ++school) {
+        if (school % 1000 != 0) {
+            std::ranges::copy(wholeUnit("gxj2", QString("370102%1").arg(school, 6, 10, QChar('0')), "47119"),
+                              std::back_inserter(rows));
+        }
+    }
+    support::append(*township, "gxj2", rows);
+    township.addSchool("370102999001", 1);
+    Entries entries = unzip(township.sendSchools(township->root().path("上报")));
+    // No code holds the figure.
+    entries["gxj2.dbf"].replace("47119", "   ab");
+    zip(county.inbox() + "/faulty.zip", entries);
+
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(offers.size(), 1);
+    const QStringList named = offers.front().refusal.split("；");
+    ASSERT_EQ(named.size(), 21);
+    EXPECT_EQ(named.front(), "工基2 中，学校(370102000001)编号 01 的 列1 不是数字");
+    EXPECT_EQ(named[19], "工基2 中，学校(370102000020)编号 01 的 列1 不是数字");
+    EXPECT_EQ(named.back(), "另有 19,980 处错误");
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county).front(),
+                AllOf(StartsWith("faulty.zip->未接收：工基2 中，学校(370102000001)编号 01 的 列1 不是数字；"),
+                      HasSubstr("工基2 中，学校(370102000020)编号 01 的 列1 不是数字；另有 19,980 处错误")));
+
+    // Up to the twentieth, every fault is named.
+    for (const int faults : {1, 20, 21}) {
+        QStringList listed;
+        for (int fault = 1; fault <= faults; ++fault) {
+            listed << QString::number(fault);
+        }
+        EXPECT_EQ(faultsNamed(listed),
+                  faults <= 20 ? listed.join("；") : listed.mid(0, 20).join("；") + "；另有 1 处错误");
+    }
+}
+
+// A county's inbox as it often is: a single table's correction, the oldest, ahead of complete packages, which
+// ask the store for more tables' layouts while the correction is unpacked. Under the thread sanitizer no
+// thread reads what another changes.
+TEST(HostilePackages, ACorrectionAheadOfCompletePackagesIsListedAlikeOnEightThreads) {
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 3);
+    Sending::single(*school, survey::table("gxj2")).write(county.inbox());
+    for (int township = 1; township <= 8; ++township) {
+        Office sender(Level::Township);
+        sender.addSchool(QString("370102%1").arg((township + 1) * 1000 + 1, 6, 10, QChar('0')), township);
+        sender.sendSchools(county.inbox());
+    }
+    const auto list = [&](std::size_t threads) {
+        std::vector<std::tuple<QString, QString, Judgement>> offers;
+        const Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox(), threads);
+        for (const Offer& offer : listing.offers()) {
+            offers.emplace_back(offer.name(), offer.refusal, offer.judgement);
+        }
+        return offers;
+    };
+    const auto alone = list(1);
+    ASSERT_EQ(alone.size(), 9);
+    EXPECT_THAT(std::get<0>(alone.front()).toStdString(), testing::StartsWith("gxj2_"));
+    EXPECT_EQ(std::ranges::count_if(alone, [](const auto& offer) { return std::get<1>(offer).isEmpty(); }),
+              9);
+    // The threads meet differently each time.
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(list(8) == alone);
+    }
+}
+
 // The list tests each package as far as the receipt does without the others, so that it shows why one cannot
 // be taken, and it names the units outside a package's area in whichever table they are.
 TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
