@@ -17,7 +17,8 @@ public:
     // A file in the archive, as its directory lists it.
     struct Entry {
         QString name;
-        std::uint64_t size;  // unpacked
+        std::uint64_t size;    // unpacked
+        std::uint64_t packed;  // as it lies in the archive
         std::uint32_t crc32;
         std::uint64_t index;
     };
@@ -35,8 +36,10 @@ public:
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Never writes more than the entry's size, and verifies its checksum.
-    void extract(const Entry& entry, QIODevice& target) const;
+    // Never writes more than the entry's size, and verifies its checksum. `unpacked` hears every few hundred
+    // kilobytes how many bytes are written.
+    void extract(const Entry& entry, QIODevice& target,
+                 const std::function<void(std::uint64_t)>& unpacked = {}) const;
 
 private:
     std::unique_ptr<zip, void (*)(zip*)> zip_;

@@ -274,10 +274,15 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
     footing_ = grounds->footing(routes_, intake_);
 }
 
-void Delivery::unpack(const Recodings& recodings) {
+void Delivery::unpack(const Recodings& recodings, const std::function<void()>& tick) {
     // Faults of one kind never hide another: every value that cannot be taken, every code that is none, and
     // every unit that is not whole are found together, and the first of them named.
-    QStringList broken = packageFile_->unpackAll();
+    QStringList broken = packageFile_->unpackAll([&](std::uint64_t done) {
+        unpacked_.store(done, std::memory_order_relaxed);
+        if (tick) {
+            tick();
+        }
+    });
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()], broken);
     }
@@ -291,7 +296,12 @@ void Delivery::unpack(const Recodings& recodings) {
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
-                                       route.source->label());
+                                       route.source->label(), survey::Completeness::Whole,
+                                       [&](std::size_t, std::size_t) {
+                                           if (tick) {
+                                               tick();
+                                           }
+                                       });
     }
     if (!broken.isEmpty()) {
         throw Error(faultsNamed(broken));
@@ -299,6 +309,10 @@ void Delivery::unpack(const Recodings& recodings) {
     setSuperiorsAside();
     checkArea();
     requireUnits();
+}
+
+double Delivery::unpackedShare() const {
+    return size_ == 0 ? 0 : static_cast<double>(unpacked_.load(std::memory_order_relaxed)) / size_;
 }
 
 void Delivery::lighten() {

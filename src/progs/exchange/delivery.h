@@ -7,6 +7,7 @@
 //     delivery.stage(transaction, unit, table);
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -131,8 +132,11 @@ public:
 
     // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
     // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
-    // replaced here, as `recodings` have them, are read as the new ones.
-    void unpack(const Recodings& recodings);
+    // replaced here, as `recodings` have them, are read as the new ones. `tick` is called, on the thread
+    // that unpacks, every few hundred kilobytes and every few thousand rows.
+    void unpack(const Recodings& recodings, const std::function<void()>& tick = {});
+    // How much of it unpack() has unpacked and read, from 0 to 1; from any thread while it runs.
+    double unpackedShare() const;
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
     void lighten();
@@ -195,6 +199,7 @@ private:
     Manifest manifest_;
     QString package_;
     std::uint64_t size_;
+    std::atomic<std::uint64_t> unpacked_ = 0;  // of size_
     std::vector<Route> routes_;
     Footing footing_;
     std::vector<Parcel> parcels_;

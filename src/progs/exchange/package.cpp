@@ -18,6 +18,9 @@ constexpr std::uint64_t kLargestHeader = 64 * 1024;
 constexpr int kShownNameLength = 60;
 // A package with a fault in every row would otherwise be refused in a text as long as the package.
 constexpr qsizetype kFaultsNamed = 20;
+// Deflate cannot pack more than about a thousand bytes into one: an entry that claims more lies about its
+// size.
+constexpr std::uint64_t kMostPackedRatio = 1032;
 // Most tables of a package are small enough to be read in memory, without a file of scratch.
 constexpr std::uint64_t kLargestInMemory = 1 << 20;
 
@@ -66,13 +69,20 @@ const store::Table& Package::table(const survey::TableDef& definition) {
     return found->second;
 }
 
-QStringList Package::unpackAll() {
+QStringList Package::unpackAll(const Gone& gone) {
     QStringList faults;
+    std::uint64_t before = 0;  // of the tables unpacked before this one
     for (const Manifest::Entry& entry : manifest_.tables) {
+        const std::uint64_t size = entryNamed(entry.fileName()).size;
         if (!tables_.contains(entry.table)) {
-            store::Table table = unpack(entry, &faults);
+            store::Table table = unpack(entry, &faults, [&](std::uint64_t done) {
+                if (gone) {
+                    gone(before + done);
+                }
+            });
             tables_.emplace(entry.table, std::move(table));
         }
+        before += size;
     }
     return faults;
 }
@@ -108,6 +118,11 @@ void Package::checkEntries() const {
         if (size > room || total > kLargestUnpacked) {
             throw Error(QString("包内的 %1 过大").arg(entry.table->code));
         }
+        // A table of blanks packs well, but not beyond what the packing can do.
+        if (size > kLargestHeader + entryNamed(entry.fileName()).packed * kMostPackedRatio) {
+            throw Error(QString("包内的 %1 所记的大小与其压缩后的大小不相称，文件已损坏或被改动过")
+                            .arg(entry.table->code));
+        }
     }
     for (const Archive::Entry& entry : archive_.entries()) {
         if (!expected.removeOne(entry.name)) {
@@ -116,13 +131,24 @@ void Package::checkEntries() const {
     }
 }
 
-store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults) const {
+store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, const Gone& gone) const {
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
-    store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition)
-                                                         : unpackToFile(packed, definition);
-
-    QStringList found = survey::outsideTableFaults(definition, table, definition.label());
+    // Unpacking is the first half of the way, reading the rows the second.
+    const auto unpacked = [&](std::uint64_t bytes) {
+        if (gone) {
+            gone(bytes / 2);
+        }
+    };
+    store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition, unpacked)
+                                                         : unpackToFile(packed, definition, unpacked);
+    const auto read = [&](std::size_t records, std::size_t total) {
+        if (gone && total > 0) {
+            gone(packed.size / 2 + packed.size / 2 * records / total);
+        }
+    };
+    QStringList found =
+        survey::outsideTableFaults(definition, table, definition.label(), survey::Completeness::Whole, read);
     // A value that no writer of ours would write says more than a checksum.
     if (found.isEmpty() && (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records)) {
         found << QString("%1 与包内清单不符，上报后被改动过").arg(definition.code);
@@ -136,20 +162,22 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults) 
     return table;
 }
 
-store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition) const {
+store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition,
+                                     const Gone& gone) const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    archive_.extract(packed, buffer);
+    archive_.extract(packed, buffer, gone);
     return store::Table::fromBytes(buffer.data(), definition.code, definition.key());
 }
 
-store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition) const {
+store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition,
+                                   const Gone& gone) const {
     // The file is gone when this function returns; the table keeps its contents mapped.
     QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
     if (!file.open()) {
         throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
     }
-    archive_.extract(packed, file);
+    archive_.extract(packed, file, gone);
     // A write that the file only buffered fails here, as on a full disk, and the table would seem cut short.
     if (!file.flush()) {
         throw Error("磁盘空间不足，无法解开上报文件");

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 #include <cstdio>
 #include <map>
 
@@ -386,10 +387,9 @@ TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
 }
 
-// A package whose every row has a fault names the first few, each with its table, unit and column, and counts
-// the others, so that its line costs no more than that of a package with one.
-TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
-    Office county(Level::County);
+// The entries of a township's package of 20,000 schools, each with 47119 in 列1 of gxj2, a figure that no
+// code holds.
+Entries manySchools() {
     Office township(Level::Township);
     std::vector<support::Values> rows;
     for (int school = 1; std::ssize(rows) < 2 * 20'000; ++school) {
@@ -400,8 +400,29 @@ TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
     }
     support::append(*township, "gxj2", rows);
     township.addSchool("370102999001", 1);
-    Entries entries = unzip(township.sendSchools(township->root().path("上报")));
-    // No code holds the figure.
+    return unzip(township.sendSchools(township->root().path("上报")));
+}
+
+// The zip at `path` with the unpacked size that it declares of `entry` set to `size`, in its directory and in
+// the entry's own header.
+void declareSize(const QString& path, const QByteArray& entry, quint32 size) {
+    QByteArray zip = support::readFile(path);
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple("PK\x03\x04", 22, 30), std::tuple("PK\x01\x02", 24, 46)}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+            if (zip.mid(at + nameAt, entry.size()) == entry) {
+                qToLittleEndian(size, zip.data() + at + sizeAt);
+            }
+        }
+    }
+    support::writeFile(path, zip);
+}
+
+// A package whose every row has a fault names the first few, each with its table, unit and column, and counts
+// the others, so that its line costs no more than that of a package with one.
+TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
+    Office county(Level::County);
+    Entries entries = manySchools();
     entries["gxj2.dbf"].replace("47119", "   ab");
     zip(county.inbox() + "/faulty.zip", entries);
 
@@ -427,6 +448,69 @@ TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
         EXPECT_EQ(faultsNamed(listed),
                   faults <= 20 ? listed.join("；") : listed.mid(0, 20).join("；") + "；另有 1 处错误");
     }
+}
+
+// A table is unpacked only as far as its package can hold it: one that claims more than packing can give, or
+// gives more than it claims, is refused, as soon as that is known, with nothing left in the scratch folder.
+TEST(HostilePackages, UnpackingIsBoundedByWhatThePackageCanHold) {
+    Office county(Level::County);
+    Entries entries = manySchools();
+    const qsizetype size = entries["gxj2.dbf"].size();
+    // The manifest makes room for a table of blanks far larger than this one.
+    QJsonObject manifest = QJsonDocument::fromJson(entries[kManifestEntry]).object();
+    QJsonArray tables = manifest["tables"].toArray();
+    for (QJsonValueRef table : tables) {
+        QJsonObject each = table.toObject();
+        if (each["name"] == "gxj2") {
+            each["records"] = qint64{kMostRecords};
+            table = each;
+        }
+    }
+    manifest["tables"] = tables;
+    entries[kManifestEntry] = QJsonDocument(manifest).toJson();
+    // Deflate packs at most 1032 bytes into one.
+    const auto claiming = [&](const QString& name, int beyond) {
+        const QString path = county.inbox() + '/' + name;
+        zip(path, entries);
+        const Archive archive(path);
+        const auto packed = std::ranges::find(archive.entries(), "gxj2.dbf", &Archive::Entry::name)->packed;
+        declareSize(path, "gxj2.dbf", static_cast<quint32>(64 * 1024 + packed * 1032 + beyond));
+    };
+    claiming("claims.zip", 1);
+    claiming("could.zip", 0);
+    const QString gives = county.inbox() + "/gives.zip";
+    zip(gives, manySchools());
+    declareSize(gives, "gxj2.dbf", static_cast<quint32>(size / 2));
+
+    std::map<QString, QString> refusals;
+    for (const Offer& offer :
+         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox())) {
+        refusals.emplace(offer.name(), offer.refusal);
+    }
+    EXPECT_THAT(
+        refusals,
+        ElementsAre(
+            testing::Pair("claims.zip", "包内的 gxj2 所记的大小与其压缩后的大小不相称，文件已损坏或被改动过"),
+            // It gives less than it claims.
+            testing::Pair("could.zip", "文件不完整、已损坏或不是上报文件"),
+            testing::Pair("gives.zip", "包内的 gxj2.dbf 解开后比它所记的大小大，文件已损坏或被改动过")));
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+}
+
+// A package is unpacked with ticks a few hundred kilobytes apart, each further on, so that the list's gauge
+// moves and the window paints within one large table.
+TEST(HostilePackages, UnpackingTellsHowFarItIsWithinATable) {
+    Office county(Level::County);
+    const QString path = county.inbox() + "/many.zip";
+    zip(path, manySchools());
+    Delivery delivery(*county, Intake::whole(workStudy(), Family::School), path);
+    std::vector<double> shares;
+    delivery.unpack({}, [&] { shares.push_back(delivery.unpackedShare()); });
+    ASSERT_GT(delivery.size(), 4U << 20);
+    EXPECT_GE(std::ssize(shares), delivery.size() >> 19);
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_GT(std::ranges::count_if(shares, [](double share) { return share > 0.25 && share < 0.75; }), 4);
+    EXPECT_GT(delivery.unpackedShare(), 0.99);
 }
 
 // A county's inbox as it often is: a single table's correction, the oldest, ahead of complete packages, which
