@@ -256,6 +256,10 @@ public:
         }
         try {
             auto delivery = std::make_unique<Delivery>(session_, intake_, offer.path);
+            // Another clerk may have copied a file of the same name into the folder since it was listed.
+            if (delivery->package() != offer.package) {
+                throw Error("文件在列出之后已被替换或改动过，没有接收，请重新列出后再接收");
+            }
             if (!takings_) {
                 takings_.emplace(session_.store(), intake_.unitRegister());
             }
@@ -603,6 +607,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         Offer& offer = offers_[i];
         if (deliveries_[i]) {
             offer.caution = caution(deliveries_[i]->manifest());
+            offer.package = deliveries_[i]->package();
         }
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }

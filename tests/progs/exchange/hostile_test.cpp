@@ -513,6 +513,36 @@ TEST(HostilePackages, UnpackingTellsHowFarItIsWithinATable) {
     EXPECT_GT(delivery.unpackedShare(), 0.99);
 }
 
+// A file is taken as it was listed: one replaced under its name before the receipt, as by another clerk who
+// copies into a shared folder, is taken in nothing, and its line says to list it again.
+TEST(HostilePackages, APackageReplacedUnderItsNameAfterTheListIsNotTaken) {
+    Office county(Level::County);
+    Office listed(Level::Township);
+    listed.addSchool("370102001001", 1);
+    const QString path = county.inbox() + "/shared.zip";
+    QFile::rename(listed.sendSchools(county.inbox()), path);
+    Office other(Level::Township);
+    for (const QString school : {"370102006001", "370102006002", "370102006003"}) {
+        other.addSchool(school, 2);
+    }
+    const QString replacement = other.sendSchools(other->root().path("上报"));
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    ASSERT_EQ(offers.size(), 1);
+    ASSERT_EQ(offers.front().units, 1);
+    ASSERT_TRUE(QFile::remove(path) && QFile::copy(replacement, path));
+
+    const Tally tally = receive(*county, intake, offers);
+    EXPECT_EQ(tally.taken, 0);
+    EXPECT_THAT(reportOf(*county),
+                testing::Contains(
+                    "shared.zip->未接收：文件在列出之后已被替换或改动过，没有接收，请重新列出后再接收"));
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    // Listed again, it is taken.
+    receive(*county, intake, listOffers(*county, intake, county.inbox()));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102006001=2", "370102006002=2", "370102006003=2"));
+}
+
 // A county's inbox as it often is: a single table's correction, the oldest, ahead of complete packages, which
 // ask the store for more tables' layouts while the correction is unpacked. Under the thread sanitizer no
 // thread reads what another changes.
