@@ -61,9 +61,14 @@ QString ownerOf(const TableDef& table, const store::Table& rows, const QString& 
 // As the register chooser and the workbook import take a new code: twelve digits, of which a school's do not
 // end in "000", and a unit's do. So it is in every table of the family, on every bar, whatever area the
 // package speaks for: a code with a blank, a sign, a letter or full-width digits is no code of any area.
-QStringList codeFaults(const TableDef& table, const store::Table& rows, const Units& units) {
+// Each code once, in the first table that holds it: `named` are those named before.
+QStringList codeFaults(const TableDef& table, const store::Table& rows, const Units& units, Units& named) {
     QStringList faults;
     for (const QString& unit : units) {
+        const bool faulty = !survey::isAreaCode(unit) || survey::isSchoolCode(unit) != table.hasSchools();
+        if (!faulty || !named.insert(unit).second) {
+            continue;
+        }
         if (!survey::isAreaCode(unit)) {
             faults << QString("%1 中，%2%3“%4”不是12位数字")
                           .arg(table.label(), ownerOf(table, rows, unit), table.headerOf(table.codeField()),
@@ -290,9 +295,16 @@ void Delivery::unpack(const Recodings& recodings, const std::function<void()>& t
     // As the sender does, every figure that a stored table of another layout would change, and every unit of
     // every table that is not whole, is named. Found only while staging, the former would also cost the
     // packages that share the commit.
-    for (const Parcel& parcel : parcels_) {
-        broken << losslessFaults(*parcel.target, parcel.rows->stored(),
-                                 footing_.storedSchema(*parcel.target));
+    for (std::size_t i = 0; i < parcels_.size(); ++i) {
+        const Parcel& parcel = parcels_[i];
+        // A code that is none is named once, above, not again for each of its rows.
+        const QString code = routes_[i].source->codeField();
+        const store::RecordList rows = faultyCodes_.empty()
+                                           ? parcel.rows->stored()
+                                           : parcel.rows->stored().where([&](const store::RecordView& row) {
+                                                 return !faultyCodes_.contains(row.text(code));
+                                             });
+        broken << losslessFaults(*parcel.target, rows, footing_.storedSchema(*parcel.target));
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
@@ -484,7 +496,7 @@ void Delivery::read(const Route& route, QStringList& faults) {
     Units units = unitsOf(rows, *route.source);
     // The lines of a transcription are groups and totals, not units.
     if (route.source->family != Family::Transcription) {
-        faults << codeFaults(*route.source, rows, units);
+        faults << codeFaults(*route.source, rows, units, faultyCodes_);
         std::erase_if(units, [](const QString& unit) { return !survey::isAreaCode(unit); });
     }
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);

@@ -205,6 +205,7 @@ private:
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors
+    Units faultyCodes_;                 // named as no code of its table
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
     mutable std::optional<std::map<QString, Hold>> holds_;
     Recodings recodings_;  // as the ledger had them when it was read

@@ -147,8 +147,9 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, 
             gone(packed.size / 2 + packed.size / 2 * records / total);
         }
     };
-    QStringList found =
-        survey::outsideTableFaults(definition, table, definition.label(), survey::Completeness::Whole, read);
+    // The reader of the package names each unit's faulty code once.
+    QStringList found = survey::outsideTableFaults(definition, table, definition.label(),
+                                                   survey::Completeness::Whole, read, survey::Codes::Left);
     // A value that no writer of ours would write says more than a checksum.
     if (found.isEmpty() && (packed.crc32 != entry.crc32 || std::ssize(table) != entry.records)) {
         found << QString("%1 与包内清单不符，上报后被改动过").arg(definition.code);

@@ -75,7 +75,8 @@ const Forgery kForgeries[] = {
     {"工基2 缺少字段 x3", replacing("gxj2.dbf", "X3", "Y3")},
     {"(370102001001)编号 01 的 列1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
     {"列1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
-    {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
+    // Shown as a line can show it.
+    {"学校代码“37010200100？”不是12位数字", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
     {"工基2 中，学校(代码为空)编号 01 的 列1 不是数字",
      [](Entries& entries) {
          entries["gxj2.dbf"].replace("370102001001", "            ").replace("4711", "47ab");
@@ -541,6 +542,34 @@ TEST(HostilePackages, APackageReplacedUnderItsNameAfterTheListIsNotTaken) {
     // Listed again, it is taken.
     receive(*county, intake, listOffers(*county, intake, county.inbox()));
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102006001=2", "370102006002=2", "370102006003=2"));
+}
+
+// A code that is none is named once for its unit, with the unit and the code as a line can show it, however
+// many rows and tables hold it; here in a package of another writer, whose code fields are wider than ours.
+TEST(HostilePackages, ACodeThatIsNoneIsNamedOncePerUnit) {
+    for (const auto& [code, shown] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"3701020010011", "3701020010011"}, {"370102\t01001", "370102 01001"}}) {
+        SCOPED_TRACE(shown);
+        Office county(Level::County);
+        Office township(Level::Township);
+        township.addSchool("370102001002", 1);
+        const QString path = township.sendSchools(county.inbox());
+        Office wide(Level::Township);
+        for (const QString table : {"gxj11", "gxj2"}) {
+            const survey::TableDef& definition = survey::table(table);
+            std::vector<store::Field> fields = definition.schema().fields();
+            std::ranges::find(fields, "xxdm", &store::Field::name)->width = 13;
+            wide->store().create(definition.path, store::Schema(fields, definition.key(), definition.code));
+        }
+        wide.addSchool(code, 2);
+        wide.addSchool("370102001002", 1);
+        replaceTables(path, *wide);
+        const std::vector<Offer> offers =
+            listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_EQ(offers.front().refusal,
+                  QString("工基11 中，学校“工读学校”的学校代码“%1”不是12位数字").arg(shown));
+    }
 }
 
 // A county's inbox as it often is: a single table's correction, the oldest, ahead of complete packages, which
