@@ -189,7 +189,7 @@ Archive::Archive(const QString& path) : zip_(opened(path), zip_discard) {
 }
 
 void Archive::extract(const Entry& entry, QIODevice& target,
-                      const std::function<void(std::uint64_t)>& unpacked) const {
+                      const std::function<void(std::string_view)>& unpacked) const {
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), entry.index, 0),
                                                                  zip_fclose);
     if (!file) {
@@ -210,7 +210,7 @@ void Archive::extract(const Entry& entry, QIODevice& target,
         }
         left -= read;
         if (unpacked) {
-            unpacked(entry.size - left);
+            unpacked(std::string_view(chunk.data(), static_cast<std::size_t>(read)));
         }
     }
     if (left != 0) {

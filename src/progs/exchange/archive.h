@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -36,10 +37,10 @@ public:
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Never writes more than the entry's size, and verifies its checksum. `unpacked` hears every few hundred
-    // kilobytes how many bytes are written.
+    // Never writes more than the entry's size, and verifies its checksum. `unpacked` hears each piece of a
+    // few hundred kilobytes once it is written, and may throw to stop.
     void extract(const Entry& entry, QIODevice& target,
-                 const std::function<void(std::uint64_t)>& unpacked = {}) const;
+                 const std::function<void(std::string_view)>& unpacked = {}) const;
 
 private:
     std::unique_ptr<zip, void (*)(zip*)> zip_;

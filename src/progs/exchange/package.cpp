@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QtEndian>
 #include <algorithm>
 
 #include "store/error.h"
@@ -35,6 +36,22 @@ const QString& plausible(const QString& path) {
         throw Error("文件过大");
     }
     return path;
+}
+
+// A table's own header says how large it is: one that cannot be all that its entry claims is refused as soon
+// as its head is unpacked, not once the rest is. The store reads the header again in full.
+void checkHead(const Archive::Entry& packed, std::string_view head, const survey::TableDef& definition) {
+    constexpr std::size_t kHead = 12;  // up to the record length
+    if (head.size() < kHead) {
+        return;  // the store says what is wrong
+    }
+    const std::uint64_t records = qFromLittleEndian<quint32>(head.data() + 4);
+    const std::uint64_t headerSize = qFromLittleEndian<quint16>(head.data() + 8);
+    const std::uint64_t recordSize = qFromLittleEndian<quint16>(head.data() + 10);
+    const std::uint64_t size = headerSize + records * recordSize;
+    if (size > packed.size || size + kLargestHeader < packed.size) {
+        throw Error(QString("包内的 %1 已损坏或被改动过（表头所记的大小与其不符）").arg(definition.code));
+    }
 }
 
 }  // namespace
@@ -135,9 +152,14 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, 
     const survey::TableDef& definition = *entry.table;
     const Archive::Entry& packed = entryNamed(entry.fileName());
     // Unpacking is the first half of the way, reading the rows the second.
-    const auto unpacked = [&](std::uint64_t bytes) {
+    std::uint64_t done = 0;
+    const auto unpacked = [&](std::string_view piece) {
+        if (done == 0) {
+            checkHead(packed, piece, definition);
+        }
+        done += piece.size();
         if (gone) {
-            gone(bytes / 2);
+            gone(done / 2);
         }
     };
     store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition, unpacked)
@@ -164,21 +186,21 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, 
 }
 
 store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition,
-                                     const Gone& gone) const {
+                                     const Pieces& unpacked) const {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    archive_.extract(packed, buffer, gone);
+    archive_.extract(packed, buffer, unpacked);
     return store::Table::fromBytes(buffer.data(), definition.code, definition.key());
 }
 
 store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition,
-                                   const Gone& gone) const {
+                                   const Pieces& unpacked) const {
     // The file is gone when this function returns; the table keeps its contents mapped.
     QTemporaryFile file(scratchFolder_ + '/' + survey::kScratchPrefix + "XXXXXX.tmp");
     if (!file.open()) {
         throw Error("无法在 \\Morvel\\temp 中解开上报文件，请检查磁盘空间和权限。");
     }
-    archive_.extract(packed, file, gone);
+    archive_.extract(packed, file, unpacked);
     // A write that the file only buffered fails here, as on a full disk, and the table would seem cut short.
     if (!file.flush()) {
         throw Error("磁盘空间不足，无法解开上报文件");

@@ -45,10 +45,12 @@ private:
     // an Error.
     store::Table unpack(const Manifest::Entry& entry, QStringList* faults = nullptr,
                         const Gone& gone = {}) const;
+    // `unpacked` hears each piece as it is unpacked.
+    using Pieces = std::function<void(std::string_view)>;
     store::Table unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition,
-                                const Gone& gone) const;
+                                const Pieces& unpacked) const;
     store::Table unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition,
-                              const Gone& gone) const;
+                              const Pieces& unpacked) const;
 
     QString scratchFolder_;
     Archive archive_;

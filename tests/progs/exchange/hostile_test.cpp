@@ -451,8 +451,9 @@ TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
     }
 }
 
-// A table is unpacked only as far as its package can hold it: one that claims more than packing can give, or
-// gives more than it claims, is refused, as soon as that is known, with nothing left in the scratch folder.
+// A table is unpacked only as far as its package can hold it: one that claims more than packing can give,
+// whose own header says otherwise, or that gives more than it claims, is refused as soon as that is known,
+// with nothing left in the scratch folder.
 TEST(HostilePackages, UnpackingIsBoundedByWhatThePackageCanHold) {
     Office county(Level::County);
     Entries entries = manySchools();
@@ -479,9 +480,16 @@ TEST(HostilePackages, UnpackingIsBoundedByWhatThePackageCanHold) {
     };
     claiming("claims.zip", 1);
     claiming("could.zip", 0);
+    // Blanks where the table's header should say how large it is.
+    Entries blanks = entries;
+    blanks["gxj2.dbf"] = QByteArray(3 << 20, ' ');
+    zip(county.inbox() + "/blanks.zip", blanks);
+    // A table as its header says, followed by more than it claims.
     const QString gives = county.inbox() + "/gives.zip";
-    zip(gives, manySchools());
-    declareSize(gives, "gxj2.dbf", static_cast<quint32>(size / 2));
+    Entries more = manySchools();
+    more["gxj2.dbf"] += QByteArray(1 << 20, ' ');
+    zip(gives, more);
+    declareSize(gives, "gxj2.dbf", static_cast<quint32>(size));
 
     std::map<QString, QString> refusals;
     for (const Offer& offer :
@@ -491,9 +499,10 @@ TEST(HostilePackages, UnpackingIsBoundedByWhatThePackageCanHold) {
     EXPECT_THAT(
         refusals,
         ElementsAre(
+            testing::Pair("blanks.zip", "包内的 gxj2 已损坏或被改动过（表头所记的大小与其不符）"),
             testing::Pair("claims.zip", "包内的 gxj2 所记的大小与其压缩后的大小不相称，文件已损坏或被改动过"),
-            // It gives less than it claims.
-            testing::Pair("could.zip", "文件不完整、已损坏或不是上报文件"),
+            // What packing could give, but not what its header says.
+            testing::Pair("could.zip", "包内的 gxj2 已损坏或被改动过（表头所记的大小与其不符）"),
             testing::Pair("gives.zip", "包内的 gxj2.dbf 解开后比它所记的大小大，文件已损坏或被改动过")));
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
 }
