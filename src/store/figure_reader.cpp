@@ -7,8 +7,9 @@
 #include <immintrin.h>
 #endif
 
-// One source, compiled also for the wider registers that most processors of this family have.
-#if defined(__x86_64__)
+// One source, compiled also for the wider registers that most processors of this family have. The choice is
+// made as the program loads, before the thread sanitizer is ready, which then fails at once.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define MORVEL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define MORVEL_WIDE_VECTORS

@@ -38,8 +38,9 @@ QString faultOfText(std::string_view bytes) {
 class TableTest {
 public:
     TableTest(const TableDef& definition, const store::Table& received, const QString& shown,
-              Completeness completeness)
+              Completeness completeness, Codes codes)
         : definition_(definition),
+          codes_(codes),
           name_(shown),
           ours_(definition.schema()),
           code_(&received.field(definition.codeField())),
@@ -55,7 +56,8 @@ public:
                 throw Error(
                     QString(found ? "%1 中字段 %2 的类型不对" : "%1 缺少字段 %2").arg(name_, wanted.name));
             }
-            if (found->width > wanted.width || found->decimals != wanted.decimals) {
+            if ((found->width > wanted.width || found->decimals != wanted.decimals) &&
+                (found != code_ || codes_ == Codes::Tested)) {
                 unlike_.emplace_back(found, &wanted);
             } else if (wanted.isNumber()) {
                 numbers_.emplace_back(found, &wanted);
@@ -70,7 +72,8 @@ public:
     void run(const store::RecordView& record) {
         // A code of printable text, full-width digits included, is shown as it stands, and then refused as
         // no code; one of other bytes could not be shown.
-        if (!isPlain(record.bytes(*code_)) && !faultOfText(record.bytes(*code_)).isEmpty()) {
+        if (codes_ == Codes::Tested && !isPlain(record.bytes(*code_)) &&
+            !faultOfText(record.bytes(*code_)).isEmpty()) {
             note(QString("%1 中的单位代码含有非法字符").arg(name_));
             return;
         }
@@ -149,6 +152,7 @@ private:
     using Pairs = std::vector<std::pair<const Field*, const Field*>>;  // theirs and ours
 
     const TableDef& definition_;
+    Codes codes_;
     QString name_;
     store::Schema ours_;
     const Field* code_;
@@ -220,8 +224,8 @@ QString fieldShown(const TableDef& table, const QString& field) {
 }
 
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
-                               Completeness completeness, const store::Tick& tick) {
-    TableTest test(definition, received, shown, completeness);
+                               Completeness completeness, const store::Tick& tick, Codes codes) {
+    TableTest test(definition, received, shown, completeness, codes);
     const std::size_t total = tick ? received.size() : 0;
     std::size_t read = 0;
     for (const store::RecordView record : received) {

@@ -38,9 +38,12 @@ QString fieldShown(const TableDef& table, const QString& field);
 // our table would not hold: text of bytes that no clerk typed, a figure that is no number or that our field
 // cannot hold, and every unit code that holds bytes that no clerk typed. An Error where its layout is wrong
 // (a field missing or of another type). The row codes of a table of row sets are left to rowSetFaults().
-// `tick` is told every few thousand records how many are read.
+// `tick` is told every few thousand records how many are read. A reader that tests every unit code itself,
+// and names each fault of a code once for its unit, leaves the codes to itself (Codes::Left).
+enum class Codes { Tested, Left };
 QStringList outsideTableFaults(const TableDef& definition, const store::Table& received, const QString& shown,
-                               Completeness completeness = Completeness::Whole, const store::Tick& tick = {});
+                               Completeness completeness = Completeness::Whole, const store::Tick& tick = {},
+                               Codes codes = Codes::Tested);
 // The first of them as an Error, for a reader that says what a file cannot be used for in a line of its own.
 void testOutsideTable(const TableDef& definition, const store::Table& received, const QString& shown,
                       Completeness completeness = Completeness::Whole, const store::Tick& tick = {});

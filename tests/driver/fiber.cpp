@@ -10,8 +10,19 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define MORVEL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MORVEL_TSAN 1
+#endif
+#endif
+
 #ifdef MORVEL_ASAN
 #include <sanitizer/common_interface_defs.h>
+#endif
+#ifdef MORVEL_TSAN
+#include <sanitizer/tsan_interface.h>
 #endif
 
 namespace morvel::test {
@@ -36,6 +47,30 @@ void arrived([[maybe_unused]] void* fakeStack, [[maybe_unused]] const void** bot
 #endif
 }
 
+// The thread sanitizer follows each stack as a thread of its own; a switch hands over what the leaving one
+// did, as a lock would.
+void* madeForSanitizer() {
+#ifdef MORVEL_TSAN
+    return __tsan_create_fiber(0);
+#else
+    return nullptr;
+#endif
+}
+
+void* currentForSanitizer() {
+#ifdef MORVEL_TSAN
+    return __tsan_get_current_fiber();
+#else
+    return nullptr;
+#endif
+}
+
+void switchingForSanitizer([[maybe_unused]] void* to) {
+#ifdef MORVEL_TSAN
+    __tsan_switch_to_fiber(to, 0);
+#endif
+}
+
 }  // namespace
 
 Fiber::Fiber(std::function<void()> body) : body_(std::move(body)), stack_(new char[kStackSize]) {
@@ -47,6 +82,13 @@ Fiber::Fiber(std::function<void()> body) : body_(std::move(body)), stack_(new ch
     const auto self = reinterpret_cast<std::uint64_t>(this);
     makecontext(&own_, reinterpret_cast<void (*)()>(&enter), 2, static_cast<unsigned>(self >> 32),
                 static_cast<unsigned>(self));
+    sanitizerOwn_ = madeForSanitizer();
+}
+
+Fiber::~Fiber() {
+#ifdef MORVEL_TSAN
+    __tsan_destroy_fiber(sanitizerOwn_);
+#endif
 }
 
 void Fiber::enter(unsigned high, unsigned low) {
@@ -55,11 +97,16 @@ void Fiber::enter(unsigned high, unsigned low) {
     self->body_();
     self->ended_ = true;
     leaving(nullptr, self->callerBottom_, self->callerSize_);
+    // Not by returning: the thread sanitizer would take this function's end for one of the caller's.
+    switchingForSanitizer(self->sanitizerCaller_);
+    setcontext(&self->caller_);
 }
 
 void Fiber::resume() {
     if (!ended_) {
         void* fakeStack = nullptr;
+        sanitizerCaller_ = currentForSanitizer();
+        switchingForSanitizer(sanitizerOwn_);
         leaving(&fakeStack, stack_.get(), kStackSize);
         swapcontext(&caller_, &own_);
         arrived(fakeStack, nullptr, nullptr);
@@ -68,6 +115,7 @@ void Fiber::resume() {
 
 void Fiber::suspend() {
     void* fakeStack = nullptr;
+    switchingForSanitizer(sanitizerCaller_);
     leaving(&fakeStack, callerBottom_, callerSize_);
     swapcontext(&own_, &caller_);
     arrived(fakeStack, &callerBottom_, &callerSize_);

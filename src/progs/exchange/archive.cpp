@@ -183,11 +183,13 @@ Archive::Archive(const QString& path) : zip_(opened(path), zip_discard) {
         if (zip_stat_index(zip_.get(), index, 0, &status) != 0) {
             throw damaged();
         }
-        entries_.push_back({QString::fromUtf8(status.name), status.size, status.crc, status.index});
+        entries_.push_back(
+            {QString::fromUtf8(status.name), status.size, status.comp_size, status.crc, status.index});
     }
 }
 
-void Archive::extract(const Entry& entry, QIODevice& target) const {
+void Archive::extract(const Entry& entry, QIODevice& target,
+                      const std::function<void(std::string_view)>& unpacked) const {
     const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(zip_.get(), entry.index, 0),
                                                                  zip_fclose);
     if (!file) {
@@ -199,13 +201,17 @@ void Archive::extract(const Entry& entry, QIODevice& target) const {
         if (read < 0) {
             throw failure(zip_file_get_error(file.get()));
         }
+        // Nothing beyond what it declared is written: the package would make the disk full.
         if (static_cast<std::uint64_t>(read) > left) {
-            throw damaged();
+            throw Error(QString("包内的 %1 解开后比它所记的大小大，文件已损坏或被改动过").arg(entry.name));
         }
         if (target.write(chunk.data(), read) != read) {
             throw Error("磁盘空间不足，无法解开上报文件");
         }
         left -= read;
+        if (unpacked) {
+            unpacked(std::string_view(chunk.data(), static_cast<std::size_t>(read)));
+        }
     }
     if (left != 0) {
         throw damaged();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -17,7 +18,8 @@ public:
     // A file in the archive, as its directory lists it.
     struct Entry {
         QString name;
-        std::uint64_t size;  // unpacked
+        std::uint64_t size;    // unpacked
+        std::uint64_t packed;  // as it lies in the archive
         std::uint32_t crc32;
         std::uint64_t index;
     };
@@ -35,8 +37,10 @@ public:
 
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Never writes more than the entry's size, and verifies its checksum.
-    void extract(const Entry& entry, QIODevice& target) const;
+    // Never writes more than the entry's size, and verifies its checksum. `unpacked` hears each piece of a
+    // few hundred kilobytes once it is written, and may throw to stop.
+    void extract(const Entry& entry, QIODevice& target,
+                 const std::function<void(std::string_view)>& unpacked = {}) const;
 
 private:
     std::unique_ptr<zip, void (*)(zip*)> zip_;

@@ -61,9 +61,14 @@ QString ownerOf(const TableDef& table, const store::Table& rows, const QString& 
 // As the register chooser and the workbook import take a new code: twelve digits, of which a school's do not
 // end in "000", and a unit's do. So it is in every table of the family, on every bar, whatever area the
 // package speaks for: a code with a blank, a sign, a letter or full-width digits is no code of any area.
-QStringList codeFaults(const TableDef& table, const store::Table& rows, const Units& units) {
+// Each code once, in the first table that holds it: `named` are those named before.
+QStringList codeFaults(const TableDef& table, const store::Table& rows, const Units& units, Units& named) {
     QStringList faults;
     for (const QString& unit : units) {
+        const bool faulty = !survey::isAreaCode(unit) || survey::isSchoolCode(unit) != table.hasSchools();
+        if (!faulty || !named.insert(unit).second) {
+            continue;
+        }
         if (!survey::isAreaCode(unit)) {
             faults << QString("%1 中，%2%3“%4”不是12位数字")
                           .arg(table.label(), ownerOf(table, rows, unit), table.headerOf(table.codeField()),
@@ -193,7 +198,7 @@ QString olderNote(const Manifest& manifest, const Judgement& judgement, const In
 }
 
 template <typename T>
-Grounds::Answer<T> Grounds::ask(const std::function<T()>& question) {
+StoreAnswer<T> Grounds::ask(const std::function<T()>& question) {
     try {
         return question();
     } catch (...) {
@@ -201,13 +206,17 @@ Grounds::Answer<T> Grounds::ask(const std::function<T()>& question) {
     }
 }
 
+namespace {
+
 template <typename T>
-const T& Grounds::given(const Answer<T>& answer) {
+const T& given(const StoreAnswer<T>& answer) {
     if (const auto* failure = std::get_if<std::exception_ptr>(&answer)) {
         std::rethrow_exception(*failure);
     }
     return std::get<T>(answer);
 }
+
+}  // namespace
 
 const QString& Grounds::year() {
     if (!year_) {
@@ -216,26 +225,36 @@ const QString& Grounds::year() {
     return given(*year_);
 }
 
-void Grounds::prepare(const std::vector<Route>& routes, const Intake& intake) {
+Footing Grounds::footing(const std::vector<Route>& routes, const Intake& intake) {
+    Footing footing;
     for (const Route& route : routes) {
         // The other-personnel table is chosen by the level of the unit that the total holds.
         for (const TableDef* target :
              route.target ? survey::TableList{route.target} : survey::otherPersonnelTables()) {
-            if (!schemas_.contains(target)) {
-                schemas_.emplace(target, ask<store::Schema>([&] { return session_.open(*target).schema(); }));
+            auto known = schemas_.find(target);
+            if (known == schemas_.end()) {
+                known =
+                    schemas_
+                        .emplace(target, ask<store::Schema>([&] { return session_.open(*target).schema(); }))
+                        .first;
             }
+            footing.schemas_.insert(*known);
         }
     }
-    if (intake.conditional && !userArea_) {
-        userArea_ = ask<QString>([&] { return session_.userArea(); });
+    if (intake.conditional) {
+        if (!userArea_) {
+            userArea_ = ask<QString>([&] { return session_.userArea(); });
+        }
+        footing.userArea_ = userArea_;
     }
+    return footing;
 }
 
-const store::Schema& Grounds::storedSchema(const TableDef& target) const {
+const store::Schema& Footing::storedSchema(const TableDef& target) const {
     return given(schemas_.at(&target));
 }
 
-const QString& Grounds::userArea() const {
+const QString& Footing::userArea() const {
     return given(*userArea_);
 }
 
@@ -247,21 +266,28 @@ Delivery::Delivery(survey::Session& session, const Intake& intake, const QString
       manifest_(packageFile_->manifest()),
       package_(QCryptographicHash::hash(manifest_.toJson(), QCryptographicHash::Sha256).toHex().left(32)),
       size_(packageFile_->size()),
-      routes_(intake.routes(manifest())),
-      grounds_(grounds ? std::move(grounds) : std::make_shared<Grounds>(session)) {
-    const QString& year = grounds_->year();
+      routes_(intake.routes(manifest())) {
+    if (!grounds) {
+        grounds = std::make_shared<Grounds>(session);
+    }
+    const QString& year = grounds->year();
     if (intake.conditional && manifest().year != year) {
         throw Error(QString("调查年度是 %1，本单位的是 %2").arg(manifest().year, year));
     }
     // The sender's total goes last, so that it prevails over rows of the same unit in a breakdown.
     std::ranges::stable_partition(routes_, [](const Route& route) { return route.target != nullptr; });
-    grounds_->prepare(routes_, intake_);
+    footing_ = grounds->footing(routes_, intake_);
 }
 
-void Delivery::unpack(const Recodings& recodings) {
+void Delivery::unpack(const Recodings& recodings, const std::function<void()>& tick) {
     // Faults of one kind never hide another: every value that cannot be taken, every code that is none, and
-    // every unit that is not whole are named together.
-    QStringList broken = packageFile_->unpackAll();
+    // every unit that is not whole are found together, and the first of them named.
+    QStringList broken = packageFile_->unpackAll([&](std::uint64_t done) {
+        unpacked_.store(done, std::memory_order_relaxed);
+        if (tick) {
+            tick();
+        }
+    });
     while (parcels_.size() < routes_.size()) {
         read(routes_[parcels_.size()], broken);
     }
@@ -269,20 +295,36 @@ void Delivery::unpack(const Recodings& recodings) {
     // As the sender does, every figure that a stored table of another layout would change, and every unit of
     // every table that is not whole, is named. Found only while staging, the former would also cost the
     // packages that share the commit.
-    for (const Parcel& parcel : parcels_) {
-        broken << losslessFaults(*parcel.target, parcel.rows->stored(),
-                                 grounds_->storedSchema(*parcel.target));
+    for (std::size_t i = 0; i < parcels_.size(); ++i) {
+        const Parcel& parcel = parcels_[i];
+        // A code that is none is named once, above, not again for each of its rows.
+        const QString code = routes_[i].source->codeField();
+        const store::RecordList rows = faultyCodes_.empty()
+                                           ? parcel.rows->stored()
+                                           : parcel.rows->stored().where([&](const store::RecordView& row) {
+                                                 return !faultyCodes_.contains(row.text(code));
+                                             });
+        broken << losslessFaults(*parcel.target, rows, footing_.storedSchema(*parcel.target));
     }
     for (const Route& route : routes_) {
         broken << survey::rowSetFaults(*route.source, packageFile_->table(*route.source).stored(),
-                                       route.source->label());
+                                       route.source->label(), survey::Completeness::Whole,
+                                       [&](std::size_t, std::size_t) {
+                                           if (tick) {
+                                               tick();
+                                           }
+                                       });
     }
     if (!broken.isEmpty()) {
-        throw Error(broken.join("；"));
+        throw Error(faultsNamed(broken));
     }
     setSuperiorsAside();
     checkArea();
     requireUnits();
+}
+
+double Delivery::unpackedShare() const {
+    return size_ == 0 ? 0 : static_cast<double>(unpacked_.load(std::memory_order_relaxed)) / size_;
 }
 
 void Delivery::lighten() {
@@ -454,7 +496,7 @@ void Delivery::read(const Route& route, QStringList& faults) {
     Units units = unitsOf(rows, *route.source);
     // The lines of a transcription are groups and totals, not units.
     if (route.source->family != Family::Transcription) {
-        faults << codeFaults(*route.source, rows, units);
+        faults << codeFaults(*route.source, rows, units, faultyCodes_);
         std::erase_if(units, [](const QString& unit) { return !survey::isAreaCode(unit); });
     }
     const TableDef& target = route.target ? *route.target : otherPersonnelTableFor(units);
@@ -580,7 +622,7 @@ void Delivery::checkArea() const {
     if (!intake_.conditional) {
         return;
     }
-    const QString& area = grounds_->userArea();
+    const QString& area = footing_.userArea();
     // The lines of a transcription are groups and totals, not units.
     Units units = isTranscription() ? Units{manifest().sender} : read_.units;
     for (const QString& unit : units) {

@@ -7,6 +7,7 @@
 //     delivery.stage(transaction, unit, table);
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -74,40 +75,51 @@ QString partNote(const Judgement& judgement);
 // is wrong.
 QString clockNote(const Manifest& manifest);
 
+// What the store answers a question, or the failure that it threw, which is then the failure of each package
+// that needs it.
+template <typename T>
+using StoreAnswer = std::variant<T, std::exception_ptr>;
+
+// What unpacking one package asks of the store, as the store answered before the package went to its thread:
+// its own copy, which nothing changes while it is unpacked.
+class Footing {
+public:
+    const store::Schema& storedSchema(const survey::TableDef& target) const;
+    const QString& userArea() const;
+
+private:
+    friend class Grounds;
+    std::map<const survey::TableDef*, StoreAnswer<store::Schema>> schemas_;  // of every table it may write
+    std::optional<StoreAnswer<QString>> userArea_;
+};
+
 // What unpacking packages asks of the store, read on the session's thread, as the store serves one thread
-// and packages are unpacked on several. Each answer is what the store said when first asked, or the failure
-// that it threw, which is then the failure of each package that needs it; so one serves the packages of a
-// list, which are read while nothing is written.
+// and packages are unpacked on several. Each answer is what the store said when first asked; so one serves
+// the packages of a list, which are read while nothing is written. It is read and added to on the session's
+// thread alone: each package takes its footing from it before it is unpacked.
 class Grounds {
 public:
     explicit Grounds(survey::Session& session) : session_(session) {}
 
     const QString& year();
-    // Reads what unpacking a package of these routes asks for.
-    void prepare(const std::vector<Route>& routes, const Intake& intake);
-    // As prepared, from any thread.
-    const store::Schema& storedSchema(const survey::TableDef& target) const;
-    const QString& userArea() const;
+    // What unpacking a package of these routes asks for.
+    Footing footing(const std::vector<Route>& routes, const Intake& intake);
 
 private:
     template <typename T>
-    using Answer = std::variant<T, std::exception_ptr>;
-    template <typename T>
-    static Answer<T> ask(const std::function<T()>& question);
-    template <typename T>
-    static const T& given(const Answer<T>& answer);
+    static StoreAnswer<T> ask(const std::function<T()>& question);
 
     survey::Session& session_;
-    std::optional<Answer<QString>> year_;
-    std::optional<Answer<QString>> userArea_;
-    std::map<const survey::TableDef*, Answer<store::Schema>> schemas_;  // of every table that it may write
+    std::optional<StoreAnswer<QString>> year_;
+    std::optional<StoreAnswer<QString>> userArea_;
+    std::map<const survey::TableDef*, StoreAnswer<store::Schema>> schemas_;
 };
 
 class Delivery {
 public:
-    // Tests what the manifest alone can tell, and reads what unpacking asks of the store, which serves one
-    // thread: unpacking and lightening touch neither the session nor the store, and packages are unpacked on
-    // several threads, each on one.
+    // Tests what the manifest alone can tell, and takes from `grounds` what unpacking asks of the store,
+    // which serves one thread: unpacking and lightening touch neither the session, the store nor the
+    // grounds, and packages are unpacked on several threads, each on one.
     Delivery(survey::Session& session, const Intake& intake, const QString& path,
              std::shared_ptr<Grounds> grounds = nullptr);
 
@@ -120,8 +132,11 @@ public:
 
     // Reads and tests every table. As the entry form and the workbook import leave them, a unit's rows in a
     // table are its full set, each row once: a package that lacks rows would cut the stored ones. Codes
-    // replaced here, as `recodings` have them, are read as the new ones.
-    void unpack(const Recodings& recodings);
+    // replaced here, as `recodings` have them, are read as the new ones. `tick` is called, on the thread
+    // that unpacks, every few hundred kilobytes and every few thousand rows.
+    void unpack(const Recodings& recodings, const std::function<void()>& tick = {});
+    // How much of it unpack() has unpacked and read, from 0 to 1; from any thread while it runs.
+    double unpackedShare() const;
     // Lets go of the tables' rows, which only staging needs, so that a list of many packages can be judged
     // again without holding them all.
     void lighten();
@@ -184,11 +199,13 @@ private:
     Manifest manifest_;
     QString package_;
     std::uint64_t size_;
+    std::atomic<std::uint64_t> unpacked_ = 0;  // of size_
     std::vector<Route> routes_;
-    std::shared_ptr<Grounds> grounds_;
+    Footing footing_;
     std::vector<Parcel> parcels_;
     Judgement read_;                    // what its tables hold
     Units superiors_;                   // of a supervisor register, the copies of its sender's superiors
+    Units faultyCodes_;                 // named as no code of its table
     std::map<QString, QString> shown_;  // how the messages name each unit, once lightened
     mutable std::optional<std::map<QString, Hold>> holds_;
     Recodings recodings_;  // as the ledger had them when it was read

@@ -46,7 +46,7 @@ QString shownReadably(const survey::Root& root, const QString& message) {
 // Packages are unpacked side by side, each by one thread; more than this gain little beside the disk.
 constexpr unsigned kMostUnpackingThreads = 8;
 // While a package is unpacked, how often the progress is reported, so that the window paints.
-constexpr std::chrono::milliseconds kReportEvery(500);
+constexpr std::chrono::milliseconds kReportEvery(250);
 
 // Of the files `0` to `files - 1`, makes the delivery of each on this thread by `open(i)`, which gives none
 // for a file that cannot be taken, and unpacks and lightens it on one of `threads` threads beside this one, a
@@ -256,10 +256,14 @@ public:
         }
         try {
             auto delivery = std::make_unique<Delivery>(session_, intake_, offer.path);
+            // Another clerk may have copied a file of the same name into the folder since it was listed.
+            if (delivery->package() != offer.package) {
+                throw Error("文件在列出之后已被替换或改动过，没有接收，请重新列出后再接收");
+            }
             if (!takings_) {
                 takings_.emplace(session_.store(), intake_.unitRegister());
             }
-            delivery->unpack(takings_->recodings());
+            delivery->unpack(takings_->recodings(), [&] { report(offer.name(), 0); });
             waiting_ += delivery->read().units.size();
             bytes_ += delivery->size();
             results_.push_back({offer.name(), {}, State::Waiting});
@@ -584,8 +588,13 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         }
         return deliveries_[file].get();
     };
+    // The gauge moves within a package as it is unpacked.
     const auto report = [&](std::size_t file) {
-        session.progress().report(files[file].name(), file, files.size() + 1);
+        constexpr std::size_t kSteps = 1000;
+        const double within = deliveries_[file] ? deliveries_[file]->unpackedShare() : 0;
+        session.progress().report(files[file].name(),
+                                  file * kSteps + static_cast<std::size_t>(within * kSteps),
+                                  (files.size() + 1) * kSteps);
     };
     const auto settle = [&](std::size_t file, const std::optional<QString>& refusal) {
         if (refusal) {
@@ -598,6 +607,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         Offer& offer = offers_[i];
         if (deliveries_[i]) {
             offer.caution = caution(deliveries_[i]->manifest());
+            offer.package = deliveries_[i]->package();
         }
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }

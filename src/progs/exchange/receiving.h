@@ -29,6 +29,9 @@ struct Offer : PackageFile {
     Judgement judgement;
     // Tables of another family, which are taken only if the user asks for it: why.
     QString caution;
+    // The checksum of the package as it was judged, which the receipt finds again in the file or takes
+    // nothing of it.
+    QString package;
 };
 
 // The packages of a folder as a receiving bar lists them, each judged as a receipt of the ticked ones would

@@ -2,6 +2,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtEndian>
 #include <cstdio>
 #include <map>
 
@@ -74,7 +75,8 @@ const Forgery kForgeries[] = {
     {"工基2 缺少字段 x3", replacing("gxj2.dbf", "X3", "Y3")},
     {"(370102001001)编号 01 的 列1 不是数字", replacing("gxj2.dbf", "4711", "47ab")},
     {"列1 不是整数", replacing("gxj2.dbf", "4711", "47.5")},
-    {"非法字符", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
+    // Shown as a line can show it.
+    {"学校代码“37010200100？”不是12位数字", replacing("gxj2.dbf", "370102001001", "37010200100\xFF")},
     {"工基2 中，学校(代码为空)编号 01 的 列1 不是数字",
      [](Entries& entries) {
          entries["gxj2.dbf"].replace("370102001001", "            ").replace("4711", "47ab");
@@ -384,6 +386,231 @@ TEST(HostilePackages, TheListSaysTheSameOnAnyNumberOfThreads) {
         }
     }
     EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+}
+
+// The entries of a township's package of 20,000 schools, each with 47119 in 列1 of gxj2, a figure that no
+// code holds.
+Entries manySchools() {
+    Office township(Level::Township);
+    std::vector<support::Values> rows;
+    for (int school = 1; std::ssize(rows) < 2 * 20'000; ++school) {
+        if (school % 1000 != 0) {
+            std::ranges::copy(wholeUnit("gxj2", QString("370102%1").arg(school, 6, 10, QChar('0')), "47119"),
+                              std::back_inserter(rows));
+        }
+    }
+    support::append(*township, "gxj2", rows);
+    township.addSchool("370102999001", 1);
+    return unzip(township.sendSchools(township->root().path("上报")));
+}
+
+// The zip at `path` with the unpacked size that it declares of `entry` set to `size`, in its directory and in
+// the entry's own header.
+void declareSize(const QString& path, const QByteArray& entry, quint32 size) {
+    QByteArray zip = support::readFile(path);
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple("PK\x03\x04", 22, 30), std::tuple("PK\x01\x02", 24, 46)}) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+            if (zip.mid(at + nameAt, entry.size()) == entry) {
+                qToLittleEndian(size, zip.data() + at + sizeAt);
+            }
+        }
+    }
+    support::writeFile(path, zip);
+}
+
+// A package whose every row has a fault names the first few, each with its table, unit and column, and counts
+// the others, so that its line costs no more than that of a package with one.
+TEST(HostilePackages, OfThousandsOfFaultsTheFirstAreNamedAndTheOthersCounted) {
+    Office county(Level::County);
+    Entries entries = manySchools();
+    entries["gxj2.dbf"].replace("47119", "   ab");
+    zip(county.inbox() + "/faulty.zip", entries);
+
+    const std::vector<Offer> offers =
+        listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+    ASSERT_EQ(offers.size(), 1);
+    const QStringList named = offers.front().refusal.split("；");
+    ASSERT_EQ(named.size(), 21);
+    EXPECT_EQ(named.front(), "工基2 中，学校(370102000001)编号 01 的 列1 不是数字");
+    EXPECT_EQ(named[19], "工基2 中，学校(370102000020)编号 01 的 列1 不是数字");
+    EXPECT_EQ(named.back(), "另有 19,980 处错误");
+    county.receiveAll();
+    EXPECT_THAT(wholeLinesOf(*county).front(),
+                AllOf(StartsWith("faulty.zip->未接收：工基2 中，学校(370102000001)编号 01 的 列1 不是数字；"),
+                      HasSubstr("工基2 中，学校(370102000020)编号 01 的 列1 不是数字；另有 19,980 处错误")));
+
+    // Up to the twentieth, every fault is named.
+    for (const int faults : {1, 20, 21}) {
+        QStringList listed;
+        for (int fault = 1; fault <= faults; ++fault) {
+            listed << QString::number(fault);
+        }
+        EXPECT_EQ(faultsNamed(listed),
+                  faults <= 20 ? listed.join("；") : listed.mid(0, 20).join("；") + "；另有 1 处错误");
+    }
+}
+
+// A table is unpacked only as far as its package can hold it: one that claims more than packing can give,
+// whose own header says otherwise, or that gives more than it claims, is refused as soon as that is known,
+// with nothing left in the scratch folder.
+TEST(HostilePackages, UnpackingIsBoundedByWhatThePackageCanHold) {
+    Office county(Level::County);
+    Entries entries = manySchools();
+    const qsizetype size = entries["gxj2.dbf"].size();
+    // The manifest makes room for a table of blanks far larger than this one.
+    QJsonObject manifest = QJsonDocument::fromJson(entries[kManifestEntry]).object();
+    QJsonArray tables = manifest["tables"].toArray();
+    for (QJsonValueRef table : tables) {
+        QJsonObject each = table.toObject();
+        if (each["name"] == "gxj2") {
+            each["records"] = qint64{kMostRecords};
+            table = each;
+        }
+    }
+    manifest["tables"] = tables;
+    entries[kManifestEntry] = QJsonDocument(manifest).toJson();
+    // Deflate packs at most 1032 bytes into one.
+    const auto claiming = [&](const QString& name, int beyond) {
+        const QString path = county.inbox() + '/' + name;
+        zip(path, entries);
+        const Archive archive(path);
+        const auto packed = std::ranges::find(archive.entries(), "gxj2.dbf", &Archive::Entry::name)->packed;
+        declareSize(path, "gxj2.dbf", static_cast<quint32>(64 * 1024 + packed * 1032 + beyond));
+    };
+    claiming("claims.zip", 1);
+    claiming("could.zip", 0);
+    // Blanks where the table's header should say how large it is.
+    Entries blanks = entries;
+    blanks["gxj2.dbf"] = QByteArray(3 << 20, ' ');
+    zip(county.inbox() + "/blanks.zip", blanks);
+    // A table as its header says, followed by more than it claims.
+    const QString gives = county.inbox() + "/gives.zip";
+    Entries more = manySchools();
+    more["gxj2.dbf"] += QByteArray(1 << 20, ' ');
+    zip(gives, more);
+    declareSize(gives, "gxj2.dbf", static_cast<quint32>(size));
+
+    std::map<QString, QString> refusals;
+    for (const Offer& offer :
+         listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox())) {
+        refusals.emplace(offer.name(), offer.refusal);
+    }
+    EXPECT_THAT(
+        refusals,
+        ElementsAre(
+            testing::Pair("blanks.zip", "包内的 gxj2 已损坏或被改动过（表头所记的大小与其不符）"),
+            testing::Pair("claims.zip", "包内的 gxj2 所记的大小与其压缩后的大小不相称，文件已损坏或被改动过"),
+            // What packing could give, but not what its header says.
+            testing::Pair("could.zip", "包内的 gxj2 已损坏或被改动过（表头所记的大小与其不符）"),
+            testing::Pair("gives.zip", "包内的 gxj2.dbf 解开后比它所记的大小大，文件已损坏或被改动过")));
+    EXPECT_TRUE(QDir(county->root().path("temp")).isEmpty());
+}
+
+// A package is unpacked with ticks a few hundred kilobytes apart, each further on, so that the list's gauge
+// moves and the window paints within one large table.
+TEST(HostilePackages, UnpackingTellsHowFarItIsWithinATable) {
+    Office county(Level::County);
+    const QString path = county.inbox() + "/many.zip";
+    zip(path, manySchools());
+    Delivery delivery(*county, Intake::whole(workStudy(), Family::School), path);
+    std::vector<double> shares;
+    delivery.unpack({}, [&] { shares.push_back(delivery.unpackedShare()); });
+    ASSERT_GT(delivery.size(), 4U << 20);
+    EXPECT_GE(std::ssize(shares), delivery.size() >> 19);
+    EXPECT_TRUE(std::ranges::is_sorted(shares));
+    EXPECT_GT(std::ranges::count_if(shares, [](double share) { return share > 0.25 && share < 0.75; }), 4);
+    EXPECT_GT(delivery.unpackedShare(), 0.99);
+}
+
+// A file is taken as it was listed: one replaced under its name before the receipt, as by another clerk who
+// copies into a shared folder, is taken in nothing, and its line says to list it again.
+TEST(HostilePackages, APackageReplacedUnderItsNameAfterTheListIsNotTaken) {
+    Office county(Level::County);
+    Office listed(Level::Township);
+    listed.addSchool("370102001001", 1);
+    const QString path = county.inbox() + "/shared.zip";
+    QFile::rename(listed.sendSchools(county.inbox()), path);
+    Office other(Level::Township);
+    for (const QString school : {"370102006001", "370102006002", "370102006003"}) {
+        other.addSchool(school, 2);
+    }
+    const QString replacement = other.sendSchools(other->root().path("上报"));
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+    ASSERT_EQ(offers.size(), 1);
+    ASSERT_EQ(offers.front().units, 1);
+    ASSERT_TRUE(QFile::remove(path) && QFile::copy(replacement, path));
+
+    const Tally tally = receive(*county, intake, offers);
+    EXPECT_EQ(tally.taken, 0);
+    EXPECT_THAT(reportOf(*county),
+                testing::Contains(
+                    "shared.zip->未接收：文件在列出之后已被替换或改动过，没有接收，请重新列出后再接收"));
+    EXPECT_TRUE(county.column("gxj11", "xxdm").isEmpty());
+    // Listed again, it is taken.
+    receive(*county, intake, listOffers(*county, intake, county.inbox()));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102006001=2", "370102006002=2", "370102006003=2"));
+}
+
+// A code that is none is named once for its unit, with the unit and the code as a line can show it, however
+// many rows and tables hold it; here in a package of another writer, whose code fields are wider than ours.
+TEST(HostilePackages, ACodeThatIsNoneIsNamedOncePerUnit) {
+    for (const auto& [code, shown] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"3701020010011", "3701020010011"}, {"370102\t01001", "370102 01001"}}) {
+        SCOPED_TRACE(shown);
+        Office county(Level::County);
+        Office township(Level::Township);
+        township.addSchool("370102001002", 1);
+        const QString path = township.sendSchools(county.inbox());
+        Office wide(Level::Township);
+        for (const QString table : {"gxj11", "gxj2"}) {
+            const survey::TableDef& definition = survey::table(table);
+            std::vector<store::Field> fields = definition.schema().fields();
+            std::ranges::find(fields, "xxdm", &store::Field::name)->width = 13;
+            wide->store().create(definition.path, store::Schema(fields, definition.key(), definition.code));
+        }
+        wide.addSchool(code, 2);
+        wide.addSchool("370102001002", 1);
+        replaceTables(path, *wide);
+        const std::vector<Offer> offers =
+            listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_EQ(offers.front().refusal,
+                  QString("工基11 中，学校“工读学校”的学校代码“%1”不是12位数字").arg(shown));
+    }
+}
+
+// A county's inbox as it often is: a single table's correction, the oldest, ahead of complete packages, which
+// ask the store for more tables' layouts while the correction is unpacked. Under the thread sanitizer no
+// thread reads what another changes.
+TEST(HostilePackages, ACorrectionAheadOfCompletePackagesIsListedAlikeOnEightThreads) {
+    Office county(Level::County);
+    Office school(Level::School);
+    school.addSchool("370102001001", 3);
+    Sending::single(*school, survey::table("gxj2")).write(county.inbox());
+    for (int township = 1; township <= 8; ++township) {
+        Office sender(Level::Township);
+        sender.addSchool(QString("370102%1").arg((township + 1) * 1000 + 1, 6, 10, QChar('0')), township);
+        sender.sendSchools(county.inbox());
+    }
+    const auto list = [&](std::size_t threads) {
+        std::vector<std::tuple<QString, QString, Judgement>> offers;
+        const Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox(), threads);
+        for (const Offer& offer : listing.offers()) {
+            offers.emplace_back(offer.name(), offer.refusal, offer.judgement);
+        }
+        return offers;
+    };
+    const auto alone = list(1);
+    ASSERT_EQ(alone.size(), 9);
+    EXPECT_THAT(std::get<0>(alone.front()).toStdString(), testing::StartsWith("gxj2_"));
+    EXPECT_EQ(std::ranges::count_if(alone, [](const auto& offer) { return std::get<1>(offer).isEmpty(); }),
+              9);
+    // The threads meet differently each time.
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_TRUE(list(8) == alone);
+    }
 }
 
 // The list tests each package as far as the receipt does without the others, so that it shows why one cannot

@@ -1419,11 +1419,15 @@ TEST(Receiving, TheListReportsItsProgressPackageByPackage) {
         [&](const QString& file, double done) { reports.emplace_back(file.toStdString(), done); });
     listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     county->progress().listen({});
-    // The last step judges the packages together.
+    // The last step judges the packages together. Within a package, the gauge stands as far as the package
+    // is unpacked.
+    const auto within = [](int file) {
+        return testing::AllOf(testing::Ge(file / 4.0), testing::Lt((file + 1) / 4.0));
+    };
     EXPECT_THAT(reports,
-                ElementsAre(std::pair("gxj_370102001000_2005.zip", 0.0),
-                            std::pair("gxj_370102002000_2005.zip", 1.0 / 4), std::pair("broken.zip", 2.0 / 4),
-                            std::pair("判断各单位的数据", 3.0 / 4)));
+                ElementsAre(testing::Pair("gxj_370102001000_2005.zip", within(0)),
+                            testing::Pair("gxj_370102002000_2005.zip", within(1)),
+                            testing::Pair("broken.zip", within(2)), std::pair("判断各单位的数据", 3.0 / 4)));
 }
 
 // A receipt's gauge stands at each file as it comes to it, and moves on through the commit that the file
