@@ -127,6 +127,14 @@ void Snapshot::checkRacyIndex() const {
     }
 }
 
+void Snapshot::takeUpWrittenIndex() const {
+    indexStamp_ = FileStamp::of(indexPath(path_));
+    index_ = indexStamp_ ? Index::load(indexPath(path_), *this) : nullptr;
+    if (index_) {
+        deleted_ = index_->deleted();
+    }
+}
+
 void Snapshot::reindex(const Tick& tick) const {
     deleted_.reset();
     index_ = Index::build(*this, nullptr, {}, tick);
