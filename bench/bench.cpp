@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 
 #include <QFile>
 #include <algorithm>
@@ -20,16 +21,27 @@ namespace {
 constexpr std::size_t kMostRuns = 5;
 constexpr double kEnoughSeconds = 3;
 
-// Resident memory that is not a mapped file.
-double anonymousMegabytes() {
+// A figure of the system's account of this process, such as "RssAnon:", the resident memory that is not a
+// mapped file.
+double megabytes(const std::string& figure) {
     std::ifstream status("/proc/self/status");
     double kilobytes = 0;
     for (std::string word; status >> word;) {
-        if (word == "RssAnon:") {
+        if (word == figure) {
             status >> kilobytes;
         }
     }
     return kilobytes / 1024;
+}
+
+double anonymousMegabytes() {
+    return megabytes("RssAnon:");
+}
+
+double processorSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 // The system keeps no high-water mark for anonymous memory alone, so it is sampled.
@@ -84,6 +96,25 @@ void Run::measure(const Action& action, const Action& prepare) {
         const MemoryWatch watch;
         const double time = seconds(action);
         memory = std::max(memory, watch.added());
+        return time;
+    }));
+    state_.counters["memory"] = memory;
+}
+
+void Run::measureProcessor(const Action& action, const Action& prepare) {
+    double memory = 0;
+    state_.SetIterationTime(median([&] {
+        if (prepare) {
+            prepare();
+        }
+        malloc_trim(0);
+        // The system's high-water mark of the resident memory starts again from what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double resident = megabytes("VmRSS:");
+        const double start = processorSeconds();
+        action();
+        const double time = processorSeconds() - start;
+        memory = std::max(memory, megabytes("VmHWM:") - resident);
         return time;
     }));
     state_.counters["memory"] = memory;

@@ -39,6 +39,10 @@ public:
     // any of them added. `prepare` goes before each run and is not counted.
     void measure(const Action& action, const Action& prepare = {});
 
+    // The same, where the figure is the processor time of the whole program and the memory the resident
+    // memory that a run adds, the pages of the mapped tables that it reads included.
+    void measureProcessor(const Action& action, const Action& prepare = {});
+
     void yardstick(const std::string& name, const Action& action);
     // One whose run counts only part of its time: `timedRun` says how many seconds of it count.
     void timedYardstick(const std::string& name, const std::function<double()>& timedRun);

@@ -1,7 +1,14 @@
 // The entry forms and register editors as a clerk meets them: the whole program, from a key to the painted
 // screen.
+#include <QDateTime>
+#include <QDirIterator>
+#include <functional>
+#include <optional>
+#include <thread>
+
 #include "bench.h"
 #include "driver/driver.h"
+#include "survey/definitions.h"
 #include "survey/session.h"
 
 namespace morvel::bench {
@@ -29,9 +36,9 @@ public:
         type(school_);
     }
 
-    void typeFigure() {
+    void typeFigure(int figure = 0) {
         findSchool();
-        type("\n\t" + QString::number(++changes_));
+        type("\n\t" + QString::number(figure ? figure : ++changes_));
     }
 
     void typeName() {
@@ -70,6 +77,55 @@ void pushName(Run& run) {
     run.measure([&] { clerk.key("Enter"); }, [&] { clerk.typeName(); });
 }
 
+// A root as the clerk meets it on a day after the one before: a later start has checked every index that was
+// written within its disk's clock step of its table's change, and marked it as checked.
+void settle(const ScratchRoot& root) {
+    QDateTime newest;
+    for (QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+        newest = std::max(newest, files.nextFileInfo().lastModified());
+    }
+    const qint64 step = store::kClockStep / 1'000'000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(
+        std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(newest) + step + 100)));
+    survey::Session session(root.path());
+    for (const survey::TableDef* table : survey::tablesOf(survey::kind("pz"), survey::Family::School)) {
+        session.open(*table);
+    }
+}
+
+using Steps = std::function<void(Clerk&, int figure)>;
+
+// Each run starts the program afresh, so that the key opens its table for the first time in the run; `before`
+// leads up to the key, and `startBefore` is what a start before it did, if any. Each run types a figure of
+// its own, so that each save changes the table.
+void firstOpening(Run& run, const QString& key, const Steps& before, const Steps& startBefore = {}) {
+    const ScratchRoot root("pz", run.schools());
+    settle(root);
+    std::optional<Clerk> clerk;
+    int figure = 0;
+    run.measureProcessor([&] { clerk->key(key); },
+                         [&] {
+                             ++figure;
+                             clerk.reset();
+                             if (startBefore) {
+                                 Clerk earlier(root);
+                                 startBefore(earlier, figure);
+                             }
+                             clerk.emplace(root);
+                             before(*clerk, figure);
+                         });
+}
+
+void pickSchool(Clerk& clerk, int) {
+    clerk.findSchool();
+}
+
+void typeFigure(Clerk& clerk, int figure) {
+    clerk.typeFigure(figure);
+}
+
+const std::vector<int> kProvinces = {400, 4000, 40000, 120000};
+
 const Entry kEntries[] = {
     {"entry: open a chooser and drop its list", openChooser},
     {"entry: open a school's form", openForm},
@@ -77,6 +133,27 @@ const Entry kEntries[] = {
     {"entry: leave", [](Run& run) { pressAfterTyping(run, "F9"); }},
     {"entry: save and browse the whole table", [](Run& run) { pressAfterTyping(run, "F3"); }},
     {"entry: push a name into all tables", pushName},
+    {"entry: pick a school in a chooser, first in the run; processor time, resident memory",
+     [](Run& run) { firstOpening(run, "Enter", pickSchool); }, kProvinces},
+    {"entry: type a figure and go on to the next table, first in the run; processor time, resident memory",
+     [](Run& run) { firstOpening(run, "F6", typeFigure); }, kProvinces},
+    {"entry: then back to the table before; processor time, resident memory",
+     [](Run& run) {
+         firstOpening(run, "F5", [](Clerk& clerk, int figure) {
+             clerk.typeFigure(figure);
+             clerk.key("F6");
+         });
+     },
+     kProvinces},
+    {"entry: pick a school that the start before saved; processor time, resident memory",
+     [](Run& run) {
+         firstOpening(run, "Enter", pickSchool, [](Clerk& clerk, int figure) {
+             clerk.typeFigure(figure);
+             clerk.key("F7");
+             clerk.key("F9");
+         });
+     },
+     kProvinces},
 };
 
 }  // namespace

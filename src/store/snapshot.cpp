@@ -112,7 +112,16 @@ void Snapshot::checkIndexFile() const {
 // table can no longer change unseen, so that the next start need not check it again.
 void Snapshot::checkRacyIndex() const {
     const std::int64_t checked = now();
-    if (!index_->agrees(*this)) {
+    // Through a mapping of its own, which goes with the pages of the whole table when the check is done: the
+    // forms that open a table need only a unit's records of it.
+    try {
+        const Snapshot checking(path_, schema().label(),
+                                [this](const Schema&) { return schema().keyNames(); });
+        if (checking.stamp() != stamp() || !index_->agrees(checking)) {
+            index_ = nullptr;
+            return;
+        }
+    } catch (const Error&) {
         index_ = nullptr;
         return;
     }
@@ -124,6 +133,14 @@ void Snapshot::checkRacyIndex() const {
         indexStamp_ = FileStamp::of(indexPath(path_));
     } catch (const Error&) {
         // Checked again next time.
+    }
+}
+
+void Snapshot::takeUpWrittenIndex() const {
+    indexStamp_ = FileStamp::of(indexPath(path_));
+    index_ = indexStamp_ ? Index::load(indexPath(path_), *this) : nullptr;
+    if (index_) {
+        deleted_ = index_->deleted();
     }
 }
 

@@ -71,6 +71,9 @@ public:
     // Takes up the index file if it has changed since we last looked, and checks it against the table where
     // the table may have changed unseen since the index was made.
     void checkIndexFile() const;
+    // Takes up the index file that this program has just written for this state, as writing one anew does:
+    // it needs no check against the table, which would read the whole of it.
+    void takeUpWrittenIndex() const;
     // Builds the index and writes its file; `tick` is told how far it is.
     void reindex(const Tick& tick = {}) const;
     // The same without a pass over the table, given the index of an earlier state, the deleted records now,

@@ -383,7 +383,7 @@ void TableEdit::refreshIndex(const Tick& tick) {
         if (reusableIndex_ && rekeyed_.empty() &&
             table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
             store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
-            store_.retire(name_, {});
+            table->takeUpWrittenIndex();
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);
         } else if (table->hasIndex()) {

@@ -2,12 +2,14 @@
 #include <unistd.h>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "store/checksum.h"
@@ -152,6 +154,59 @@ TEST_F(StoreTest, SmallChangesWriteLittleAndNoChangeNothing) {
 
     commit([](TableEdit& table) { table.removeIf([](const RecordView& r) { return r.number("x1") > 99; }); });
     EXPECT_LT(QFile(tablePath).size(), 100 * schoolSchema().recordSize());
+}
+
+// The pages of the file that this process has mapped and read, as the system counts them.
+qint64 residentBytes(const QString& path) {
+    const QByteArray wanted = QFileInfo(path).canonicalFilePath().toUtf8();
+    QFile maps("/proc/self/smaps");
+    EXPECT_TRUE(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+    qint64 kilobytes = 0;
+    bool ofFile = false;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.contains(':')) {
+            continue;
+        }
+        if (line.contains('-') && line.indexOf('-') < line.indexOf(' ')) {
+            ofFile = line.endsWith(" " + wanted);
+        } else if (ofFile && line.startsWith("Rss:")) {
+            kilobytes += line.mid(4).trimmed().split(' ').front().toLongLong();
+        }
+    }
+    return kilobytes * 1024;
+}
+
+// A form saves one school's records and leaves through the purge; the next one reads another school. None
+// of them reads the whole table: not the same start, which knows the index that the save wrote, nor the next
+// one, which checks that index against the table since the save was within its disk's clock step.
+TEST(ResidentPages, FormsReadOnlyTheRecordsTheyNeed) {
+    const QTemporaryDir folder;
+    const QString name = "data/pz/pxj2";
+    const QString path = folder.filePath(name + ".dbf");
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    const auto commit = [&](const std::function<void(TableEdit&)>& change) {
+        Transaction transaction(*store);
+        change(transaction.edit(name));
+        transaction.commit();
+    };
+    store->create(name, schoolSchema());
+    commit([](TableEdit& table) { appendSchools(table, 20000); });
+    const qint64 tableSize = QFile(path).size();
+    const auto readsLittle = [&](int value) {
+        EXPECT_EQ(lines(store->open(name).find("s12345")), Lines{"s12345=12345"});
+        EXPECT_EQ(lines(store->open(name).find("s00007")), Lines{"s00007=" + std::to_string(value)});
+        EXPECT_LT(residentBytes(path), tableSize / 4);
+    };
+    for (const int value : {-1, -2}) {
+        commit([&](TableEdit& table) { table.replace("s00007", {school("s00007", value)}); });
+        commit([](TableEdit& table) { table.replace("new", {school("new", 1)}); });
+        commit([](TableEdit& table) { table.purge(); });
+        readsLittle(value);
+    }
+    store.reset();
+    store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+    commit([](TableEdit& table) { table.purge(); });
+    readsLittle(-2);
 }
 
 // The commit of a table and its index tells how far it is, in steps of a few thousand records where it
