@@ -88,6 +88,30 @@ TEST_F(StoreTest, ReplaceKeepsStoredOrderAndMatchesWholeKeys) {
     EXPECT_TRUE(store.open(name).find("a     too long").empty());
 }
 
+// A record given a new key is found under it, and no longer under its old one, through the index that the
+// commit keeps, also beside a removal in the same commit.
+TEST_F(StoreTest, ARecordGivenANewKeyIsFoundUnderItAlone) {
+    commit([](TableEdit& table) { appendSchools(table, 3000); });
+    for (const bool alsoRemoves : {false, true}) {
+        const QString old = alsoRemoves ? "s02000" : "s00007";
+        const QString moved = alsoRemoves ? "t02000" : "t00007";
+        const Table before = store.open(name);
+        commit([&](TableEdit& table) {
+            const RecordList found = before.find(old);
+            ASSERT_EQ(found.size(), 1);
+            table.update(found[0], school(moved, -1));
+            if (alsoRemoves) {
+                EXPECT_EQ(table.removeKey("s02500"), 1);  // a record behind the one rekeyed
+            }
+        });
+        const Table table = store.open(name);
+        EXPECT_EQ(lines(table.find(moved)), Lines{moved.toStdString() + "=-1"});
+        EXPECT_TRUE(table.find(old).empty());
+        EXPECT_EQ(lines(table.find("s00008")), Lines{"s00008=8"});
+        EXPECT_EQ(lines(table.ordered()).back(), moved.toStdString() + "=-1") << alsoRemoves;
+    }
+}
+
 TEST_F(StoreTest, ATableGivesTheRecordsAsTheyWereAtOpening) {
     commit([](TableEdit& table) { appendSchools(table, 2000); });
     commit([](TableEdit& table) { table.removeKey("s00700"); });
