@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 
 #include "store/checksum.h"
@@ -58,6 +59,28 @@ public:
                     .arg(gbk::printable(name.left(kShownNameLength)))) {}
 };
 
+// A table file as a commit names it: its path below the root, through folders of the root, none of them the
+// store's own, and no step out of the root on this system or on Windows.
+bool isTableBelowRoot(const QString& path) {
+    if (!path.endsWith(".dbf") || path.contains('\\')) {
+        return false;
+    }
+    for (const QStringView part : QStringView(path).split('/')) {
+        if (part.isEmpty() || part.startsWith('.') || part.endsWith('.') || part.contains(QChar::Null)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file that a commit staged in the store's folder, as Journal::newStagedName names it: never the journal,
+// its note, or anything else there.
+bool isStagedName(const QString& name) {
+    const QStringView number = QStringView(name).chopped(std::min<qsizetype>(name.size(), 4));
+    return name.endsWith(".new") && !number.isEmpty() &&
+           std::ranges::all_of(number, [](QChar digit) { return digit >= '0' && digit <= '9'; });
+}
+
 // A torn journal belongs to a commit that never happened, and gives no changes.
 std::vector<TableChange> decode(std::string_view bytes) {
     if (bytes.size() < kSumSize ||
@@ -83,10 +106,11 @@ std::vector<TableChange> decode(std::string_view bytes) {
         if (in.status() != QDataStream::Ok) {
             return {};
         }
-        if (change.table.contains("../") || !change.table.endsWith(".dbf")) {
+        if (!isTableBelowRoot(change.table)) {
             throw ForeignJournal(change.table);
         }
-        if (change.replacement.contains('/') && change.replacement != change.table + ".new") {
+        if (!change.replacement.isEmpty() && !isStagedName(change.replacement) &&
+            change.replacement != change.table + ".new") {
             throw ForeignJournal(change.replacement);
         }
     }

@@ -728,6 +728,7 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
     const QByteArray planted = readFile(folder.filePath("other/data/t.dbf"));
     writeFile(folder.filePath("t.dbf.new"), planted);
     writeFile(root + "/t.dbf.new", planted);
+    const QStringList laidOut = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const struct {
         QString table;
         QString replacement;
@@ -735,9 +736,19 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         {"data/t.dbf", "../t.dbf.new"},
         {"data/t.dbf", "data/../t.dbf.new"},
         {"../Morvel/data/t.dbf", "../Morvel/data/t.dbf.new"},
+        // The store's own files, which no commit stages.
+        {"data/t.dbf", "journal"},
+        {"data/t.dbf", "journal.note"},
+        // Steps out of the root as a Windows build would take them.
+        {"data/t.dbf", "..\\t.dbf.new"},
+        {"data\\..\\..\\t.dbf", "1.new"},
+        {".store/t.dbf", "1.new"},
     };
     for (const auto& [named, replacement] : kJournals) {
-        SCOPED_TRACE(replacement.toStdString());
+        SCOPED_TRACE((named + " <- " + replacement).toStdString());
+        // What each of them would put in the table's place.
+        writeFile(root + "/.store/" + replacement.section('/', -1), planted);
+        writeFile(root + "/.store/journal.note", planted);
         QByteArray changes;
         QDataStream out(&changes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
@@ -751,6 +762,9 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         EXPECT_EQ(readFile(root + "/data/t.dbf"), table);
         EXPECT_EQ(readFile(folder.filePath("t.dbf.new")), planted);
         EXPECT_EQ(readFile(root + "/t.dbf.new"), planted);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), laidOut);
+        EXPECT_EQ(QDir(root + "/data").entryList(QDir::Files), QStringList({"t.cdx", "t.dbf"}));
+        EXPECT_FALSE(QFile::exists(root + "/.store/t.dbf"));
     }
     // Once it is moved away, the start goes on.
     ASSERT_TRUE(QFile::remove(root + "/.store/journal"));
