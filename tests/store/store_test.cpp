@@ -341,6 +341,39 @@ TEST_F(StoreTest, ARemovedRecordLeavesNothingInTheFiles) {
     }
 }
 
+// A run of erased records longer than the journal writes at once goes in pieces, the last of them as long as
+// what is left of the run: the records on either side, read back from the disk, are as they were.
+TEST_F(StoreTest, ALongRunErasedInPlaceEndsWhereItShould) {
+    commit([](TableEdit& table) { appendSchools(table, 20000); });
+    const auto inode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(tablePath), &status), 0);
+        return status.st_ino;
+    };
+    const auto before = inode();
+    // 6,000 records of 215 bytes, more than a megabyte, and less than a third of the table.
+    const auto erased = [](const QString& code) { return code >= "s05000" && code < "s11000"; };
+    commit([&](TableEdit& table) {
+        EXPECT_EQ(table.removeIf([&](const RecordView& record) { return erased(record.text("xxdm")); }),
+                  6000);
+    });
+    EXPECT_EQ(inode(), before);  // in place, not written anew
+
+    Lines kept;
+    for (int i = 0; i < 20000; ++i) {
+        if (const QString code = QString("s%1").arg(i, 5, 10, QChar('0')); !erased(code)) {
+            kept.push_back(QString("%1=%2").arg(code).arg(i).toStdString());
+        }
+    }
+    EXPECT_EQ(lines(Table::fromFile(tablePath)), kept);
+    const qsizetype size = schoolSchema().recordSize();
+    const QByteArray file = readFile(tablePath);
+    const qsizetype first = file.indexOf(" s04999") + size;
+    ASSERT_GT(first, size);
+    EXPECT_EQ(file.mid(first, 6000 * size), ("**" + QByteArray(size - 2, ' ')).repeated(6000));
+    EXPECT_EQ(file.mid(first + 6000 * size, 7), " s11000");
+}
+
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {
     commit([](TableEdit& table) { table.append(school("a", 1)); });
     const Table stale = store.open(name);
