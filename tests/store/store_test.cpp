@@ -738,6 +738,18 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         store.emplace(folder.path(), StoreOptions{files});
         EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
         EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        if (seemsOneDisk) {
+            // A later try of the same run carries it out, and leaves nothing staged on the store's disk.
+            files->full = true;
+            Transaction again(*store);
+            appendSchools(again.rewrite("data/t"), 4);
+            EXPECT_THAT([&] { again.commit(); }, testing::Throws<DeferredCommit>());
+            files->full = false;
+            EXPECT_FALSE(store->hasDeferredCommit());
+            EXPECT_EQ(store->open("data/t").size(), 4);
+            EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
+            EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        }
     }
 }
 
