@@ -51,10 +51,13 @@ private:
     int value_;
 };
 
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec);
+}
+
 FileStamp stampOf(const struct stat& status) {
-    return {static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                                      status.st_mtim.tv_nsec)};
+    return {static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
 }
 
 void restart(int) {
@@ -257,7 +260,13 @@ std::optional<FileStamp> FileStamp::of(const QString& path) {
 std::int64_t now() {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    return nanoseconds(time);
+}
+
+std::int64_t steadyNow() {
+    timespec time{};
+    ::clock_gettime(CLOCK_MONOTONIC, &time);
+    return nanoseconds(time);
 }
 
 std::vector<QByteArray> fileNamesIn(const QString& folder) {
@@ -321,7 +330,7 @@ std::optional<FileStamp> FileStamp::ofFolder(const QString& path) {
     return stampOf(status);
 }
 
-MappedFile::MappedFile(const QString& path) : opened_(now()) {
+MappedFile::MappedFile(const QString& path) : opened_(steadyNow()) {
     const Descriptor file(path, O_RDONLY);
     struct stat status {};
     require(::fstat(file.get(), &status) == 0, "读取", path);

@@ -101,6 +101,10 @@ struct FileStamp {
 
     std::uint64_t size = 0;
     std::int64_t changed = 0;  // nanoseconds
+    // When the file or its times last changed, in nanoseconds by the disk's own clock: a program may set the
+    // time of change (a copy that keeps it), never this one. Where the disk keeps no such time of its own
+    // (exFAT, FAT), the system gives the time of change.
+    std::int64_t statusChanged = 0;
 };
 
 // A whole file in memory, read on demand.
@@ -112,8 +116,8 @@ public:
 
     std::string_view bytes() const { return {data_, stamp_.size}; }
     const FileStamp& stamp() const { return stamp_; }
-    // The system's time, in nanoseconds, just before the file was first looked at: whatever changed it
-    // afterwards was not seen.
+    // The time of steadyNow() just before the file was first looked at: whatever changed it afterwards was
+    // not seen.
     std::int64_t opened() const { return opened_; }
 
     // Keeps this range as it is now, whatever is written to the file afterwards.
@@ -127,6 +131,9 @@ private:
 
 // The system's time in nanoseconds.
 std::int64_t now();
+// A clock that only goes forward, in nanoseconds, for how long something took: whatever the PC's clock says
+// of the time, its seconds are as long as a disk's.
+std::int64_t steadyNow();
 
 // The names of the regular files in the folder, as the bytes that the disk has: a name in another encoding
 // than the system's (GBK, from a Windows PC) cannot be spelled back from what QDir gives of it. Empty if the

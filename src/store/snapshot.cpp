@@ -108,23 +108,37 @@ void Snapshot::checkIndexFile() const {
     }
 }
 
-// One that describes another state is rebuilt when next needed. One that agrees is marked as such, once the
-// table can no longer change unseen, so that the next start need not check it again.
+// One that describes another state is rebuilt when next needed. One that agrees is marked with the time of
+// the check, so that once the table can no longer have changed unseen by then, the next start need not check
+// it again.
 void Snapshot::checkRacyIndex() const {
-    const std::int64_t checked = now();
     if (!index_->agrees(*this)) {
         index_ = nullptr;
         return;
     }
-    if (index_->racy(*this, checked) || FileStamp::of(path_) != stamp()) {
+    if (FileStamp::of(path_) != stamp()) {
         return;
     }
     try {
-        files_->write(indexPath(path_), {{0, index_->headerFor(*this, index_->deleted(), checked)}});
-        indexStamp_ = FileStamp::of(indexPath(path_));
+        describeIn(*index_, index_->deleted());
     } catch (const Error&) {
         // Checked again next time.
     }
+}
+
+void Snapshot::describeIn(const Index& index, std::uint32_t deleted) const {
+    const QString path = indexPath(path_);
+    files_->write(path, {{0, index.headerFor(*this, deleted, 0)}});
+    files_->write(path, {{0, index.headerFor(*this, deleted, seenBy(path))}});
+    indexStamp_ = FileStamp::of(path);
+}
+
+// When the table was as this snapshot has it, by the clock of the disk that has just written the file
+// `written` beside it: the time at which it saw that file change, less how long the table had been open by
+// then. Never later than the truth, however the disk's clock and the PC's differ.
+std::int64_t Snapshot::seenBy(const QString& written) const {
+    const std::optional<FileStamp> stamp = FileStamp::of(written);
+    return stamp ? stamp->statusChanged - (steadyNow() - opened()) : 0;
 }
 
 void Snapshot::reindex(const Tick& tick) const {
@@ -158,6 +172,7 @@ void Snapshot::writeIndex() const {
     const QString draft = path + ".new";
     files_->remove(draft);
     files_->write(draft, {{0, index_->fileContents()}});
+    files_->write(draft, {{0, index_->headerFor(*this, index_->deleted(), seenBy(draft))}});
     // Its keys are as private, or as shared, as the table.
     files_->copyMode(path_, draft);
     files_->rename(draft, path);

@@ -377,7 +377,7 @@ void TableEdit::refreshIndex(const Tick& tick) {
     try {
         if (reusableIndex_ && rekeyed_.empty() &&
             table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
-            store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
+            table->describeIn(*reusableIndex_, deletedAfter_);
             store_.retire(name_, {});
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);

@@ -421,7 +421,11 @@ TEST_F(StoreTest, BadIndexIsRebuiltSilently) {
         EXPECT_TRUE(table.hasIndex());
         EXPECT_EQ(lines(table.find("s01500")), Lines{"s01500=1500"});
         EXPECT_EQ(table.size(), 3000);
-        EXPECT_TRUE(readFile(indexPath) == good);
+        // All but the header, which tells when the table was seen.
+        const qsizetype header = 72;
+        const QByteArray rebuilt = readFile(indexPath);
+        EXPECT_EQ(rebuilt.size(), good.size());
+        EXPECT_TRUE(rebuilt.mid(header) == good.mid(header));
     }
 }
 
