@@ -179,7 +179,7 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
                       header.covered <= table.count() && header.deleted <= table.count() &&
                       bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen));
-    return fits ? index : nullptr;
+    return fits && !index->failed() ? index : nullptr;
 }
 
 std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier,

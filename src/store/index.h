@@ -48,6 +48,9 @@ public:
     // gives a record of another key.
     std::optional<std::vector<std::uint32_t>> lookUp(const Snapshot& table, std::string_view prefix) const;
 
+    // Whether a read of its file has failed, so that what it gives may be zeros.
+    bool failed() const { return file_ && file_->failed(); }
+
     std::uint32_t covered() const { return header_.covered; }
     std::uint32_t deleted() const { return header_.deleted; }
 

@@ -131,6 +131,7 @@ QByteArray noteOf(const QString& path, std::string_view journal) {
     }
     const MappedFile file(path);
     const std::string_view bytes = file.bytes();
+    file.checkRead();
     const bool whole = bytes.size() >= 2 * kSumSize &&
                        qFromLittleEndian<quint64>(bytes.data()) == checksum(bytes.substr(kSumSize)) &&
                        bytes.substr(kSumSize, kSumSize) == journal.substr(0, kSumSize);
@@ -289,6 +290,7 @@ void Journal::leaveNote(const QByteArray& note) {
         return;
     }
     const QByteArray bytes = noteBytes(journal.bytes(), note);
+    journal.checkRead();
     files_.remove(notePath());
     files_.write(notePath(), {{0, view(bytes)}});
     files_.sync({notePath(), folder_});
@@ -304,6 +306,8 @@ void Journal::finish(bool opening) {
             const MappedFile journal(path());
             const std::vector<TableChange> changes = decode(journal.bytes());
             const QByteArray note = noteOf(notePath(), journal.bytes());
+            // A journal that the disk failed to read is no torn one.
+            journal.checkRead();
             // Their indexes may still hold the keys of records that the commit removes.
             forgetIndexes(changes);
             apply(changes);
@@ -424,6 +428,7 @@ void Journal::copy(const QString& from, const QString& to) {
     {
         const MappedFile file(from);
         files_.write(to, {{0, file.bytes()}});
+        file.checkRead();
     }
     files_.copyMode(from, to);
 }

@@ -1,6 +1,8 @@
 #include "store/snapshot.h"
 
 #include <QFile>
+#include <cerrno>
+
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/index.h"
@@ -10,16 +12,34 @@ namespace morvel::store {
 Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& key,
                    std::shared_ptr<FileSystem> files)
     : path_(path), files_(std::move(files)) {
+    errno = 0;
     if (!FileStamp::of(path)) {
+        // A disk that fails or has gone is no missing file.
+        if (errno != 0 && errno != ENOENT && errno != ENOTDIR) {
+            throw FileError("读取", path, errno).about("读取", label);
+        }
         throw Error(QString("%1 不存在，请核对路径或用备份恢复。").arg(label));
     }
     try {
-        file_ = std::make_unique<MappedFile>(path);
+        file_ = std::make_unique<MappedFile>(path, label);
     } catch (const FileError& error) {
         throw error.about("读取", label);
     }
     bytes_ = file_->bytes();
-    readHeader(label, key);
+    try {
+        readHeader(label, key);
+    } catch (const Error&) {
+        // Zeros where the disk failed are no damage of the file.
+        checkRead();
+        throw;
+    }
+    checkRead();
+}
+
+void Snapshot::checkRead() const {
+    if (file_) {
+        file_->checkRead();
+    }
 }
 
 Snapshot::Snapshot(const QByteArray& bytes, const QString& label, const KeyChoice& key)
@@ -58,6 +78,7 @@ std::uint32_t Snapshot::countDeleted() const {
         for (std::uint32_t number = 0; number < count(); ++number) {
             deleted += isDeleted(number) ? 1 : 0;
         }
+        checkRead();
         deleted_ = deleted;
     }
     return *deleted_;
@@ -75,11 +96,12 @@ std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {
         return {};
     }
     std::optional<std::vector<std::uint32_t>> numbers = index()->lookUp(*this, prefix);
-    if (!numbers) {
+    if (!numbers || index()->failed()) {
         numbers = rebuildIndex()->lookUp(*this, prefix);
     }
     // Whatever the index counted: another program may have marked one.
     std::erase_if(*numbers, [this](std::uint32_t number) { return isDeleted(number); });
+    checkRead();
     return std::move(*numbers);
 }
 
@@ -101,6 +123,7 @@ void Snapshot::checkIndexFile() const {
         index_ = stamp ? Index::load(indexPath(path_), *this) : nullptr;
         if (index_ && index_->racy(*this)) {
             checkRacyIndex();
+            checkRead();
         }
         if (index_) {
             deleted_ = index_->deleted();
@@ -144,6 +167,7 @@ std::int64_t Snapshot::seenBy(const QString& written) const {
 void Snapshot::reindex(const Tick& tick) const {
     deleted_.reset();
     index_ = Index::build(*this, nullptr, {}, tick);
+    checkRead();
     writeIndex();
 }
 
@@ -151,11 +175,13 @@ void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted,
                            const std::vector<std::uint32_t>& rekeyed, const Tick& tick) const {
     deleted_ = deleted;
     index_ = Index::build(*this, &earlier, rekeyed, tick);
+    checkRead();
     writeIndex();
 }
 
 std::shared_ptr<const Index> Snapshot::rebuildIndex() const {
     index_ = Index::build(*this);
+    checkRead();
     if (indexStamp_ && FileStamp::of(path_) == stamp()) {
         try {
             writeIndex();

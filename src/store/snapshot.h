@@ -42,6 +42,9 @@ public:
     // When the file was first looked at, by steadyNow(); 0 for one in memory.
     std::int64_t opened() const { return file_ ? file_->opened() : 0; }
     const MappedFile& file() const { return *file_; }
+    // An Error that names the table and why, where a read of its file has failed: what was read of it may be
+    // zeros.
+    void checkRead() const;
 
     std::uint32_t count() const { return header_.records; }
     std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }

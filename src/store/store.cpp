@@ -175,7 +175,8 @@ std::shared_ptr<const Snapshot> Store::current(const QString& name) {
     journal_->finish();
     const QString path = filePath(name);
     Snapshots& known = snapshots_[name];
-    if (!known.current || known.current->stamp() != FileStamp::of(path)) {
+    // One whose read failed is read afresh, as the disk may have recovered.
+    if (!known.current || known.current->stamp() != FileStamp::of(path) || known.current->file().failed()) {
         findFile(path, *journal_, *listings_);
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();

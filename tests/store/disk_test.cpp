@@ -294,6 +294,106 @@ TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
     EXPECT_FALSE(index->racy(table, changed + 3 * kClockStep));
 }
 
+// 3,000 schools in data/t and one in data/u.
+void fillTwo(Store& store) {
+    Transaction filling(store);
+    appendSchools(filling.create("data/t", schoolSchema()), 3000);
+    appendSchools(filling.create("data/u", schoolSchema()), 1);
+    filling.commit();
+}
+
+// What reading data/t, as the form, a sum and a receipt read it, and then saving the sum, tell.
+std::string readAndSave(Store& store, const Table& table) {
+    std::string said;
+    const auto tell = [&](const char* what, const std::function<void()>& step) {
+        said += std::string(what) + ": ";
+        try {
+            step();
+            said += "done\n";
+        } catch (const Error& error) {
+            said += error.message().toStdString() + "\n";
+        }
+    };
+    tell("form", [&] { table.find("s02500"); });
+    // A sum walks every row, and says what it could not read before it saves.
+    tell("sum", [&] {
+        for (const RecordView row : table) {
+            row.number("x1");
+        }
+        table.checkRead();
+    });
+    // A receipt's walk, whose failure nothing has told, and its save.
+    tell("receipt", [&] {
+        for (const RecordView row : table) {
+            row.number("x1");
+        }
+        Transaction saving(store);
+        saving.edit("data/u").replace("s00000", {school("s00000", 5)});
+        saving.commit();
+    });
+    tell("another table", [&] { (void)store.open("data/u").find("s00000").size(); });
+    tell("the next save", [&] {
+        Transaction saving(store);
+        saving.edit("data/u").replace("s00000", {school("s00000", 6)});
+        saving.commit();
+    });
+    return said;
+}
+
+std::string toldOf(const std::string& reason) {
+    const std::string failure = "无法读取 \\Morvel\\data\\t.dbf：" + reason + "。\n";
+    return "form: " + failure + "sum: " + failure + "receipt: " + failure +
+           "another table: done\nthe next save: done\n";
+}
+
+// A read of a table's file that fails, past the end where another program has shortened it, or on a disk
+// that has gone (a stick pulled out), gives words that name the table and why, never the end of the program;
+// nothing is saved of what was read, and the rest goes on.
+TEST(FailingReads, AreWordsThatNameTheTable) {
+    const QTemporaryDir folder;
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    fillTwo(*store);
+    const Table table = store->open("data/t");
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.filePath("data/t.dbf")), headerSize() + 100), 0);
+    EXPECT_EQ(readAndSave(*store, table),
+              toldOf("它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据"));
+}
+
+TEST(FailingReads, OnADiskThatWentAwayAreWordsThatNameTheTable) {
+    support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    std::optional<Store> store(std::in_place, root, StoreOptions{});
+    fillTwo(*store);
+    // Long since changed, so that no start checks them against their indexes.
+    for (const char* name : {"data/t", "data/u"}) {
+        const QString path = root + '/' + name + ".dbf";
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &status), 0);
+        status.st_mtim.tv_sec -= 60;
+        keepTime(path, status);
+        store->reindex(name);
+    }
+    store.reset();
+    // Out of the system's cache, so that a read goes to the disk.
+    for (const char* file : {"data/t.dbf", "data/t.cdx", "data/u.dbf", "data/u.cdx"}) {
+        const int descriptor = ::open(QFile::encodeName(root + '/' + file), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(descriptor);
+    }
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    const Table table = store->open("data/t");
+    disk.pull();
+    const std::string reason = "磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试。\n";
+    const std::string t = "无法读取 \\Morvel\\data\\t.dbf：" + reason;
+    const std::string u = "无法读取 \\Morvel\\data\\u.dbf：" + reason;
+    EXPECT_EQ(readAndSave(*store, table),
+              "form: " + t + "sum: " + t + "receipt: " + t + "another table: " + u + "the next save: " + u);
+}
+
 // Two spellings of one name, ours among them or not: the store says so, of the place, before it reads a
 // thing; and a table written anew leaves none beside it.
 TEST(LetterCase, TwoSpellingsAreToldWhicheverIsOurs) {
