@@ -273,6 +273,38 @@ TEST(CoarseClock, AnIndexMadeWithinTheStepOfItsTableIsCheckedOnADiskWithoutTimes
     EXPECT_TRUE(store->open(name).find("b").empty());
 }
 
+// On a disk whose clock runs five seconds behind the PC's and counts in seconds, another program writes the
+// table, and an index is made of it; within that second it moves school b's rows to school a, and the table
+// keeps its size and time. The next start checks the index, as the disk's own times tell it to.
+TEST(CoarseClock, AnIndexOnADiskWhoseClockRunsBehindIsCheckedWithinItsStep) {
+    const support::ExfatDisk disk(32, 5);
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    writeFile(path, readFile(path));
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &written), 0);
+    ASSERT_LE(written.st_mtim.tv_sec, std::time(nullptr) - 4) << "the disk's clock runs behind";
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    ASSERT_EQ(store->open(name).find("b").size(), 8);
+    store.reset();
+    moveBToA(path);
+    keepTime(path, written);
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(store->open(name).find("a").size(), 8);
+    EXPECT_TRUE(store->open(name).find("b").empty());
+}
+
 // The step of the disk's clock, to the nanosecond: an index made by then may describe another state of its
 // table, one made later cannot.
 TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
