@@ -250,6 +250,10 @@ TableChange TableEdit::prepare(const Tick& tick) {
         keepIndex();
         change.patches = stagePatches();
     }
+    // What it copied of the table, had the disk failed a read, would be zeros.
+    if (base_) {
+        base_->checkRead();
+    }
     base_.reset();
     return change;
 }
