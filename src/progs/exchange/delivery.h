@@ -191,6 +191,7 @@ private:
     QString sendersBranch() const;
     QString codeInPackage(const QString& unit) const;
     void checkArea() const;
+    void checkSender() const;
     void requireUnits() const;
 
     survey::Session& session_;

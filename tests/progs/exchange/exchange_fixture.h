@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
@@ -101,8 +102,9 @@ inline void replaceTables(const QString& path, survey::Session& stored) {
     Archive::write(path, sources);
 }
 
-// The package at `path` as if it had been made at `made`; its tables go unchanged.
-inline void restamp(const QString& path, const QDateTime& made) {
+// The package at `path` with its manifest changed by `change`, as another program could have written it; its
+// tables go unchanged.
+inline void rewriteManifest(const QString& path, const std::function<void(Manifest&)>& change) {
     const Archive archive(path);
     const QTemporaryDir folder;
     std::vector<Archive::Source> sources;
@@ -119,11 +121,16 @@ inline void restamp(const QString& path, const QDateTime& made) {
         }
     }
     Manifest manifest = Manifest::parse(json);
-    manifest.made = made;
+    change(manifest);
     support::writeFile(folder.filePath(kManifestEntry), manifest.toJson());
     sources.insert(sources.begin(), {kManifestEntry, folder.filePath(kManifestEntry)});
     QFile::remove(path);
     Archive::write(path, sources);
+}
+
+// The package at `path` as if it had been made at `made`.
+inline void restamp(const QString& path, const QDateTime& made) {
+    rewriteManifest(path, [&](Manifest& manifest) { manifest.made = made; });
 }
 
 // A user in the county 370102, or above it.

@@ -2022,8 +2022,8 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
 
 // A package names as its sender the root's own unit: the county that the level form chose, the one township
 // of a township's supervisor register, a school's first school; where a township's register holds none or
-// two, the unit of its data's first code, as packages were signed before; so also for a county or a city
-// whose level form chose no area.
+// two, or one under which none of the data lie, the unit of its data's first code, as packages were signed
+// before; so also for a county or a city whose level form chose no area.
 TEST(Sending, TheSenderIsTheRootsOwnUnit) {
     struct Case {
         Level level;
@@ -2037,6 +2037,7 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
         {Level::Township, {}, "370102002001", "370102002000", "370102000000"},
         {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
+        {Level::Township, {"370102003000"}, "370102002001", "370102002000", "370102003000"},
         {Level::School, {}, "370102001003", "370102001003", "370102001003"},
         {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
         {Level::County, {}, "370102002001", "370102000000", "370102000000", false},
@@ -2103,6 +2104,111 @@ TEST(Receiving, ATownshipSendsAsItselfWhateverSchoolItsRegisterBeginsWith) {
     EXPECT_THAT(county.receiveAll(Intake::single(survey::supervisorRegister())),
                 ElementsAre(HasSubstr("->未接收：包内只有上报单位(370102001001)的上级单位的代码")));
     EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
+}
+
+// A township's root copied from its neighbour's has a register that names the neighbour; one may also name a
+// township that has no school. Either way the township sends as the township of its schools: it withdraws
+// none of the neighbour's, and the school that it drops.
+TEST(Receiving, ATownshipRegisteredAsAnotherSendsAsTheTownshipOfItsSchools) {
+    for (const char* registered : {"370102002000", "370102009000"}) {
+        SCOPED_TRACE(registered);
+        Office county(Level::County);
+        const auto receive = [&] {
+            const std::vector<std::string> report = county.receiveAll();
+            QDir(county.inbox()).removeRecursively();
+            QDir().mkpath(county.inbox());
+            return report;
+        };
+        sendTownship(county, {{"370102002001", 1}, {"370102002002", 2}, {"370102002003", 3}});
+        receive();
+
+        const auto send = [&](const std::vector<std::pair<QString, int>>& schools) {
+            Office township(Level::Township);
+            township.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+            township.append("xxjdm", {{"distcode", registered}, {"distname", "柳河镇"}});
+            for (const auto& [code, figure] : schools) {
+                township.addSchool(code, figure);
+            }
+            township.sendSchools(county.inbox());
+        };
+        send({{"370102001001", 5}, {"370102001002", 6}});
+        EXPECT_THAT(receive(), ElementsAre(AllOf(HasSubstr("(370102001000)的"), Not(HasSubstr("删除")))));
+        send({{"370102001001", 5}});
+        EXPECT_THAT(receive(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
+        EXPECT_THAT(figures(*county, "gxj2"),
+                    ElementsAre("370102001001=5", "370102002001=1", "370102002002=2", "370102002003=3"));
+    }
+}
+
+// A complete package speaks for its sender's units. One that holds none of them, as another program or a
+// sender's hand could sign it, is refused, and the list says so as the receipt does: it would withdraw every
+// unit of a sender that did not send it. One level up the area that the package names is its sender's.
+TEST(Receiving, ACompletePackageWhoseSenderHoldsNoneOfItsUnitsIsRefused) {
+    struct Case {
+        Level receiver;
+        Level sender;
+        const char* signedAs;
+        std::vector<QString> schools;  // of the sender, each sent with a figure of 5
+        std::vector<QString> others;   // of the unit that it is signed as, received before
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {Level::County,
+         Level::Township,
+         "370102002000",
+         {"370102001001", "370102001002", "370102001003", "370102001004", "370102001005", "370102001006"},
+         {"370102002001", "370102002002"},
+         "包内的 6 个单位都不在上报单位(370102002000)所辖范围内，上报单位有误：370102001001 370102001002 "
+         "370102001003 370102001004 370102001005 等"},
+        {Level::County,
+         Level::Township,
+         "370102002000",
+         {"370102001001", "370102001002", "370102001003", "370102001004", "370102001005"},
+         {"370102002001"},
+         "包内的 5 个单位都不在上报单位(370102002000)所辖范围内，上报单位有误：370102001001 370102001002 "
+         "370102001003 370102001004 370102001005"},
+        {Level::District,
+         Level::County,
+         "370103000000",
+         {"370102001001", "370102001002"},
+         {"370103001001"},
+         "2 个单位不在上报单位所辖范围（370103）内，没有接收：370102001001 370102001002"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.signedAs + std::to_string(each.schools.size()));
+        Office receiver(each.receiver);
+        Office other(each.sender);
+        std::vector<std::string> before;
+        for (const QString& code : each.others) {
+            other.addSchool(code, 1);
+            before.push_back((code + "=1").toStdString());
+        }
+        other->flag1().set("dist3", survey::unitCode(each.others.front(), Level::County));
+        other.sendSchools(receiver.inbox());
+        receiver.receiveAll();
+        QDir(receiver.inbox()).removeRecursively();
+        QDir().mkpath(receiver.inbox());
+
+        Office sender(each.sender);
+        for (const QString& code : each.schools) {
+            sender.addSchool(code, 5);
+        }
+        const QString path = sender.sendSchools(receiver.inbox());
+        rewriteManifest(path, [&](Manifest& manifest) { manifest.sender = each.signedAs; });
+        const Intake intake = Intake::whole(workStudy(), Family::School);
+        const std::vector<Offer> offers = listOffers(*receiver, intake, receiver.inbox());
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_EQ(offers.front().refusal.toStdString(), each.refusal);
+        receive(*receiver, intake, offers);
+        EXPECT_THAT(wholeLinesOf(*receiver), Contains(HasSubstr(std::string("->未接收：") + each.refusal)));
+        EXPECT_THAT(figures(*receiver, "gxj2"), testing::ElementsAreArray(before));
+
+        // On a single-table bar it speaks for nothing, and its table is taken.
+        if (each.sender == Level::Township) {
+            EXPECT_THAT(receiver.receiveAll(Intake::single(survey::table("gxj2"))),
+                        Contains(HasSubstr("->已接收")));
+        }
+    }
 }
 
 // Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package. The
