@@ -24,6 +24,7 @@
 #include "store/transaction.h"
 #include "support/files.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::test {
 namespace {
@@ -779,6 +780,19 @@ TEST_F(EntryForms, EachChooserSaysItsOwnWordsOfAnUnknownCode) {
         driver.click("确定");
         EXPECT_FALSE(driver.click("退出").busy) << code.toStdString();
     }
+}
+
+// Another program cuts short the list of schools that a chooser shows: the user is told which table could not
+// be read, in place of a list of blanks, and the program goes on.
+TEST_F(EntryForms, AListOfSchoolsCutShortUnderTheChooserIsToldNotShownBlank) {
+    choose("pxj2");
+    const QString list = driver.session().store().filePath(survey::sharedPath("combtemp"));
+    ASSERT_TRUE(QFile::resize(list, 0));
+    const Screen told = driver.key("Down");
+    EXPECT_THAT(told.box.value_or("").toStdString(), testing::HasSubstr("截短"));
+    driver.key("Enter");
+    EXPECT_EQ(driver.state().box, std::nullopt);
+    EXPECT_NE(driver.state().form, "pxj2a");
 }
 
 }  // namespace
