@@ -395,8 +395,10 @@ private:
         whole_->judge(deliveries, std::vector<bool>(deliveries.size(), true));
         for (std::size_t i = 0; i < deliveries.size(); ++i) {
             Result& result = results_[places[i]];
-            result.judgement = whole_->judgement(i);
-            result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
+            if (result.text.isEmpty() || !(result.judgement == whole_->judgement(i))) {
+                result.judgement = whole_->judgement(i);
+                result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
+            }
         }
         stale_ = false;
     }
