@@ -224,14 +224,21 @@ void Assessment::readStoreNow() {
     for (const QString& code : family_.tables) {
         stored(code);
     }
-    stored(survey::supervisorRegister().code);
+    supervisors_.reset();
+    if (const store::Table* ours = stored(survey::supervisorRegister().code)) {
+        supervisors_.emplace(*ours);
+    }
+}
+
+void Assessment::lackAsIn(const Assessment& run) {
+    supervisors_ = run.supervisors_;
 }
 
 Units Assessment::superiorsLacked(const Delivery& delivery) const {
     if (delivery.superiors().empty()) {
         return {};
     }
-    const store::Table* ours = stored(survey::supervisorRegister().code);
+    const store::Table* ours = supervisors_ ? &*supervisors_ : stored(survey::supervisorRegister().code);
     Units lacked;
     std::ranges::copy_if(delivery.superiors(), std::inserter(lacked, lacked.end()),
                          [&](const QString& unit) { return !ours || ours->find(unit).empty(); });

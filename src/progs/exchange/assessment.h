@@ -35,6 +35,9 @@ public:
     // Opens now all that judging reads of the store, so that the commits that follow do not show in what it
     // judges: a receipt judges the whole run as the store was before it.
     void readStoreNow();
+    // Takes as lacked the copies of superiors that `run` lacked, as it read the store: each commit of a
+    // receipt brings the newest copy of the run, whatever an earlier commit of it brought.
+    void lackAsIn(const Assessment& run);
     // Where judging reports its progress, by units done of the total; the session's gauge by default.
     void reportTo(std::function<void(std::size_t done, std::size_t total)> report) {
         report_ = std::move(report);
@@ -82,6 +85,8 @@ private:
     mutable std::optional<store::Table> register_;
     mutable std::map<QString, std::optional<store::Table>> stored_;  // opened when first needed
     std::function<void(std::size_t, std::size_t)> report_;
+    std::optional<store::Table>
+        supervisors_;  // by which copies of superiors are lacked, if not as stored now
     std::vector<const Delivery*> deliveries_;
     std::vector<bool> chosen_;
     std::vector<bool> taken_;                             // of the chosen, those of units

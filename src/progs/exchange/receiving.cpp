@@ -493,6 +493,7 @@ private:
         store::Transaction transaction(session_.store());
         try {
             Assessment assessment(session_, intake_, *takings_);
+            assessment.lackAsIn(*whole_);
             assessment.reportTo([this](std::size_t, std::size_t) { report(shown_, within_); });
             assessment.judge(deliveries, std::vector<bool>(deliveries.size(), true));
             assessment.stage(transaction, paths);

@@ -2221,6 +2221,36 @@ TEST(Receiving, TheReportIsTheWholeRunsHoweverItIsCut) {
               HasSubstr("***本次共有[ 4 ]个文件，其中[ 1 ]个单位没有接收***")));
 }
 
+// Of the copies of a superior that we lacked before the run, the newest goes in, and its line says so,
+// however the run is cut: an earlier commit's copy is not ours.
+TEST(Receiving, TheNewestCopyOfASuperiorGoesInHoweverTheRunIsCut) {
+    const QTemporaryDir aside;
+    std::vector<QString> packages;
+    for (const auto& [township, name] : {std::pair("370102001000", "甲"), std::pair("370102002000", "乙")}) {
+        Office sender(Level::Township);
+        sender.append("xxjdm", {{"distcode", "370102000000"}, {"distname", name}});
+        sender.append("xxjdm", {{"distcode", township}, {"distname", name}});
+        packages.push_back(aside.filePath(QString(name) + ".zip"));
+        ASSERT_TRUE(QFile::copy(Sending::single(*sender, survey::supervisorRegister()).write(sender.inbox()),
+                                packages.back()));
+    }
+    const Intake intake = Intake::single(survey::supervisorRegister());
+    std::vector<QStringList> reports;
+    for (const CommitSize& size : {CommitSize{}, CommitSize{1, 1}}) {
+        Office county(Level::County);
+        for (const QString& package : packages) {
+            handOver(county, package);
+        }
+        receive(*county, intake, listOffers(*county, intake, county.inbox()), size);
+        EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("乙", "甲", "乙"));
+        reports.push_back(county->messages().lines());
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_THAT(reports[0].join('\n').toStdString(),
+                AllOf(HasSubstr("甲.zip->已接收 甲(370102001000)的主管代码库，1 个单位"),
+                      HasSubstr("乙.zip->已接收 乙(370102002000)的主管代码库，2 个单位")));
+}
+
 // A receipt killed at any moment leaves either the whole report and nothing for the start to say, or a
 // start that says what was taken and saves the report: where the run was cut short, that report says so,
 // how many of the chosen files were taken, and that the others can be received again.
