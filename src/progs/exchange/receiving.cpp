@@ -465,16 +465,15 @@ private:
                 taken << result.file;
             }
         }
-        const QString files = taken.join("、");
         const QString rest =
             QString("，所选的其余 %1 个文件没有接收，可以重新接收").arg(files_ - taken.size());
-        QString told =
-            whole ? toldAtStart(taken) : QString("上次接收中断：%1 已在这次启动时写入%2。").arg(files, rest);
+        const auto tell = [&](const QString& files) {
+            return whole ? toldAtStart({files})
+                         : QString("上次接收中断：%1 已在这次启动时写入%2。").arg(files, rest);
+        };
+        QString told = tell(taken.join("、"));
         if (gbk::length(told) > kLineWidth) {
-            told = QString("上次%1接收的 %2 个文件已在这次启动时写入%3。")
-                       .arg(whole ? "" : "中断的")
-                       .arg(taken.size())
-                       .arg(whole ? "" : rest);
+            told = tell(QString("%1 个文件").arg(taken.size()));
         }
         session_.stageForTheStart(transaction, told);
         staged_ = true;
