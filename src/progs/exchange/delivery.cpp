@@ -584,16 +584,6 @@ void Delivery::setSuperiorsAside() {
     }
 }
 
-Units Delivery::superiorsLacked() const {
-    Units lacked;
-    if (!superiors_.empty()) {
-        const store::Table ours = session_.open(survey::supervisorRegister());
-        std::ranges::copy_if(superiors_, std::inserter(lacked, lacked.end()),
-                             [&](const QString& unit) { return ours.find(unit).empty(); });
-    }
-    return lacked;
-}
-
 QString Delivery::sendersBranch() const {
     return survey::areaPrefix(manifest().sender);
 }

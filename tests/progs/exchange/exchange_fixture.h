@@ -32,9 +32,29 @@ inline std::string timeless(const QString& line) {
     return QString(line).replace(made, "已接收过").toStdString();
 }
 
-inline std::vector<std::string> reportOf(survey::Session& session) {
+// The report's lines of the files: without its title, and without the two blank lines and the summary that
+// close it.
+inline QStringList fileLinesOf(survey::Session& session) {
+    QStringList lines = session.messages().lines().mid(1);
+    if (lines.size() >= 3 && lines.last().trimmed().startsWith("***") && lines[lines.size() - 2].isEmpty() &&
+        lines[lines.size() - 3].isEmpty()) {
+        lines.resize(lines.size() - 3);
+    }
+    return lines;
+}
+
+// The report after its title, closing included.
+inline std::vector<std::string> closedReportOf(survey::Session& session) {
     std::vector<std::string> lines;
     for (const QString& line : session.messages().lines().mid(1)) {
+        lines.push_back(timeless(line));
+    }
+    return lines;
+}
+
+inline std::vector<std::string> reportOf(survey::Session& session) {
+    std::vector<std::string> lines;
+    for (const QString& line : fileLinesOf(session)) {
         lines.push_back(timeless(line));
     }
     return lines;
@@ -43,7 +63,7 @@ inline std::vector<std::string> reportOf(survey::Session& session) {
 // The report with each line that goes on in further ones whole again.
 inline std::vector<std::string> wholeLinesOf(survey::Session& session) {
     QStringList lines;
-    for (const QString& line : session.messages().lines().mid(1)) {
+    for (const QString& line : fileLinesOf(session)) {
         if (line.startsWith("    ") && !lines.isEmpty()) {
             lines.back() += ' ' + line.trimmed();
         } else {

@@ -2275,6 +2275,31 @@ TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
     EXPECT_TRUE(figures(*province, "gfz2").empty());
 }
 
+// Takes the packages of `inbox` unconditionally into a new root, killed at every other file operation of the
+// receipt from its first on, and gives the `state` of the root that the next start finds each time.
+std::set<QString> afterAKillAtEachMoment(const QString& inbox, const CommitSize& size,
+                                         const std::function<QString(survey::Session&)>& state) {
+    const Intake intake = Intake::unconditional(workStudy(), Family::School);
+    std::set<QString> states;
+    for (int operation = 0;; operation += 2) {
+        const QTemporaryDir root;
+        const auto files = std::make_shared<support::FaultyFileSystem>();
+        try {
+            survey::Session session(root.path(), files);
+            const std::vector<Offer> offers = listOffers(session, intake, inbox);
+            files->arm(root.path(), support::FaultyFileSystem::Fault::Kill, operation);
+            receive(session, intake, offers, size);
+        } catch (const Error&) {
+            // A dead program reports nothing.
+        }
+        survey::Session restarted(root.path(), store::FileSystem::unsynced());
+        states.insert(state(restarted));
+        if (!files->struck()) {
+            return states;
+        }
+    }
+}
+
 TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
     // The school is in both packages, which go in by one commit.
     Office post(Level::County);
@@ -2289,39 +2314,160 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
         for (const std::string& figure : figures(session, "gxj2")) {
             pupils << QString::fromStdString(figure).section('=', 1);
         }
-        return QString("%1 %2 %3")
-            .arg(session.open(survey::table("gxj11")).size())
-            .arg(pupils.join('+'))
-            .arg(figures(session, "gxj99").size());
-    };
-    const Intake intake = Intake::unconditional(workStudy(), Family::School);
-    std::set<QString> states;
-    for (int operation = 0;; operation += 2) {
-        const QTemporaryDir root;
-        const auto files = std::make_shared<support::FaultyFileSystem>();
-        try {
-            survey::Session session(root.path(), files);
-            const std::vector<Offer> offers = listOffers(session, intake, post.inbox());
-            files->arm(root.path(), support::FaultyFileSystem::Fault::Kill, operation);
-            receive(session, intake, offers);
-        } catch (const Error&) {
-            // A dead program reports nothing.
-        }
-        survey::Session restarted(root.path(), store::FileSystem::unsynced());
         // Where they went in, the start says so and saves the report, unless the run came to its end.
-        const QStringList report = restarted.messages().lines();
+        const QStringList report = session.messages().lines();
         const bool reported = !report.isEmpty() &&
                               report.last().contains("***本次共有[ 2 ]个文件，已全部接收***") &&
                               report.filter("->已接收").size() == 2;
-        states.insert(QString("%1 %2 %3")
-                          .arg(state(restarted), restarted.completedAtStart(), reported ? "reported" : "-"));
-        if (!files->struck()) {
-            break;
-        }
-    }
+        return QString("%1 %2 %3 %4 %5")
+            .arg(session.open(survey::table("gxj11")).size())
+            .arg(pupils.join('+'))
+            .arg(figures(session, "gxj99").size())
+            .arg(session.completedAtStart(), reported ? "reported" : "-");
+    };
     const QString told =
         "上次接收的 gxj_370102001000_2005.zip、gxj_370102001002_2005.zip 已在这次启动时写入。";
-    EXPECT_THAT(states, ElementsAre("0  0  -", "2 1+7 1  -", "2 1+7 1 " + told + " reported"));
+    EXPECT_THAT(afterAKillAtEachMoment(post.inbox(), {}, state),
+                ElementsAre("0  0  -", "2 1+7 1  reported", "2 1+7 1 " + told + " reported"));
+}
+
+// A long line goes on in further lines, each within the width of xxerr1, and is parted at a blank where it
+// can be, never within a code or a name: codes joined by "、" go on at the mark.
+TEST(Receiving, AReportLineGoesOnWithoutCuttingACode) {
+    QStringList codes;
+    for (int school = 1; school <= 40; ++school) {
+        codes << QString::number(370102001000 + school);
+    }
+    const QString cases[] = {
+        "a.zip->已接收",
+        "a.zip->已接收：" + codes.join("、"),
+        "a.zip->已接收：" + codes.join(' '),
+        "gxj2.zip->" + QStringList(60, "gxj2").join("、"),
+        "列1：" + QString(120, u'中') + " " + codes.join("、"),
+    };
+    const auto isWord = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (const QString& line : cases) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList lines = reportLines(line);
+        EXPECT_EQ(lines.size() == 1, gbk::length(line) <= 254);
+        qsizetype at = 0;  // in the line, where the last part ended
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(gbk::length(lines[i]), 254);
+            EXPECT_EQ(lines[i].startsWith("    "), i > 0);
+            // Each part goes on where the last ended, past the blank where it was parted, if any.
+            const QString part = lines[i].trimmed();
+            const qsizetype from = line.indexOf(part, at);
+            ASSERT_GE(from, at);
+            EXPECT_EQ(line.mid(at, from - at).trimmed(), "");
+            if (i > 0 && from == at) {
+                EXPECT_FALSE(isWord(line[at - 1]) && isWord(line[at])) << lines[i - 1].toStdString();
+            }
+            at = from + part.size();
+        }
+        EXPECT_EQ(at, line.size());
+    }
+}
+
+// The report says what the whole run did, as the list said, however the run is cut into commits: a
+// township's older and newer packages on either side of a cut, and a school that its township's newer package
+// drops and that its own package, taken by a later commit, brings back.
+TEST(Receiving, TheReportIsTheWholeRunsHoweverItIsCut) {
+    const QTemporaryDir aside;
+    const QString before = townshipPackage(aside.path(), "before.zip", {{"370102002001", 4}});
+    const std::vector<QString> packages{
+        townshipPackage(aside.path(), "1.zip", {{"370102001001", 1}, {"370102001002", 2}}),
+        townshipPackage(aside.path(), "2.zip", {{"370102001001", 3}}),
+        townshipPackage(aside.path(), "3.zip", {{"370102002002", 5}}),
+        schoolPackage(aside.path(), "4.zip", "370102002001", 6),
+    };
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const auto receipt = [&](const CommitSize& size) {
+        Office county(Level::County);
+        handOver(county, before);
+        county.receiveAll();
+        QFile::remove(county.inbox() + "/before.zip");
+        for (const QString& package : packages) {
+            handOver(county, package);
+        }
+        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+        const Tally tally = receive(*county, intake, offers, size);
+        // Each line says what the list said the package would bring and delete.
+        const std::vector<std::string> report = wholeLinesOf(*county);
+        EXPECT_EQ(report.size(), offers.size());
+        for (std::size_t i = 0; i < std::min(report.size(), offers.size()); ++i) {
+            const Judgement& judgement = offers[i].judgement;
+            EXPECT_THAT(report[i], HasSubstr(QString("，%1 个单位").arg(offers[i].units).toStdString()));
+            EXPECT_EQ(report[i].find("删除了") != std::string::npos, !judgement.withdrawn.empty())
+                << report[i];
+        }
+        EXPECT_EQ(tally.withdrawn.size(), 0U);
+        EXPECT_EQ(figures(*county, "gxj2"),
+                  (std::vector<std::string>{"370102001001=3", "370102002001=6", "370102002002=5"}));
+        return county->messages().lines();
+    };
+    const QStringList whole = receipt({});
+    const QStringList cut = receipt({1, 1});
+    EXPECT_EQ(cut, whole);
+    EXPECT_THAT(
+        whole.join('\n').toStdString(),
+        AllOf(HasSubstr("1.zip->已接收 (370102001000)的工读学校全部学校基表，0 个单位"),
+              HasSubstr("3.zip->已接收 (370102002000)的工读学校全部学校基表，1 个单位；这次没有报的 1 "
+                        "个单位由其他单位报送，未删除：370102002001"),
+              HasSubstr("***本次共有[ 4 ]个文件，其中[ 1 ]个单位没有接收***")));
+}
+
+// Of the copies of a superior that we lacked before the run, the newest goes in, and its line says so,
+// however the run is cut: an earlier commit's copy is not ours.
+TEST(Receiving, TheNewestCopyOfASuperiorGoesInHoweverTheRunIsCut) {
+    const QTemporaryDir aside;
+    std::vector<QString> packages;
+    for (const auto& [township, name] : {std::pair("370102001000", "甲"), std::pair("370102002000", "乙")}) {
+        Office sender(Level::Township);
+        sender.append("xxjdm", {{"distcode", "370102000000"}, {"distname", name}});
+        sender.append("xxjdm", {{"distcode", township}, {"distname", name}});
+        packages.push_back(aside.filePath(QString(name) + ".zip"));
+        ASSERT_TRUE(QFile::copy(Sending::single(*sender, survey::supervisorRegister()).write(sender.inbox()),
+                                packages.back()));
+    }
+    const Intake intake = Intake::single(survey::supervisorRegister());
+    std::vector<QStringList> reports;
+    for (const CommitSize& size : {CommitSize{}, CommitSize{1, 1}}) {
+        Office county(Level::County);
+        for (const QString& package : packages) {
+            handOver(county, package);
+        }
+        receive(*county, intake, listOffers(*county, intake, county.inbox()), size);
+        EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("乙", "甲", "乙"));
+        reports.push_back(county->messages().lines());
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_THAT(reports[0].join('\n').toStdString(),
+                AllOf(HasSubstr("甲.zip->已接收 甲(370102001000)的主管代码库，1 个单位"),
+                      HasSubstr("乙.zip->已接收 乙(370102002000)的主管代码库，2 个单位")));
+}
+
+// A receipt killed at any moment leaves either the whole report and nothing for the start to say, or a
+// start that says what was taken and saves the report: where the run was cut short, that report says so,
+// how many of the chosen files were taken, and that the others can be received again.
+TEST(Receiving, AKillAtAnyMomentLeavesAWholeReportOrAStartThatTellsIt) {
+    const QTemporaryDir inbox;
+    townshipPackage(inbox.path(), "1.zip", {{"370102001001", 1}});
+    townshipPackage(inbox.path(), "2.zip", {{"370102002001", 2}});
+    const auto state = [](survey::Session& session) {
+        const QStringList report = session.messages().lines();
+        return QStringList{QString::number(figures(session, "gxj2").size()), session.completedAtStart(),
+                           QString::number(report.filter("->已接收").size()),
+                           report.isEmpty() ? QString() : report.last().trimmed()}
+            .join(" | ");
+    };
+    const QString all = "***本次共有[ 2 ]个文件，已全部接收***";
+    EXPECT_THAT(
+        afterAKillAtEachMoment(inbox.path(), {1, 1}, state),
+        testing::UnorderedElementsAre(
+            "0 |  | 0 | ",
+            "1 | 上次接收中断：1.zip 已在这次启动时写入，所选的其余 1 个文件没有接收，可以重新接收。 | 1 | "
+            "***接收中断：本次选择的[ 2 ]个文件中已接收[ 1 ]个，其余的可以重新接收***",
+            "2 | 上次接收的 1.zip、2.zip 已在这次启动时写入。 | 2 | " + all, "2 |  | 2 | " + all));
 }
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
@@ -2368,7 +2514,7 @@ TEST(Receiving, AReceiptLeftByTheLastReleaseEndsInItsSummary) {
             report.push_back(HasSubstr(QString(line).trimmed().toStdString()));
         }
         report.insert(report.end(), {"", "", HasSubstr(each.closing)});
-        EXPECT_THAT(reportOf(*session), testing::ElementsAreArray(report));
+        EXPECT_THAT(closedReportOf(*session), testing::ElementsAreArray(report));
     }
 }
 
@@ -2431,7 +2577,7 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
             return QString();
         };
         EXPECT_EQ(erased(), "");
-        const std::vector<std::string> report = reportOf(*session);
+        const std::vector<std::string> report = closedReportOf(*session);
         EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
                                               HasSubstr("370102001002 370102001003")),
                                         HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
