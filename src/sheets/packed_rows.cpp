@@ -112,7 +112,7 @@ void PackedRows::beginRow(int row) {
     append(xml_, "<row r=\"");
     append(xml_, rowNumber_);
     append(xml_, "\">");
-    lastRow_ = row;
+    row_ = row;
 }
 
 void PackedRows::cell(int column, lxw_format* style) {
@@ -137,7 +137,10 @@ void PackedRows::cell(int column, lxw_format* style) {
 }
 
 void PackedRows::text(int column, const QString& text, lxw_format* style) {
-    if (text.isEmpty()) {
+    // The library is given a C string, which ends at its first NUL.
+    QByteArray utf8 = text.toUtf8();
+    utf8.truncate(static_cast<qsizetype>(qstrlen(utf8.constData())));
+    if (utf8.isEmpty()) {
         if (style) {
             cell(column, style);
             append(xml_, "/>");
@@ -146,7 +149,7 @@ void PackedRows::text(int column, const QString& text, lxw_format* style) {
     }
     cell(column, style);
     append(xml_, " t=\"inlineStr\"><is>");
-    appendText(xml_, text.toUtf8());
+    appendText(xml_, utf8);
     append(xml_, "</is></c>");
 }
 
@@ -164,6 +167,7 @@ void PackedRows::endRow() {
         return;
     }
     append(xml_, "</row>");
+    lastRow_ = row_;
     if (xml_.size() >= kPieceSize) {
         send();
     }

@@ -76,7 +76,8 @@ private:
     std::string rowNumber_;
     std::size_t rowStart_ = 0;
     bool rowHasCells_ = false;
-    int lastRow_ = -1;
+    int row_ = -1;      // begun
+    int lastRow_ = -1;  // of those written
     int firstColumn_ = INT_MAX;
     int lastColumn_ = -1;
     std::uint64_t size_ = 0;

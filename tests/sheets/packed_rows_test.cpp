@@ -44,13 +44,17 @@ const std::vector<std::vector<Cell>> kRows = {
      {std::int64_t{999999999999999999}, Style::Decimals},
      {std::int64_t{-123456789012345678}, {}},
      {std::int64_t{9007199254740993}, {}}},
-    {{"", {}}, {"", {}}},  // no cell, so no row
     {{"", {}}, {std::int64_t{4}, {}}},
+    // The library takes a C string, which ends at its first NUL.
+    {{QString(QChar(0)) + "lead", Style::Text},
+     {QString(QChar(0)) + "x", {}},
+     {"a" + QString(QChar(0)) + "b", {}}},
+    {{"", {}}, {"", {}}},  // no cell, so no row, and the last
 };
 
-// Three sheets under a heading of two rows through the library: one with the rows below, one that takes no
-// rows, and one of its heading alone; the rows go through the library too or, `packed`, through PackedRows.
-// Enough of them that several pieces are packed at once.
+// Three sheets under a heading of two rows through the library: one with the rows below, one that takes a
+// row of no cell, and one of its heading alone; the rows go through the library too or, `packed`, through
+// PackedRows. Enough of them that several pieces are packed at once.
 void write(const QString& path, bool packed) {
     WorkbookWriter book(path);
     for (int number = 0; number < 3; ++number) {
@@ -61,6 +65,16 @@ void write(const QString& path, bool packed) {
         worksheet_set_row(sheet, 1, 30, nullptr);
         writeText(sheet, 1, 2, "x1", book.style(Style::Title));
         PackedRows* rows = packed && number < 2 ? &book.rowsBelow(sheet) : nullptr;
+        if (number == 1) {
+            // A row of no cell is no row, also where a sheet has no other.
+            if (rows) {
+                rows->beginRow(2);
+                rows->text(0, "", nullptr);
+                rows->endRow();
+            } else {
+                writeText(sheet, 2, 0, "", nullptr);
+            }
+        }
         if (number > 0) {
             continue;
         }

@@ -523,6 +523,25 @@ TEST(HostilePackages, UnpackingTellsHowFarItIsWithinATable) {
     EXPECT_GT(delivery.unpackedShare(), 0.99);
 }
 
+// A table whose own header says it is not what its package claims is refused at its head, before the rest of
+// it is unpacked.
+TEST(HostilePackages, ATableWhoseHeaderIsNotItsSizeIsRefusedAtItsHead) {
+    Office county(Level::County);
+    Entries entries = manySchools();
+    entries["gxj2.dbf"].fill(' ');
+    const QString path = county.inbox() + "/blanks.zip";
+    zip(path, entries);
+    Delivery delivery(*county, Intake::whole(workStudy(), Family::School), path);
+    try {
+        delivery.unpack({});
+        ADD_FAILURE() << "taken";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), "包内的 gxj2 已损坏或被改动过（表头所记的大小与其不符）");
+    }
+    ASSERT_GT(delivery.size(), 4U << 20);
+    EXPECT_LT(delivery.unpackedShare(), 0.1);
+}
+
 // A file is taken as it was listed: one replaced under its name before the receipt, as by another clerk who
 // copies into a shared folder, is taken in nothing, and its line says to list it again.
 TEST(HostilePackages, APackageReplacedUnderItsNameAfterTheListIsNotTaken) {
