@@ -482,8 +482,8 @@ std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const std::v
     // Noted by the last release, which kept no code: the one that reads as the unit's now.
     if (code.isEmpty()) {
         const Units& held = kept.read().units;
-        const auto now =
-            std::ranges::find(held, unit, [&](const QString& each) { return takings_.recodings().of(each); });
+        const Recodings read = takings_.recodings().madeAt(taking.made);
+        const auto now = std::ranges::find(held, unit, [&](const QString& each) { return read.of(each); });
         code = now == held.end() ? unit : *now;
     }
     std::vector<store::Record> rows = kept.rowsOf(code, table);
