@@ -258,6 +258,14 @@ void Takings::readEarlier() {
     for (const auto& [source, made] : earlier.lastComplete()) {
         const QString area = survey::areaPrefix(source.chopped(4));
         memory.speeches[area].push_back({earlierTaking({made, source}, {}), area, 0});
+        // A school's own complete package held the school. Where a package of another sender then brought it,
+        // that release noted only the other: the school's rows would come back from its own package.
+        const auto held = memory.holds.find(area);
+        if (survey::isSchoolCode(area) && held != memory.holds.end() &&
+            std::ranges::none_of(held->second,
+                                 [&](const Hold& hold) { return hold.taking.source == source; })) {
+            held->second.push_back({.taking = earlierTaking({made, source}, {}), .all = true});
+        }
     }
     for (const auto& [old, now] : earlier.recodings()) {
         memory.recoded.set(old, now);

@@ -857,8 +857,9 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
 }
 
-// Where a withdrawal would give back rows that the last release took, which kept no copy of their package,
-// the units have none, and the line says why.
+// Where a withdrawal would give back rows that an earlier release took, which kept no copy of their package,
+// the units are not deleted: their rows stay as stored, and the line says why and which package to take
+// again.
 TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
     Office county(Level::County);
     writeEarlierLedger(
@@ -870,13 +871,49 @@ TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
                                           {{"370102001001", 4}, {"370102001002", 2}, {"370102001003", 6}});
     const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001002", 2}});
     receiveEach(county, {first, second});
+    const std::string lost = "个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：";
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(AllOf(StartsWith("P2.zip->已接收"), Not(HasSubstr("删除了不再上报")),
+                                  HasSubstr("其中 1 " + lost +
+                                            "370102001001，这些单位没有删除，请重新接收 "
+                                            "工读学校(370102001001) 制作的上报文件"),
+                                  HasSubstr("其中 1 " + lost + "370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4", "370102001002=2", "370102001003=6"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"),
+                testing::UnorderedElementsAre("370102001001", "370102001002", "370102001003"));
+}
+
+// After the upgrade: a school whose own package the last release took, then its township's newer package
+// that replaced it. The township's next package, without the school, would give the school's own rows back,
+// which that release kept no file of: the school stays, and its line names the package to take again, which
+// then brings them.
+TEST(Receiving, ASchoolsOwnPackageThatTheLastReleaseTookIsNamedToBeTakenAgain) {
+    const QString made = "2005-10-08T01:00:00.000Z";
+    Office county(Level::County);
+    writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005", "2005-10-09T01:00:00.000Z"},
+                                {"gxj11370102001002", "3701020010002005", "2005-10-09T01:00:00.000Z"},
+                                {"=", "3701020010012005", made},
+                                {"=", "3701020010002005", "2005-10-09T01:00:00.000Z"}});
+    county.addSchool("370102001001", 4);
+    county.addSchool("370102001002", 2);
+    const QTemporaryDir folder;
+    const QString own = schoolPackage(folder.path(), "S.zip", "370102001001", 9);
+    restamp(own, QDateTime::fromString(made, Qt::ISODateWithMs));
+    sendTownship(county, {{"370102001002", 5}});
+    county.receiveAll();
     EXPECT_THAT(
         wholeLinesOf(*county),
-        ElementsAre(AllOf(StartsWith("P2.zip->已接收"),
-                          HasSubstr("其中 2 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
-                                    "无法恢复：370102001001 370102001003"))));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
-    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
+        ElementsAre(AllOf(Not(HasSubstr("删除了不再上报")),
+                          HasSubstr("其中 1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
+                                    "无法恢复：370102001001，这些单位没有删除，请重新接收 "
+                                    "工读学校(370102001001) " +
+                                    madeShown(QDateTime::fromString(made, Qt::ISODateWithMs)).toStdString() +
+                                    " 制作的上报文件"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4", "370102001002=5"));
+    emptyInbox(county);
+    handOver(county, own);
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9", "370102001002=5"));
 }
 
 // The ledger as the release before laid it out, which noted a withdrawn unit as no one's with the time of the
