@@ -1604,20 +1604,14 @@ const FixedCase kCases[] = {
      {"-a370121002", "P1"},
      {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
     // A package taken again after an area deletion speaks as one taken for the first time: it withdraws
-    // the school that it dropped from its sender's older package, taken in a later run or before it.
+    // the school that it dropped from its sender's older package, taken in a later run, and is taken once
+    // more after that.
     {"the area deletion, after which the newer package is taken again, then the older one",
      &schools("gd"),
      {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
       {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
      {"P1", "P2"},
-     {"-a370121002", "P2", "P1"},
-     {{"gxj2", kSchool1, ""}, {"gxj11", kSchool1, ""}, {"gxj2", kSchool2, "4"}}},
-    {"the area deletion, after which the older package is taken again, then the newer one",
-     &schools("gd"),
-     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
-      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
-     {"P1", "P2"},
-     {"-a370121002", "P1", "P2"},
+     {"-a370121002", "P2", "P1", "P2"},
      {{"gxj2", kSchool1, ""}, {"gxj11", kSchool1, ""}, {"gxj2", kSchool2, "4"}}},
     // A school moved into an area deleted before keeps what its sender's packages said of it: the township's
     // newer package, which spoke for it, withdraws the older one that holds it, also in a later run that
