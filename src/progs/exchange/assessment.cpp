@@ -362,15 +362,13 @@ void Assessment::attribute(std::size_t delivery, const QString& unit, const Verd
         if (now->second && !now->second->isEarlier()) {
             judgement.restored[now->second->source].insert(unit);
         } else if (now->second) {
-            judgement.lost.insert(unit);
+            judgement.lost[{now->second->source, now->second->made}].insert(unit);
         }
     }
     if (withdraws) {
-        // Gone where no table keeps rows of it, of a package or stored in a table that none holds.
-        if ((!hasRows(after) ||
-             std::ranges::all_of(
-                 after.rows, [](const auto& each) { return !each.second || each.second->isEarlier(); })) &&
-            !storedBeyond(unit, after)) {
+        // Gone where no table keeps rows of it, of a package or stored in a table that none holds. Rows
+        // that would come back from a package that an earlier release took stay as they are stored.
+        if (!hasRows(after) && !storedBeyond(unit, after)) {
             judgement.withdrawn.insert(unit);
             for (auto& [source, units] : judgement.restored) {
                 units.erase(unit);
@@ -460,7 +458,12 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
             }
             const TableDef& table = survey::table(code);
             store::TableEdit& edit = transaction.edit(table.path);
-            if (!standing || standing->isEarlier()) {
+            if (standing && standing->isEarlier()) {
+                // An earlier release's rows, which it kept no file of, cannot be worked out: those stored
+                // stay.
+                continue;
+            }
+            if (!standing) {
                 edit.removeKey(unit);
             } else if (const auto from = byPackage.find(standing->package);
                        from != byPackage.end() && deliveries_[from->second]->carries(table)) {
@@ -516,8 +519,8 @@ std::vector<store::Record> Assessment::rowsOf(const Taking& taking, const std::v
     // Noted by the last release, which kept no code: the one that reads as the unit's now.
     if (code.isEmpty()) {
         const Units& held = kept.read().units;
-        const auto now =
-            std::ranges::find(held, unit, [&](const QString& each) { return takings_.recodings().of(each); });
+        const Recodings read = takings_.recodings().madeAt(taking.made);
+        const auto now = std::ranges::find(held, unit, [&](const QString& each) { return read.of(each); });
         code = now == held.end() ? unit : *now;
     }
     std::vector<store::Record> rows = kept.rowsOf(code, table);

@@ -515,13 +515,44 @@ void Delivery::read(const Route& route, QStringList& faults) {
     parcels_.push_back({&target, rows, std::move(units)});
 }
 
-// Rows under a code that was replaced here are the new code's: they never stand beside it, and a package that
-// holds both cannot say which are the unit's. So are its sender and the area that it speaks for.
+// Rows under a code that was replaced here, by a renumbering done after the package was made, are the new
+// code's: they never stand beside it, and a package that holds both cannot say which are the unit's. So are
+// its sender and the area that it speaks for. Our clock and the sender's may be minutes apart: a package
+// made so close to a renumbering that it may have been made on either side of it is read only where both
+// readings agree.
 void Delivery::renameRecoded(const Recodings& recodings) {
     if (isTranscription()) {
         return;
     }
-    recodings_ = recodings;
+    const QDateTime& made = manifest().made;
+    recodings_ = recodings.madeAt(made.isValid() ? made.addSecs(-kClockTolerance) : made);
+    const Recodings later = recodings.madeAt(made.isValid() ? made.addSecs(kClockTolerance) : made);
+    Units codes = read_.units;
+    codes.insert(manifest().sender);
+    Units unsure;
+    for (const QString& code : codes) {
+        if (recodings_.of(code) != later.of(code)) {
+            unsure.insert(code);
+        }
+    }
+    // Where its area's codes lie: leading digits within others of them add nothing.
+    const auto reach = [&](const Recodings& read) {
+        Units areas = read.areasOf(manifest().area);
+        std::erase_if(areas, [&](const QString& each) {
+            return std::ranges::any_of(
+                areas, [&](const QString& other) { return other != each && each.startsWith(other); });
+        });
+        return areas;
+    };
+    if (reach(recodings_) != reach(later)) {
+        unsure.insert(manifest().area);
+    }
+    if (!unsure.empty()) {
+        throw Error(QString("制作时间与本系统置换代码的时间相差不到%1分钟，无法确定其中的代码%2是置换前的还是"
+                            "置换后的，请上报单位重新制作上报文件")
+                        .arg(kClockTolerance / 60)
+                        .arg(QStringList(unsure.begin(), unsure.end()).join(' ')));
+    }
     if (recodings_.entries().empty()) {
         return;
     }

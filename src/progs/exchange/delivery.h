@@ -43,9 +43,10 @@ struct Judgement {
     // stored or known, as a deletion of their rows by hand leaves them: no one's to withdraw, they stay.
     Units dataless;
     // Of the units that it withdraws, those whose rows come back from another sender's package, by that
-    // sender and year; and those whose rows an earlier release took and kept no copy of, which go.
+    // sender and year; and those whose rows would come back from a package that an earlier release took and
+    // kept no copy of, by its sender and year and when it was made, whose stored rows stay.
     std::map<QString, Units> restored;
-    Units lost;
+    std::map<std::pair<QString, QDateTime>, Units> lost;
     // Of the units it brings, those of which some tables stand from a newer package, by our table's code.
     std::map<QString, Units> newerTables;
     // Of the units that it holds under a code replaced here, the old code by the new one, under which they

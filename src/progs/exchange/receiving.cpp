@@ -231,10 +231,15 @@ QStringList notesOf(survey::Session& session, const Manifest& manifest, const Ju
                      .arg(units.size())
                      .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
     }
-    if (!judgement.lost.empty()) {
-        notes << QString("其中 %1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：%2")
-                     .arg(judgement.lost.size())
-                     .arg(codesOf(judgement.lost));
+    for (const auto& [package, units] : judgement.lost) {
+        const QString code = package.first.chopped(4);
+        const QString name = registeredName(session, manifest.kind(), code);
+        notes << QString(
+                     "其中 %1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：%2，"
+                     "这些单位没有删除，请重新接收 %3%4制作的上报文件")
+                     .arg(units.size())
+                     .arg(codesOf(units), name.isEmpty() ? code : QString("%1(%2)").arg(name, code),
+                          package.second.isValid() ? QString(" %1 ").arg(madeShown(package.second)) : " ");
     }
     if (!judgement.kept.empty()) {
         notes << QString("这次没有报的 %1 个单位由其他单位报送，未删除：%2")

@@ -20,7 +20,9 @@ namespace {
 // register's code and a code or leading digits for a deletion by hand, whose `seq` is the number of the next
 // run then; "#" alone keeps that number. A code, or leading digits, that were replaced here have one record,
 // with no package, the code or digits that hold their units now in `newcode` and "C" in `flags`; the last
-// release noted each replacement as a step of its own, without the flag.
+// release noted each replacement as a step of its own, without the flag. Those are read by every package,
+// whenever it was made. Each renumbering done since is "%", the register's code and the code or leading
+// digits that it replaced, with the new ones in `newcode`, when it was done in `made` and its order in `seq`.
 // A package that the earlier release's `senders` table noted, which was not kept, is named by "~", its time
 // and its sender.
 constexpr char kTable[] = "takings";
@@ -198,6 +200,14 @@ Takings::Takings(store::Store& store, const survey::TableDef& unitRegister)
             memory.fresh.insert(code);
         }
     });
+    std::map<int, Recodings::Step> renumberings;
+    read('%' + prefix_, [&](const store::RecordView& record, const QString& from) {
+        renumberings[record.text("seq").toInt()] = {from, record.text("newcode"),
+                                                    timeOf(record.text("made"))};
+    });
+    for (const auto& [order, step] : renumberings) {
+        memory.recoded.renumber(step.from, step.to, step.when);
+    }
     if (const store::RecordList counter = table.find("#"); !counter.empty()) {
         memory.seq = counter.front().text("seq").toInt();
     }
@@ -248,6 +258,14 @@ void Takings::readEarlier() {
     for (const auto& [source, made] : earlier.lastComplete()) {
         const QString area = survey::areaPrefix(source.chopped(4));
         memory.speeches[area].push_back({earlierTaking({made, source}, {}), area, 0});
+        // A school's own complete package held the school. Where a package of another sender then brought it,
+        // that release noted only the other: the school's rows would come back from its own package.
+        const auto held = memory.holds.find(area);
+        if (survey::isSchoolCode(area) && held != memory.holds.end() &&
+            std::ranges::none_of(held->second,
+                                 [&](const Hold& hold) { return hold.taking.source == source; })) {
+            held->second.push_back({.taking = earlierTaking({made, source}, {}), .all = true});
+        }
     }
     for (const auto& [old, now] : earlier.recodings()) {
         memory.recoded.set(old, now);
@@ -261,12 +279,19 @@ UnitEvidence Takings::of(const QString& unit) const {
     if (const auto found = memory.holds.find(unit); found != memory.holds.end()) {
         evidence.holds = found->second;
     }
+    // A package taken again after a deletion that reached the unit speaks for it as from that run.
     const int forgotten = forgottenAt(unit);
     for (const QString& prefix : prefixesOf(unit)) {
         if (const auto found = memory.speeches.find(prefix); found != memory.speeches.end()) {
             for (const Speech& speech : found->second) {
-                if (speech.seq >= forgotten) {
+                if (speech.seq < forgotten) {
+                    continue;
+                }
+                const auto same = std::ranges::find(evidence.speeches, speech.taking, &Speech::taking);
+                if (same == evidence.speeches.end()) {
                     evidence.speeches.push_back(speech);
+                } else if (speech.seq < same->seq) {
+                    *same = speech;
                 }
             }
         }
@@ -291,6 +316,22 @@ int Takings::forgottenAt(const QString& code) const {
     return forgotten;
 }
 
+// Of the deletions that reached some unit whose code begins with `area`, the run of the last.
+int Takings::lastDeletionOver(const QString& area) const {
+    const Memory& memory = *memory_;
+    int last = 0;
+    for (const QString& prefix : prefixesOf(area)) {
+        if (const auto found = memory.forgotten.find(prefix); found != memory.forgotten.end()) {
+            last = std::max(last, found->second);
+        }
+    }
+    for (auto each = memory.forgotten.lower_bound(area);
+         each != memory.forgotten.end() && each->first.startsWith(area); ++each) {
+        last = std::max(last, each->second);
+    }
+    return last;
+}
+
 Units Takings::within(const QString& area) const {
     Units units;
     for (auto each = memory_->holds.lower_bound(area);
@@ -302,6 +343,21 @@ Units Takings::within(const QString& area) const {
 
 const Recodings& Takings::recodings() const {
     return memory_->recoded;
+}
+
+Recodings Recodings::madeAt(const QDateTime& made) const {
+    Recodings read;
+    read.entries_ = entries_;
+    for (const Step& step : steps_) {
+        if (!made.isValid() || made < step.when) {
+            read.compose(step.from, step.to);
+        }
+    }
+    return read;
+}
+
+void Recodings::renumber(const QString& from, const QString& to, const QDateTime& when) {
+    steps_.push_back({from, to, when});
 }
 
 QString Recodings::of(const QString& code) const {
@@ -391,8 +447,16 @@ void Takings::write(store::Transaction& transaction, const std::map<QString, std
     }
     const int seq = memory.seq++;
     for (Speech speech : speeches) {
+        // Of a package taken before, the run that first took it counts, and, since each deletion that
+        // reached units of its area, the run that first took it after that.
         std::vector<Speech>& those = memory.speeches[speech.area];
-        if (std::ranges::find(those, speech.taking, &Speech::taking) == those.end()) {
+        int last = -1;
+        for (const Speech& each : those) {
+            if (each.taking == speech.taking) {
+                last = std::max(last, each.seq);
+            }
+        }
+        if (last < 0 || last < lastDeletionOver(speech.area)) {
             speech.seq = seq;
             those.push_back(speech);
         }
@@ -433,7 +497,7 @@ void Takings::rewriteMine(store::Transaction& transaction) {
     const QString path = survey::sharedPath(kTable);
     store::TableEdit& table =
         store_.exists(path) ? transaction.edit(path) : transaction.create(path, survey::sharedSchema(kTable));
-    for (const QString& start : {prefix_, '=' + prefix_, '#' + prefix_, '!' + prefix_}) {
+    for (const QString& start : {prefix_, '=' + prefix_, '#' + prefix_, '%' + prefix_, '!' + prefix_}) {
         table.removePrefix(start.toStdString());
     }
     for (const auto& [unit, held] : memory.holds) {
@@ -450,6 +514,15 @@ void Takings::rewriteMine(store::Transaction& transaction) {
     }
     for (const auto& [old, now] : memory.recoded.entries()) {
         table.append(recodingRecord(table.schema(), prefix_ + old, now));
+    }
+    int order = 0;
+    for (const Recodings::Step& step : memory.recoded.steps()) {
+        store::Record record(table.schema());
+        record.setText("unit", '%' + prefix_ + step.from);
+        record.setText("newcode", step.to);
+        record.setText("made", stamp(step.when));
+        record.setText("seq", QString::number(order++));
+        table.append(record);
     }
     for (const auto& [code, seq] : memory.forgotten) {
         store::Record record(table.schema());
@@ -543,7 +616,9 @@ void Takings::recode(store::Transaction& transaction, const QString& from, const
     const auto speak = [&](const QString& area, Speech speech) {
         speech.area = area;
         std::vector<Speech>& those = speeches[area];
-        if (std::ranges::find(those, speech.taking, &Speech::taking) == those.end()) {
+        if (std::ranges::none_of(those, [&](const Speech& each) {
+                return each.taking == speech.taking && each.seq == speech.seq;
+            })) {
             those.push_back(std::move(speech));
         }
     };
@@ -574,7 +649,7 @@ void Takings::recode(store::Transaction& transaction, const QString& from, const
     }
     memory.forgotten = std::move(forgotten);
     memory.fresh = std::move(fresh);
-    memory.recoded.compose(from, to);
+    memory.recoded.renumber(from, to, QDateTime::currentDateTimeUtc());
     rewriteMine(transaction);
 }
 

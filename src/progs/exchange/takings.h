@@ -64,9 +64,24 @@ struct Speech {
 
 // The codes, or leading digits of codes, that were replaced here, each with the code that holds its units
 // now: after 370102001 became 370102003 and then 370102005, both name 370102005; a code that came back to
-// itself names nothing.
+// itself names nothing. Those are the replacements that an earlier release noted, without their time, and,
+// for a package, those of the renumberings done here after it was made (madeAt()).
 class Recodings {
 public:
+    // A renumbering done here: the codes that began with `from` began with `to` from `when` on.
+    struct Step {
+        QString from;
+        QString to;
+        QDateTime when;
+    };
+
+    // What a package made at `made` is read through: the replacements noted without a time, then each
+    // renumbering done here after it was made, in turn. A package of no known time is older than all.
+    Recodings madeAt(const QDateTime& made) const;
+    // Notes a renumbering done at `when`.
+    void renumber(const QString& from, const QString& to, const QDateTime& when);
+    const std::vector<Step>& steps() const { return steps_; }
+
     // What `code` is now: by the longest of the replaced that begins it; itself where none does.
     QString of(const QString& code) const;
     // Where the codes that begin with `area` lie now: the leading digits that it became, and what became of
@@ -86,6 +101,7 @@ private:
     void dropSelves();
 
     std::map<QString, QString> entries_;
+    std::vector<Step> steps_;
 };
 
 // All that counts for one unit: what a deletion by hand forgot is not here.
@@ -106,7 +122,7 @@ public:
     UnitEvidence of(const QString& unit) const;
     // The units of which some package is noted, whose codes begin with `area`.
     Units within(const QString& area) const;
-    // The codes and leading digits replaced here, with what they are now.
+    // The codes and leading digits replaced here, and the renumberings done here with their times.
     const Recodings& recodings() const;
 
     // Notes what a run took: all the holds of each unit named, and the speeches of its complete packages.
@@ -129,6 +145,7 @@ private:
     void rewriteMine(store::Transaction& transaction);
     void forgetIn(store::TableEdit& table, const Units& units, int seq) const;
     int forgottenAt(const QString& code) const;
+    int lastDeletionOver(const QString& area) const;
 
     store::Store& store_;
     const survey::TableDef& register_;

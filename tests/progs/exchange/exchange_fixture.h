@@ -11,9 +11,12 @@
 #include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
+#include "progs/upkeep/recoding.h"
 #include "store/error.h"
+#include "store/transaction.h"
 #include "support/files.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::exchange {
 
@@ -151,6 +154,41 @@ inline void rewriteManifest(const QString& path, const std::function<void(Manife
 // The package at `path` as if it had been made at `made`.
 inline void restamp(const QString& path, const QDateTime& made) {
     rewriteManifest(path, [&](Manifest& manifest) { manifest.made = made; });
+}
+
+// An hour: a renumbering noted as done this long after the packages of a test were made, or before.
+constexpr qint64 kHour = 60 * 60;
+
+// A renumbering here of the codes of a register (by default the schools'), a whole code or leading digits,
+// noted in the ledger as done `shift` seconds from now. By default an hour on, so that every package of the
+// test, made before or after the call, was made before it and is read through it; with -kHour, a package
+// made after the call is one of a sender that was told of it.
+inline void renumber(survey::Session& session, const QString& from, const QString& to, qint64 shift = kHour,
+                     const survey::TableDef& schools = survey::table("gxj11")) {
+    (from.size() == survey::kCodeLength ? upkeep::Recoding::ofUnit(session, schools, from, to)
+                                        : upkeep::Recoding::ofPrefix(session, schools, from, to))
+        .commit();
+    const QString path = survey::sharedPath("takings");
+    std::vector<store::Record> records;
+    store::Record* last = nullptr;
+    for (const store::RecordView record : session.store().open(path)) {
+        records.emplace_back(record);
+    }
+    for (store::Record& record : records) {
+        if (record.text("unit") == '%' + schools.code + from &&
+            (!last || last->text("seq").toInt() < record.text("seq").toInt())) {
+            last = &record;
+        }
+    }
+    ASSERT_NE(last, nullptr);
+    const QDateTime when = QDateTime::fromString(last->text("made"), Qt::ISODateWithMs).addSecs(shift);
+    last->setText("made", when.toString(Qt::ISODateWithMs));
+    store::Transaction transaction(session.store());
+    store::TableEdit& ledger = transaction.create(path, survey::sharedSchema("takings"));
+    for (const store::Record& record : records) {
+        ledger.append(record);
+    }
+    transaction.commit();
 }
 
 // A user in the county 370102, or above it.

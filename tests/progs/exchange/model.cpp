@@ -193,7 +193,8 @@ public:
                 ModelTaking read = *taking;
                 read.package = &packages_.emplace_back(readAt(*taking->package, at));
                 const QString under = taking->package->under;
-                read.speaks = [this, under, at](const QString& unit) { return speaks(under, at, unit); };
+                const qint64 made = taking->package->stamp.made;
+                read.speaks = [this, under, made](const QString& unit) { return speaks(under, made, unit); };
                 renumbered_.push_back(read);
             } else if (const auto* deletion = std::get_if<ModelDeletion>(&events[at])) {
                 ModelDeletion reached = *deletion;
@@ -246,19 +247,12 @@ private:
         return unit;
     }
 
-    // A code in a package read at `at`: every renumbering since it was last registered here by hand. None
-    // where a later renumbering moved another unit onto it, which takes its place.
-    std::optional<QString> readCode(QString code, std::size_t at) const {
-        std::size_t start = 0;
-        for (std::size_t before = at; before-- > 0;) {
-            if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
-                typing && typing->unit == code) {
-                start = before + 1;
-                break;
-            }
-        }
-        for (std::size_t step = start; step < events_.size(); ++step) {
-            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[step])) {
+    // A code in a package made at `made` and read at `at`: every renumbering done after it was made. None
+    // where a renumbering after `at` moved another unit onto it, which takes its place.
+    std::optional<QString> readCode(QString code, qint64 made, std::size_t at) const {
+        for (std::size_t step = 0; step < events_.size(); ++step) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[step]);
+                renumbering && renumbering->when > made) {
                 if (code.startsWith(renumbering->from)) {
                     code = renumbering->to + code.mid(renumbering->from.size());
                 } else if (step > at && code.startsWith(renumbering->to)) {
@@ -271,13 +265,14 @@ private:
 
     ModelPackage readAt(const ModelPackage& package, std::size_t at) const {
         ModelPackage read = package;
-        read.stamp.sender = readCode(package.stamp.sender, at).value_or(package.stamp.sender);
+        const qint64 made = package.stamp.made;
+        read.stamp.sender = readCode(package.stamp.sender, made, at).value_or(package.stamp.sender);
         for (auto [from, to] :
              {std::pair{&package.rows, &read.rows}, std::pair{&package.superiors, &read.superiors}}) {
             to->clear();
             for (const auto& [table, units] : *from) {
                 for (const auto& [unit, rows] : units) {
-                    if (const std::optional<QString> now = readCode(unit, at)) {
+                    if (const std::optional<QString> now = readCode(unit, made, at)) {
                         (*to)[table][*now] = withCode(rows, unit, *now);
                     }
                 }
@@ -286,14 +281,13 @@ private:
         return read;
     }
 
-    // Whether some code that begins with `under`, read at `at`, is `unit` at the end: the codes of before
-    // that became it. A code registered here by hand before `at` is read from its last registration then,
-    // and the codes of before it that went elsewhere were another unit's.
-    bool speaks(const QString& under, std::size_t at, const QString& unit) const {
+    // Whether some code that begins with `under`, in a package made at `made`, is `unit` at the end: the
+    // codes of before that became it through the renumberings done after the package was made.
+    bool speaks(const QString& under, qint64 made, const QString& unit) const {
         std::set<QString> codes{unit};
-        std::set<QString> registered;
         for (std::size_t before = events_.size(); before-- > 0;) {
-            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[before])) {
+            if (const auto* renumbering = std::get_if<ModelRenumbering>(&events_[before]);
+                renumbering && renumbering->when > made) {
                 std::set<QString> earlier;
                 for (const QString& code : codes) {
                     if (!code.startsWith(renumbering->from)) {
@@ -304,14 +298,9 @@ private:
                     }
                 }
                 codes = std::move(earlier);
-            } else if (const auto* typing = std::get_if<ModelTyping>(&events_[before]);
-                       typing && before < at && registered.insert(typing->unit).second &&
-                       codes.contains(typing->unit) && typing->unit.startsWith(under)) {
-                return true;
             }
         }
-        return std::ranges::any_of(
-            codes, [&](const QString& code) { return code.startsWith(under) && !registered.contains(code); });
+        return std::ranges::any_of(codes, [&](const QString& code) { return code.startsWith(under); });
     }
 
     const std::vector<ModelEvent>& events_;

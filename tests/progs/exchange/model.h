@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <compare>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <variant>
@@ -88,14 +89,15 @@ struct ModelDeletion {
 };
 
 // A renumbering here: the codes that begin with `from`, a whole code or leading digits, begin with `to` from
-// then on, in the tables and in all that was taken.
+// then on, in the tables and in all that was taken. Packages made after it, as `Stamp::made`, speak in the
+// codes of after it; by default it was done after every package was made.
 struct ModelRenumbering {
     QString from;
     QString to;
+    qint64 when = std::numeric_limits<qint64>::max();
 };
 
-// A code registered here by hand, with the rows typed in for it: a package's code is read as that unit from
-// then on, not as whatever code replaced it.
+// A code registered here by hand, with the rows typed in for it.
 struct ModelTyping {
     QString unit;
     std::map<QString, Rows> rows;  // by table
@@ -119,9 +121,9 @@ struct Outcome {
 // The root after `events`, which are takings, and deletions, renumberings and registrations by hand between
 // them. For each unit the takings that count are those after the last deletion that reached it, by its code
 // or its area, also where no package had held the unit yet; what such a deletion left stands for the root
-// before them. Codes are those of the end: a package's code read after a
-// renumbering is read as an old one, and with the units that it names goes on through every later one; a
-// package speaks for the units whose codes of before lay in its area.
+// before them. Codes are those of the end: a package's codes go through every renumbering done after it
+// was made, and through none done before; a package speaks for the units whose codes, so read, lay in its
+// area.
 Outcome rootAfter(const ModelFamily& family, const Root& before, const std::vector<ModelEvent>& events);
 
 }  // namespace morvel::exchange::model

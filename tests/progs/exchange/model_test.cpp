@@ -643,12 +643,14 @@ private:
             return;
         }
         const survey::TableDef& unitRegister = world_.unitRegister();
+        ModelRenumbering done = renumbering;
+        done.when = epoch().msecsTo(QDateTime::currentDateTimeUtc());
         try {
             (renumbering.from.size() == survey::kCodeLength
                  ? upkeep::Recoding::ofUnit(*desk_, unitRegister, renumbering.from, renumbering.to)
                  : upkeep::Recoding::ofPrefix(*desk_, unitRegister, renumbering.from, renumbering.to))
                 .commit();
-            events_.push_back(renumbering);
+            events_.push_back(done);
         } catch (const Refusal& refusal) {
             renumberingRefused_ = true;
             if (!qgetenv("MORVEL_MODEL_SEED").isEmpty()) {
@@ -1601,6 +1603,16 @@ const FixedCase kCases[] = {
      {"P1", "P2"},
      {"-a370121002", "P1"},
      {{"gxj2", kSchool1, "1"}, {"gxj2", kSchool2, "2"}}},
+    // A package taken again after an area deletion speaks as one taken for the first time: it withdraws
+    // the school that it dropped from its sender's older package, taken in a later run, and is taken once
+    // more after that.
+    {"the area deletion, after which the newer package is taken again, then the older one",
+     &schools("gd"),
+     {{township(kTownship, {{kSchool1, {{"gxj2", "1"}}}, {kSchool2, {{"gxj2", "2"}}}}), "P1", 1000},
+      {township(kTownship, {{kSchool2, {{"gxj2", "4"}}}}), "P2", 2000}},
+     {"P1", "P2"},
+     {"-a370121002", "P2", "P1", "P2"},
+     {{"gxj2", kSchool1, ""}, {"gxj11", kSchool1, ""}, {"gxj2", kSchool2, "4"}}},
     // A school moved into an area deleted before keeps what its sender's packages said of it: the township's
     // newer package, which spoke for it, withdraws the older one that holds it, also in a later run that
     // reads the ledger back.
@@ -1767,7 +1779,7 @@ TEST(ReceiptModel, RowsUnderACodeThatTheRootReplacedGoUnderTheNewCode) {
         receive(*receiver, intake, listing.chosen());
     };
     receiveOne("P1.zip");
-    upkeep::Recoding::ofPrefix(*receiver, survey::table("gxj11"), "370121001", "370121003").commit();
+    renumber(*receiver, "370121001", "370121003");
     receiveOne("P2.zip");
     EXPECT_THAT(figures(*receiver, "gxj2"), ElementsAre("370121003001=5", "370121003002=2"))
         << testing::PrintToString(reportOf(*receiver));

@@ -129,7 +129,7 @@ TEST(Receiving, TheSendersClaimFollowsARecodingAndEndsWithADeletion) {
     const survey::TableDef& schools = survey::table("gxj11");
     sendTownship(county, {{"370102001001", 1}, {"370102001002", 2}, {"370102001003", 3}});
     county.receiveAll();
-    upkeep::Recoding::ofUnit(*county, schools, "370102001001", "370102001007").commit();
+    renumber(*county, "370102001001", "370102001007");
     upkeep::Removal(*county, registers::tablesUnder(*county, schools), upkeep::recordsOfUnit("370102001002"))
         .commit();
     registers::RegisterEntry(*county, survey::registerDef(schools), "370102001003").erase();
@@ -257,7 +257,7 @@ TEST(Receiving, WhenAUnitsDataWereMadeFollowsARecoding) {
     schoolPackage(county.inbox(), "newer.zip", "370102001001", 5);
     county.receiveAll();
     QFile::remove(county.inbox() + "/newer.zip");
-    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), "370102001001", "370102001007").commit();
+    renumber(*county, "370102001001", "370102001007");
 
     handOver(county, older);
     EXPECT_THAT(county.receiveAll(), ElementsAre(HasSubstr("没有接收：370102001007")));
@@ -376,7 +376,7 @@ TEST(Receiving, RowsUnderAReplacedCodeAreTheNewCodes) {
     const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 5}, {"370102001002", 6}});
     Office county(Level::County);
     receiveRuns(county, {{p0}});
-    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
+    renumber(*county, "370102001", "370102003");
 
     handOver(county, p1);
     const Intake intake = Intake::whole(workStudy(), Family::School);
@@ -406,17 +406,15 @@ TEST(Receiving, ARenumberingMovesWhatTheLedgerKnowsOfItsCodes) {
         Level sender;
         QString from;
         QString to;
-        bool single;
         QString dropped;  // of the sender's codes
         QString withdrawn;
     };
     for (const Case& each : {
-             Case{Level::County, Level::Township, "370102001", "370102003", false, "370102001003",
-                  "370102003003"},
-             Case{Level::District, Level::County, "370102", "370112", false, "370102001003", "370112001003"},
-             Case{Level::County, Level::Township, "370102001003", "370102002005", true, "370102001003",
+             Case{Level::County, Level::Township, "370102001", "370102003", "370102001003", "370102003003"},
+             Case{Level::District, Level::County, "370102", "370112", "370102001003", "370112001003"},
+             Case{Level::County, Level::Township, "370102001003", "370102002005", "370102001003",
                   "370102002005"},
-             Case{Level::County, Level::Township, "370102001001", "370102001007", true, "370102001001",
+             Case{Level::County, Level::Township, "370102001001", "370102001007", "370102001001",
                   "370102001007"},
          }) {
         SCOPED_TRACE(each.withdrawn.toStdString());
@@ -437,9 +435,7 @@ TEST(Receiving, ARenumberingMovesWhatTheLedgerKnowsOfItsCodes) {
         const QString p0 = send("P0.zip", all);
         const QString p1 = send("P1.zip", rest);
         receiveRuns(receiver, {{p0}});
-        const survey::TableDef& schools = survey::table("gxj11");
-        each.single ? upkeep::Recoding::ofUnit(*receiver, schools, each.from, each.to).commit()
-                    : upkeep::Recoding::ofPrefix(*receiver, schools, each.from, each.to).commit();
+        renumber(*receiver, each.from, each.to);
         handOver(receiver, p1);
         const Offer offer =
             listOffers(*receiver, Intake::whole(workStudy(), Family::School), receiver.inbox()).front();
@@ -467,7 +463,7 @@ TEST(Receiving, AUnitWithdrawnBeforeARenumberingComesBackOnlyUnderItsNewCode) {
     const QString p1 = townshipPackage(folder.path(), "P1.zip", {{"370102001001", 4}, {"370102001002", 5}});
     Office county(Level::County);
     receiveRuns(county, {{p0}, {p1}});
-    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
+    renumber(*county, "370102001", "370102003");
     handOver(county, p0);
     county.receiveAll();
     EXPECT_THAT(wholeLinesOf(*county),
@@ -502,27 +498,41 @@ TEST(Receiving, ACodeNamesOneUnitWhateverTheRenumberings) {
         Office county(Level::County);
         county.addSchool(a, 1);
         for (const auto& [from, to] : each.recodings) {
-            upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), from, to).commit();
+            renumber(*county, from, to);
         }
         schoolPackage(county.inbox(), "school.zip", each.sent, 5);
         county.receiveAll();
         EXPECT_THAT(figures(*county, "gxj2"), testing::ElementsAreArray(each.figures));
         EXPECT_EQ(county.column("gxj11", "xxdm").size(), 1);
     }
-    // A freed code registered again, typed in or from a workbook, after its school moved alone or with the
-    // leading digits of its township.
+    // A freed code registered again here, in the register editor or by writing its register row, after its
+    // school moved alone or with the leading digits of its township: the new school's package, made after
+    // the renumbering, is its own, and the old school's, made before it, is the moved school's.
     for (const bool digits : {false, true}) {
-        SCOPED_TRACE(digits ? "the township's digits" : "the school's code");
-        Office county(Level::County);
-        county.addSchool(a, 1);
-        (digits ? upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102005")
-                : upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b))
-            .commit();
-        registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
-        schoolPackage(county.inbox(), "school.zip", a, 5);
-        EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
-        EXPECT_THAT(figures(*county, "gxj2"),
-                    ElementsAre("370102001001=5", digits ? "370102005001=1" : "370102001007=1"));
+        for (const bool editor : {true, false}) {
+            SCOPED_TRACE(std::string(digits ? "the township's digits" : "the school's code") +
+                         (editor ? ", the editor" : ", its register row"));
+            const QString moved = digits ? "370102005001" : b;
+            const QTemporaryDir folder;
+            const QString before = schoolPackage(folder.path(), "before.zip", a, 3);
+            restamp(before, QDateTime::currentDateTimeUtc().addSecs(-2 * kHour));
+            Office county(Level::County);
+            county.addSchool(a, 1);
+            renumber(*county, digits ? "370102001" : a, digits ? "370102005" : b, -kHour);
+            if (editor) {
+                registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
+            } else {
+                county.append("gxj11", {{"xxdm", a}, {"xxmc", "新学校"}});
+            }
+            schoolPackage(county.inbox(), "school.zip", a, 5);
+            EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("代码已改"))));
+            EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", moved.toStdString() + "=1"));
+            emptyInbox(county);
+            handOver(county, before);
+            EXPECT_THAT(county.receiveAll(),
+                        ElementsAre(HasSubstr("按新代码接收：370102001001改为" + moved.toStdString())));
+            EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=5", moved.toStdString() + "=3"));
+        }
     }
 }
 
@@ -555,7 +565,7 @@ TEST(Receiving, RowsComeBackByTheCodeThatTheirPackageHeldThemUnder) {
         SCOPED_TRACE(registeredAgain ? "registered again" : "of the last release");
         Office county(Level::County);
         receiveRuns(county, {{own}, {p0}});
-        upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
+        renumber(*county, a, b);
         if (registeredAgain) {
             registers::RegisterEntry(*county, survey::registerDef(survey::table("gxj11")), a).save();
         } else {
@@ -581,12 +591,13 @@ TEST(Receiving, TheLastReleasesStepsOfReplacedCodesAreReadAndWrittenComposed) {
     const QString c = "370102001008";
     Office county(Level::County);
     county.addSchool(a, 1);
-    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), a, b).commit();
-    upkeep::Recoding::ofUnit(*county, survey::table("gxj11"), b, c).commit();
+    renumber(*county, a, b);
+    renumber(*county, b, c);
     rewriteLedger(county, [&](store::Record& record) {
-        if (record.text("flags") == "C") {
-            record.setText("newcode", record.text("unit").endsWith(a) ? b : c);
-            record.setText("flags", "");
+        if (record.text("unit").startsWith('%')) {
+            record.setText("unit", record.text("unit").mid(1));
+            record.setText("made", "");
+            record.setText("seq", "");
         }
     });
     schoolPackage(county.inbox(), "school.zip", a, 5);
@@ -614,8 +625,8 @@ TEST(Receiving, RenumberingsOfLeadingDigitsCompose) {
         townshipPackage(folder.path(), "both.zip", {{"370102001001", 4}, {"370102005001", 5}});
     Office county(Level::County);
     receiveRuns(county, {{p0}});
-    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102001", "370102003").commit();
-    upkeep::Recoding::ofPrefix(*county, survey::table("gxj11"), "370102003", "370102005").commit();
+    renumber(*county, "370102001", "370102003");
+    renumber(*county, "370102003", "370102005");
     handOver(county, p1);
     EXPECT_THAT(county.receiveAll(),
                 ElementsAre(AllOf(HasSubstr("按新代码接收：370102001001改为370102005001"),
@@ -639,16 +650,15 @@ TEST(Receiving, SwappedCodesAreTakenAsEachOthers) {
         Office county(Level::County);
         county.addSchool(a, 1);
         county.addSchool(b, 2);
-        const survey::TableDef& schools = survey::table("gxj11");
-        upkeep::Recoding::ofUnit(*county, schools, a, "370102001009").commit();
-        upkeep::Recoding::ofUnit(*county, schools, b, a).commit();
+        renumber(*county, a, "370102001009");
+        renumber(*county, b, a);
         if (between) {
             schoolPackage(county.inbox(), "school.zip", b, 7);
             county.receiveAll();
             EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=7", "370102001009=1"));
             emptyInbox(county);
         }
-        upkeep::Recoding::ofUnit(*county, schools, "370102001009", b).commit();
+        renumber(*county, "370102001009", b);
         sendTownship(county, {{a, 5}, {b, 6}});
         const Offer offer =
             listOffers(*county, Intake::whole(workStudy(), Family::School), county.inbox()).front();
@@ -657,6 +667,63 @@ TEST(Receiving, SwappedCodesAreTakenAsEachOthers) {
                                                                "370102001001改为370102001002")));
         EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
     }
+}
+
+// A sender told of a swap sends the codes of now: its packages, made after the steps that it knew of, are
+// read through the later steps alone, with a receipt between the steps. One made minutes from a step that
+// would read it otherwise is refused, not written onto the other school.
+TEST(Receiving, ASenderToldOfASwapIsReadInTheCodesOfNow) {
+    const QString a = "370102001001";
+    const QString b = "370102001002";
+    const QString c = "370102001009";
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QTemporaryDir folder;
+    const QString between = schoolPackage(folder.path(), "S.zip", a, 7);
+    restamp(between, now.addSecs(-kHour * 3 / 2));
+    const QString close = schoolPackage(folder.path(), "C.zip", c, 8);
+    restamp(close, now.addSecs(-kHour + 60));
+    Office county(Level::County);
+    county.addSchool(a, 1);
+    county.addSchool(b, 2);
+    renumber(*county, a, c, -3 * kHour);
+    renumber(*county, b, a, -2 * kHour);
+    // The school now at a, told of both steps.
+    handOver(county, between);
+    EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("按新代码接收"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=7", "370102001009=1"));
+    emptyInbox(county);
+    renumber(*county, c, b, -kHour);
+    sendTownship(county, {{a, 6}, {b, 5}});
+    EXPECT_THAT(county.receiveAll(), ElementsAre(Not(HasSubstr("按新代码接收"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
+    emptyInbox(county);
+    handOver(county, close);
+    EXPECT_THAT(county.receiveAll(),
+                ElementsAre(HasSubstr("制作时间与本系统置换代码的时间相差不到5分钟，无法确定其中的代码"
+                                      "370102001009是置换前的还是置换后的")));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=6", "370102001002=5"));
+}
+
+// So is a township told of a swap of townships' codes in the supervisor register, in three steps.
+TEST(Receiving, ATownshipToldOfASwapIsReadInTheCodesOfNow) {
+    const survey::TableDef& townships = survey::supervisorRegister();
+    Office county(Level::County);
+    county.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "城关镇"}});
+    county.append("xxjdm", {{"distcode", "370102002000"}, {"distname", "柳河镇"}});
+    renumber(*county, "370102001000", "370102009000", -3 * kHour, townships);
+    renumber(*county, "370102002000", "370102001000", -2 * kHour, townships);
+    renumber(*county, "370102009000", "370102002000", -kHour, townships);
+    Office township(Level::Township);
+    township.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+    township.append("xxjdm", {{"distcode", "370102001000"}, {"distname", "柳河镇"}});
+    Sending::single(*township, townships).write(county.inbox());
+    EXPECT_THAT(county.receiveAll(Intake::single(townships)), ElementsAre(Not(HasSubstr("按新代码接收"))));
+    QStringList named;
+    for (const store::RecordView row : county->open(townships).ordered()) {
+        named << row.text("distcode") + '=' + row.text("distname");
+    }
+    EXPECT_THAT(named, Contains("370102001000=柳河镇"));
+    EXPECT_THAT(named, Contains("370102002000=城关镇"));
 }
 
 // Of a school's package and its township's made in the same millisecond, the school's counts as the newer.
@@ -790,8 +857,9 @@ TEST(Receiving, ALedgerOfTheFirstReleaseKeepsWhatItHolds) {
     EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4"));
 }
 
-// Where a withdrawal would give back rows that the last release took, which kept no copy of their package,
-// the units have none, and the line says why.
+// Where a withdrawal would give back rows that an earlier release took, which kept no copy of their package,
+// the units are not deleted: their rows stay as stored, and the line says why and which package to take
+// again.
 TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
     Office county(Level::County);
     writeEarlierLedger(
@@ -803,13 +871,49 @@ TEST(Receiving, RowsThatTheLastReleaseTookCannotComeBack) {
                                           {{"370102001001", 4}, {"370102001002", 2}, {"370102001003", 6}});
     const QString second = townshipPackage(folder.path(), "P2.zip", {{"370102001002", 2}});
     receiveEach(county, {first, second});
+    const std::string lost = "个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：";
+    EXPECT_THAT(wholeLinesOf(*county),
+                ElementsAre(AllOf(StartsWith("P2.zip->已接收"), Not(HasSubstr("删除了不再上报")),
+                                  HasSubstr("其中 1 " + lost +
+                                            "370102001001，这些单位没有删除，请重新接收 "
+                                            "工读学校(370102001001) 制作的上报文件"),
+                                  HasSubstr("其中 1 " + lost + "370102001003"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4", "370102001002=2", "370102001003=6"));
+    EXPECT_THAT(county.column("gxj11", "xxdm"),
+                testing::UnorderedElementsAre("370102001001", "370102001002", "370102001003"));
+}
+
+// After the upgrade: a school whose own package the last release took, then its township's newer package
+// that replaced it. The township's next package, without the school, would give the school's own rows back,
+// which that release kept no file of: the school stays, and its line names the package to take again, which
+// then brings them.
+TEST(Receiving, ASchoolsOwnPackageThatTheLastReleaseTookIsNamedToBeTakenAgain) {
+    const QString made = "2005-10-08T01:00:00.000Z";
+    Office county(Level::County);
+    writeEarlierLedger(county, {{"gxj11370102001001", "3701020010002005", "2005-10-09T01:00:00.000Z"},
+                                {"gxj11370102001002", "3701020010002005", "2005-10-09T01:00:00.000Z"},
+                                {"=", "3701020010012005", made},
+                                {"=", "3701020010002005", "2005-10-09T01:00:00.000Z"}});
+    county.addSchool("370102001001", 4);
+    county.addSchool("370102001002", 2);
+    const QTemporaryDir folder;
+    const QString own = schoolPackage(folder.path(), "S.zip", "370102001001", 9);
+    restamp(own, QDateTime::fromString(made, Qt::ISODateWithMs));
+    sendTownship(county, {{"370102001002", 5}});
+    county.receiveAll();
     EXPECT_THAT(
         wholeLinesOf(*county),
-        ElementsAre(AllOf(StartsWith("P2.zip->已接收"),
-                          HasSubstr("其中 2 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
-                                    "无法恢复：370102001001 370102001003"))));
-    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001002=2"));
-    EXPECT_THAT(county.column("gxj11", "xxdm"), ElementsAre("370102001002"));
+        ElementsAre(AllOf(Not(HasSubstr("删除了不再上报")),
+                          HasSubstr("其中 1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，"
+                                    "无法恢复：370102001001，这些单位没有删除，请重新接收 "
+                                    "工读学校(370102001001) " +
+                                    madeShown(QDateTime::fromString(made, Qt::ISODateWithMs)).toStdString() +
+                                    " 制作的上报文件"))));
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=4", "370102001002=5"));
+    emptyInbox(county);
+    handOver(county, own);
+    county.receiveAll();
+    EXPECT_THAT(figures(*county, "gxj2"), ElementsAre("370102001001=9", "370102001002=5"));
 }
 
 // The ledger as the release before laid it out, which noted a withdrawn unit as no one's with the time of the
