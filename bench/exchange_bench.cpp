@@ -69,7 +69,7 @@ void receive(Run& run) {
         });
 }
 
-enum class Listed { Once, JudgedAgain };
+enum class Listed { Once, JudgedAgain, JudgedAfresh };
 
 void listInto(Run& run, bool received, Listed listed = Listed::Once) {
     survey::Session province(sampleRoot("pz", run.schools()));
@@ -97,7 +97,13 @@ void listInto(Run& run, bool received, Listed listed = Listed::Once) {
     }
     exchange::Listing listing(receiver, intake, packages.path());
     run.measure([&] {
-        listing.tick(listing.ticks());
+        if (listed == Listed::JudgedAfresh) {
+            listing.rejudge();
+        } else {
+            std::vector<bool> ticks = listing.ticks();
+            ticks.front() = !ticks.front();
+            listing.tick(ticks);
+        }
         requireTakable(listing.offers());
     });
 }
@@ -118,6 +124,11 @@ void judgeAgain(Run& run) {
     listInto(run, false, Listed::JudgedAgain);
 }
 
+// What the list's first judgement costs, which the ticks after it judge again only in part.
+void judgeAfresh(Run& run) {
+    listInto(run, false, Listed::JudgedAfresh);
+}
+
 void send(Run& run) {
     survey::Session province(sampleRoot("pz", run.schools()));
     const QTemporaryDir folder;
@@ -130,6 +141,7 @@ const Entry receiveEntry("exchange: list and receive 100 packages", receive);
 const Entry listEntry("exchange: list 100 packages", list);
 const Entry listAgainEntry("exchange: list 100 packages already received", listAgain);
 const Entry judgeAgainEntry("exchange: judge 100 listed packages again after a tick", judgeAgain);
+const Entry judgeAfreshEntry("exchange: judge 100 listed packages afresh", judgeAfresh);
 const Entry sendEntry("exchange: send all school tables", send);
 
 }  // namespace

@@ -137,6 +137,15 @@ void tickAll(Run& run) {
     run.measure([&] { clerk.key("Alt+A"); }, [&] { clerk.key("Alt+N"); });
 }
 
+// Every tick taken back, from all.
+void untickAll(Run& run) {
+    survey::Session province(sampleRoot("pz", run.schools()));
+    Clerk clerk(province, run.schools());
+    clerk.menu(kList);
+    clerk.key("Alt+A");
+    run.measure([&] { clerk.key("Alt+N"); }, [&] { clerk.key("Alt+A"); });
+}
+
 // The first package's tick, taken and given back by turns.
 void tickOne(Run& run) {
     survey::Session province(sampleRoot("pz", run.schools()));
@@ -160,9 +169,10 @@ void tickOneWithLongNote(Run& run) {
     run.measure([&] { clerk.key("Space"); });
 }
 
-const std::vector<int> kSizes = {4000, 40000};
+const std::vector<int> kSizes = {4000, 40000, 120000};
 const Entry openListEntry("exchange: open the list of the counties' packages", openList, kSizes);
 const Entry tickAllEntry("exchange: 全选 in that list after 全不选", tickAll, kSizes);
+const Entry untickAllEntry("exchange: 全不选 in that list after 全选", untickAll, kSizes);
 const Entry tickOneEntry("exchange: a tick in that list, or the tick taken back", tickOne, kSizes);
 const Entry openListWithLongNoteEntry(
     "exchange: open that list again after its receipt, beside a package that withdraws hundreds of schools",

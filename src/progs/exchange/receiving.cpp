@@ -726,6 +726,7 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         ticked_.push_back(offer.refusal.isEmpty() && offer.caution.isEmpty());
     }
     session.progress().report("判断各单位的数据", files.size(), files.size() + 1);
+    findReach();
     judge();
 }
 
@@ -740,6 +741,11 @@ void Listing::tick(const std::vector<bool>& ticked) {
     judge();
 }
 
+void Listing::rejudge() {
+    std::ranges::fill(judgedUnder_, std::nullopt);
+    judge();
+}
+
 std::vector<Offer> Listing::chosen() const {
     std::vector<Offer> chosen;
     for (std::size_t offer = 0; offer < offers_.size(); ++offer) {
@@ -750,24 +756,141 @@ std::vector<Offer> Listing::chosen() const {
     return chosen;
 }
 
-// As the receipt takes them: the ticked ones together, each of the others as if it were ticked too.
+// A package's judgement is worked out from the units that it touches, each judged with the packages that hold
+// it or may withdraw it; an unticked one is judged as if it were ticked, so that its own tick counts only
+// where the rows of its file, taken before or listed twice, may stand in a unit that it does not hold. What
+// else the judgement reads of the root, the assessment read once for the whole list.
+void Listing::findReach() {
+    const Takings& takings = assessment_->takings();
+    std::map<QString, std::vector<std::size_t>> heldBy;
+    std::map<QString, std::vector<std::size_t>> carriers;
+    std::vector<std::pair<QString, std::size_t>> speakers;
+    std::map<QString, std::vector<std::size_t>> files;  // by the package's checksum
+    for (std::size_t i = 0; i < deliveries_.size(); ++i) {
+        if (!deliveries_[i]) {
+            continue;
+        }
+        files[deliveries_[i]->package()].push_back(i);
+        for (const QString& unit : deliveries_[i]->superiorsLacked()) {
+            carriers[unit].push_back(i);
+        }
+        if (deliveries_[i]->isTranscription()) {
+            continue;
+        }
+        for (const auto& [unit, hold] : deliveries_[i]->holds()) {
+            heldBy[unit].push_back(i);
+        }
+        for (const Speech& speech : deliveries_[i]->speeches()) {
+            speakers.emplace_back(speech.area, i);
+        }
+    }
+    reach_.assign(deliveries_.size(), {});
+    judgedUnder_.assign(deliveries_.size(), std::nullopt);
+    for (std::size_t i = 0; i < deliveries_.size(); ++i) {
+        if (!deliveries_[i]) {
+            continue;
+        }
+        const Delivery& package = *deliveries_[i];
+        std::set<std::size_t> reach;
+        for (const QString& unit : package.superiorsLacked()) {
+            reach.insert(carriers[unit].begin(), carriers[unit].end());
+        }
+        reach.erase(i);
+        if (!package.isTranscription()) {
+            Units touched;
+            for (const auto& [unit, hold] : package.holds()) {
+                touched.insert(unit);
+            }
+            for (const Speech& speech : package.speeches()) {
+                touched.merge(takings.within(speech.area));
+                for (auto each = heldBy.lower_bound(speech.area);
+                     each != heldBy.end() && each->first.startsWith(speech.area); ++each) {
+                    touched.insert(each->first);
+                }
+            }
+            for (const QString& unit : touched) {
+                if (const auto held = heldBy.find(unit); held != heldBy.end()) {
+                    reach.insert(held->second.begin(), held->second.end());
+                }
+            }
+            for (const auto& [area, speaker] : speakers) {
+                if (const auto under = touched.lower_bound(area);
+                    under != touched.end() && under->startsWith(area)) {
+                    reach.insert(speaker);
+                }
+            }
+            reach.erase(i);
+            // Whether rows of the file of a package, taken before or listed with it, stand in the units that
+            // it withdraws depends on whether that package is taken now.
+            for (const QString& unit : touched) {
+                if (package.holds().contains(unit)) {
+                    continue;
+                }
+                std::set<QString> standing;
+                for (const Hold& hold : takings.of(unit).holds) {
+                    standing.insert(hold.taking.package);
+                }
+                if (const auto held = heldBy.find(unit); held != heldBy.end()) {
+                    for (const std::size_t holder : held->second) {
+                        standing.insert(deliveries_[holder]->package());
+                    }
+                }
+                for (const QString& checksum : standing) {
+                    if (const auto same = files.find(checksum); same != files.end()) {
+                        reach.insert(same->second.begin(), same->second.end());
+                    }
+                }
+            }
+        }
+        reach_[i].assign(reach.begin(), reach.end());
+    }
+}
+
+std::vector<bool> Listing::ticksOf(const std::vector<std::size_t>& offers) const {
+    std::vector<bool> ticks;
+    for (const std::size_t offer : offers) {
+        ticks.push_back(ticked_[offer]);
+    }
+    return ticks;
+}
+
+// As the receipt takes them: the ticked ones together, each of the others as if it were ticked too. Only the
+// packages whose reach was ticked otherwise when they were last judged are judged again, beside those that
+// they reach.
 void Listing::judge() {
+    std::vector<bool> stale(offers_.size(), false);
+    std::vector<bool> needed(offers_.size(), false);
+    for (std::size_t i = 0; i < offers_.size(); ++i) {
+        if (deliveries_[i] && judgedUnder_[i] != ticksOf(reach_[i])) {
+            stale[i] = needed[i] = true;
+            for (const std::size_t other : reach_[i]) {
+                needed[other] = true;
+            }
+        }
+    }
     std::vector<const Delivery*> deliveries;
     std::vector<bool> ticks;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < offers_.size(); ++i) {
-        if (deliveries_[i]) {
+        if (needed[i]) {
             deliveries.push_back(deliveries_[i].get());
             ticks.push_back(ticked_[i]);
             places.push_back(i);
         }
     }
+    if (places.empty()) {
+        return;
+    }
     assessment_->judge(deliveries, ticks);
     for (std::size_t i = 0; i < places.size(); ++i) {
+        if (!stale[places[i]]) {
+            continue;
+        }
         Offer& offer = offers_[places[i]];
         offer.judgement = assessment_->judgement(i);
         offer.units = static_cast<int>(offer.judgement.units.size());
         offer.replaced = offer.judgement.replaced;
+        judgedUnder_[places[i]] = ticksOf(reach_[places[i]]);
     }
 }
 

@@ -52,13 +52,17 @@ public:
     // Ticked, and can be taken.
     bool isTicked(std::size_t offer) const;
     const std::vector<bool>& ticks() const { return ticked_; }
-    // Judges them all again.
+    // Judges again those whose judgement the change of ticks can change.
     void tick(const std::vector<bool>& ticked);
+    // Judges every package again, whatever was kept of the judgements before.
+    void rejudge();
     // The ticked ones that can be taken, and those that cannot, which the report names.
     std::vector<Offer> chosen() const;
 
 private:
     void judge();
+    void findReach();
+    std::vector<bool> ticksOf(const std::vector<std::size_t>& offers) const;
 
     survey::Session& session_;
     Intake intake_;
@@ -66,6 +70,10 @@ private:
     std::vector<Offer> offers_;
     std::vector<std::unique_ptr<Delivery>> deliveries_;  // none where the file cannot be read
     std::vector<bool> ticked_;
+    // Of each offer, the others whose ticks its judgement depends on, by their place; and their ticks when it
+    // was last judged, none until it is.
+    std::vector<std::vector<std::size_t>> reach_;
+    std::vector<std::optional<std::vector<bool>>> judgedUnder_;
 };
 
 // How many packages a receiving took, and how many it refused.

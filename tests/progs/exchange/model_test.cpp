@@ -528,6 +528,29 @@ public:
             ticks.push_back(!run.unticked.contains(offer.name()));
         }
         listing.tick(ticks);
+        // What the list keeps of its judgements between ticks gives what a judgement afresh gives, whichever
+        // ticks came before: those it opened with, or none and then each in turn from the last.
+        {
+            Listing turned(*desk_, intake, inbox);
+            std::vector<bool> through(ticks.size(), false);
+            turned.tick(through);
+            for (std::size_t k = ticks.size(); k-- > 0;) {
+                through[k] = ticks[k];
+                turned.tick(through);
+            }
+            std::vector<Judgement> kept;
+            for (const Offer& offer : listing.offers()) {
+                kept.push_back(offer.judgement);
+            }
+            listing.rejudge();
+            for (std::size_t index = 0; index < listing.offers().size(); ++index) {
+                const Offer& offer = listing.offers()[index];
+                if (!(kept[index] == offer.judgement) ||
+                    !(turned.offers()[index].judgement == offer.judgement)) {
+                    problems.push_back(offer.name().toStdString() + " judged otherwise after other ticks");
+                }
+            }
+        }
 
         // The takings of the run, as a set.
         std::vector<ModelEvent> events = events_;

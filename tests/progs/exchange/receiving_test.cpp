@@ -1567,9 +1567,11 @@ TEST(Receiving, TheJudgingOfUntickedPackagesStaysWithinTheGauge) {
     }
     Listing listing(*county, Intake::whole(workStudy(), Family::School), county.inbox());
     ASSERT_EQ(listing.offers().size(), 3U);
+    // Packages that touch no unit of another are not judged again when their ticks change alone.
+    listing.tick({false, false, false});
     std::vector<double> shares;
     county->progress().listen([&](const QString&, double done) { shares.push_back(done); });
-    listing.tick({false, false, false});
+    listing.rejudge();
     county->progress().listen({});
     ASSERT_FALSE(shares.empty());
     EXPECT_TRUE(std::ranges::is_sorted(shares));
