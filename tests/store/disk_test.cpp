@@ -273,6 +273,42 @@ TEST(CoarseClock, AnIndexMadeWithinTheStepOfItsTableIsCheckedOnADiskWithoutTimes
     EXPECT_TRUE(store->open(name).find("b").empty());
 }
 
+// On a disk that keeps no time of its own for a change, long after the save and its index, another program
+// moves school b's rows to school a and puts back the size and time of change, as a copy that keeps times
+// does. The next start meets the rows as they are.
+TEST(CoarseClock, DISABLED_RowsMovedLongAfterTheIndexBehindAKeptTimeAreFoundOnADiskWithoutTimesOfItsOwn) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    struct stat changed {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    changed.st_mtim.tv_sec -= 60;
+    keepTime(path, changed);
+    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    store->reindex(name);
+    ASSERT_EQ(store->open(name).find("b").size(), 8);
+    store.reset();
+    moveBToA(path);
+    keepTime(path, changed);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &after), 0);
+    ASSERT_EQ(after.st_ctim.tv_sec, changed.st_ctim.tv_sec) << "this disk keeps a time of its own";
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(store->open(name).find("a").size(), 8);
+    EXPECT_TRUE(store->open(name).find("b").empty());
+}
+
 // On a disk whose clock runs five seconds behind the PC's and counts in seconds, another program writes the
 // table, and an index is made of it; within that second it moves school b's rows to school a, and the table
 // keeps its size and time. The next start checks the index, as the disk's own times tell it to.
