@@ -462,6 +462,73 @@ TEST(FailingReads, OnADiskThatWentAwayAreWordsThatNameTheTable) {
               "form: " + t + "sum: " + t + "receipt: " + t + "another table: " + u + "the next save: " + u);
 }
 
+// A sum that walks a table whose read failed, again after the failure was told once, as a list or a form
+// that keeps the table open does, and saves what it counted into another table: each walk says what it
+// could not read, and nothing is saved of the zeros; walks of what a lookup found do too.
+TEST(FailingReads, EveryWalkSaysSoAndNoSumOfTheZerosIsSaved) {
+    const QTemporaryDir folder;
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    fillTwo(*store);
+    const Table table = store->open("data/t");
+    const RecordList all = table.ordered();
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.filePath("data/t.dbf")), headerSize() + 100), 0);
+    const std::string failure =
+        "无法读取 "
+        "\\Morvel\\data\\t.dbf：它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据。";
+    const auto sumAndSave = [&](const auto& rows) {
+        try {
+            Decimal total;
+            for (const RecordView row : rows) {
+                total = total + row.number("x1");
+            }
+            Transaction saving(*store);
+            saving.edit("data/u").replace("s00000",
+                                          {school("s00000", static_cast<int>(total.whole() % 1000) + 1)});
+            saving.commit();
+            return std::string("saved");
+        } catch (const Error& error) {
+            return error.message().toStdString();
+        }
+    };
+    EXPECT_EQ(sumAndSave(all), failure);
+    EXPECT_THROW(table.checkRead(), Error);
+    EXPECT_EQ(sumAndSave(all), failure);
+    EXPECT_EQ(sumAndSave(table), failure);
+    EXPECT_EQ(lines(store->open("data/u").find("s00000")), Lines{"s00000=0"});
+}
+
+// Where only the last row's figures lie past the end of a table that another program has shortened, a walk
+// meets no damage on the way, yet what it read of that row is zeros: the walk says so at its end.
+TEST(FailingReads, AWalkWhoseLastRowFailedSaysSoAtItsEnd) {
+    constexpr std::size_t page = 4096;
+    const std::size_t rowSize = schoolSchema().recordSize();
+    // So many rows that the last one begins before a page's end and ends after it, in its figure.
+    int rows = 100;
+    const auto lastRow = [&] { return static_cast<std::size_t>(headerSize()) + (rows - 1) * rowSize; };
+    while (lastRow() % page < page - rowSize + 1) {
+        ++rows;
+    }
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    Transaction filling(store);
+    appendSchools(filling.create("data/t", schoolSchema()), rows);
+    filling.commit();
+    const Table table = store.open("data/t");
+    const auto shortened = static_cast<off_t>((lastRow() / page + 1) * page);
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.filePath("data/t.dbf")), shortened), 0);
+    std::string said = "walked";
+    try {
+        for (const RecordView row : table) {
+            row.number("x1");
+        }
+    } catch (const Error& error) {
+        said = error.message().toStdString();
+    }
+    EXPECT_EQ(said,
+              "无法读取 "
+              "\\Morvel\\data\\t.dbf：它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据。");
+}
+
 // Two spellings of one name, ours among them or not: the store says so, of the place, before it reads a
 // thing; and a table written anew leaves none beside it.
 TEST(LetterCase, TwoSpellingsAreToldWhicheverIsOurs) {
