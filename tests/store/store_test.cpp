@@ -868,6 +868,8 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         // The store's own files, which no commit stages.
         {"data/t.dbf", "journal"},
         {"data/t.dbf", "journal.note"},
+        {"data/t.dbf", "12345"},
+        {"data/t.dbf", ".new"},
         // Steps out of the root as a Windows build would take them.
         {"data/t.dbf", "..\\t.dbf.new"},
         {"data\\..\\..\\t.dbf", "1.new"},
