@@ -475,12 +475,9 @@ TEST(FailingReads, EveryWalkSaysSoAndNoSumOfTheZerosIsSaved) {
     const std::string failure =
         "无法读取 "
         "\\Morvel\\data\\t.dbf：它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据。";
-    const auto sumAndSave = [&](const auto& rows) {
+    const auto countAndSave = [&](const std::function<Decimal()>& count) {
         try {
-            Decimal total;
-            for (const RecordView row : rows) {
-                total = total + row.number("x1");
-            }
+            const Decimal total = count();
             Transaction saving(*store);
             saving.edit("data/u").replace("s00000",
                                           {school("s00000", static_cast<int>(total.whole() % 1000) + 1)});
@@ -490,10 +487,21 @@ TEST(FailingReads, EveryWalkSaysSoAndNoSumOfTheZerosIsSaved) {
             return error.message().toStdString();
         }
     };
-    EXPECT_EQ(sumAndSave(all), failure);
+    const auto sum = [](const auto& rows) {
+        return [&rows] {
+            Decimal total;
+            for (const RecordView row : rows) {
+                total = total + row.number("x1");
+            }
+            return total;
+        };
+    };
+    // A look at one row that a lookup found before, whose failure nothing has told: the commit tells it.
+    EXPECT_EQ(countAndSave([&] { return all.back().number("x1"); }), failure);
+    EXPECT_EQ(countAndSave(sum(all)), failure);
     EXPECT_THROW(table.checkRead(), Error);
-    EXPECT_EQ(sumAndSave(all), failure);
-    EXPECT_EQ(sumAndSave(table), failure);
+    EXPECT_EQ(countAndSave(sum(all)), failure);
+    EXPECT_EQ(countAndSave(sum(table)), failure);
     EXPECT_EQ(lines(store->open("data/u").find("s00000")), Lines{"s00000=0"});
 }
 
