@@ -6,6 +6,7 @@
 #include <QDir>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "store/dbase.h"
 #include "store/fixture.h"
@@ -503,6 +504,37 @@ TEST(FailingReads, EveryWalkSaysSoAndNoSumOfTheZerosIsSaved) {
     EXPECT_EQ(countAndSave(sum(all)), failure);
     EXPECT_EQ(countAndSave(sum(table)), failure);
     EXPECT_EQ(lines(store->open("data/u").find("s00000")), Lines{"s00000=0"});
+}
+
+// Threads that walk one table at once, as a list's workers and an export's do, each meet the failed read and
+// say so, whichever of them met it first.
+TEST(FailingReads, ThreadsThatWalkATableAtOnceEachSaySo) {
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    fillTwo(store);
+    const Table table = store.open("data/t");
+    const RecordList all = table.ordered();
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.filePath("data/t.dbf")), headerSize() + 100), 0);
+    std::vector<std::string> said(4);
+    {
+        std::vector<std::jthread> walkers;
+        for (std::string& words : said) {
+            walkers.emplace_back([&] {
+                try {
+                    for (const RecordView row : all) {
+                        row.number("x1");
+                    }
+                    words = "walked";
+                } catch (const Error& error) {
+                    words = error.message().toStdString();
+                }
+            });
+        }
+    }
+    const std::string failure =
+        "无法读取 "
+        "\\Morvel\\data\\t.dbf：它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据。";
+    EXPECT_EQ(said, std::vector<std::string>(4, failure));
 }
 
 // Where only the last row's figures lie past the end of a table that another program has shortened, a walk
