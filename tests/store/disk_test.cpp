@@ -506,6 +506,34 @@ TEST(FailingReads, EveryWalkSaysSoAndNoSumOfTheZerosIsSaved) {
     EXPECT_EQ(lines(store->open("data/u").find("s00000")), Lines{"s00000=0"});
 }
 
+// A table read for a sum and let go before the sum is saved, its read having failed unseen, and then written
+// whole again by the other program: the save refuses all the same.
+TEST(FailingReads, AReadLetGoBeforeTheSaveIsToldByIt) {
+    const QTemporaryDir folder;
+    Store store(folder.path(), {FileSystem::unsynced()});
+    fillTwo(store);
+    const QString path = folder.filePath("data/t.dbf");
+    const QByteArray whole = readFile(path);
+    Decimal last;
+    {
+        const RecordList all = store.open("data/t").ordered();
+        ASSERT_EQ(::truncate(QFile::encodeName(path), headerSize() + 100), 0);
+        last = all.back().number("x1");
+    }
+    writeFile(path, whole);
+    EXPECT_EQ(store.open("data/t").size(), 3000);
+    std::string said = "saved";
+    try {
+        Transaction saving(store);
+        saving.edit("data/u").replace("s00000", {school("s00000", static_cast<int>(last.whole()) + 1)});
+        saving.commit();
+    } catch (const Error& error) {
+        said = error.message().toStdString();
+    }
+    // Why, the file being whole again by then, is no longer known.
+    EXPECT_TRUE(said.starts_with("无法读取 \\Morvel\\data\\t.dbf：")) << said;
+}
+
 // Threads that walk one table at once, as a list's workers and an export's do, each meet the failed read and
 // say so, whichever of them met it first.
 TEST(FailingReads, ThreadsThatWalkATableAtOnceEachSaySo) {
