@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -361,6 +362,26 @@ TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
     EXPECT_TRUE(index->racy(table, changed + kClockStep - 1));
     EXPECT_FALSE(index->racy(table, changed + kClockStep));
     EXPECT_FALSE(index->racy(table, changed + 3 * kClockStep));
+}
+
+// A table opened within the step of its change whose index is written seconds later, as a long rebuild
+// writes it: the index says when the table was seen, not when it was written, and so stays racy.
+TEST(CoarseClock, AnIndexIsSeenWhenItsTableWasOpenedNotWhenItWasWritten) {
+    const QTemporaryDir folder;
+    {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendTwo(filling.create("t", schoolSchema()));
+        filling.commit();
+    }
+    const QString path = folder.filePath("t.dbf");
+    const Snapshot table(
+        path, "t", [](const Schema& schema) { return schema.keyNames(); }, FileSystem::unsynced());
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kClockStep + 100'000'000));
+    table.reindex();
+    const auto index = Index::load(Snapshot::indexPath(path), table);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->racy(table));
 }
 
 // 3,000 schools in data/t and one in data/u.
