@@ -240,75 +240,69 @@ TEST(CoarseClock, RowsThatAnotherProgramMovedAreFoundWhateverTheTimesSay) {
 }
 
 // On a disk that keeps no time of its own for a change (exFAT: the system gives the time of change, which a
-// copy may keep), an index made within the step of its table's clock is checked at the next start: another
-// program that moved rows within that step, keeping size and time, is seen.
+// copy may keep), the table changed `before` seconds before its index is made, by the disk's clock, which
+// counts in whole seconds here; another program then moves school b's rows to school a, keeping size and
+// time. What the next start finds of a and of b, looked up in that order or, `bFirst`, the other way.
+using Found = std::pair<std::size_t, std::size_t>;
+Found movedOnADiskWithoutTimesOfItsOwn(const support::ExfatDisk& disk, std::time_t before,
+                                       bool bFirst = false) {
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    struct stat changed {};
+    EXPECT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    changed.st_mtim = {std::time(nullptr) - before, 0};
+    keepTime(path, changed);
+    EXPECT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    store->reindex(name);
+    store.reset();
+    moveBToA(path);
+    keepTime(path, changed);
+    struct stat after {};
+    EXPECT_EQ(::stat(QFile::encodeName(path), &after), 0);
+    EXPECT_EQ(after.st_ctim.tv_sec, changed.st_ctim.tv_sec) << "this disk keeps a time of its own";
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    if (bFirst) {
+        const std::size_t b = store->open(name).find("b").size();
+        return {store->open(name).find("a").size(), b};
+    }
+    const std::size_t a = store->open(name).find("a").size();
+    return {a, store->open(name).find("b").size()};
+}
+
+// An index made within the step of its table's clock is checked at the next start.
 TEST(CoarseClock, AnIndexMadeWithinTheStepOfItsTableIsCheckedOnADiskWithoutTimesOfItsOwn) {
     const support::ExfatDisk disk;
     if (!disk.whyNot().isEmpty()) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }
-    const QString root = disk.path() + "/Morvel";
-    const QString name = "data/t";
-    const QString path = root + "/" + name + ".dbf";
-    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
-    Transaction filling(*store);
-    appendTwo(filling.create(name, schoolSchema()));
-    filling.commit();
-    store.reset();
-    // Changed a second before the index is made, by the disk's clock, which counts in whole seconds here.
-    struct stat changed {};
-    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
-    changed.st_mtim = {std::time(nullptr) - 1, 0};
-    keepTime(path, changed);
-    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
-    store.emplace(root, StoreOptions{FileSystem::unsynced()});
-    store->reindex(name);
-    store.reset();
-    moveBToA(path);
-    keepTime(path, changed);
-    struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(path), &after), 0);
-    ASSERT_EQ(after.st_ctim.tv_sec, changed.st_ctim.tv_sec) << "this disk keeps a time of its own";
-
-    store.emplace(root, StoreOptions{FileSystem::unsynced()});
-    EXPECT_EQ(store->open(name).find("a").size(), 8);
-    EXPECT_TRUE(store->open(name).find("b").empty());
+    EXPECT_EQ(movedOnADiskWithoutTimesOfItsOwn(disk, 1), Found(8, 0));
 }
 
-// On a disk that keeps no time of its own for a change, long after the save and its index, another program
-// moves school b's rows to school a and puts back the size and time of change, as a copy that keeps times
-// does. The next start meets the rows as they are.
-TEST(CoarseClock, DISABLED_RowsMovedLongAfterTheIndexBehindAKeptTimeAreFoundOnADiskWithoutTimesOfItsOwn) {
+// Long after, the index is trusted, but a lookup that finds a row whose key is not the one asked for
+// rebuilds it.
+TEST(CoarseClock, ALookupThatFindsAnotherKeyRebuildsTheIndexOnADiskWithoutTimesOfItsOwn) {
     const support::ExfatDisk disk;
     if (!disk.whyNot().isEmpty()) {
         GTEST_SKIP() << disk.whyNot().toStdString();
     }
-    const QString root = disk.path() + "/Morvel";
-    const QString name = "data/t";
-    const QString path = root + "/" + name + ".dbf";
-    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
-    Transaction filling(*store);
-    appendTwo(filling.create(name, schoolSchema()));
-    filling.commit();
-    store.reset();
-    struct stat changed {};
-    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
-    changed.st_mtim.tv_sec -= 60;
-    keepTime(path, changed);
-    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
-    store.emplace(root, StoreOptions{FileSystem::unsynced()});
-    store->reindex(name);
-    ASSERT_EQ(store->open(name).find("b").size(), 8);
-    store.reset();
-    moveBToA(path);
-    keepTime(path, changed);
-    struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(path), &after), 0);
-    ASSERT_EQ(after.st_ctim.tv_sec, changed.st_ctim.tv_sec) << "this disk keeps a time of its own";
+    EXPECT_EQ(movedOnADiskWithoutTimesOfItsOwn(disk, 60, true), Found(8, 0));
+}
 
-    store.emplace(root, StoreOptions{FileSystem::unsynced()});
-    EXPECT_EQ(store->open(name).find("a").size(), 8);
-    EXPECT_TRUE(store->open(name).find("b").empty());
+// An index made long after is checked too, as a copy that keeps times may still have put other rows in its
+// place: the rows of a, which the index has none of, are found.
+TEST(CoarseClock, DISABLED_AnIndexMadeLongAfterItsTableIsCheckedOnADiskWithoutTimesOfItsOwn) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    EXPECT_EQ(movedOnADiskWithoutTimesOfItsOwn(disk, 60), Found(8, 0));
 }
 
 // On a disk whose clock runs five seconds behind the PC's and counts in seconds, another program writes the
