@@ -42,7 +42,13 @@ std::optional<RecordView> Table::first() const {
 }
 
 Table::Iterator Table::begin() const {
-    return {schema(), snapshot_->record(0), snapshot_->record(snapshot_->count())};
+    return {schema(), snapshot_->record(0), snapshot_->record(snapshot_->count()), snapshot_.get()};
+}
+
+void Table::Iterator::arrived() const {
+    if (table_) {
+        table_->checkRead();
+    }
 }
 
 Table::Iterator Table::end() const {

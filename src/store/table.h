@@ -31,17 +31,22 @@ class Snapshot;
 
 class Table {
 public:
-    // Walks the records in stored order, passing over those marked for deletion.
+    // Walks the records in stored order, passing over those marked for deletion. A walk that reaches the end
+    // of a table whose read failed on the way, so that what it met may be zeros, throws the Error of
+    // checkRead() there, however often the failure was told before.
     class Iterator {
     public:
-        Iterator(const Schema& schema, const char* at, const char* end)
-            : schema_(&schema), at_(at), end_(end), step_(schema.recordSize()) {
+        Iterator(const Schema& schema, const char* at, const char* end, const Snapshot* table = nullptr)
+            : schema_(&schema), at_(at), end_(end), step_(schema.recordSize()), table_(table) {
             skipDeleted();
         }
         RecordView operator*() const { return {*schema_, at_}; }
         Iterator& operator++() {
             at_ += step_;
             skipDeleted();
+            if (at_ == end_) {
+                arrived();
+            }
             return *this;
         }
         bool operator==(const Iterator& other) const { return at_ == other.at_; }
@@ -53,10 +58,13 @@ public:
             }
         }
 
+        void arrived() const;
+
         const Schema* schema_;
         const char* at_;
         const char* end_;
         int step_;
+        const Snapshot* table_;
     };
 
     // A table outside any store, which is only read. `key` replaces the key that the file may name; the order
@@ -73,8 +81,9 @@ public:
     bool hasIndex() const;
 
     // An Error that names the table and why, where a read of its file has failed, as on a disk that fails:
-    // what was read of it may be zeros. The store's own reads tell it; whoever walks its records calls this
-    // before acting on them. A commit also refuses after any read that failed unseen.
+    // what was read of it may be zeros. The store's own reads and every walk to the end tell it; whoever
+    // acts on records that it reached otherwise calls this first. A commit also refuses after any read that
+    // failed unseen.
     void checkRead() const;
 
     std::size_t size() const;
@@ -100,13 +109,16 @@ private:
 // Some records of a table, in some order. Keeps the table alive, at four bytes a record.
 class RecordList {
 public:
-    // Walks the list in its order.
+    // Walks the list in its order; as a walk of a Table, one that reaches the end of a list whose table
+    // failed a read on the way throws the Error of checkRead() there.
     class Iterator {
     public:
         Iterator(const RecordList& list, std::size_t position) : list_(&list), position_(position) {}
         RecordView operator*() const { return (*list_)[position_]; }
         Iterator& operator++() {
-            ++position_;
+            if (++position_ == list_->size()) {
+                list_->checkRead();
+            }
             return *this;
         }
         bool operator==(const Iterator&) const = default;

@@ -857,6 +857,7 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
     writeFile(folder.filePath("t.dbf.new"), planted);
     writeFile(root + "/t.dbf.new", planted);
     const QStringList laidOut = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QByteArray index = readFile(root + "/data/t.cdx");
     const struct {
         QString table;
         QString replacement;
@@ -867,10 +868,15 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         // The store's own files, which no commit stages.
         {"data/t.dbf", "journal"},
         {"data/t.dbf", "journal.note"},
+        {"data/t.dbf", "12345"},
+        {"data/t.dbf", ".new"},
         // Steps out of the root as a Windows build would take them.
         {"data/t.dbf", "..\\t.dbf.new"},
         {"data\\..\\..\\t.dbf", "1.new"},
         {".store/t.dbf", "1.new"},
+        // A folder that Windows would spell without its dot, and a name that the system cuts at its nul.
+        {"data./t.dbf", "1.new"},
+        {QString("data/t.cdx") + QChar::Null + ".dbf", "1.new"},
     };
     for (const auto& [named, replacement] : kJournals) {
         SCOPED_TRACE((named + " <- " + replacement).toStdString());
@@ -888,6 +894,7 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         EXPECT_THAT([&] { Store reopened(root, {FileSystem::unsynced()}); },
                     failsWith("日志 \\Morvel\\.store\\journal 要用到数据目录以外的文件"));
         EXPECT_EQ(readFile(root + "/data/t.dbf"), table);
+        EXPECT_EQ(readFile(root + "/data/t.cdx"), index);
         EXPECT_EQ(readFile(folder.filePath("t.dbf.new")), planted);
         EXPECT_EQ(readFile(root + "/t.dbf.new"), planted);
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), laidOut);
