@@ -771,7 +771,7 @@ void Listing::findReach() {
             continue;
         }
         files[deliveries_[i]->package()].push_back(i);
-        for (const QString& unit : deliveries_[i]->superiorsLacked()) {
+        for (const QString& unit : deliveries_[i]->superiors()) {
             carriers[unit].push_back(i);
         }
         if (deliveries_[i]->isTranscription()) {
@@ -792,7 +792,7 @@ void Listing::findReach() {
         }
         const Delivery& package = *deliveries_[i];
         std::set<std::size_t> reach;
-        for (const QString& unit : package.superiorsLacked()) {
+        for (const QString& unit : package.superiors()) {
             reach.insert(carriers[unit].begin(), carriers[unit].end());
         }
         reach.erase(i);
