@@ -87,8 +87,10 @@ QString CalcJob::fill(const QString& workbook, int firstRow, int rows, int colum
 
 void CalcJob::put(const QString& from, const QString& name) {
     const QString to = folder_.filePath(name);
+    // A disk without modes (exFAT) refuses any, and lets every account write the file anyway.
     if (!folder_.isValid() || !QDir().mkpath(QFileInfo(to).path()) || !QFile::copy(from, to) ||
-        !QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner)) {
+        !(QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner) ||
+          !store::keepsModes(QFileInfo(to).path()))) {
         QString why = "请检查磁盘空间和权限";
         // Where the folder cannot take it, the system says why: a read-only disk, a path too long. The file
         // is made where it was to be, and goes with the job's folder.

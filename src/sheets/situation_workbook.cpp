@@ -141,6 +141,7 @@ QString onDiskOf(store::FileSystem& files, const QString& filled, const QString&
     const QString copy = beside->filePath(QFileInfo(target).fileName());
     const store::MappedFile file(filled);
     files.write(copy, {{0, file.bytes()}});
+    file.checkRead();
     files.copyMode(filled, copy);
     return copy;
 }

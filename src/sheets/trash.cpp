@@ -112,6 +112,7 @@ Trash::Entry Trash::put(store::FileSystem& files, const QString& path) const {
             entry.alsoInPlace = true;
             const store::MappedFile file(path);
             files.write(entry.file, {{0, file.bytes()}});
+            file.checkRead();
             files.copyMode(path, entry.file);
             files.sync({entry.file});
         } else {

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "forms/form.h"
 #include "forms/look.h"
@@ -24,6 +25,7 @@
 #include "shell/runtime_files.h"
 #include "shell/stage.h"
 #include "shell/start_form.h"
+#include "store/file_system.h"
 #include "survey/refusal.h"
 #include "survey/session.h"
 #include "survey/system_title.h"
@@ -262,6 +264,19 @@ void MainWindow::catchStray(const QString& failure, bool inPainting) {
 void MainWindow::rest() {
     std::erase_if(forms_, [](const auto& form) { return !form->isOpen(); });
     stage_->hideBusy();
+    // A read that failed where no one asked after it, as the rows of a list drawn from a table that another
+    // program cut short: what the form shows of it may be zeros, so it goes, and the user is told which
+    // table.
+    if (const std::optional<QString> failure = store::untoldReadFailure()) {
+        const QPointer<Form> shown = stage_->top();
+        QTimer::singleShot(0, this, [this, failure = *failure, shown] {
+            if (shown && shown->isOpen()) {
+                shown->leave();
+            }
+            errhand(failure);
+        });
+        return;
+    }
     const bool stranded = std::exchange(stranded_, false);
     if (stage_->top()) {
         return;

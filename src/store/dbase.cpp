@@ -6,6 +6,7 @@
 #include <map>
 
 #include "store/error.h"
+#include "store/file_system.h"
 #include "store/gbk.h"
 
 namespace morvel::store::dbase {
@@ -71,6 +72,9 @@ Schema readSchema(std::string_view blocks, const QString& label) {
 }  // namespace
 
 void damaged(const QString& label, const char* fault) {
+    if (const std::optional<QString> failure = readFailureOf(label)) {
+        throw Error(*failure);
+    }
     throw Error(QString("%1 已损坏或不是数据表（%2），请换用完好的文件。").arg(label, fault));
 }
 

@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "store/error.h"
@@ -51,10 +53,13 @@ private:
     int value_;
 };
 
+std::int64_t nanoseconds(const timespec& time) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec);
+}
+
 FileStamp stampOf(const struct stat& status) {
-    return {static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(static_cast<std::uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                                      status.st_mtim.tv_nsec)};
+    return {static_cast<std::uint64_t>(status.st_size), nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
 }
 
 void restart(int) {
@@ -70,6 +75,55 @@ public:
 
 QString failure(const QString& action, const QString& name, const QString& reason) {
     return QString("无法%1 %2：%3。").arg(action, name, reason);
+}
+
+// The mappings of MappedFiles, where the handler of SIGBUS, which may take no lock, finds them.
+struct Guard {
+    std::atomic<std::uintptr_t> start{0};
+    std::atomic<std::uintptr_t> size{0};
+    std::atomic<bool> failed{false};
+    const MappedFile* file = nullptr;  // these two under guardLock
+    bool told = false;
+};
+constexpr int kGuards = 8192;
+Guard guards[kGuards];
+std::mutex guardLock;
+std::vector<QString> untold;  // of files let go before a failed read of them was told; under guardLock
+std::atomic<bool> restarts{false};
+std::uintptr_t pageSize = 4096;
+
+// A failed read of a MappedFile's page gets a page of zeros in its place, and is told later; any other ends
+// the process, or starts it afresh.
+void onBus(int signal, siginfo_t* info, void*) {
+    const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (Guard& guard : guards) {
+        const std::uintptr_t start = guard.start.load();
+        if (start != 0 && address >= start && address - start < guard.size.load()) {
+            void* page = reinterpret_cast<void*>(address - address % pageSize);
+            if (::mmap(page, pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1,
+                       0) != MAP_FAILED) {
+                guard.failed.store(true);
+                return;
+            }
+        }
+    }
+    if (restarts.load()) {
+        restart(signal);
+    }
+    // As the system would have it: the fault comes again and ends the process.
+    ::signal(SIGBUS, SIG_DFL);
+}
+
+void guardMappings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = onBus;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGBUS, &action, nullptr);
+    });
 }
 
 }  // namespace
@@ -257,7 +311,13 @@ std::optional<FileStamp> FileStamp::of(const QString& path) {
 std::int64_t now() {
     timespec time{};
     ::clock_gettime(CLOCK_REALTIME, &time);
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    return nanoseconds(time);
+}
+
+std::int64_t steadyNow() {
+    timespec time{};
+    ::clock_gettime(CLOCK_MONOTONIC, &time);
+    return nanoseconds(time);
 }
 
 std::vector<QByteArray> fileNamesIn(const QString& folder) {
@@ -321,23 +381,98 @@ std::optional<FileStamp> FileStamp::ofFolder(const QString& path) {
     return stampOf(status);
 }
 
-MappedFile::MappedFile(const QString& path) : opened_(now()) {
+MappedFile::MappedFile(const QString& path, const QString& label)
+    : path_(path), label_(label.isEmpty() ? path : label), opened_(steadyNow()) {
     const Descriptor file(path, O_RDONLY);
     struct stat status {};
     require(::fstat(file.get(), &status) == 0, "读取", path);
     stamp_ = stampOf(status);
-    if (stamp_.size > 0) {
-        void* data =
-            ::mmap(nullptr, stamp_.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_NORESERVE, file.get(), 0);
-        require(data != MAP_FAILED, "读取", path);
-        data_ = static_cast<char*>(data);
+    if (stamp_.size == 0) {
+        return;
+    }
+    guardMappings();
+    void* data =
+        ::mmap(nullptr, stamp_.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_NORESERVE, file.get(), 0);
+    require(data != MAP_FAILED, "读取", path);
+    data_ = static_cast<char*>(data);
+    const std::lock_guard lock(guardLock);
+    for (int i = 0; i < kGuards; ++i) {
+        if (!guards[i].file) {
+            Guard& guard = guards[i];
+            guard.file = this;
+            guard.told = false;
+            guard.failed.store(false);
+            guard.size.store((stamp_.size + pageSize - 1) / pageSize * pageSize);
+            guard.start.store(reinterpret_cast<std::uintptr_t>(data_));
+            guard_ = i;
+            break;
+        }
     }
 }
 
 MappedFile::~MappedFile() {
+    if (guard_ >= 0) {
+        const std::lock_guard lock(guardLock);
+        Guard& guard = guards[guard_];
+        guard.start.store(0);
+        if (guard.failed.load() && !guard.told) {
+            untold.push_back(readFailure());
+        }
+        guard.file = nullptr;
+    }
     if (data_) {
         ::munmap(data_, stamp_.size);
     }
+}
+
+bool MappedFile::failed() const {
+    return guard_ >= 0 && guards[guard_].failed.load();
+}
+
+void MappedFile::checkRead() const {
+    if (failed()) {
+        {
+            const std::lock_guard lock(guardLock);
+            guards[guard_].told = true;
+        }
+        throw Error(readFailure());
+    }
+}
+
+QString MappedFile::readFailure() const {
+    struct stat status {};
+    const bool shortened = ::stat(QFile::encodeName(path_), &status) == 0 &&
+                           static_cast<std::uint64_t>(status.st_size) < stamp_.size;
+    return failure(
+        "读取", label_,
+        shortened ? "它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据" : reasonFor(EIO));
+}
+
+std::optional<QString> readFailureOf(const QString& label) {
+    const std::lock_guard lock(guardLock);
+    for (Guard& guard : guards) {
+        if (guard.file && guard.failed.load() && guard.file->label_ == label) {
+            guard.told = true;
+            return guard.file->readFailure();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> untoldReadFailure() {
+    const std::lock_guard lock(guardLock);
+    for (Guard& guard : guards) {
+        if (guard.file && guard.failed.load() && !guard.told) {
+            guard.told = true;
+            return guard.file->readFailure();
+        }
+    }
+    if (untold.empty()) {
+        return std::nullopt;
+    }
+    const QString words = untold.front();
+    untold.erase(untold.begin());
+    return words;
 }
 
 void MappedFile::freeze(std::uint64_t offset, std::uint64_t size) const {
@@ -351,7 +486,8 @@ void MappedFile::freeze(std::uint64_t offset, std::uint64_t size) const {
 }
 
 void restartOnLostMapping() {
-    std::signal(SIGBUS, restart);
+    restarts.store(true);
+    guardMappings();
 }
 
 FolderLock::FolderLock(const QString& folder, const QString& label) {

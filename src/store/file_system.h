@@ -101,32 +101,62 @@ struct FileStamp {
 
     std::uint64_t size = 0;
     std::int64_t changed = 0;  // nanoseconds
+    // When the file or its times last changed, in nanoseconds by the disk's own clock: a program may set the
+    // time of change (a copy that keeps it), never this one. Where the disk keeps no such time of its own
+    // (exFAT, FAT), the system gives the time of change.
+    std::int64_t statusChanged = 0;
 };
 
-// A whole file in memory, read on demand.
+// A whole file in memory, read on demand. A read of it that fails, on a disk that fails or goes away, or past
+// the end of a file that another program has shortened, gives zeros there instead of ending the program, and
+// is told as words by checkRead(), which whoever acts on what was read must call.
 class MappedFile {
 public:
-    explicit MappedFile(const QString& path);
+    // `label` is what messages call it; by default its path.
+    explicit MappedFile(const QString& path, const QString& label = {});
     MappedFile(const MappedFile&) = delete;
     ~MappedFile();
 
+    // Whether a read of it has failed.
+    bool failed() const;
+    // An Error that names the file and why it could not be read, where a read of it has failed.
+    void checkRead() const;
+
     std::string_view bytes() const { return {data_, stamp_.size}; }
     const FileStamp& stamp() const { return stamp_; }
-    // The system's time, in nanoseconds, just before the file was first looked at: whatever changed it
-    // afterwards was not seen.
+    // The time of steadyNow() just before the file was first looked at: whatever changed it afterwards was
+    // not seen.
     std::int64_t opened() const { return opened_; }
 
     // Keeps this range as it is now, whatever is written to the file afterwards.
     void freeze(std::uint64_t offset, std::uint64_t size) const;
 
 private:
+    friend std::optional<QString> untoldReadFailure();
+    friend std::optional<QString> readFailureOf(const QString& label);
+
+    QString readFailure() const;
+
+    QString path_;
+    QString label_;
     char* data_ = nullptr;
     FileStamp stamp_;
     std::int64_t opened_ = 0;
+    int guard_ = -1;  // where the signal handler finds it; -1 for none
 };
+
+// The words for a failed read of a mapped file that no checkRead() has told yet, such as of a table that was
+// read for a sum and let go: a commit that may build on what was read refuses with them. Each is told once.
+std::optional<QString> untoldReadFailure();
+// The words for a failed read of the mapped file that messages call `label`, told or not: what seems damage
+// in it may be the zeros that the read gave.
+std::optional<QString> readFailureOf(const QString& label);
 
 // The system's time in nanoseconds.
 std::int64_t now();
+// A clock that only goes forward, in nanoseconds, for how long something took: whatever the PC's clock says
+// of the time, its seconds are as long as a disk's.
+std::int64_t steadyNow();
 
 // The names of the regular files in the folder, as the bytes that the disk has: a name in another encoding
 // than the system's (GBK, from a Windows PC) cannot be spelled back from what QDir gives of it. Empty if the
@@ -148,9 +178,10 @@ bool keepsModes(const QString& folder);
 // that it gives: a file or folder may change this long after its time of change without that time showing it.
 inline constexpr std::int64_t kClockStep = 2'050'000'000;
 
-// Reading a mapped file that another program has shortened, or whose disk has gone, raises SIGBUS, and
-// nothing in the process can be trusted after it. From then on the signal makes the process start its own
-// program afresh, with the one argument kAfterLostMapping, so that the new process can tell the user.
+// Reading a mapping that is not a MappedFile's, of a file that another program has shortened or whose disk
+// has gone, raises SIGBUS, and nothing in the process can be trusted after it. From then on the signal makes
+// the process start its own program afresh, with the one argument kAfterLostMapping, so that the new process
+// can tell the user.
 inline constexpr char kAfterLostMapping[] = "--after-lost-file";
 void restartOnLostMapping();
 

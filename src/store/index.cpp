@@ -12,8 +12,9 @@ namespace morvel::store {
 namespace {
 
 // The second edition counts every marked record as deleted, and those that another program marked as strays;
-// the third knows when its table was seen.
-constexpr std::uint64_t kFormat = 0x3358444C56524F4D;
+// the third knows when its table was seen; the fourth knows it by the disk's clock, and the table also by the
+// time at which the disk saw it change.
+constexpr std::uint64_t kFormat = 0x3458444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;
@@ -178,7 +179,7 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
                       header.covered <= table.count() && header.deleted <= table.count() &&
                       bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen));
-    return fits ? index : nullptr;
+    return fits && !index->failed() ? index : nullptr;
 }
 
 std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier,
@@ -208,7 +209,7 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     Header& header = index->header_;
     header = {formatFor(table.schema()),
               table.stamp(),
-              table.opened(),
+              0,
               checksum(entries.bytes),
               table.count(),
               deleted,
@@ -256,7 +257,7 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
 }
 
 bool Index::racy(const Snapshot& table, std::optional<std::int64_t> seen) const {
-    return seen.value_or(header_.seen) < table.stamp().changed + kClockStep;
+    return seen.value_or(header_.seen) < table.stamp().statusChanged + kClockStep;
 }
 
 bool Index::agrees(const Snapshot& table) const {
@@ -284,9 +285,8 @@ bool Index::mayHaveStrays(const Snapshot& table) const {
     return header_.strays > 0 || countStrays(table, covered(), table.count()) > 0;
 }
 
-std::string Index::headerFor(const Snapshot& table, std::uint32_t deleted,
-                             std::optional<std::int64_t> seen) const {
-    return header(table.stamp(), deleted, seen.value_or(table.opened()));
+std::string Index::headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const {
+    return header(table.stamp(), deleted, seen);
 }
 
 std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen) const {

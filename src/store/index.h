@@ -8,10 +8,14 @@
 // lookup checks just the entries it relies on, and the key of every record they give, so damage is noticed
 // without a pass over the file.
 //
-// A disk's clock may count in steps as coarse as two seconds, and a copy may keep the times: a table that
-// another program rewrote within the step of our last look has the same size and time of change. An index
-// whose table was seen within that step of its last change may so describe another state of it, and is
-// checked against the table before it is relied on (see Index::racy).
+// A table is known by its size, its time of change and the time at which the disk last saw it change, which
+// no program can set, so that a copy that keeps the size and time of change still shows. But a disk's clock
+// may count in steps as coarse as two seconds: a table that another program rewrote within the step of our
+// last look has the same stamp. An index whose table was seen within that step of its last change may so
+// describe another state of it, and is checked against the table before it is relied on (see Index::racy).
+// Both times are the disk's, which may run behind or ahead of the PC's clock: when an index is written, the
+// time of change that the disk gives its file, less how long the table had been open by then, is when the
+// table was seen.
 #pragma once
 
 #include <QString>
@@ -44,32 +48,34 @@ public:
     // gives a record of another key.
     std::optional<std::vector<std::uint32_t>> lookUp(const Snapshot& table, std::string_view prefix) const;
 
+    // Whether a read of its file has failed, so that what it gives may be zeros.
+    bool failed() const { return file_ && file_->failed(); }
+
     std::uint32_t covered() const { return header_.covered; }
     std::uint32_t deleted() const { return header_.deleted; }
 
     // False if no record is a stray (see Snapshot::isStray).
     bool mayHaveStrays(const Snapshot& table) const;
 
-    // Whether the table may have changed since the index was made without its size or time of change
-    // showing it, as it may within the step of its disk's clock; as the table was by `seen`, or by the time
-    // the index was made.
+    // Whether the table may have changed since the index was made without its stamp showing it, as it may
+    // within the step of its disk's clock; as the table was by `seen`, or by the time that the header says,
+    // both by the disk's clock.
     bool racy(const Snapshot& table, std::optional<std::int64_t> seen = std::nullopt) const;
     // Whether every entry has the key of its record, and the counts of deleted records and strays are the
     // table's. A pass over the table.
     bool agrees(const Snapshot& table) const;
 
     std::string_view fileContents() const { return bytes_; }
-    // The header with which this index's file also describes a later state of the table, as it was when it
-    // was opened, or by `seen`.
-    std::string headerFor(const Snapshot& table, std::uint32_t deleted,
-                          std::optional<std::int64_t> seen = std::nullopt) const;
+    // The header with which this index's file also describes a later state of the table, as it was by `seen`
+    // on the disk's clock; 0 for a time that is not known yet, which is always within the step.
+    std::string headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const;
 
 private:
     // The first bytes of the file, as they lie in memory.
     struct Header {
         std::uint64_t format;  // a constant, mixed with the positions of the key fields
         FileStamp table;
-        std::int64_t seen;   // a time, in nanoseconds, by which the table was so
+        std::int64_t seen;   // a time, in nanoseconds by the disk's clock, by which the table was so
         std::uint64_t seed;  // of the checksums: ties the header to these entries
         std::uint32_t covered;
         std::uint32_t deleted;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 
 #include "store/checksum.h"
@@ -58,6 +59,28 @@ public:
                     .arg(gbk::printable(name.left(kShownNameLength)))) {}
 };
 
+// A table file as a commit names it: its path below the root, through folders of the root, none of them the
+// store's own, and no step out of the root on this system or on Windows.
+bool isTableBelowRoot(const QString& path) {
+    if (!path.endsWith(".dbf") || path.contains('\\')) {
+        return false;
+    }
+    for (const QStringView part : QStringView(path).split('/')) {
+        if (part.isEmpty() || part.startsWith('.') || part.endsWith('.') || part.contains(QChar::Null)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A file that a commit staged in the store's folder, as Journal::newStagedName names it: never the journal,
+// its note, or anything else there.
+bool isStagedName(const QString& name) {
+    const QStringView number = QStringView(name).chopped(std::min<qsizetype>(name.size(), 4));
+    return name.endsWith(".new") && !number.isEmpty() &&
+           std::ranges::all_of(number, [](QChar digit) { return digit >= '0' && digit <= '9'; });
+}
+
 // A torn journal belongs to a commit that never happened, and gives no changes.
 std::vector<TableChange> decode(std::string_view bytes) {
     if (bytes.size() < kSumSize ||
@@ -83,10 +106,11 @@ std::vector<TableChange> decode(std::string_view bytes) {
         if (in.status() != QDataStream::Ok) {
             return {};
         }
-        if (change.table.contains("../") || !change.table.endsWith(".dbf")) {
+        if (!isTableBelowRoot(change.table)) {
             throw ForeignJournal(change.table);
         }
-        if (change.replacement.contains('/') && change.replacement != change.table + ".new") {
+        if (!change.replacement.isEmpty() && !isStagedName(change.replacement) &&
+            change.replacement != change.table + ".new") {
             throw ForeignJournal(change.replacement);
         }
     }
@@ -107,6 +131,7 @@ QByteArray noteOf(const QString& path, std::string_view journal) {
     }
     const MappedFile file(path);
     const std::string_view bytes = file.bytes();
+    file.checkRead();
     const bool whole = bytes.size() >= 2 * kSumSize &&
                        qFromLittleEndian<quint64>(bytes.data()) == checksum(bytes.substr(kSumSize)) &&
                        bytes.substr(kSumSize, kSumSize) == journal.substr(0, kSumSize);
@@ -272,6 +297,7 @@ void Journal::leaveNote(const QByteArray& note) {
         return;
     }
     const QByteArray bytes = noteBytes(journal.bytes(), note);
+    journal.checkRead();
     files_.remove(notePath());
     files_.write(notePath(), {{0, view(bytes)}});
     files_.sync({notePath(), folder_});
@@ -287,6 +313,8 @@ void Journal::finish(bool opening) {
             const MappedFile journal(path());
             const std::vector<TableChange> changes = decode(journal.bytes());
             const QByteArray note = noteOf(notePath(), journal.bytes());
+            // A journal that the disk failed to read is no torn one.
+            journal.checkRead();
             // Their indexes may still hold the keys of records that the commit removes.
             forgetIndexes(changes);
             apply(changes);
@@ -407,6 +435,7 @@ void Journal::copy(const QString& from, const QString& to) {
     {
         const MappedFile file(from);
         files_.write(to, {{0, file.bytes()}});
+        file.checkRead();
     }
     files_.copyMode(from, to);
 }

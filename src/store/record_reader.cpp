@@ -1,6 +1,9 @@
 #include "store/record_reader.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include "store/error.h"
 
 #include "store/snapshot.h"
 
@@ -42,8 +45,13 @@ void RecordReader::copy(std::uint32_t number, std::size_t count, char* to) {
     const qint64 offset = table.offsetOf(number);
     const bool wasRead = file_ && size >= kLeastRead && (file_->pos() == offset || file_->seek(offset)) &&
                          file_->read(to, size) == static_cast<qint64>(size);
+    // A disk that fails the read fails the mapping too.
+    if (file_ && file_->error() == QFileDevice::ReadError) {
+        throw Error(QString("无法读取 %1：%2。").arg(table.schema().label(), reasonFor(EIO)));
+    }
     if (!wasRead) {
         std::memcpy(to, table.record(number), size);
+        table.checkRead();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "store/snapshot.h"
 
 #include <QFile>
+#include <cerrno>
+
 #include "store/error.h"
 #include "store/gbk.h"
 #include "store/index.h"
@@ -10,16 +12,34 @@ namespace morvel::store {
 Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& key,
                    std::shared_ptr<FileSystem> files)
     : path_(path), files_(std::move(files)) {
+    errno = 0;
     if (!FileStamp::of(path)) {
+        // A disk that fails or has gone is no missing file.
+        if (errno != 0 && errno != ENOENT && errno != ENOTDIR) {
+            throw FileError("读取", path, errno).about("读取", label);
+        }
         throw Error(QString("%1 不存在，请核对路径或用备份恢复。").arg(label));
     }
     try {
-        file_ = std::make_unique<MappedFile>(path);
+        file_ = std::make_unique<MappedFile>(path, label);
     } catch (const FileError& error) {
         throw error.about("读取", label);
     }
     bytes_ = file_->bytes();
-    readHeader(label, key);
+    try {
+        readHeader(label, key);
+    } catch (const Error&) {
+        // Zeros where the disk failed are no damage of the file.
+        checkRead();
+        throw;
+    }
+    checkRead();
+}
+
+void Snapshot::checkRead() const {
+    if (file_) {
+        file_->checkRead();
+    }
 }
 
 Snapshot::Snapshot(const QByteArray& bytes, const QString& label, const KeyChoice& key)
@@ -58,6 +78,7 @@ std::uint32_t Snapshot::countDeleted() const {
         for (std::uint32_t number = 0; number < count(); ++number) {
             deleted += isDeleted(number) ? 1 : 0;
         }
+        checkRead();
         deleted_ = deleted;
     }
     return *deleted_;
@@ -75,11 +96,12 @@ std::vector<std::uint32_t> Snapshot::lookUp(std::string_view prefix) const {
         return {};
     }
     std::optional<std::vector<std::uint32_t>> numbers = index()->lookUp(*this, prefix);
-    if (!numbers) {
+    if (!numbers || index()->failed()) {
         numbers = rebuildIndex()->lookUp(*this, prefix);
     }
     // Whatever the index counted: another program may have marked one.
     std::erase_if(*numbers, [this](std::uint32_t number) { return isDeleted(number); });
+    checkRead();
     return std::move(*numbers);
 }
 
@@ -101,6 +123,7 @@ void Snapshot::checkIndexFile() const {
         index_ = stamp ? Index::load(indexPath(path_), *this) : nullptr;
         if (index_ && index_->racy(*this)) {
             checkRacyIndex();
+            checkRead();
         }
         if (index_) {
             deleted_ = index_->deleted();
@@ -108,16 +131,18 @@ void Snapshot::checkIndexFile() const {
     }
 }
 
-// One that describes another state is rebuilt when next needed. One that agrees is marked as such, once the
-// table can no longer change unseen, so that the next start need not check it again.
+// One that describes another state is rebuilt when next needed. One that agrees is marked with the time of
+// the check, so that once the table can no longer have changed unseen by then, the next start need not check
+// it again.
 void Snapshot::checkRacyIndex() const {
-    const std::int64_t checked = now();
     // Through a mapping of its own, which goes with the pages of the whole table when the check is done: the
     // forms that open a table need only a unit's records of it.
     try {
         const Snapshot checking(path_, schema().label(),
                                 [this](const Schema&) { return schema().keyNames(); });
-        if (checking.stamp() != stamp() || !index_->agrees(checking)) {
+        const bool agrees = index_->agrees(checking);
+        checking.checkRead();
+        if (checking.stamp() != stamp() || !agrees) {
             index_ = nullptr;
             return;
         }
@@ -125,12 +150,11 @@ void Snapshot::checkRacyIndex() const {
         index_ = nullptr;
         return;
     }
-    if (index_->racy(*this, checked) || FileStamp::of(path_) != stamp()) {
+    if (FileStamp::of(path_) != stamp()) {
         return;
     }
     try {
-        files_->write(indexPath(path_), {{0, index_->headerFor(*this, index_->deleted(), checked)}});
-        indexStamp_ = FileStamp::of(indexPath(path_));
+        describeIn(*index_, index_->deleted());
     } catch (const Error&) {
         // Checked again next time.
     }
@@ -144,9 +168,25 @@ void Snapshot::takeUpWrittenIndex() const {
     }
 }
 
+void Snapshot::describeIn(const Index& index, std::uint32_t deleted) const {
+    const QString path = indexPath(path_);
+    files_->write(path, {{0, index.headerFor(*this, deleted, 0)}});
+    files_->write(path, {{0, index.headerFor(*this, deleted, seenBy(path))}});
+    indexStamp_ = FileStamp::of(path);
+}
+
+// When the table was as this snapshot has it, by the clock of the disk that has just written the file
+// `written` beside it: the time at which it saw that file change, less how long the table had been open by
+// then. Never later than the truth, however the disk's clock and the PC's differ.
+std::int64_t Snapshot::seenBy(const QString& written) const {
+    const std::optional<FileStamp> stamp = FileStamp::of(written);
+    return stamp ? stamp->statusChanged - (steadyNow() - opened()) : 0;
+}
+
 void Snapshot::reindex(const Tick& tick) const {
     deleted_.reset();
     index_ = Index::build(*this, nullptr, {}, tick);
+    checkRead();
     writeIndex();
 }
 
@@ -154,11 +194,13 @@ void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted,
                            const std::vector<std::uint32_t>& rekeyed, const Tick& tick) const {
     deleted_ = deleted;
     index_ = Index::build(*this, &earlier, rekeyed, tick);
+    checkRead();
     writeIndex();
 }
 
 std::shared_ptr<const Index> Snapshot::rebuildIndex() const {
     index_ = Index::build(*this);
+    checkRead();
     if (indexStamp_ && FileStamp::of(path_) == stamp()) {
         try {
             writeIndex();
@@ -175,6 +217,7 @@ void Snapshot::writeIndex() const {
     const QString draft = path + ".new";
     files_->remove(draft);
     files_->write(draft, {{0, index_->fileContents()}});
+    files_->write(draft, {{0, index_->headerFor(*this, index_->deleted(), seenBy(draft))}});
     // Its keys are as private, or as shared, as the table.
     files_->copyMode(path_, draft);
     files_->rename(draft, path);

@@ -39,9 +39,12 @@ public:
 
     const Schema& schema() const { return header_.schema; }
     FileStamp stamp() const { return file_ ? file_->stamp() : FileStamp{}; }
-    // When the file was first looked at; 0 for one in memory.
+    // When the file was first looked at, by steadyNow(); 0 for one in memory.
     std::int64_t opened() const { return file_ ? file_->opened() : 0; }
     const MappedFile& file() const { return *file_; }
+    // An Error that names the table and why, where a read of its file has failed: what was read of it may be
+    // zeros.
+    void checkRead() const;
 
     std::uint32_t count() const { return header_.records; }
     std::uint64_t offsetOf(std::uint32_t number) const { return header_.size + number * recordSize_; }
@@ -80,12 +83,16 @@ public:
     // and the records whose keys have changed since, in ascending order.
     void extendIndex(const Index& earlier, std::uint32_t deleted, const std::vector<std::uint32_t>& rekeyed,
                      const Tick& tick = {}) const;
+    // Gives the file of `index`, which covers records that have not changed since, the header with which it
+    // describes this state of the table, where `deleted` records are deleted.
+    void describeIn(const Index& index, std::uint32_t deleted) const;
 
 private:
     void readHeader(const QString& label, const KeyChoice& key);
     void checkRacyIndex() const;
     std::shared_ptr<const Index> rebuildIndex() const;
     void writeIndex() const;
+    std::int64_t seenBy(const QString& written) const;
 
     QString path_;
     std::shared_ptr<FileSystem> files_;

@@ -43,7 +43,9 @@ void StagedTable::forEach(const std::function<void(std::string_view)>& visit) co
         }
     };
     if (flushed_ > 0) {
-        visitAll(MappedFile(journal_.stagedPath(name_)).bytes().substr(headerSize_, flushed_));
+        const MappedFile file(journal_.stagedPath(name_));
+        visitAll(file.bytes().substr(headerSize_, flushed_));
+        file.checkRead();
     }
     visitAll(buffer_);
 }

@@ -181,7 +181,8 @@ std::shared_ptr<const Snapshot> Store::current(const QString& name) {
     // Also where the table is known: another spelling of it may have come beside it since.
     findFile(path, *journal_, *listings_);
     Snapshots& known = snapshots_[name];
-    if (!known.current || known.current->stamp() != FileStamp::of(path)) {
+    // One whose read failed is read afresh, as the disk may have recovered.
+    if (!known.current || known.current->stamp() != FileStamp::of(path) || known.current->file().failed()) {
         const auto key = [&](const Schema& schema) {
             return schema.key().empty() && options_.keyOf ? options_.keyOf(name) : schema.keyNames();
         };

@@ -27,12 +27,18 @@ bool Table::hasIndex() const {
     return snapshot_->hasIndex();
 }
 
+void Table::checkRead() const {
+    snapshot_->checkRead();
+}
+
 std::size_t Table::size() const {
     return snapshot_->count() - snapshot_->countDeleted();
 }
 
 std::optional<RecordView> Table::first() const {
-    return empty() ? std::nullopt : std::optional(*begin());
+    const bool none = empty();
+    checkRead();
+    return none ? std::nullopt : std::optional(*begin());
 }
 
 Table::Iterator Table::begin() const {
@@ -53,6 +59,7 @@ RecordList Table::stored() const {
             numbers.push_back(number);
         }
     }
+    checkRead();
     return {snapshot_, std::move(numbers)};
 }
 
@@ -78,6 +85,12 @@ RecordList::RecordList(std::shared_ptr<const Snapshot> snapshot, std::vector<std
       schema_(&snapshot_->schema()),
       records_(snapshot_->record(0)),
       recordSize_(schema_->recordSize()) {}
+
+void RecordList::checkRead() const {
+    if (snapshot_) {
+        snapshot_->checkRead();
+    }
+}
 
 RecordList RecordList::where(const std::function<bool(const RecordView&)>& condition) const {
     RecordList chosen = *this;

@@ -72,6 +72,11 @@ public:
     // False if the index file is missing. Order and lookups still work then, at the price of a pass.
     bool hasIndex() const;
 
+    // An Error that names the table and why, where a read of its file has failed, as on a disk that fails:
+    // what was read of it may be zeros. The store's own reads tell it; whoever walks its records calls this
+    // before acting on them. A commit also refuses after any read that failed unseen.
+    void checkRead() const;
+
     std::size_t size() const;
     bool empty() const { return begin() == end(); }
     std::optional<RecordView> first() const;
@@ -128,6 +133,9 @@ public:
 
     // Those that meet the condition, in the same order.
     RecordList where(const std::function<bool(const RecordView&)>& condition) const;
+
+    // As Table::checkRead(); nothing for a list of no table.
+    void checkRead() const;
 
 private:
     friend class RecordReader;

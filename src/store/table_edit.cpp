@@ -250,6 +250,10 @@ TableChange TableEdit::prepare(const Tick& tick) {
         keepIndex();
         change.patches = stagePatches();
     }
+    // What it copied of the table, had the disk failed a read, would be zeros.
+    if (base_) {
+        base_->checkRead();
+    }
     base_.reset();
     return change;
 }
@@ -382,7 +386,7 @@ void TableEdit::refreshIndex(const Tick& tick) {
     try {
         if (reusableIndex_ && rekeyed_.empty() &&
             table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
-            store_.journal_->files().write(path, {{0, reusableIndex_->headerFor(*table, deletedAfter_)}});
+            table->describeIn(*reusableIndex_, deletedAfter_);
             table->takeUpWrittenIndex();
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);

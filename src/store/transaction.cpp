@@ -67,6 +67,15 @@ void Transaction::commit(const Report& report) {
     if (changing.empty()) {
         return;
     }
+    // Nothing is written of what may have been read as zeros.
+    for (TableEdit* edit : changing) {
+        if (edit->base_) {
+            edit->base_->checkRead();
+        }
+    }
+    if (const std::optional<QString> failure = untoldReadFailure()) {
+        throw Error(*failure);
+    }
     const Steps progress{report, changing};
     commitEdits(changing, progress);
     for (std::size_t i = 0; i < changing.size(); ++i) {

@@ -38,20 +38,26 @@ void MessageList::addOnce(const QString& line) {
     }
 }
 
-void MessageList::save() {
-    if (waiting_.empty()) {
+void MessageList::save(const std::function<void(store::Transaction&)>& alongside) {
+    if (waiting_.empty() && !alongside) {
         return;
     }
-    // The list is only ever the last run's, so one that is lost or damaged is simply made anew.
-    const QString path = sharedPath(kName);
     store::Transaction transaction(store_);
-    store::TableEdit& list = emptied_ || !store_.exists(path) ? transaction.create(path, sharedSchema(kName))
-                                                              : transaction.edit(path);
-    store::Record record(list.schema());
-    const store::Field& field = list.schema().field("xx");
-    for (const std::string& part : waitingParts()) {
-        record.setBytes(field, part);
-        list.append(record);
+    if (!waiting_.empty()) {
+        // The list is only ever the last run's, so one that is lost or damaged is simply made anew.
+        const QString path = sharedPath(kName);
+        store::TableEdit& list = emptied_ || !store_.exists(path)
+                                     ? transaction.create(path, sharedSchema(kName))
+                                     : transaction.edit(path);
+        store::Record record(list.schema());
+        const store::Field& field = list.schema().field("xx");
+        for (const std::string& part : waitingParts()) {
+            record.setBytes(field, part);
+            list.append(record);
+        }
+    }
+    if (alongside) {
+        alongside(transaction);
     }
     transaction.commit();
     emptied_ = false;
@@ -127,7 +133,6 @@ store::Table MessageList::table() {
 void MessageList::restoreParts(std::vector<std::string> parts) {
     emptied_ = true;
     waiting_.assign(std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
-    save();
 }
 
 QStringList MessageList::lines() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "store/store.h"
+#include "store/transaction.h"
 
 namespace morvel::survey {
 
@@ -35,7 +36,8 @@ public:
     // such as a unit that the register lacks, is said once for the whole run.
     void addOnce(const QString& line);
 
-    void save();
+    // `alongside` stages what goes by the same commit.
+    void save(const std::function<void(store::Transaction&)>& alongside = {});
     // The lines that wait for save(), in the parts that save() writes.
     std::vector<std::string> waitingParts() const;
     // Ends a run that failed, so that no earlier run's lines stand for it: what the run wrote is kept, with
@@ -49,7 +51,7 @@ public:
     QByteArray unsaved() const;
     // `complete` may add lines to those of `unsaved` before they are saved.
     void restore(const QByteArray& unsaved, const std::function<void(QStringList&)>& complete = {});
-    // Saves these in place of the list, as waitingParts() gave them.
+    // Puts these in place of the list, as waitingParts() gave them, for the next save.
     void restoreParts(std::vector<std::string> parts);
 
 private:

@@ -113,7 +113,7 @@ void Session::tellCommittedRun() {
             }
             messages_.restoreParts(std::move(parts));
         }
-        forgetForTheStart();
+        saveReport();
     } catch (const Error& error) {
         completed_ += "\n\n报告未能保存：" + error.message();
     }
@@ -137,11 +137,12 @@ void Session::stageForTheStart(store::Transaction& transaction, const QString& t
     }
 }
 
-void Session::forgetForTheStart() {
+void Session::saveReport() {
     if (store_.exists(toldPath()) && !store_.open(toldPath()).empty()) {
-        store::Transaction transaction(store_);
-        transaction.create(toldPath(), sharedSchema("xxerr2"));
-        transaction.commit();
+        messages_.save(
+            [](store::Transaction& transaction) { transaction.create(toldPath(), sharedSchema("xxerr2")); });
+    } else {
+        messages_.save();
     }
 }
 

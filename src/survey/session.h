@@ -40,7 +40,9 @@ public:
     // with the commit, until it is forgotten once the run has come to its end. The report goes into the
     // message list by the same commit.
     void stageForTheStart(store::Transaction& transaction, const QString& told);
-    void forgetForTheStart();
+    // Saves the message list, and forgets by the same commit what a commit left the next start to say: a kill
+    // leaves either the whole report or the start that says it and saves it.
+    void saveReport();
     store::Store& store() { return store_; }
 
     bool exists(const TableDef& table) { return store_.exists(table.path); }

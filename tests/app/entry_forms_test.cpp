@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +22,9 @@
 #include "forms/grid_roles.h"
 #include "sight.h"
 #include "store/transaction.h"
+#include "support/files.h"
 #include "support/test_session.h"
+#include "survey/shared_tables.h"
 
 namespace morvel::test {
 namespace {
@@ -218,6 +223,41 @@ TEST_F(EntryForms, ARowThatAnotherProgramMarkedForDeletionIsNeverShown) {
     EXPECT_EQ(screen.rows[0][1], "02");
     driver.key("F7");
     EXPECT_THAT(stored(next, "bh"), ElementsAre("02"));
+}
+
+// After the program has read a table, another program moves the second school's rows of it to the first, and
+// the table keeps its size and time of change, as a copy that keeps them does. The first school's form shows
+// them, F7 puts what it shows in their place, and the deletion of the school removes them.
+TEST_F(EntryForms, RowsThatAnotherProgramMovedToASchoolAreItsRowsOnEveryRoad) {
+    const QString next = survey::table("pxj2").form.next.chopped(1);
+    for (const char* code : {"01", "02"}) {
+        support::append(driver.session(), next, {{{"xxdm", kSecond}, {"bh", code}, {"x1", "4"}}});
+    }
+    ASSERT_EQ(driver.session().open(survey::table(next)).find(kSecond).size(), 2);
+    const QString file = driver.session().store().filePath(survey::table(next).path);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file), &before), 0);
+    QByteArray bytes = support::readFile(file);
+    bytes.replace(kSecond.toLatin1(), kFirst.toLatin1());
+    support::writeFile(file, bytes);
+    const timespec times[] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file), times, 0), 0);
+
+    enter("pxj2");
+    const Screen screen = driver.key("F6");
+    ASSERT_EQ(screen.form, next + "b");
+    EXPECT_EQ(screen.rows.size(), 2);
+    driver.key("F7");
+    EXPECT_EQ(stored(next, "xxdm"), QStringList({kFirst, kFirst}));
+    driver.key("F9");
+
+    driver.menu({"数据管理", "数据删除", "选择学校代码"});
+    driver.pick(kFirst);
+    driver.key("Enter");
+    const Screen asked = driver.menu({"数据管理", "数据删除", "删除一所学校的所有表"});
+    EXPECT_THAT(asked.box.value_or("").toStdString(), testing::HasSubstr(kFirst.toStdString()));
+    driver.click("确定");
+    EXPECT_THAT(stored(next, "xxdm"), IsEmpty());
 }
 
 TEST_F(EntryForms, DiscardAndExitDropTheEdits) {
@@ -740,6 +780,19 @@ TEST_F(EntryForms, EachChooserSaysItsOwnWordsOfAnUnknownCode) {
         driver.click("确定");
         EXPECT_FALSE(driver.click("退出").busy) << code.toStdString();
     }
+}
+
+// Another program cuts short the list of schools that a chooser shows: the user is told which table could not
+// be read, in place of a list of blanks, and the program goes on.
+TEST_F(EntryForms, AListOfSchoolsCutShortUnderTheChooserIsToldNotShownBlank) {
+    choose("pxj2");
+    const QString list = driver.session().store().filePath(survey::sharedPath("combtemp"));
+    ASSERT_TRUE(QFile::resize(list, 0));
+    const Screen told = driver.key("Down");
+    EXPECT_THAT(told.box.value_or("").toStdString(), testing::HasSubstr("截短"));
+    driver.key("Enter");
+    EXPECT_EQ(driver.state().box, std::nullopt);
+    EXPECT_NE(driver.state().form, "pxj2a");
 }
 
 }  // namespace

@@ -141,6 +141,33 @@ protected:
     Driver driver;
 };
 
+// The list's 说明 names, as the report does, the units under the sender that the package does not hold and
+// that stay: one that another sender's package brought, and one from the sender's newer package.
+TEST_F(ReceiveList, TheNoteNamesTheUnitsUnderTheSenderThatStay) {
+    enter("县级", "学校基表");
+    const QTemporaryDir aside;
+    sendTownship({"370102001001"}, "older.zip");
+    ASSERT_TRUE(QFile::rename(inbox() + "/older.zip", aside.filePath("older.zip")));
+    sendTownship({"370102001001", "370102001002"}, "newer.zip");
+    const auto school = sender("6");
+    school->append("gxj11", {{"xxdm", "370102001003"}, {"xxmc", "工读学校"}});
+    support::append(**school, "gxj2", wholeUnit("gxj2", "370102001003"));
+    keep(exchange::Sending::whole(**school, workStudy(), Family::School), "school.zip");
+    receiveAll();
+    for (const QString name : {"newer.zip", "school.zip"}) {
+        QFile::remove(inbox() + "/" + name);
+    }
+    ASSERT_TRUE(QFile::rename(aside.filePath("older.zip"), inbox() + "/older.zip"));
+
+    driver.menu({"数据管理", "学校基表数据接收", "全部学校基表数据接收"});
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_THAT(
+        shown[0].toStdString(),
+        testing::AllOf(HasSubstr("这次没有报的 1 个单位由其他单位报送，未删除：370102001003。"),
+                       HasSubstr("这次没有报的 1 个单位已接收过比本文件新的数据，未删除：370102001002。")));
+}
+
 // The list's 说明 says all that the report would: the tables that stay from a newer package, and a package
 // made after this PC's clock. Its column is wide enough for the longest word, here the name of an entry that
 // no package holds, beside a file name that takes much of the list.

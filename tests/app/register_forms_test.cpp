@@ -200,6 +200,11 @@ TEST_F(RegisterForms, ANewUnitOnceSavedIsListedAmongTheOthers) {
         EXPECT_EQ(driver.top().findChild<QTableView*>("records"), nullptr);
         EXPECT_EQ(code(), kUnit);
         EXPECT_EQ(name(), "实验学校二");
+        // A unit the register already holds is saved where it stands and stays alone.
+        ASSERT_EQ(driver.key("Alt+S").box, def.question);
+        driver.click("否");
+        EXPECT_EQ(driver.top().findChild<QTableView*>("records"), nullptr);
+        EXPECT_EQ(code(), kUnit);
         EXPECT_FALSE(driver.key("Alt+X").busy);
     }
 }

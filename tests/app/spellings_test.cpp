@@ -32,6 +32,7 @@ TEST(Spellings, EveryRoadOfTheKindNamesBothSpellingsBeforeItShowsARow) {
         {"the form", {"数据编辑", "职基2 教学班数、班额情况"}},
         {"the register", {"代码管理", "学校基表代码管理", "学校基表代码编辑"}},
         {"the check", {"数据校验", "全部数据校验"}},
+        {"the check of one table", {"数据校验", "单一学校校验", "基表单表校验"}},
         {"the sums", {"数据汇总", "全部数据汇总"}},
         {"the comparison", {"数据校验", "与上年数据对照(格式一)"}},
         {"the comparison of growth", {"数据校验", "与上年数据对照(格式二)", "与上年数据对照"}},

@@ -17,6 +17,7 @@
 #include "sheets/workbook_reader.h"
 #include "sheets/workbooks.h"
 #include "sheets/zip_entry.h"
+#include "support/account.h"
 #include "support/disks.h"
 #include "support/fake_programs.h"
 #include "support/faulty_file_system.h"
@@ -406,6 +407,25 @@ TEST_F(Situation, AProgramThatFailsDoesNotCallTheTemplateDamaged) {
         programs.add(kCalcProgram, script);
         EXPECT_EQ(failureOf([&] { CalcJob(temp).fill(workbook.templatePath(), 5, 1, 3); }), told);
     }
+}
+
+// On an exFAT stick mounted for every account, where no file takes a mode, the clerk's job still gets the
+// spreadsheet program's profile (its macros in Morvel.xba among it).
+TEST(CalcJobs, AreLaidOutOnADiskWithoutModes) {
+    if (!support::canSwitchAccounts()) {
+        GTEST_SKIP() << "running as the clerk takes the superuser";
+    }
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString temp = disk.path() + "/Morvel/temp";
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const std::string said = support::runAs(support::kClerk, [&] {
+        const CalcJob job(temp);
+        return "laid out";
+    });
+    EXPECT_EQ(said, "laid out");
 }
 
 TEST_F(Situation, AProgramThatHangsIsEnded) {

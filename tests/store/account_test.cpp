@@ -230,5 +230,42 @@ TEST(OrdinaryAccount, ATableWrittenAnewKeepsWhatItCanOfItsOwnerGroupAndMode) {
     EXPECT_EQ(described(ownersOf(root + "/" + kTable + ".cdx")), described(before));
 }
 
+// The clerk's table written anew where no rename reaches it, on the disk of its own data folder or on another
+// mount of the store's disk, keeps every bit of its mode, the set-group bit of a shared one too, and leaves
+// nothing staged behind.
+TEST(OrdinaryAccount, ATableWrittenAnewOnAnotherDiskKeepsItsModeAndLeavesNothingStaged) {
+    if (!support::canSwitchAccounts()) {
+        GTEST_SKIP() << "mounting a disk and switching accounts take the superuser";
+    }
+    for (const bool oneDisk : {false, true}) {
+        SCOPED_TRACE(oneDisk ? "another mount of the store's disk" : "a disk of its own");
+        const QTemporaryDir folder;
+        const QString root = folder.path();
+        support::MemoryDisk disk("size=4m");
+        if (!disk.whyNot().isEmpty()) {
+            GTEST_SKIP() << disk.whyNot().toStdString();
+        }
+        for (const QString below : {"data", ".store"}) {
+            ASSERT_TRUE(QDir().mkpath(disk.path() + '/' + below) && QDir().mkpath(root + '/' + below));
+            if (below == "data" || oneDisk) {
+                ASSERT_TRUE(disk.mountAlsoAt(below, root + '/' + below));
+            }
+        }
+        fill(root);
+        own(root, kClerk.user, kClerk.group, 0755, 0644);
+        const QString table = root + "/" + kTable + ".dbf";
+        setMode(table, 02640);
+        const std::string said = runAs(kClerk, [&] {
+            Store store(root, {FileSystem::unsynced()});
+            Transaction transaction(store);
+            appendSchools(transaction.rewrite(kTable), 2);
+            transaction.commit();
+            return described(ownersOf(table)) + " " + std::to_string(store.open(kTable).size()) +
+                   " staged: " + QDir(root + "/.store").entryList(QDir::Files).join(' ').toStdString();
+        });
+        EXPECT_EQ(said, described({kClerk.user, kClerk.group, 02640}) + " 2 staged: ");
+    }
+}
+
 }  // namespace
 }  // namespace morvel::store

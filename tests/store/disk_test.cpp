@@ -9,6 +9,9 @@
 
 #include "store/dbase.h"
 #include "store/fixture.h"
+#include "store/index.h"
+#include "store/snapshot.h"
+#include "support/disks.h"
 
 namespace morvel::store {
 namespace {
@@ -151,6 +154,276 @@ TEST(CoarseClock, ALookupChecksTheKeyOfEveryRowItFinds) {
     EXPECT_EQ(lines(store->open(name).find("a")),
               (Lines{"a=0", "a=1", "a=2", "a=3", "a=4", "a=5", "a=6", "a=7"}));
     EXPECT_EQ(store->open(name).find("b").size(), 8);
+}
+
+// Eight rows each of "b" and "c", worth 10-17 and 20-27; "a" has none.
+void appendTwo(TableEdit& table) {
+    for (const char* code : {"b", "c"}) {
+        for (int i = 0; i < 8; ++i) {
+            table.append(school(code, (code[0] - 'a') * 10 + i));
+        }
+    }
+}
+
+// Another program gives the rows of b the code a, as a move of a school's rows does.
+void moveBToA(const QString& path) {
+    QByteArray bytes = readFile(path);
+    for (int i = 0; i < 8; ++i) {
+        bytes[headerSize() + i * schoolSchema().recordSize() + 1] = 'a';
+    }
+    writeFile(path, bytes);
+}
+
+// Another program moves school b's rows to school a, which had none, and the table keeps its size and its
+// time of change: a disk whose clock runs five seconds behind the PC's stamped both, or a copy kept them. A
+// start has trusted the index since, or the program still has the table open. Each road that a clerk takes
+// first meets the rows as they are: the form shows a's rows, the deletion removes them, a save puts its rows
+// in their place.
+TEST(CoarseClock, RowsThatAnotherProgramMovedAreFoundWhateverTheTimesSay) {
+    const QString name = "data/t";
+    const Lines a = {"a=10", "a=11", "a=12", "a=13", "a=14", "a=15", "a=16", "a=17"};
+    const std::pair<const char*, std::function<std::string(Store&)>> roads[] = {
+        {"the form",
+         [&](Store& store) {
+             const std::string shown = std::to_string(store.open(name).find("a").size()) + " rows of a, ";
+             return shown + std::to_string(store.open(name).find("b").size()) + " of b";
+         }},
+        {"the deletion",
+         [&](Store& store) {
+             Transaction deletion(store);
+             const std::size_t removed = deletion.edit(name).removeKey("a");
+             deletion.commit();
+             return std::to_string(removed) + " removed, " + std::to_string(store.open(name).size()) +
+                    " left";
+         }},
+        {"a save",
+         [&](Store& store) {
+             Transaction saving(store);
+             saving.edit(name).replace("a", {school("a", 99)});
+             saving.commit();
+             return lines(store.open(name).find("a")).front() + ", " +
+                    std::to_string(store.open(name).size()) + " rows";
+         }},
+    };
+    const std::string told[] = {"8 rows of a, 0 of b", "8 removed, 8 left", "a=99, 9 rows"};
+    for (const bool sameRun : {false, true}) {
+        for (std::size_t road = 0; road < std::size(roads); ++road) {
+            SCOPED_TRACE(std::string(roads[road].first) +
+                         (sameRun ? ", while the program runs" : ", next start"));
+            const QTemporaryDir folder;
+            const QString path = folder.filePath(name + ".dbf");
+            std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+            Transaction filling(*store);
+            appendTwo(filling.create(name, schoolSchema()));
+            filling.commit();
+            struct stat behind {};
+            ASSERT_EQ(::stat(QFile::encodeName(path), &behind), 0);
+            behind.st_mtim.tv_sec -= 5;
+            keepTime(path, behind);
+            store.reset();
+            // A start takes the table as it is and writes its index.
+            store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+            ASSERT_EQ(store->open(name).find("b").size(), 8);
+            if (!sameRun) {
+                store.reset();
+            }
+            moveBToA(path);
+            keepTime(path, behind);
+            if (!sameRun) {
+                store.emplace(folder.path(), StoreOptions{FileSystem::unsynced()});
+            }
+            EXPECT_EQ(roads[road].second(*store), told[road]);
+        }
+    }
+}
+
+// On a disk that keeps no time of its own for a change (exFAT: the system gives the time of change, which a
+// copy may keep), an index made within the step of its table's clock is checked at the next start: another
+// program that moved rows within that step, keeping size and time, is seen.
+TEST(CoarseClock, AnIndexMadeWithinTheStepOfItsTableIsCheckedOnADiskWithoutTimesOfItsOwn) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    // Changed a second before the index is made, by the disk's clock, which counts in whole seconds here.
+    struct stat changed {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    changed.st_mtim = {std::time(nullptr) - 1, 0};
+    keepTime(path, changed);
+    ASSERT_EQ(::stat(QFile::encodeName(path), &changed), 0);
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    store->reindex(name);
+    store.reset();
+    moveBToA(path);
+    keepTime(path, changed);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &after), 0);
+    ASSERT_EQ(after.st_ctim.tv_sec, changed.st_ctim.tv_sec) << "this disk keeps a time of its own";
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(store->open(name).find("a").size(), 8);
+    EXPECT_TRUE(store->open(name).find("b").empty());
+}
+
+// On a disk whose clock runs five seconds behind the PC's and counts in seconds, another program writes the
+// table, and an index is made of it; within that second it moves school b's rows to school a, and the table
+// keeps its size and time. The next start checks the index, as the disk's own times tell it to.
+TEST(CoarseClock, AnIndexOnADiskWhoseClockRunsBehindIsCheckedWithinItsStep) {
+    const support::ExfatDisk disk(32, 5);
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    store.reset();
+    writeFile(path, readFile(path));
+    struct stat written {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &written), 0);
+    ASSERT_LE(written.st_mtim.tv_sec, std::time(nullptr) - 4) << "the disk's clock runs behind";
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    ASSERT_EQ(store->open(name).find("b").size(), 8);
+    store.reset();
+    moveBToA(path);
+    keepTime(path, written);
+
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(store->open(name).find("a").size(), 8);
+    EXPECT_TRUE(store->open(name).find("b").empty());
+}
+
+// The step of the disk's clock, to the nanosecond: an index made by then may describe another state of its
+// table, one made later cannot.
+TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
+    const QTemporaryDir folder;
+    {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendTwo(filling.create("t", schoolSchema()));
+        filling.commit();
+    }
+    const Snapshot table(folder.filePath("t.dbf"), "t",
+                         [](const Schema& schema) { return schema.keyNames(); });
+    const auto index = Index::build(table);
+    const std::int64_t changed = table.stamp().statusChanged;
+    EXPECT_TRUE(index->racy(table, changed - 1));
+    EXPECT_TRUE(index->racy(table, changed + kClockStep / 2));
+    EXPECT_TRUE(index->racy(table, changed + kClockStep - 1));
+    EXPECT_FALSE(index->racy(table, changed + kClockStep));
+    EXPECT_FALSE(index->racy(table, changed + 3 * kClockStep));
+}
+
+// 3,000 schools in data/t and one in data/u.
+void fillTwo(Store& store) {
+    Transaction filling(store);
+    appendSchools(filling.create("data/t", schoolSchema()), 3000);
+    appendSchools(filling.create("data/u", schoolSchema()), 1);
+    filling.commit();
+}
+
+// What reading data/t, as the form, a sum and a receipt read it, and then saving the sum, tell.
+std::string readAndSave(Store& store, const Table& table) {
+    std::string said;
+    const auto tell = [&](const char* what, const std::function<void()>& step) {
+        said += std::string(what) + ": ";
+        try {
+            step();
+            said += "done\n";
+        } catch (const Error& error) {
+            said += error.message().toStdString() + "\n";
+        }
+    };
+    tell("form", [&] { table.find("s02500"); });
+    // A sum walks every row, and says what it could not read before it saves.
+    tell("sum", [&] {
+        for (const RecordView row : table) {
+            row.number("x1");
+        }
+        table.checkRead();
+    });
+    // A receipt's walk, whose failure nothing has told, and its save.
+    tell("receipt", [&] {
+        for (const RecordView row : table) {
+            row.number("x1");
+        }
+        Transaction saving(store);
+        saving.edit("data/u").replace("s00000", {school("s00000", 5)});
+        saving.commit();
+    });
+    tell("another table", [&] { (void)store.open("data/u").find("s00000").size(); });
+    tell("the next save", [&] {
+        Transaction saving(store);
+        saving.edit("data/u").replace("s00000", {school("s00000", 6)});
+        saving.commit();
+    });
+    return said;
+}
+
+std::string toldOf(const std::string& reason) {
+    const std::string failure = "无法读取 \\Morvel\\data\\t.dbf：" + reason + "。\n";
+    return "form: " + failure + "sum: " + failure + "receipt: " + failure +
+           "another table: done\nthe next save: done\n";
+}
+
+// A read of a table's file that fails, past the end where another program has shortened it, or on a disk
+// that has gone (a stick pulled out), gives words that name the table and why, never the end of the program;
+// nothing is saved of what was read, and the rest goes on.
+TEST(FailingReads, AreWordsThatNameTheTable) {
+    const QTemporaryDir folder;
+    std::optional<Store> store(std::in_place, folder.path(), StoreOptions{FileSystem::unsynced()});
+    fillTwo(*store);
+    const Table table = store->open("data/t");
+    ASSERT_EQ(::truncate(QFile::encodeName(folder.filePath("data/t.dbf")), headerSize() + 100), 0);
+    EXPECT_EQ(readAndSave(*store, table),
+              toldOf("它在使用中被别的程序截短了，请先退出那个程序，再核对最近输入的数据"));
+}
+
+TEST(FailingReads, OnADiskThatWentAwayAreWordsThatNameTheTable) {
+    support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    std::optional<Store> store(std::in_place, root, StoreOptions{});
+    fillTwo(*store);
+    // Long since changed, so that no start checks them against their indexes.
+    for (const char* name : {"data/t", "data/u"}) {
+        const QString path = root + '/' + name + ".dbf";
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &status), 0);
+        status.st_mtim.tv_sec -= 60;
+        keepTime(path, status);
+        store->reindex(name);
+    }
+    store.reset();
+    // Out of the system's cache, so that a read goes to the disk.
+    for (const char* file : {"data/t.dbf", "data/t.cdx", "data/u.dbf", "data/u.cdx"}) {
+        const int descriptor = ::open(QFile::encodeName(root + '/' + file), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+        ::close(descriptor);
+    }
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    const Table table = store->open("data/t");
+    disk.pull();
+    const std::string reason = "磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试。\n";
+    const std::string t = "无法读取 \\Morvel\\data\\t.dbf：" + reason;
+    const std::string u = "无法读取 \\Morvel\\data\\u.dbf：" + reason;
+    EXPECT_EQ(readAndSave(*store, table),
+              "form: " + t + "sum: " + t + "receipt: " + t + "another table: " + u + "the next save: " + u);
 }
 
 // Two spellings of one name, ours among them or not: the store says so, of the place, before it reads a

@@ -88,6 +88,30 @@ TEST_F(StoreTest, ReplaceKeepsStoredOrderAndMatchesWholeKeys) {
     EXPECT_TRUE(store.open(name).find("a     too long").empty());
 }
 
+// A record given a new key is found under it, and no longer under its old one, through the index that the
+// commit keeps, also beside a removal in the same commit.
+TEST_F(StoreTest, ARecordGivenANewKeyIsFoundUnderItAlone) {
+    commit([](TableEdit& table) { appendSchools(table, 3000); });
+    for (const bool alsoRemoves : {false, true}) {
+        const QString old = alsoRemoves ? "s02000" : "s00007";
+        const QString moved = alsoRemoves ? "t02000" : "t00007";
+        const Table before = store.open(name);
+        commit([&](TableEdit& table) {
+            const RecordList found = before.find(old);
+            ASSERT_EQ(found.size(), 1);
+            table.update(found[0], school(moved, -1));
+            if (alsoRemoves) {
+                EXPECT_EQ(table.removeKey("s02500"), 1);  // a record behind the one rekeyed
+            }
+        });
+        const Table table = store.open(name);
+        EXPECT_EQ(lines(table.find(moved)), Lines{moved.toStdString() + "=-1"});
+        EXPECT_TRUE(table.find(old).empty());
+        EXPECT_EQ(lines(table.find("s00008")), Lines{"s00008=8"});
+        EXPECT_EQ(lines(table.ordered()).back(), moved.toStdString() + "=-1") << alsoRemoves;
+    }
+}
+
 TEST_F(StoreTest, ATableGivesTheRecordsAsTheyWereAtOpening) {
     commit([](TableEdit& table) { appendSchools(table, 2000); });
     commit([](TableEdit& table) { table.removeKey("s00700"); });
@@ -396,6 +420,39 @@ TEST_F(StoreTest, ARemovedRecordLeavesNothingInTheFiles) {
     }
 }
 
+// A run of erased records longer than the journal writes at once goes in pieces, the last of them as long as
+// what is left of the run: the records on either side, read back from the disk, are as they were.
+TEST_F(StoreTest, ALongRunErasedInPlaceEndsWhereItShould) {
+    commit([](TableEdit& table) { appendSchools(table, 20000); });
+    const auto inode = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(tablePath), &status), 0);
+        return status.st_ino;
+    };
+    const auto before = inode();
+    // 6,000 records of 215 bytes, more than a megabyte, and less than a third of the table.
+    const auto erased = [](const QString& code) { return code >= "s05000" && code < "s11000"; };
+    commit([&](TableEdit& table) {
+        EXPECT_EQ(table.removeIf([&](const RecordView& record) { return erased(record.text("xxdm")); }),
+                  6000);
+    });
+    EXPECT_EQ(inode(), before);  // in place, not written anew
+
+    Lines kept;
+    for (int i = 0; i < 20000; ++i) {
+        if (const QString code = QString("s%1").arg(i, 5, 10, QChar('0')); !erased(code)) {
+            kept.push_back(QString("%1=%2").arg(code).arg(i).toStdString());
+        }
+    }
+    EXPECT_EQ(lines(Table::fromFile(tablePath)), kept);
+    const qsizetype size = schoolSchema().recordSize();
+    const QByteArray file = readFile(tablePath);
+    const qsizetype first = file.indexOf(" s04999") + size;
+    ASSERT_GT(first, size);
+    EXPECT_EQ(file.mid(first, 6000 * size), ("**" + QByteArray(size - 2, ' ')).repeated(6000));
+    EXPECT_EQ(file.mid(first + 6000 * size, 7), " s11000");
+}
+
 TEST_F(StoreTest, DroppedOrOvertakenTransactionChangesNothing) {
     commit([](TableEdit& table) { table.append(school("a", 1)); });
     const Table stale = store.open(name);
@@ -443,7 +500,11 @@ TEST_F(StoreTest, BadIndexIsRebuiltSilently) {
         EXPECT_TRUE(table.hasIndex());
         EXPECT_EQ(lines(table.find("s01500")), Lines{"s01500=1500"});
         EXPECT_EQ(table.size(), 3000);
-        EXPECT_TRUE(readFile(indexPath) == good);
+        // All but the header, which tells when the table was seen.
+        const qsizetype header = 72;
+        const QByteArray rebuilt = readFile(indexPath);
+        EXPECT_EQ(rebuilt.size(), good.size());
+        EXPECT_TRUE(rebuilt.mid(header) == good.mid(header));
     }
 }
 
@@ -760,6 +821,18 @@ TEST(OtherDisk, TablesWrittenAnewGetThereAndNoneWaitsForever) {
         store.emplace(folder.path(), StoreOptions{files});
         EXPECT_EQ(store->open("data/t").size(), seemsOneDisk ? 5 : 300);
         EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        if (seemsOneDisk) {
+            // A later try of the same run carries it out, and leaves nothing staged on the store's disk.
+            files->full = true;
+            Transaction again(*store);
+            appendSchools(again.rewrite("data/t"), 4);
+            EXPECT_THAT([&] { again.commit(); }, testing::Throws<DeferredCommit>());
+            files->full = false;
+            EXPECT_FALSE(store->hasDeferredCommit());
+            EXPECT_EQ(store->open("data/t").size(), 4);
+            EXPECT_THAT(QDir(folder.filePath(".store")).entryList(QDir::Files), testing::IsEmpty());
+            EXPECT_THAT(QDir(folder.filePath("data")).entryList({"*.new"}), testing::IsEmpty());
+        }
     }
 }
 
@@ -783,6 +856,7 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
     const QByteArray planted = readFile(folder.filePath("other/data/t.dbf"));
     writeFile(folder.filePath("t.dbf.new"), planted);
     writeFile(root + "/t.dbf.new", planted);
+    const QStringList laidOut = QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const struct {
         QString table;
         QString replacement;
@@ -790,9 +864,19 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         {"data/t.dbf", "../t.dbf.new"},
         {"data/t.dbf", "data/../t.dbf.new"},
         {"../Morvel/data/t.dbf", "../Morvel/data/t.dbf.new"},
+        // The store's own files, which no commit stages.
+        {"data/t.dbf", "journal"},
+        {"data/t.dbf", "journal.note"},
+        // Steps out of the root as a Windows build would take them.
+        {"data/t.dbf", "..\\t.dbf.new"},
+        {"data\\..\\..\\t.dbf", "1.new"},
+        {".store/t.dbf", "1.new"},
     };
     for (const auto& [named, replacement] : kJournals) {
-        SCOPED_TRACE(replacement.toStdString());
+        SCOPED_TRACE((named + " <- " + replacement).toStdString());
+        // What each of them would put in the table's place.
+        writeFile(root + "/.store/" + replacement.section('/', -1), planted);
+        writeFile(root + "/.store/journal.note", planted);
         QByteArray changes;
         QDataStream out(&changes, QIODevice::WriteOnly);
         out.setVersion(QDataStream::Qt_6_0);
@@ -806,6 +890,9 @@ TEST(Journal, ThatNamesAFileOutsideIsNotFollowed) {
         EXPECT_EQ(readFile(root + "/data/t.dbf"), table);
         EXPECT_EQ(readFile(folder.filePath("t.dbf.new")), planted);
         EXPECT_EQ(readFile(root + "/t.dbf.new"), planted);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), laidOut);
+        EXPECT_EQ(QDir(root + "/data").entryList(QDir::Files), QStringList({"t.cdx", "t.dbf"}));
+        EXPECT_FALSE(QFile::exists(root + "/.store/t.dbf"));
     }
     // Once it is moved away, the start goes on.
     ASSERT_TRUE(QFile::remove(root + "/.store/journal"));

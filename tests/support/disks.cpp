@@ -33,7 +33,7 @@ QString failureOf(const QString& program, const QStringList& arguments, QString*
 
 }  // namespace
 
-ExfatDisk::ExfatDisk(int megabytes) {
+ExfatDisk::ExfatDisk(int megabytes, int behind) {
     for (const char* program : {"mkfs.exfat", "mount.exfat-fuse", "losetup"}) {
         if (QStandardPaths::findExecutable(program).isEmpty() &&
             QStandardPaths::findExecutable(program, {"/sbin", "/usr/sbin"}).isEmpty()) {
@@ -61,6 +61,12 @@ ExfatDisk::ExfatDisk(int megabytes) {
     // In the foreground, so that it can be ended as a stick is pulled.
     driver_.setStandardOutputFile(QProcess::nullDevice());
     driver_.setStandardErrorFile(QProcess::nullDevice());
+    if (behind != 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", MORVEL_CLOCK_BEHIND_LIBRARY);
+        environment.insert("MORVEL_CLOCK_BEHIND", QString::number(behind));
+        driver_.setProcessEnvironment(environment);
+    }
     // Open to every account, as a stick that the desktop mounted is to its user, who owns none of its files.
     QFile::setPermissions(folder_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadOther | QFile::ExeOther);

@@ -19,7 +19,9 @@ namespace morvel::support {
 
 class ExfatDisk {
 public:
-    explicit ExfatDisk(int megabytes = 32);
+    // `behind`: how many seconds the disk's clock runs behind the PC's, as a share's may. The disk stamps
+    // with it what is written on it without a time of its own.
+    explicit ExfatDisk(int megabytes = 32, int behind = 0);
     ExfatDisk(const ExfatDisk&) = delete;
     ~ExfatDisk();
 

@@ -287,13 +287,14 @@ TEST(Session, ARootOfANewerReleaseIsRefusedAndOneOfAnEarlierOneTaken) {
         EXPECT_EQ(recorded(), QString::number(kLayout)) << layout;
     }
 
-    // A root that takes nothing is only read, and opens with the record that it has.
+    // A root that takes nothing, its settings and their index failing every write, is only read, and opens
+    // with the record that it has.
     {
         Session session(root, store::FileSystem::unsynced());
         session.setSetting("layout", QString::number(kLayout - 1));
     }
     const auto files = std::make_shared<support::FaultyFileSystem>();
-    files->arm(root, support::FaultyFileSystem::Fault::Error, 0, "settings");
+    files->arm(root, support::FaultyFileSystem::Fault::Kill, 0, "settings");
     EXPECT_EQ(Session(root, files).setting("layout"), QString::number(kLayout - 1));
     EXPECT_EQ(recorded(), QString::number(kLayout));
 }

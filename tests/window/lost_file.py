@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Another program cuts short a table that the installed program has mapped: the program starts afresh and says why.
+"""Another program cuts short a table that the installed program has mapped: the program says which table it could not
+read, and goes on.
 
 usage: xvfb-run -a lost_file.py BUILD-FOLDER
 """
@@ -29,10 +30,11 @@ def walk(root, program):
     until("the pick list", lambda: str(pick_list) in mapped_tables(program.pid))
     os.truncate(pick_list, 0)
     press("Down")
-    until("the program to start afresh", lambda: b"--after-lost-file" in arguments(program.pid))
     until("the message", lambda: title() == "信息窗口")
+    assert b"--after-lost-file" not in arguments(program.pid), "the program goes on, not afresh"
     press("Return")
-    assert program.wait(PATIENCE) == 1
+    until("the school menu again", lambda: title() == "全国Morvel系统  [职业中学 学校基表]   ")
+    assert program.poll() is None
 
 
 if __name__ == "__main__":

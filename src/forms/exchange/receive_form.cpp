@@ -22,11 +22,8 @@ QString withdrawal(const exchange::Units& units, bool naming) {
     return (naming ? line + "：" + exchange::codesOf(units) : line) + "。";
 }
 
-QString sentence(const QString& note) {
-    return note.isEmpty() ? note : note + "。";
-}
-
-ListGrid::Row rowOf(const exchange::Offer& offer, const exchange::Intake& intake, bool ticked) {
+ListGrid::Row rowOf(survey::Session& session, const exchange::Offer& offer, const exchange::Intake& intake,
+                    bool ticked) {
     QStringList cells{exchange::readable(offer.name()), "", "", "", "", "", "", offer.refusal};
     if (offer.manifest) {
         cells[1] = offer.manifest->senderName.isEmpty() ? offer.manifest->sender : offer.manifest->senderName;
@@ -40,17 +37,19 @@ ListGrid::Row rowOf(const exchange::Offer& offer, const exchange::Intake& intake
     cells[5] = QString::number(offer.units);
     cells[6] = QString::number(offer.replaced.size());
     const exchange::Judgement& judgement = offer.judgement;
-    cells[7] = withdrawal(judgement.withdrawn, true) + sentence(exchange::partNote(judgement)) +
-               sentence(exchange::outsideNote(*offer.manifest, judgement.outside)) +
-               sentence(exchange::olderNote(*offer.manifest, judgement, intake)) +
-               sentence(exchange::clockNote(*offer.manifest)) + offer.caution;
+    cells[7] = withdrawal(judgement.withdrawn, true);
+    for (const QString& note : exchange::notesOf(session, *offer.manifest, judgement, intake)) {
+        cells[7] += note + "。";
+    }
+    cells[7] += offer.caution;
     return {cells, ticked ? ListGrid::Look::Ticked : ListGrid::Look::Unticked};
 }
 
-// A file's line may go on in further lines, so the summary counts the files itself.
+// The receipt closed its report with the summary, which counts the files itself, as a file's line may go on
+// in further lines.
 void showReport(Desk& desk, const QString& formName, const exchange::Tally& tally) {
     const QString line = exchange::closingOf(tally);
-    auto& report = desk.open<ReportForm>(Summary{line, line});
+    auto& report = desk.open<ReportForm>(Summary{line, line, true});
     report.setObjectName(formName);
     report.addMainExit();
 }
@@ -58,7 +57,7 @@ void showReport(Desk& desk, const QString& formName, const exchange::Tally& tall
 // The packages are in, whatever becomes of their report, and the clerk must not believe otherwise. Where the
 // tables wait for the next start, nothing can be read before it.
 void showReportOfTaken(Desk& desk, const QString& formName, const exchange::Tally& tally) {
-    if (!tally.deferred.isEmpty()) {
+    if (!tally.deferred.isEmpty() || !tally.reportLost.isEmpty()) {
         throw Error(exchange::tallyLine(tally));
     }
     try {
@@ -115,7 +114,8 @@ void ReceiveForm::list() {
 void ReceiveForm::fill() {
     std::vector<ListGrid::Row> rows;
     for (std::size_t offer = 0; offer < listing_->offers().size(); ++offer) {
-        rows.push_back(rowOf(listing_->offers()[offer], intake_, listing_->isTicked(offer)));
+        rows.push_back(
+            rowOf(desk().session(), listing_->offers()[offer], intake_, listing_->isTicked(offer)));
     }
     filling_ = true;
     grid_->setRows(rows);

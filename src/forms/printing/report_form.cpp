@@ -99,8 +99,10 @@ ReportForm::ReportForm(Desk& desk, const Summary& summary) : Form(desk, "报告"
     const QString closing = findings == 0                      ? summary.clean
                             : !summary.findings.contains("%1") ? summary.findings
                                                                : summary.findings.arg(findings);
-    for (const QString& line : {QString(), QString(), closing}) {
-        messages.add(line);
+    if (!summary.closed) {
+        for (const QString& line : {QString(), QString(), closing}) {
+            messages.add(line);
+        }
     }
     body().addWidget(messageGrid(messages.table()));
 

@@ -10,6 +10,8 @@ namespace morvel::forms {
 struct Summary {
     QString clean;
     QString findings;
+    // The run closed the list with the summary itself, as it saved it.
+    bool closed = false;
 
     static Summary ofCheck();
 };

@@ -73,7 +73,7 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
         if (deliveries[i]->isTranscription()) {
             judgements_[i].units = deliveries[i]->read().units;
         }
-        for (const QString& unit : deliveries[i]->superiorsLacked()) {
+        for (const QString& unit : superiorsLacked(*deliveries[i])) {
             superiors_[unit].push_back(i);
         }
         if (deliveries[i]->isTranscription()) {
@@ -115,7 +115,11 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
     std::size_t done = 0;
     const auto reportEvery = [&] {
         if (++done % kUnitsPerReport == 0) {
-            session_.progress().report("判断各单位的数据", done, total);
+            if (report_) {
+                report_(done, total);
+            } else {
+                session_.progress().report("判断各单位的数据", done, total);
+            }
         }
     };
     for (const QString& unit : touched) {
@@ -215,6 +219,44 @@ Units Assessment::touchedBy(std::size_t delivery) const {
     return units;
 }
 
+void Assessment::readStoreNow() {
+    unitRegister();
+    for (const QString& code : family_.tables) {
+        stored(code);
+    }
+    supervisors_.reset();
+    if (const store::Table* ours = stored(survey::supervisorRegister().code)) {
+        supervisors_.emplace(*ours);
+    }
+}
+
+void Assessment::lackAsIn(const Assessment& run) {
+    supervisors_ = run.supervisors_;
+}
+
+Units Assessment::superiorsLacked(const Delivery& delivery) const {
+    if (delivery.superiors().empty()) {
+        return {};
+    }
+    const store::Table* ours = supervisors_ ? &*supervisors_ : stored(survey::supervisorRegister().code);
+    Units lacked;
+    std::ranges::copy_if(delivery.superiors(), std::inserter(lacked, lacked.end()),
+                         [&](const QString& unit) { return !ours || ours->find(unit).empty(); });
+    return lacked;
+}
+
+const store::Table* Assessment::stored(const QString& code) const {
+    auto table = stored_.find(code);
+    if (table == stored_.end()) {
+        const TableDef& definition = survey::table(code);
+        table = stored_
+                    .emplace(code, session_.exists(definition) ? std::optional(session_.open(definition))
+                                                               : std::nullopt)
+                    .first;
+    }
+    return table->second ? &*table->second : nullptr;
+}
+
 const store::Table& Assessment::unitRegister() const {
     if (!register_) {
         register_.emplace(session_.open(intake_.unitRegister()));
@@ -232,15 +274,7 @@ bool Assessment::storedBeyond(const QString& unit, const Verdict& verdict) const
         if (verdict.holds(code)) {
             continue;
         }
-        auto table = stored_.find(code);
-        if (table == stored_.end()) {
-            const TableDef& definition = survey::table(code);
-            if (!session_.exists(definition)) {
-                continue;
-            }
-            table = stored_.emplace(code, session_.open(definition)).first;
-        }
-        if (!table->second.find(unit).empty()) {
+        if (const store::Table* table = stored(code); table && !table->find(unit).empty()) {
             return true;
         }
     }
@@ -362,7 +396,7 @@ void Assessment::findDataless(std::size_t delivery) {
     Judgement& judgement = judgements_[delivery];
     const std::map<QString, Hold>& holds = package.holds();
     const TableDef& definition = intake_.unitRegister();
-    std::optional<std::vector<store::Table>> tables;
+    std::optional<std::vector<const store::Table*>> tables;
     for (const Speech& speech : speeches) {
         for (const store::RecordView record : unitRegister().withPrefix(speech.area.toStdString())) {
             const QString unit = record.text(definition.codeField());
@@ -374,13 +408,13 @@ void Assessment::findDataless(std::size_t delivery) {
             if (!tables) {
                 tables.emplace();
                 for (const TableDef* target : package.targets()) {
-                    if (!target->isRegister()) {
-                        tables->push_back(session_.open(*target));
+                    if (const store::Table* table = stored(target->code); table && !target->isRegister()) {
+                        tables->push_back(table);
                     }
                 }
             }
             if (std::ranges::all_of(*tables,
-                                    [&](const store::Table& table) { return table.find(unit).empty(); })) {
+                                    [&](const store::Table* table) { return table->find(unit).empty(); })) {
                 judgement.dataless.insert(unit);
             }
         }

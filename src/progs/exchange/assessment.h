@@ -8,6 +8,8 @@
 //     assessment.stage(transaction);
 #pragma once
 
+#include <functional>
+
 #include "progs/exchange/delivery.h"
 #include "progs/exchange/verdict.h"
 #include "store/error.h"
@@ -29,6 +31,17 @@ public:
     Assessment(survey::Session& session, const Intake& intake, const Takings& takings);
 
     const Takings& takings() const { return takings_; }
+
+    // Opens now all that judging reads of the store, so that the commits that follow do not show in what it
+    // judges: a receipt judges the whole run as the store was before it.
+    void readStoreNow();
+    // Takes as lacked the copies of superiors that `run` lacked, as it read the store: each commit of a
+    // receipt brings the newest copy of the run, whatever an earlier commit of it brought.
+    void lackAsIn(const Assessment& run);
+    // Where judging reports its progress, by units done of the total; the session's gauge by default.
+    void reportTo(std::function<void(std::size_t done, std::size_t total)> report) {
+        report_ = std::move(report);
+    }
 
     // `taken`: the packages that are taken; each of the others is judged as if it were taken too. A package
     // of transcriptions is judged by itself.
@@ -55,6 +68,10 @@ private:
     // As it is stored, opened when first needed.
     const store::Table& unitRegister() const;
     bool isRegistered(const QString& unit) const;
+    // Of the copies of its sender's superiors that the package brings, those that we lack.
+    Units superiorsLacked(const Delivery& delivery) const;
+    // The stored table, as first opened; none if there is no such table.
+    const store::Table* stored(const QString& code) const;
     bool storedBeyond(const QString& unit, const Verdict& verdict) const;
     void attribute(std::size_t delivery, const QString& unit, const Verdict& before, const Verdict& after);
     void findDataless(std::size_t delivery);
@@ -66,7 +83,10 @@ private:
     Takings takings_;
     FamilyTables family_;
     mutable std::optional<store::Table> register_;
-    mutable std::map<QString, store::Table> stored_;  // the family's tables, opened when first needed
+    mutable std::map<QString, std::optional<store::Table>> stored_;  // opened when first needed
+    std::function<void(std::size_t, std::size_t)> report_;
+    std::optional<store::Table>
+        supervisors_;  // by which copies of superiors are lacked, if not as stored now
     std::vector<const Delivery*> deliveries_;
     std::vector<bool> chosen_;
     std::vector<bool> taken_;                             // of the chosen, those of units

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <ranges>
 
 #include "progs/exchange/lossless.h"
 #include "store/error.h"
@@ -321,6 +322,7 @@ void Delivery::unpack(const Recodings& recodings, const std::function<void()>& t
     setSuperiorsAside();
     checkArea();
     requireUnits();
+    checkSender();
 }
 
 double Delivery::unpackedShare() const {
@@ -582,16 +584,6 @@ void Delivery::setSuperiorsAside() {
     }
 }
 
-Units Delivery::superiorsLacked() const {
-    Units lacked;
-    if (!superiors_.empty()) {
-        const store::Table ours = session_.open(survey::supervisorRegister());
-        std::ranges::copy_if(superiors_, std::inserter(lacked, lacked.end()),
-                             [&](const QString& unit) { return ours.find(unit).empty(); });
-    }
-    return lacked;
-}
-
 QString Delivery::sendersBranch() const {
     return survey::areaPrefix(manifest().sender);
 }
@@ -630,6 +622,26 @@ void Delivery::checkArea() const {
             throw Error(QString("%1不在本单位所辖范围内").arg(unitShown(unit)));
         }
     }
+}
+
+// A complete package speaks for its sender's units: one of which it holds none is not its sender's, as a
+// township's whose register was copied from its neighbour's, and would withdraw the units of a sender that
+// did not send it. In the package's own codes, which no renumbering here changes.
+void Delivery::checkSender() const {
+    if (!speaksForBranch() || std::ranges::any_of(read_.units, [&](const QString& unit) {
+            return liesIn(codeInPackage(unit), manifest().sender);
+        })) {
+        return;
+    }
+    constexpr int kMostNamed = 5;
+    QStringList named;
+    for (const QString& unit : read_.units | std::views::take(kMostNamed)) {
+        named << codeInPackage(unit);
+    }
+    throw Error(
+        QString("包内的 %1 个单位都不在上报单位(%2)所辖范围内，上报单位有误：%3%4")
+            .arg(read_.units.size())
+            .arg(manifest().sender, named.join(' '), std::ssize(read_.units) > kMostNamed ? " 等" : ""));
 }
 
 QString Delivery::unitShown(const QString& unit) const {

@@ -166,9 +166,8 @@ public:
     bool carries(const survey::TableDef& target) const;
     // The tables of ours that it writes into.
     std::vector<const survey::TableDef*> targets() const;
-    // Of the copies of its sender's superiors that a supervisor register brings, those that we lack, which go
-    // in.
-    Units superiorsLacked() const;
+    // The copies of its sender's superiors that a supervisor register brings; those that we lack go in.
+    const Units& superiors() const { return superiors_; }
     // A transcription replaces the whole table; of the copies of its sender's superiors, `superiors` go in.
     void stageWhole(store::Transaction& transaction, const Units& superiors) const;
 
@@ -191,6 +190,7 @@ private:
     QString sendersBranch() const;
     QString codeInPackage(const QString& unit) const;
     void checkArea() const;
+    void checkSender() const;
     void requireUnits() const;
 
     survey::Session& session_;

@@ -21,10 +21,6 @@ namespace {
 
 using survey::Family;
 
-// A commit that adds many records has to write the tables' indexes anew, so packages share commits; the
-// packages of one wait in memory.
-constexpr std::size_t kUnitsPerCommit = 2500;
-constexpr std::uint64_t kBytesPerCommit = std::uint64_t{8} << 20;
 constexpr int kNameWidth = 80;
 constexpr int kLineWidth = 254;
 // Where a line of the report goes on in a further one.
@@ -141,19 +137,52 @@ void unpackAll(std::size_t files, const Recodings& recodings, std::size_t thread
     }
 }
 
-// The report lines of a long line: each within the line width, parted between words where it can be.
-QStringList reportLines(QString text) {
+}  // namespace
+
+QStringList reportLines(const QString& text) {
     QStringList lines;
-    const QString indent(kGoesOnIndent, ' ');
-    while (gbk::length(text) > kLineWidth) {
-        const int room = static_cast<int>(gbk::cut(text, kLineWidth).size());
-        const qsizetype blank = text.lastIndexOf(' ', room);
-        const qsizetype end = blank > kGoesOnIndent ? blank : room;
-        lines << text.left(end);
-        text = indent + text.mid(end).trimmed();
+    // A code, a table's or a file's name.
+    const auto isWord = [&](qsizetype at) {
+        const char16_t c = text[at].unicode();
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    qsizetype from = 0;  // where the line begins in the text
+    int lead = 0;        // the width of its indent
+    while (true) {
+        int width = lead;
+        qsizetype blank = -1;  // the last blank within the width, or just past it
+        qsizetype part = -1;   // the last place to part it within the width that parts no word
+        qsizetype at = from;
+        for (; at < text.size(); ++at) {
+            if (text[at] == u' ') {
+                blank = at;
+            }
+            if (at > from && !(isWord(at) && isWord(at - 1)) && !text[at].isLowSurrogate()) {
+                part = at;
+            }
+            width += text[at].unicode() < 0x80 ? 1 : 2;
+            if (width > kLineWidth) {
+                break;
+            }
+        }
+        if (at == text.size()) {
+            lines << QString(lead, ' ') + text.mid(from);
+            return lines;
+        }
+        const qsizetype end = blank > from ? blank : part > from ? part : at;
+        lines << QString(lead, ' ') + text.mid(from, end - from);
+        from = end;
+        while (from < text.size() && text[from] == u' ') {
+            ++from;
+        }
+        lead = kGoesOnIndent;
+        if (from == text.size()) {
+            return lines;
+        }
     }
-    return lines << text;
 }
+
+namespace {
 
 // A single-table bar takes its table alone out of a package of many.
 QString contentsTaken(const Manifest& manifest, const Intake& intake) {
@@ -189,6 +218,50 @@ QString senderName(survey::Session& session, const Manifest& manifest) {
     return manifest.senderName;
 }
 
+}  // namespace
+
+QStringList notesOf(survey::Session& session, const Manifest& manifest, const Judgement& judgement,
+                    const Intake& intake) {
+    QStringList notes;
+    // Where its sender no longer holds them, another sender's rows stand again.
+    for (const auto& [source, units] : judgement.restored) {
+        const QString code = source.chopped(4);
+        const QString name = registeredName(session, manifest.kind(), code);
+        notes << QString("这次没有报的 %1 个单位按 %2 的文件恢复：%3")
+                     .arg(units.size())
+                     .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
+    }
+    if (!judgement.lost.empty()) {
+        notes << QString("其中 %1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：%2")
+                     .arg(judgement.lost.size())
+                     .arg(codesOf(judgement.lost));
+    }
+    if (!judgement.kept.empty()) {
+        notes << QString("这次没有报的 %1 个单位由其他单位报送，未删除：%2")
+                     .arg(judgement.kept.size())
+                     .arg(codesOf(judgement.kept));
+    }
+    if (!judgement.dataless.empty()) {
+        notes << QString("这次没有报的 %1 个单位已登记但没有数据，未删除：%2")
+                     .arg(judgement.dataless.size())
+                     .arg(codesOf(judgement.dataless));
+    }
+    if (!judgement.refreshed.empty()) {
+        notes << QString("这次没有报的 %1 个单位已接收过比本文件新的数据，未删除：%2")
+                     .arg(judgement.refreshed.size())
+                     .arg(codesOf(judgement.refreshed));
+    }
+    for (const QString& note : {partNote(judgement), outsideNote(manifest, judgement.outside),
+                                olderNote(manifest, judgement, intake), clockNote(manifest)}) {
+        if (!note.isEmpty()) {
+            notes << note;
+        }
+    }
+    return notes;
+}
+
+namespace {
+
 QString successLine(survey::Session& session, const Manifest& manifest, const Judgement& judgement,
                     const Intake& intake) {
     QString line = QString("已接收 %1(%2)的%3")
@@ -202,49 +275,20 @@ QString successLine(survey::Session& session, const Manifest& manifest, const Ju
                     .arg(judgement.withdrawn.size())
                     .arg(codesOf(judgement.withdrawn));
     }
-    // Where its sender no longer holds them, another sender's rows stand again.
-    for (const auto& [source, units] : judgement.restored) {
-        const QString code = source.chopped(4);
-        const QString name = registeredName(session, manifest.kind(), code);
-        line += QString("；这次没有报的 %1 个单位按 %2 的文件恢复：%3")
-                    .arg(units.size())
-                    .arg(name.isEmpty() ? code : QString("%1(%2)").arg(name, code), codesOf(units));
-    }
-    if (!judgement.lost.empty()) {
-        line += QString("；其中 %1 个单位原有的数据是本系统以前的版本接收的，没有保存其文件，无法恢复：%2")
-                    .arg(judgement.lost.size())
-                    .arg(codesOf(judgement.lost));
-    }
-    if (!judgement.kept.empty()) {
-        line += QString("；这次没有报的 %1 个单位由其他单位报送，未删除：%2")
-                    .arg(judgement.kept.size())
-                    .arg(codesOf(judgement.kept));
-    }
-    if (!judgement.dataless.empty()) {
-        line += QString("；这次没有报的 %1 个单位已登记但没有数据，未删除：%2")
-                    .arg(judgement.dataless.size())
-                    .arg(codesOf(judgement.dataless));
-    }
-    if (!judgement.refreshed.empty()) {
-        line += QString("；这次没有报的 %1 个单位已接收过比本文件新的数据，未删除：%2")
-                    .arg(judgement.refreshed.size())
-                    .arg(codesOf(judgement.refreshed));
-    }
-    for (const QString& note : {partNote(judgement), outsideNote(manifest, judgement.outside),
-                                olderNote(manifest, judgement, intake), clockNote(manifest)}) {
-        if (!note.isEmpty()) {
-            line += "；" + note;
-        }
+    for (const QString& note : notesOf(session, manifest, judgement, intake)) {
+        line += "；" + note;
     }
     return line;
 }
 
 // One run of receiving. Packages go in by commits of whole packages, each of which the rule works out with
-// what the commits before it took; a batch that fails leaves the root as it was before it.
+// what the commits before it took; a batch that fails leaves the root as it was before it. What the report
+// says is judged apart, of the whole run as the store was before it, with every package taken so far: so it
+// says what the list said, however the run is cut.
 class Receipt {
 public:
-    Receipt(survey::Session& session, const Intake& intake, std::size_t files)
-        : session_(session), intake_(intake), files_(files) {}
+    Receipt(survey::Session& session, const Intake& intake, std::size_t files, const CommitSize& size)
+        : session_(session), intake_(intake), files_(files), size_(size) {}
 
     // The gauge stands at the file; a commit that the file closes moves it on to the next.
     void take(const Offer& offer) {
@@ -261,6 +305,11 @@ public:
                 throw Error("文件在列出之后已被替换或改动过，没有接收，请重新列出后再接收");
             }
             if (!takings_) {
+                if (!whole_) {
+                    whole_.emplace(session_, intake_);
+                    whole_->readStoreNow();
+                    whole_->reportTo([this](std::size_t, std::size_t) { report(shown_, within_); });
+                }
                 takings_.emplace(session_.store(), intake_.unitRegister());
             }
             delivery->unpack(takings_->recodings(), [&] { report(offer.name(), 0); });
@@ -271,7 +320,7 @@ public:
         } catch (const Error& error) {
             results_.push_back({offer.name(), error.message(), State::Refused});
         }
-        if (waiting_ >= kUnitsPerCommit || bytes_ >= kBytesPerCommit) {
+        if (waiting_ >= size_.units || bytes_ >= size_.bytes) {
             commit();
         }
     }
@@ -280,10 +329,14 @@ public:
         // The last commit moves the gauge over the last file.
         taking_ = files_ > 0 ? files_ - 1 : 0;
         commit();
+        if (stale_) {
+            judgeWhole(false);
+        }
         const bool waits =
             std::ranges::any_of(results_, [](const Result& each) { return each.state == State::Deferred; }) &&
             session_.store().hasDeferredCommit();
         Tally tally = report(waits);
+        closeReport(closingOf(tally));
         if (!tally.deferred.isEmpty()) {
             try {
                 session_.leaveForTheStart(toldAtStart(tally.deferred));
@@ -293,11 +346,13 @@ public:
                     tally.reportLost = error.message();
                 }
             }
-        } else if (staged_) {
+        } else {
             try {
-                session_.forgetForTheStart();
-            } catch (const Error&) {
-                // The next start says once more that the packages were taken, and saves the report again.
+                session_.saveReport();
+            } catch (const Error& error) {
+                // The lines wait for the next save; where a commit left the next start the report, that start
+                // says it and saves it.
+                tally.reportLost = error.message();
             }
         }
         return tally;
@@ -312,6 +367,9 @@ private:
         QString text;
         State state;
         Judgement judgement = {};
+        // The report lines of the line, as last cut, and what they were cut from.
+        QString line = {};
+        QStringList lines = {};
     };
 
     struct Waiting {
@@ -320,15 +378,42 @@ private:
         std::size_t result;
     };
 
-    // The report of the results so far, each package waiting for the commit that is being made counted as
-    // taken. As the start saves it, it ends in the summary, as a shown report does; the deferred are those
-    // that the journal holds for the start, where `waits`.
+    static bool isTaken(const Result& result) {
+        return result.state == State::Taken || result.state == State::Deferred ||
+               result.state == State::Waiting;
+    }
+
+    // Judges every package taken so far, and those waiting for the commit that is being made where `batch`,
+    // as one run, and words their lines so.
+    void judgeWhole(bool batch) {
+        std::vector<const Delivery*> deliveries;
+        std::vector<std::size_t> places;
+        for (const Waiting& taken : taken_) {
+            deliveries.push_back(taken.delivery.get());
+            places.push_back(taken.result);
+        }
+        for (std::size_t i = 0; batch && i < batch_.size(); ++i) {
+            deliveries.push_back(batch_[i].delivery.get());
+            places.push_back(batch_[i].result);
+        }
+        whole_->judge(deliveries, std::vector<bool>(deliveries.size(), true));
+        for (std::size_t i = 0; i < deliveries.size(); ++i) {
+            Result& result = results_[places[i]];
+            if (result.text.isEmpty() || !(result.judgement == whole_->judgement(i))) {
+                result.judgement = whole_->judgement(i);
+                result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
+            }
+        }
+        stale_ = false;
+    }
+
+    // The report's lines of the results so far, each package waiting for the commit that is being made
+    // counted as taken; the deferred are those that the journal holds for the start, where `waits`.
     Tally report(bool waits) {
         Tally tally;
         session_.messages().start(survey::kTitleIndent, "[数 据 接 收 报 告]");
-        for (const Result& result : results_) {
-            const bool taken = result.state == State::Taken || result.state == State::Deferred ||
-                               result.state == State::Waiting;
+        for (Result& result : results_) {
+            const bool taken = isTaken(result);
             ++(taken ? tally.taken : result.state == State::Unchosen ? tally.unchosen : tally.refused);
             if (waits && result.state == State::Deferred) {
                 tally.deferred << result.file;
@@ -339,24 +424,25 @@ private:
                 tally.leftOut.insert(result.judgement.outside.begin(), result.judgement.outside.end());
                 tally.leftOut.insert(result.judgement.older.begin(), result.judgement.older.end());
             }
-            // Names and reasons come from outside, and must not break the line or spill into another.
-            const QString line =
-                gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            for (const QString& part : reportLines(shownReadably(session_.root(), line))) {
+            // Names and reasons come from outside, and must not break the line or spill into another. A line
+            // is cut once for each wording, not at every commit.
+            QString line = gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
+            if (line != result.line || result.lines.isEmpty()) {
+                result.lines = reportLines(shownReadably(session_.root(), line));
+                result.line = std::move(line);
+            }
+            for (const QString& part : result.lines) {
                 session_.messages().add(part);
             }
         }
         // A unit that one package left out and another of the run took was not left out.
         std::erase_if(tally.leftOut, [&](const QString& unit) { return tally.units.contains(unit); });
-        if (!tally.deferred.isEmpty()) {
-            closeReport(tally);
-        }
         return tally;
     }
 
-    // As the report closes when it is shown, which the start does not do.
-    void closeReport(const Tally& tally) {
-        for (const QString& line : {QString(), QString(), closingOf(tally)}) {
+    // As the report closes when it is shown.
+    void closeReport(const QString& closing) {
+        for (const QString& line : {QString(), QString(), closing}) {
             session_.messages().add(line);
         }
     }
@@ -366,20 +452,32 @@ private:
     }
 
     // What the start says and saves if the run ends between this commit and its report: the report so far,
-    // with the packages of this commit as taken.
+    // with the packages of this commit as taken; where files are still to come, that the run was cut short.
     void stageForTheStart(store::Transaction& transaction) {
         const Tally tally = report(false);
-        closeReport(tally);
+        const bool whole = results_.size() == files_;
+        closeReport(whole
+                        ? closingOf(tally)
+                        : QString(26, ' ') + "***" +
+                              QString("接收中断：本次选择的[ %1 ]个文件中已接收[ %2 ]个，其余的可以重新接收")
+                                  .arg(files_)
+                                  .arg(tally.taken) +
+                              "***");
         QStringList taken;
         for (const Result& result : results_) {
-            if (result.state == State::Taken || result.state == State::Deferred ||
-                result.state == State::Waiting) {
+            if (isTaken(result)) {
                 taken << result.file;
             }
         }
-        QString told = toldAtStart(taken);
+        const QString rest =
+            QString("，所选的其余 %1 个文件没有接收，可以重新接收").arg(files_ - taken.size());
+        const auto tell = [&](const QString& files) {
+            return whole ? toldAtStart({files})
+                         : QString("上次接收中断：%1 已在这次启动时写入%2。").arg(files, rest);
+        };
+        QString told = tell(taken.join("、"));
         if (gbk::length(told) > kLineWidth) {
-            told = QString("上次接收的 %1 个文件已在这次启动时写入。").arg(taken.size());
+            told = tell(QString("%1 个文件").arg(taken.size()));
         }
         session_.stageForTheStart(transaction, told);
         staged_ = true;
@@ -398,13 +496,11 @@ private:
         store::Transaction transaction(session_.store());
         try {
             Assessment assessment(session_, intake_, *takings_);
+            assessment.lackAsIn(*whole_);
+            assessment.reportTo([this](std::size_t, std::size_t) { report(shown_, within_); });
             assessment.judge(deliveries, std::vector<bool>(deliveries.size(), true));
-            for (std::size_t i = 0; i < batch_.size(); ++i) {
-                Result& result = results_[batch_[i].result];
-                result.judgement = assessment.judgement(i);
-                result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
-            }
             assessment.stage(transaction, paths);
+            judgeWhole(true);
             stageForTheStart(transaction);
         } catch (const PackageFailure& failure) {
             // The packages staged with it wait for the same commit, which now cannot be made.
@@ -441,16 +537,23 @@ private:
     }
 
     void settle(State state, const std::optional<QString>& failure = std::nullopt) {
-        // What a failed commit would have noted is read again as the store holds it.
+        // What a failed commit would have noted is read again as the store holds it, and the run is judged
+        // again without its packages.
         if (state == State::Refused) {
             takings_.reset();
+            stale_ = true;
         }
-        for (const Waiting& waiting : batch_) {
+        for (Waiting& waiting : batch_) {
             Result& result = results_[waiting.result];
             result.state = state;
             if (failure) {
                 result.text = *failure;
                 result.judgement = {};
+            }
+            // What judging needs of a package taken is kept for the run's later judgements.
+            if (state != State::Refused) {
+                waiting.delivery->lighten();
+                taken_.push_back(std::move(waiting));
             }
         }
         batch_.clear();
@@ -462,6 +565,7 @@ private:
     void report(const QString& file, double within) {
         constexpr std::size_t kSteps = 1000;
         shown_ = file;
+        within_ = within;
         const double at = std::min(static_cast<double>(taking_) + within, static_cast<double>(files_));
         session_.progress().report(file, static_cast<std::size_t>(at * kSteps), files_ * kSteps);
     }
@@ -469,14 +573,19 @@ private:
     survey::Session& session_;
     const Intake& intake_;
     std::size_t files_;
-    std::size_t taking_ = 0;          // files before the one taken now
-    QString shown_;                   // on the gauge
-    std::optional<Takings> takings_;  // as the last commit left them
+    CommitSize size_;
+    std::size_t taking_ = 0;           // files before the one taken now
+    QString shown_;                    // on the gauge
+    double within_ = 0;                // of the way to the next file
+    std::optional<Assessment> whole_;  // the run as one, as the store was before it
+    std::optional<Takings> takings_;   // as the last commit left them
     std::vector<Waiting> batch_;
-    std::size_t waiting_ = 0;  // units in the batch
-    std::uint64_t bytes_ = 0;  // of its packages' tables
+    std::vector<Waiting> taken_;  // lightened
+    std::size_t waiting_ = 0;     // units in the batch
+    std::uint64_t bytes_ = 0;     // of its packages' tables
     std::vector<Result> results_;
     bool staged_ = false;  // whether a commit left the start what to say
+    bool stale_ = false;   // whether the lines were judged with packages that were not taken
 };
 
 }  // namespace
@@ -506,9 +615,9 @@ QString tallyLine(const Tally& tally) {
         line +=
             QString("其中 %1 已记入日志，还未写入数据文件，故障排除后重新启动本系统时写入%2。")
                 .arg(tally.deferred.join("、"), tally.reportLost.isEmpty() ? "，接收报告也在那时保存" : "");
-        if (!tally.reportLost.isEmpty()) {
-            line += "\n\n接收报告未能保存：" + tally.reportLost;
-        }
+    }
+    if (!tally.reportLost.isEmpty()) {
+        line += "\n\n接收报告未能保存：" + tally.reportLost;
     }
     return line;
 }
@@ -661,8 +770,9 @@ std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, co
     return Listing(session, intake, folder).offers();
 }
 
-Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers) {
-    Receipt receipt(session, intake, offers.size());
+Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers,
+              const CommitSize& size) {
+    Receipt receipt(session, intake, offers.size(), size);
     for (const Offer& offer : offers) {
         receipt.take(offer);
     }

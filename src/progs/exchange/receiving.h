@@ -79,24 +79,43 @@ struct Tally {
     // Of the files taken, those that the journal holds but that the tables could not take yet: the next start
     // writes them, says so, and saves the report, unless `reportLost` says why it cannot.
     QStringList deferred;
+    // Why the report could not be kept: for the next start, or, where nothing was deferred, at the run's end.
     QString reportLost;
 };
 
 // "已接收 2 个文件，9 个单位；删除了不再上报的 3 个单位。": what a receiving did, for where its report cannot
-// say.
+// say, and why the report was not kept.
 QString tallyLine(const Tally& tally);
 // "本次共有[ 3 ]个文件，已全部接收", or how many files and units were not received.
 QString summaryOf(const Tally& tally);
 // The last line of the report: the summary, centred and starred.
 QString closingOf(const Tally& tally);
 
+// What a package's line says beside what it brings and deletes, sentence by sentence, in the list's 说明 as
+// in the report.
+QStringList notesOf(survey::Session& session, const Manifest& manifest, const Judgement& judgement,
+                    const Intake& intake);
+
+// A line of the report as the lines of `xxerr1` hold it: each within their width, the further ones indented,
+// parted at a blank where it can be and never within a run of letters or digits, as a code is; in one pass,
+// however long the line.
+QStringList reportLines(const QString& line);
+
 // The folder's zip files, oldest sending first.
 std::vector<PackageFile> listPackages(survey::Session& session, const QString& folder);
 // As the list first shows them.
 std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder);
 
-// Takes the packages in the order given, and writes a titled message list with a line for each, which goes on
-// in further lines where it is longer than a line of the list.
-Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers);
+// A commit that adds many records has to write the tables' indexes anew, so packages share commits; the
+// packages of one wait in memory. One closes once it holds this many units, or bytes of tables.
+struct CommitSize {
+    std::size_t units = 2500;
+    std::uint64_t bytes = std::uint64_t{8} << 20;
+};
+
+// Takes the packages in the order given, and saves a titled message list with a line for each, which goes on
+// in further lines where it is longer than a line of the list, closed by the summary.
+Tally receive(survey::Session& session, const Intake& intake, const std::vector<Offer>& offers,
+              const CommitSize& size = {});
 
 }  // namespace morvel::exchange

@@ -411,12 +411,12 @@ void Sending::addStored(const survey::TableList& tables) {
     }
 }
 
-QString Sending::firstCode() const {
+QString Sending::firstCode(const QString& area) const {
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         for (const store::RecordList& list : rows_[i]) {
             for (const store::RecordView row : list) {
                 if (const QString code = row.text(manifest_.tables[i].table->codeField());
-                    survey::isAreaCode(code)) {
+                    survey::isAreaCode(code) && code.startsWith(area)) {
                     return code;
                 }
             }
@@ -427,7 +427,14 @@ QString Sending::firstCode() const {
 
 QString Sending::ownOrFirstCode(const survey::Kind* kind) const {
     const QString own = ownUnit(*session_, kind);
-    return own.isEmpty() ? firstCode() : own;
+    return own.isEmpty() || !holdsAnyUnder(own) ? firstCode() : own;
+}
+
+// A register copied from a neighbour names the neighbour: a package signed so would speak at the receiver
+// for the neighbour's units, which it does not hold, and the receiver refuses it. The lines of a
+// transcription are groups and totals, which tell no sender.
+bool Sending::holdsAnyUnder(const QString& unit) const {
+    return manifest_.family() == Family::Transcription || !firstCode(survey::areaPrefix(unit)).isEmpty();
 }
 
 void Sending::sign(const QString& code) {

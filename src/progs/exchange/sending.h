@@ -44,10 +44,13 @@ private:
     void add(const survey::TableDef& table, Rows rows);
     store::RecordList inArea(const survey::TableDef& table, const store::RecordList& rows);
     void addStored(const survey::TableList& tables);
-    QString firstCode() const;
-    // The root's own unit where it tells it; else, as packages were signed before, the first code of the
-    // data.
+    // The first code of the data, of those in `area` where it is given.
+    QString firstCode(const QString& area = {}) const;
+    // The root's own unit where it tells it and holds some of the data's units; else, as packages were
+    // signed before, the first code of the data.
     QString ownOrFirstCode(const survey::Kind* kind) const;
+    // Whether some unit of the data lies under `unit`, which may then send them.
+    bool holdsAnyUnder(const QString& unit) const;
     // Tests that there is something to send, and works out the sender: the unit at the user's level in which
     // `code` lies.
     void sign(const QString& code);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "progs/exchange/package.h"
 #include "progs/exchange/receiving.h"
@@ -31,9 +32,29 @@ inline std::string timeless(const QString& line) {
     return QString(line).replace(made, "已接收过").toStdString();
 }
 
-inline std::vector<std::string> reportOf(survey::Session& session) {
+// The report's lines of the files: without its title, and without the two blank lines and the summary that
+// close it.
+inline QStringList fileLinesOf(survey::Session& session) {
+    QStringList lines = session.messages().lines().mid(1);
+    if (lines.size() >= 3 && lines.last().trimmed().startsWith("***") && lines[lines.size() - 2].isEmpty() &&
+        lines[lines.size() - 3].isEmpty()) {
+        lines.resize(lines.size() - 3);
+    }
+    return lines;
+}
+
+// The report after its title, closing included.
+inline std::vector<std::string> closedReportOf(survey::Session& session) {
     std::vector<std::string> lines;
     for (const QString& line : session.messages().lines().mid(1)) {
+        lines.push_back(timeless(line));
+    }
+    return lines;
+}
+
+inline std::vector<std::string> reportOf(survey::Session& session) {
+    std::vector<std::string> lines;
+    for (const QString& line : fileLinesOf(session)) {
         lines.push_back(timeless(line));
     }
     return lines;
@@ -42,7 +63,7 @@ inline std::vector<std::string> reportOf(survey::Session& session) {
 // The report with each line that goes on in further ones whole again.
 inline std::vector<std::string> wholeLinesOf(survey::Session& session) {
     QStringList lines;
-    for (const QString& line : session.messages().lines().mid(1)) {
+    for (const QString& line : fileLinesOf(session)) {
         if (line.startsWith("    ") && !lines.isEmpty()) {
             lines.back() += ' ' + line.trimmed();
         } else {
@@ -101,8 +122,9 @@ inline void replaceTables(const QString& path, survey::Session& stored) {
     Archive::write(path, sources);
 }
 
-// The package at `path` as if it had been made at `made`; its tables go unchanged.
-inline void restamp(const QString& path, const QDateTime& made) {
+// The package at `path` with its manifest changed by `change`, as another program could have written it; its
+// tables go unchanged.
+inline void rewriteManifest(const QString& path, const std::function<void(Manifest&)>& change) {
     const Archive archive(path);
     const QTemporaryDir folder;
     std::vector<Archive::Source> sources;
@@ -119,11 +141,16 @@ inline void restamp(const QString& path, const QDateTime& made) {
         }
     }
     Manifest manifest = Manifest::parse(json);
-    manifest.made = made;
+    change(manifest);
     support::writeFile(folder.filePath(kManifestEntry), manifest.toJson());
     sources.insert(sources.begin(), {kManifestEntry, folder.filePath(kManifestEntry)});
     QFile::remove(path);
     Archive::write(path, sources);
+}
+
+// The package at `path` as if it had been made at `made`.
+inline void restamp(const QString& path, const QDateTime& made) {
+    rewriteManifest(path, [&](Manifest& manifest) { manifest.made = made; });
 }
 
 // A user in the county 370102, or above it.

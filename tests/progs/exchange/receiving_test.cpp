@@ -2022,8 +2022,8 @@ TEST(Receiving, OfASupervisorRegisterOnlyTheSendersBranchIsTaken) {
 
 // A package names as its sender the root's own unit: the county that the level form chose, the one township
 // of a township's supervisor register, a school's first school; where a township's register holds none or
-// two, the unit of its data's first code, as packages were signed before; so also for a county or a city
-// whose level form chose no area.
+// two, or one under which none of the data lie, the unit of its data's first code, as packages were signed
+// before; so also for a county or a city whose level form chose no area.
 TEST(Sending, TheSenderIsTheRootsOwnUnit) {
     struct Case {
         Level level;
@@ -2037,6 +2037,7 @@ TEST(Sending, TheSenderIsTheRootsOwnUnit) {
         {Level::Township, {"370102001000"}, "370102002001", "370102001000", "370102001000"},
         {Level::Township, {}, "370102002001", "370102002000", "370102000000"},
         {Level::Township, {"370102001000", "370102002000"}, "370102002001", "370102002000", "370102000000"},
+        {Level::Township, {"370102003000"}, "370102002001", "370102002000", "370102003000"},
         {Level::School, {}, "370102001003", "370102001003", "370102001003"},
         {Level::County, {"370102001000"}, "370102002001", "370102000000", "370102000000"},
         {Level::County, {}, "370102002001", "370102000000", "370102000000", false},
@@ -2105,6 +2106,111 @@ TEST(Receiving, ATownshipSendsAsItselfWhateverSchoolItsRegisterBeginsWith) {
     EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("历下区", "济南市", "城关镇"));
 }
 
+// A township's root copied from its neighbour's has a register that names the neighbour; one may also name a
+// township that has no school. Either way the township sends as the township of its schools: it withdraws
+// none of the neighbour's, and the school that it drops.
+TEST(Receiving, ATownshipRegisteredAsAnotherSendsAsTheTownshipOfItsSchools) {
+    for (const char* registered : {"370102002000", "370102009000"}) {
+        SCOPED_TRACE(registered);
+        Office county(Level::County);
+        const auto receive = [&] {
+            const std::vector<std::string> report = county.receiveAll();
+            QDir(county.inbox()).removeRecursively();
+            QDir().mkpath(county.inbox());
+            return report;
+        };
+        sendTownship(county, {{"370102002001", 1}, {"370102002002", 2}, {"370102002003", 3}});
+        receive();
+
+        const auto send = [&](const std::vector<std::pair<QString, int>>& schools) {
+            Office township(Level::Township);
+            township.append("xxjdm", {{"distcode", "370102000000"}, {"distname", "历下区"}});
+            township.append("xxjdm", {{"distcode", registered}, {"distname", "柳河镇"}});
+            for (const auto& [code, figure] : schools) {
+                township.addSchool(code, figure);
+            }
+            township.sendSchools(county.inbox());
+        };
+        send({{"370102001001", 5}, {"370102001002", 6}});
+        EXPECT_THAT(receive(), ElementsAre(AllOf(HasSubstr("(370102001000)的"), Not(HasSubstr("删除")))));
+        send({{"370102001001", 5}});
+        EXPECT_THAT(receive(), ElementsAre(HasSubstr("删除了不再上报的 1 个单位：370102001002")));
+        EXPECT_THAT(figures(*county, "gxj2"),
+                    ElementsAre("370102001001=5", "370102002001=1", "370102002002=2", "370102002003=3"));
+    }
+}
+
+// A complete package speaks for its sender's units. One that holds none of them, as another program or a
+// sender's hand could sign it, is refused, and the list says so as the receipt does: it would withdraw every
+// unit of a sender that did not send it. One level up the area that the package names is its sender's.
+TEST(Receiving, ACompletePackageWhoseSenderHoldsNoneOfItsUnitsIsRefused) {
+    struct Case {
+        Level receiver;
+        Level sender;
+        const char* signedAs;
+        std::vector<QString> schools;  // of the sender, each sent with a figure of 5
+        std::vector<QString> others;   // of the unit that it is signed as, received before
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {Level::County,
+         Level::Township,
+         "370102002000",
+         {"370102001001", "370102001002", "370102001003", "370102001004", "370102001005", "370102001006"},
+         {"370102002001", "370102002002"},
+         "包内的 6 个单位都不在上报单位(370102002000)所辖范围内，上报单位有误：370102001001 370102001002 "
+         "370102001003 370102001004 370102001005 等"},
+        {Level::County,
+         Level::Township,
+         "370102002000",
+         {"370102001001", "370102001002", "370102001003", "370102001004", "370102001005"},
+         {"370102002001"},
+         "包内的 5 个单位都不在上报单位(370102002000)所辖范围内，上报单位有误：370102001001 370102001002 "
+         "370102001003 370102001004 370102001005"},
+        {Level::District,
+         Level::County,
+         "370103000000",
+         {"370102001001", "370102001002"},
+         {"370103001001"},
+         "2 个单位不在上报单位所辖范围（370103）内，没有接收：370102001001 370102001002"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.signedAs + std::to_string(each.schools.size()));
+        Office receiver(each.receiver);
+        Office other(each.sender);
+        std::vector<std::string> before;
+        for (const QString& code : each.others) {
+            other.addSchool(code, 1);
+            before.push_back((code + "=1").toStdString());
+        }
+        other->flag1().set("dist3", survey::unitCode(each.others.front(), Level::County));
+        other.sendSchools(receiver.inbox());
+        receiver.receiveAll();
+        QDir(receiver.inbox()).removeRecursively();
+        QDir().mkpath(receiver.inbox());
+
+        Office sender(each.sender);
+        for (const QString& code : each.schools) {
+            sender.addSchool(code, 5);
+        }
+        const QString path = sender.sendSchools(receiver.inbox());
+        rewriteManifest(path, [&](Manifest& manifest) { manifest.sender = each.signedAs; });
+        const Intake intake = Intake::whole(workStudy(), Family::School);
+        const std::vector<Offer> offers = listOffers(*receiver, intake, receiver.inbox());
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_EQ(offers.front().refusal.toStdString(), each.refusal);
+        receive(*receiver, intake, offers);
+        EXPECT_THAT(wholeLinesOf(*receiver), Contains(HasSubstr(std::string("->未接收：") + each.refusal)));
+        EXPECT_THAT(figures(*receiver, "gxj2"), testing::ElementsAreArray(before));
+
+        // On a single-table bar it speaks for nothing, and its table is taken.
+        if (each.sender == Level::Township) {
+            EXPECT_THAT(receiver.receiveAll(Intake::single(survey::table("gxj2"))),
+                        Contains(HasSubstr("->已接收")));
+        }
+    }
+}
+
 // Its copies of the sender's superiors, which do not replace ours, are no receipt of an older package. The
 // township sends as itself, the one township of its register, so that the county's record is such a copy.
 TEST(Receiving, OfASupervisorRegisterTheSendersBranchCanBeOlderThanOurs) {
@@ -2169,6 +2275,31 @@ TEST(Receiving, SumsAndTranscriptionsAreOfferedWithACaution) {
     EXPECT_TRUE(figures(*province, "gfz2").empty());
 }
 
+// Takes the packages of `inbox` unconditionally into a new root, killed at every other file operation of the
+// receipt from its first on, and gives the `state` of the root that the next start finds each time.
+std::set<QString> afterAKillAtEachMoment(const QString& inbox, const CommitSize& size,
+                                         const std::function<QString(survey::Session&)>& state) {
+    const Intake intake = Intake::unconditional(workStudy(), Family::School);
+    std::set<QString> states;
+    for (int operation = 0;; operation += 2) {
+        const QTemporaryDir root;
+        const auto files = std::make_shared<support::FaultyFileSystem>();
+        try {
+            survey::Session session(root.path(), files);
+            const std::vector<Offer> offers = listOffers(session, intake, inbox);
+            files->arm(root.path(), support::FaultyFileSystem::Fault::Kill, operation);
+            receive(session, intake, offers, size);
+        } catch (const Error&) {
+            // A dead program reports nothing.
+        }
+        survey::Session restarted(root.path(), store::FileSystem::unsynced());
+        states.insert(state(restarted));
+        if (!files->struck()) {
+            return states;
+        }
+    }
+}
+
 TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
     // The school is in both packages, which go in by one commit.
     Office post(Level::County);
@@ -2183,39 +2314,160 @@ TEST(Receiving, AKillLeavesEachPackageWhollyInOrWhollyOut) {
         for (const std::string& figure : figures(session, "gxj2")) {
             pupils << QString::fromStdString(figure).section('=', 1);
         }
-        return QString("%1 %2 %3")
-            .arg(session.open(survey::table("gxj11")).size())
-            .arg(pupils.join('+'))
-            .arg(figures(session, "gxj99").size());
-    };
-    const Intake intake = Intake::unconditional(workStudy(), Family::School);
-    std::set<QString> states;
-    for (int operation = 0;; operation += 2) {
-        const QTemporaryDir root;
-        const auto files = std::make_shared<support::FaultyFileSystem>();
-        try {
-            survey::Session session(root.path(), files);
-            const std::vector<Offer> offers = listOffers(session, intake, post.inbox());
-            files->arm(root.path(), support::FaultyFileSystem::Fault::Kill, operation);
-            receive(session, intake, offers);
-        } catch (const Error&) {
-            // A dead program reports nothing.
-        }
-        survey::Session restarted(root.path(), store::FileSystem::unsynced());
         // Where they went in, the start says so and saves the report, unless the run came to its end.
-        const QStringList report = restarted.messages().lines();
+        const QStringList report = session.messages().lines();
         const bool reported = !report.isEmpty() &&
                               report.last().contains("***本次共有[ 2 ]个文件，已全部接收***") &&
                               report.filter("->已接收").size() == 2;
-        states.insert(QString("%1 %2 %3")
-                          .arg(state(restarted), restarted.completedAtStart(), reported ? "reported" : "-"));
-        if (!files->struck()) {
-            break;
-        }
-    }
+        return QString("%1 %2 %3 %4 %5")
+            .arg(session.open(survey::table("gxj11")).size())
+            .arg(pupils.join('+'))
+            .arg(figures(session, "gxj99").size())
+            .arg(session.completedAtStart(), reported ? "reported" : "-");
+    };
     const QString told =
         "上次接收的 gxj_370102001000_2005.zip、gxj_370102001002_2005.zip 已在这次启动时写入。";
-    EXPECT_THAT(states, ElementsAre("0  0  -", "2 1+7 1  -", "2 1+7 1 " + told + " reported"));
+    EXPECT_THAT(afterAKillAtEachMoment(post.inbox(), {}, state),
+                ElementsAre("0  0  -", "2 1+7 1  reported", "2 1+7 1 " + told + " reported"));
+}
+
+// A long line goes on in further lines, each within the width of xxerr1, and is parted at a blank where it
+// can be, never within a code or a name: codes joined by "、" go on at the mark.
+TEST(Receiving, AReportLineGoesOnWithoutCuttingACode) {
+    QStringList codes;
+    for (int school = 1; school <= 40; ++school) {
+        codes << QString::number(370102001000 + school);
+    }
+    const QString cases[] = {
+        "a.zip->已接收",
+        "a.zip->已接收：" + codes.join("、"),
+        "a.zip->已接收：" + codes.join(' '),
+        "gxj2.zip->" + QStringList(60, "gxj2").join("、"),
+        "列1：" + QString(120, u'中') + " " + codes.join("、"),
+    };
+    const auto isWord = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (const QString& line : cases) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList lines = reportLines(line);
+        EXPECT_EQ(lines.size() == 1, gbk::length(line) <= 254);
+        qsizetype at = 0;  // in the line, where the last part ended
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(gbk::length(lines[i]), 254);
+            EXPECT_EQ(lines[i].startsWith("    "), i > 0);
+            // Each part goes on where the last ended, past the blank where it was parted, if any.
+            const QString part = lines[i].trimmed();
+            const qsizetype from = line.indexOf(part, at);
+            ASSERT_GE(from, at);
+            EXPECT_EQ(line.mid(at, from - at).trimmed(), "");
+            if (i > 0 && from == at) {
+                EXPECT_FALSE(isWord(line[at - 1]) && isWord(line[at])) << lines[i - 1].toStdString();
+            }
+            at = from + part.size();
+        }
+        EXPECT_EQ(at, line.size());
+    }
+}
+
+// The report says what the whole run did, as the list said, however the run is cut into commits: a
+// township's older and newer packages on either side of a cut, and a school that its township's newer package
+// drops and that its own package, taken by a later commit, brings back.
+TEST(Receiving, TheReportIsTheWholeRunsHoweverItIsCut) {
+    const QTemporaryDir aside;
+    const QString before = townshipPackage(aside.path(), "before.zip", {{"370102002001", 4}});
+    const std::vector<QString> packages{
+        townshipPackage(aside.path(), "1.zip", {{"370102001001", 1}, {"370102001002", 2}}),
+        townshipPackage(aside.path(), "2.zip", {{"370102001001", 3}}),
+        townshipPackage(aside.path(), "3.zip", {{"370102002002", 5}}),
+        schoolPackage(aside.path(), "4.zip", "370102002001", 6),
+    };
+    const Intake intake = Intake::whole(workStudy(), Family::School);
+    const auto receipt = [&](const CommitSize& size) {
+        Office county(Level::County);
+        handOver(county, before);
+        county.receiveAll();
+        QFile::remove(county.inbox() + "/before.zip");
+        for (const QString& package : packages) {
+            handOver(county, package);
+        }
+        const std::vector<Offer> offers = listOffers(*county, intake, county.inbox());
+        const Tally tally = receive(*county, intake, offers, size);
+        // Each line says what the list said the package would bring and delete.
+        const std::vector<std::string> report = wholeLinesOf(*county);
+        EXPECT_EQ(report.size(), offers.size());
+        for (std::size_t i = 0; i < std::min(report.size(), offers.size()); ++i) {
+            const Judgement& judgement = offers[i].judgement;
+            EXPECT_THAT(report[i], HasSubstr(QString("，%1 个单位").arg(offers[i].units).toStdString()));
+            EXPECT_EQ(report[i].find("删除了") != std::string::npos, !judgement.withdrawn.empty())
+                << report[i];
+        }
+        EXPECT_EQ(tally.withdrawn.size(), 0U);
+        EXPECT_EQ(figures(*county, "gxj2"),
+                  (std::vector<std::string>{"370102001001=3", "370102002001=6", "370102002002=5"}));
+        return county->messages().lines();
+    };
+    const QStringList whole = receipt({});
+    const QStringList cut = receipt({1, 1});
+    EXPECT_EQ(cut, whole);
+    EXPECT_THAT(
+        whole.join('\n').toStdString(),
+        AllOf(HasSubstr("1.zip->已接收 (370102001000)的工读学校全部学校基表，0 个单位"),
+              HasSubstr("3.zip->已接收 (370102002000)的工读学校全部学校基表，1 个单位；这次没有报的 1 "
+                        "个单位由其他单位报送，未删除：370102002001"),
+              HasSubstr("***本次共有[ 4 ]个文件，其中[ 1 ]个单位没有接收***")));
+}
+
+// Of the copies of a superior that we lacked before the run, the newest goes in, and its line says so,
+// however the run is cut: an earlier commit's copy is not ours.
+TEST(Receiving, TheNewestCopyOfASuperiorGoesInHoweverTheRunIsCut) {
+    const QTemporaryDir aside;
+    std::vector<QString> packages;
+    for (const auto& [township, name] : {std::pair("370102001000", "甲"), std::pair("370102002000", "乙")}) {
+        Office sender(Level::Township);
+        sender.append("xxjdm", {{"distcode", "370102000000"}, {"distname", name}});
+        sender.append("xxjdm", {{"distcode", township}, {"distname", name}});
+        packages.push_back(aside.filePath(QString(name) + ".zip"));
+        ASSERT_TRUE(QFile::copy(Sending::single(*sender, survey::supervisorRegister()).write(sender.inbox()),
+                                packages.back()));
+    }
+    const Intake intake = Intake::single(survey::supervisorRegister());
+    std::vector<QStringList> reports;
+    for (const CommitSize& size : {CommitSize{}, CommitSize{1, 1}}) {
+        Office county(Level::County);
+        for (const QString& package : packages) {
+            handOver(county, package);
+        }
+        receive(*county, intake, listOffers(*county, intake, county.inbox()), size);
+        EXPECT_THAT(county.column("xxjdm", "distname").last(3), ElementsAre("乙", "甲", "乙"));
+        reports.push_back(county->messages().lines());
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_THAT(reports[0].join('\n').toStdString(),
+                AllOf(HasSubstr("甲.zip->已接收 甲(370102001000)的主管代码库，1 个单位"),
+                      HasSubstr("乙.zip->已接收 乙(370102002000)的主管代码库，2 个单位")));
+}
+
+// A receipt killed at any moment leaves either the whole report and nothing for the start to say, or a
+// start that says what was taken and saves the report: where the run was cut short, that report says so,
+// how many of the chosen files were taken, and that the others can be received again.
+TEST(Receiving, AKillAtAnyMomentLeavesAWholeReportOrAStartThatTellsIt) {
+    const QTemporaryDir inbox;
+    townshipPackage(inbox.path(), "1.zip", {{"370102001001", 1}});
+    townshipPackage(inbox.path(), "2.zip", {{"370102002001", 2}});
+    const auto state = [](survey::Session& session) {
+        const QStringList report = session.messages().lines();
+        return QStringList{QString::number(figures(session, "gxj2").size()), session.completedAtStart(),
+                           QString::number(report.filter("->已接收").size()),
+                           report.isEmpty() ? QString() : report.last().trimmed()}
+            .join(" | ");
+    };
+    const QString all = "***本次共有[ 2 ]个文件，已全部接收***";
+    EXPECT_THAT(
+        afterAKillAtEachMoment(inbox.path(), {1, 1}, state),
+        testing::UnorderedElementsAre(
+            "0 |  | 0 | ",
+            "1 | 上次接收中断：1.zip 已在这次启动时写入，所选的其余 1 个文件没有接收，可以重新接收。 | 1 | "
+            "***接收中断：本次选择的[ 2 ]个文件中已接收[ 1 ]个，其余的可以重新接收***",
+            "2 | 上次接收的 1.zip、2.zip 已在这次启动时写入。 | 2 | " + all, "2 |  | 2 | " + all));
 }
 
 // Where the journal holds a receipt that the tables cannot take, the files are taken all the same: the box
@@ -2262,7 +2514,7 @@ TEST(Receiving, AReceiptLeftByTheLastReleaseEndsInItsSummary) {
             report.push_back(HasSubstr(QString(line).trimmed().toStdString()));
         }
         report.insert(report.end(), {"", "", HasSubstr(each.closing)});
-        EXPECT_THAT(reportOf(*session), testing::ElementsAreArray(report));
+        EXPECT_THAT(closedReportOf(*session), testing::ElementsAreArray(report));
     }
 }
 
@@ -2325,7 +2577,7 @@ TEST(Receiving, AReceiptThatTheJournalHoldsIsToldAndSavedByTheNextStart) {
             return QString();
         };
         EXPECT_EQ(erased(), "");
-        const std::vector<std::string> report = reportOf(*session);
+        const std::vector<std::string> report = closedReportOf(*session);
         EXPECT_THAT(report, ElementsAre(AllOf(HasSubstr("gxj_370102001000_2005.zip->已接收"),
                                               HasSubstr("370102001002 370102001003")),
                                         HasSubstr("gxj_370102002000_2005.zip->已接收"), "", "",
