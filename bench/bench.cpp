@@ -120,6 +120,18 @@ void Run::measureProcessor(const Action& action, const Action& prepare) {
     state_.counters["memory"] = memory;
 }
 
+void Run::measureKept(const Action& action, const Action& prepare) {
+    double kept = 0;
+    measure(
+        [&] {
+            const double before = anonymousMegabytes();
+            action();
+            kept = std::max(kept, anonymousMegabytes() - before);
+        },
+        prepare);
+    state_.counters["kept"] = kept;
+}
+
 void Run::yardstick(const std::string& name, const Action& action) {
     state_.counters[name] = 1000 * median([&] { return seconds(action); });
 }

@@ -43,6 +43,10 @@ public:
     // memory that a run adds, the pages of the mapped tables that it reads included.
     void measureProcessor(const Action& action, const Action& prepare = {});
 
+    // As measure(), with the anonymous memory that a run leaves held once it is over beside it: what the
+    // program took and did not give back.
+    void measureKept(const Action& action, const Action& prepare = {});
+
     void yardstick(const std::string& name, const Action& action);
     // One whose run counts only part of its time: `timedRun` says how many seconds of it count.
     void timedYardstick(const std::string& name, const std::function<double()>& timedRun);

@@ -45,6 +45,8 @@ private:
         for (const auto& [name, counter] : run.counters) {
             if (name == "memory") {
                 memory = QString::number(counter.value, 'f', 0);
+            } else if (name == "kept") {
+                notes << QString("%1 MB held once it is over").arg(counter.value, 0, 'f', 0);
             } else {
                 notes
                     << QString("%1 × %2 (%3 ms)").arg(figure(time / counter), name.c_str(), figure(counter));

@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "progs/exchange/receiving.h"
 #include "progs/exchange/sending.h"
+#include "store/error.h"
 #include "store/transaction.h"
 #include "survey/session.h"
 
@@ -169,6 +170,27 @@ void tickOneWithLongNote(Run& run) {
     run.measure([&] { clerk.key("Space"); });
 }
 
+// The list opened, every package received and the report closed, in a program that has not listed before:
+// what the program holds afterwards beside what it held at the menu.
+void receiveAndClose(Run& run) {
+    survey::Session province(sampleRoot("pz", run.schools()));
+    std::optional<Clerk> clerk;
+    run.measureKept(
+        [&] {
+            clerk->menu(kList);
+            clerk->key("Alt+R");
+            clerk->click("是");
+            clerk->click("退出");
+            if (clerk->session().open(*schoolTables().front()).empty()) {
+                throw Error("the receipt took nothing");
+            }
+        },
+        [&] {
+            clerk.reset();
+            clerk.emplace(province, run.schools());
+        });
+}
+
 const std::vector<int> kSizes = {4000, 40000, 120000};
 const Entry openListEntry("exchange: open the list of the counties' packages", openList, kSizes);
 const Entry tickAllEntry("exchange: 全选 in that list after 全不选", tickAll, kSizes);
@@ -177,6 +199,8 @@ const Entry tickOneEntry("exchange: a tick in that list, or the tick taken back"
 const Entry openListWithLongNoteEntry(
     "exchange: open that list again after its receipt, beside a package that withdraws hundreds of schools",
     openListWithLongNote, {40000});
+const Entry receiveAndCloseEntry("exchange: the list and its receipt, then both closed", receiveAndClose,
+                                 {40000, 120000});
 const Entry tickOneWithLongNoteEntry("exchange: a tick in the list beside that package", tickOneWithLongNote,
                                      {40000});
 

@@ -1,5 +1,6 @@
 #include "forms/exchange/receive_form.h"
 
+#include <malloc.h>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -97,6 +98,13 @@ ReceiveForm::ReceiveForm(Desk& desk, const QString& caption, const exchange::Int
     addMainButton("接收\\<R", [this] { receive(); });
     bindKey(Qt::Key_Escape, addExitButton());
     list();
+}
+
+// The list's judgement and the receipt's packages are freed in many small blocks among the few that stay, and
+// the allocator would keep nearly all of it on its free lists for as long as the program runs.
+ReceiveForm::~ReceiveForm() {
+    listing_.reset();
+    malloc_trim(0);
 }
 
 void ReceiveForm::opened() {

@@ -15,6 +15,7 @@ class PlaceOptions;
 class ReceiveForm : public Form {
 public:
     ReceiveForm(Desk& desk, const QString& caption, const exchange::Intake& intake);
+    ~ReceiveForm() override;
 
     void opened() override;
 

@@ -115,10 +115,12 @@ std::vector<PackageFile> listPackages(survey::Session& session, const QString& f
 std::vector<Offer> listOffers(survey::Session& session, const Intake& intake, const QString& folder);
 
 // A commit that adds many records has to write the tables' indexes anew, so packages share commits; the
-// packages of one wait in memory. One closes once it holds this many units, or bytes of tables.
+// packages of one wait in memory. One closes once it holds this many units, or bytes of tables: a package of
+// a few hundred schools holds some megabytes, and a commit for each would write the growing tables anew
+// every time.
 struct CommitSize {
     std::size_t units = 2500;
-    std::uint64_t bytes = std::uint64_t{8} << 20;
+    std::uint64_t bytes = std::uint64_t{32} << 20;
 };
 
 // Takes the packages in the order given, and saves a titled message list with a line for each, which goes on
