@@ -363,6 +363,14 @@ QByteArray absolutePath(const QByteArray& path) {
     return working ? QByteArray(working.get()) + '/' + path : path;
 }
 
+bool keepsStatusTimes(const QString& path) {
+    // The magic numbers of vfat/msdos, exFAT, and FUSE's for block devices.
+    constexpr long kWithout[] = {0x4d44, 0x2011BAB0, 0x65735546};
+    struct statfs disk {};
+    return ::statfs(QFile::encodeName(path), &disk) != 0 ||
+           std::ranges::find(kWithout, static_cast<long>(disk.f_type)) == std::end(kWithout);
+}
+
 bool keepsModes(const QString& folder) {
     // The magic numbers of vfat/msdos, exFAT, NTFS (both drivers), and FUSE's for block devices, through
     // which exFAT and NTFS are often mounted; and of SMB shares.

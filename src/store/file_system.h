@@ -170,6 +170,10 @@ QByteArray readWhole(const QString& path);
 // in another encoding than the system's stays as the disk has it.
 QByteArray absolutePath(const QByteArray& path);
 
+// Whether the disk of the file keeps a time of status change of its own. Not so FAT, exFAT and the disks read
+// through FUSE, as exFAT and NTFS often are: there a copy that keeps a file's time of change keeps that too.
+bool keepsStatusTimes(const QString& path);
+
 // Whether the disk of the folder keeps the mode of each file; not so FAT, exFAT and NTFS, where every file
 // shows the rights that the disk was mounted with.
 bool keepsModes(const QString& folder);

@@ -257,7 +257,8 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
 }
 
 bool Index::racy(const Snapshot& table, std::optional<std::int64_t> seen) const {
-    return seen.value_or(header_.seen) < table.stamp().statusChanged + kClockStep;
+    return !table.keepsStatusTimes() ||
+           seen.value_or(header_.seen) < table.stamp().statusChanged + kClockStep;
 }
 
 bool Index::agrees(const Snapshot& table) const {

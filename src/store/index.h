@@ -59,7 +59,8 @@ public:
 
     // Whether the table may have changed since the index was made without its stamp showing it, as it may
     // within the step of its disk's clock; as the table was by `seen`, or by the time that the header says,
-    // both by the disk's clock.
+    // both by the disk's clock. Always so on a disk that keeps no time of status change of its own, where a
+    // copy that keeps the table's size and time leaves no trace.
     bool racy(const Snapshot& table, std::optional<std::int64_t> seen = std::nullopt) const;
     // Whether every entry has the key of its record, and the counts of deleted records and strays are the
     // table's. A pass over the table.

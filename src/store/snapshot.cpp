@@ -11,7 +11,7 @@ namespace morvel::store {
 
 Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& key,
                    std::shared_ptr<FileSystem> files)
-    : path_(path), files_(std::move(files)) {
+    : path_(path), keepsStatusTimes_(store::keepsStatusTimes(path)), files_(std::move(files)) {
     errno = 0;
     if (!FileStamp::of(path)) {
         // A disk that fails or has gone is no missing file.
@@ -150,7 +150,8 @@ void Snapshot::checkRacyIndex() const {
         index_ = nullptr;
         return;
     }
-    if (FileStamp::of(path_) != stamp()) {
+    // Where the disk keeps no time of its own by which the mark could be judged, the next start checks again.
+    if (FileStamp::of(path_) != stamp() || !keepsStatusTimes_) {
         return;
     }
     try {

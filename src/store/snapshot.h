@@ -42,6 +42,8 @@ public:
     // When the file was first looked at, by steadyNow(); 0 for one in memory.
     std::int64_t opened() const { return file_ ? file_->opened() : 0; }
     const MappedFile& file() const { return *file_; }
+    // Whether its disk keeps a time of status change of its own (see keepsStatusTimes).
+    bool keepsStatusTimes() const { return keepsStatusTimes_; }
     // An Error that names the table and why, where a read of its file has failed: what was read of it may be
     // zeros.
     void checkRead() const;
@@ -95,6 +97,7 @@ private:
     std::int64_t seenBy(const QString& written) const;
 
     QString path_;
+    bool keepsStatusTimes_ = true;
     std::shared_ptr<FileSystem> files_;
     std::unique_ptr<MappedFile> file_;
     QByteArray memory_;

@@ -297,7 +297,7 @@ TEST(CoarseClock, ALookupThatFindsAnotherKeyRebuildsTheIndexOnADiskWithoutTimesO
 
 // An index made long after is checked too, as a copy that keeps times may still have put other rows in its
 // place: the rows of a, which the index has none of, are found.
-TEST(CoarseClock, DISABLED_AnIndexMadeLongAfterItsTableIsCheckedOnADiskWithoutTimesOfItsOwn) {
+TEST(CoarseClock, AnIndexMadeLongAfterItsTableIsCheckedOnADiskWithoutTimesOfItsOwn) {
     const support::ExfatDisk disk;
     if (!disk.whyNot().isEmpty()) {
         GTEST_SKIP() << disk.whyNot().toStdString();
@@ -461,15 +461,20 @@ TEST(FailingReads, OnADiskThatWentAwayAreWordsThatNameTheTable) {
         store->reindex(name);
     }
     store.reset();
-    // Out of the system's cache, so that a read goes to the disk.
-    for (const char* file : {"data/t.dbf", "data/t.cdx", "data/u.dbf", "data/u.cdx"}) {
-        const int descriptor = ::open(QFile::encodeName(root + '/' + file), O_RDONLY);
-        ASSERT_GE(descriptor, 0);
-        ASSERT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
-        ::close(descriptor);
-    }
+    // Out of the system's cache, so that a read goes to the disk: also after the opening, whose check of the
+    // index on such a disk reads the table.
+    const auto uncache = [&] {
+        for (const char* file : {"data/t.dbf", "data/t.cdx", "data/u.dbf", "data/u.cdx"}) {
+            const int descriptor = ::open(QFile::encodeName(root + '/' + file), O_RDONLY);
+            ASSERT_GE(descriptor, 0);
+            ASSERT_EQ(::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED), 0);
+            ::close(descriptor);
+        }
+    };
+    uncache();
     store.emplace(root, StoreOptions{FileSystem::unsynced()});
     const Table table = store->open("data/t");
+    uncache();
     disk.pull();
     const std::string reason = "磁盘读写出错，可能已被拔出或已损坏，请检查磁盘后再试。\n";
     const std::string t = "无法读取 \\Morvel\\data\\t.dbf：" + reason;
