@@ -1,5 +1,6 @@
 #include <zip.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <cmath>
@@ -453,18 +454,25 @@ TEST_F(Sheets, TheFaceSheetPassesTheRegisterEditorsTestsAndPushesANewName) {
     }
 }
 
-// A code registered anew from a workbook is that school's: no package's code is read as the one that
-// replaced it.
+// A code registered anew from a workbook is that school's: a package made since is read as its own, and one
+// made before the renumbering as the school's that moved.
 TEST_F(Sheets, ACodeRegisteredFromAWorkbookIsItsOwnForPackages) {
     sample::fill(*test, survey::kind("zz"), 2);
     exportTables(*test, {&table("zxj11")}, path, Heading::FieldNames);
     const QString school = test.column("zxj11", "xxdm")[0];
     const QString moved = school.left(9) + "999";
     upkeep::Recoding::ofUnit(*test, table("zxj11"), school, moved).commit();
-    const auto now = [&] { return exchange::Takings(test->store(), table("zxj11")).recodings().of(school); };
-    EXPECT_EQ(now(), moved);
+    const auto readAs = [&](qint64 madeFromNow) {
+        return exchange::Takings(test->store(), table("zxj11"))
+            .recodings()
+            .madeAt(QDateTime::currentDateTime().addSecs(madeFromNow))
+            .of(school);
+    };
+    const qint64 hour = 60 * 60;
+    EXPECT_EQ(readAs(-hour), moved);
     Import(*test, {&table("zxj11")}, path).commit();
-    EXPECT_EQ(now(), school);
+    EXPECT_EQ(readAs(hour), school);
+    EXPECT_EQ(readAs(-hour), moved);
 }
 
 // A whole workbook whose face sheet gives a school another name and category, while its other sheets still
