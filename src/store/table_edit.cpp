@@ -301,7 +301,7 @@ void TableEdit::keepIndex() {
         }
     }
     std::ranges::sort(rekeyed_);
-    rekeyed_.erase(std::ranges::unique(rekeyed_).begin(), rekeyed_.end());
+    rekeyed_.erase(std::unique(rekeyed_.begin(), rekeyed_.end()), rekeyed_.end());
 }
 
 std::vector<Patch> TableEdit::stagePatches() {

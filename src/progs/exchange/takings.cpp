@@ -261,9 +261,10 @@ void Takings::readEarlier() {
         // A school's own complete package held the school. Where a package of another sender then brought it,
         // that release noted only the other: the school's rows would come back from its own package.
         const auto held = memory.holds.find(area);
+        const QString& sender = source;
         if (survey::isSchoolCode(area) && held != memory.holds.end() &&
             std::ranges::none_of(held->second,
-                                 [&](const Hold& hold) { return hold.taking.source == source; })) {
+                                 [&](const Hold& hold) { return hold.taking.source == sender; })) {
             held->second.push_back({.taking = earlierTaking({made, source}, {}), .all = true});
         }
     }
