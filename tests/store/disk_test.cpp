@@ -516,6 +516,49 @@ TEST(CoarseClock, AnIndexThatASaveLeavesIsCheckedOnADiskWithoutTimesOfItsOwn) {
     EXPECT_TRUE(store->open(name).find("b").empty());
 }
 
+// On a disk whose clock counts in seconds, a save and another program's move of school b's rows to school a
+// after it, keeping size and time of change, may fall in one second: the next start finds the rows as they
+// are. Where they fell in one second, the disk's clock cannot have shown a time past the table's.
+TEST(CoarseClock, AnIndexThatASaveLeavesIsCheckedWithinTheSecondOnADiskThatCountsInSeconds) {
+    const support::SecondsDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString name = "data/t";
+    bool withinTheSecond = false;
+    for (int attempt = 0; attempt < 5 && !withinTheSecond; ++attempt) {
+        const QString root = disk.path() + "/Morvel" + QString::number(attempt);
+        const QString path = root + "/" + name + ".dbf";
+        std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+        Transaction filling(*store);
+        appendTwo(filling.create(name, schoolSchema()));
+        filling.commit();
+        Transaction saving(*store);
+        saving.edit(name).replace("c", {school("c", 99)});
+        saving.commit();
+        store.reset();
+        struct stat saved {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &saved), 0);
+        ASSERT_EQ(saved.st_ctim.tv_nsec, 0) << "this disk counts more finely";
+        moveBToA(path);
+        keepTime(path, saved);
+        struct stat moved {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &moved), 0);
+        // A move in a later second shows in the table's stamp anyway.
+        withinTheSecond = moved.st_ctim.tv_sec == saved.st_ctim.tv_sec;
+        if (withinTheSecond) {
+            const Snapshot table(path, "t", [](const Schema& schema) { return schema.keyNames(); });
+            const auto index = Index::load(Snapshot::indexPath(path), table);
+            ASSERT_TRUE(index);
+            EXPECT_TRUE(index->racy(table));
+        }
+        store.emplace(root, StoreOptions{FileSystem::unsynced()});
+        EXPECT_EQ(store->open(name).find("a").size(), 8);
+        EXPECT_TRUE(store->open(name).find("b").empty());
+    }
+    EXPECT_TRUE(withinTheSecond) << "no save and move fell in one second";
+}
+
 // 3,000 schools in data/t and one in data/u.
 void fillTwo(Store& store) {
     Transaction filling(store);
