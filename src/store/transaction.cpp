@@ -92,7 +92,9 @@ void Transaction::commit(const Report& report) {
     for (std::size_t i = 0; i < changing.size(); ++i) {
         const std::size_t step = 2 * changing.size() + i;
         try {
-            store_.current(changing[i]->name_)->takeClockReading(clock[i]);
+            if (!changing[i]->schema().key().empty()) {
+                store_.current(changing[i]->name_)->takeClockReading(clock[i]);
+            }
             changing[i]->refreshIndex(progress.tick(step));
         } catch (const Error&) {
             // The data are safe, and the stale index is rebuilt when it is next needed.
