@@ -182,6 +182,14 @@ bool keepsModes(const QString& folder);
 // that it gives: a file or folder may change this long after its time of change without that time showing it.
 inline constexpr std::int64_t kClockStep = 2'050'000'000;
 
+// The disk's own clock, as a time of status change that it gave a file which the program changed, and when,
+// by steadyNow(), that time had been read: whatever changes on the disk after then gets that time or a later
+// one, unless the PC's clock is set back. Nothing where `time` is 0.
+struct ClockReading {
+    std::int64_t time = 0;
+    std::int64_t readBy = 0;
+};
+
 // Reading a mapping that is not a MappedFile's, of a file that another program has shortened or whose disk
 // has gone, raises SIGBUS, and nothing in the process can be trusted after it. From then on the signal makes
 // the process start its own program afresh, with the one argument kAfterLostMapping, so that the new process

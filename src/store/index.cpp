@@ -13,8 +13,9 @@ namespace {
 
 // The second edition counts every marked record as deleted, and those that another program marked as strays;
 // the third knows when its table was seen; the fourth knows it by the disk's clock, and the table also by the
-// time at which the disk saw it change.
-constexpr std::uint64_t kFormat = 0x3458444C56524F4D;
+// time at which the disk saw it change; the fifth keeps a reading of the disk's clock from before the table
+// was seen.
+constexpr std::uint64_t kFormat = 0x3558444C56524F4D;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;
@@ -176,9 +177,10 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     index->entrySize_ = table.schema().keyWidth() + kNumberSize;
     const std::size_t size =
         sizeof header + header.covered * index->entrySize_ + blocksFor(header.covered) * kSumSize;
-    const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
-                      header.covered <= table.count() && header.deleted <= table.count() &&
-                      bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen));
+    const bool fits =
+        header.format == formatFor(table.schema()) && bytes.size() == size &&
+        header.covered <= table.count() && header.deleted <= table.count() &&
+        bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen, header.clock));
     return fits && !index->failed() ? index : nullptr;
 }
 
@@ -210,6 +212,7 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     header = {formatFor(table.schema()),
               table.stamp(),
               0,
+              0,
               checksum(entries.bytes),
               table.count(),
               deleted,
@@ -220,7 +223,7 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
                                  &sums[block * kSumSize]);
     }
     bytes += sums;
-    bytes.replace(0, sizeof header, index->header(header.table, header.deleted, header.seen));
+    bytes.replace(0, sizeof header, index->header(header.table, header.deleted, header.seen, header.clock));
     index->bytes_ = bytes;
     return index;
 }
@@ -257,8 +260,9 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
 }
 
 bool Index::racy(const Snapshot& table, std::optional<std::int64_t> seen) const {
+    const std::int64_t changed = table.stamp().statusChanged;
     return !table.keepsStatusTimes() ||
-           seen.value_or(header_.seen) < table.stamp().statusChanged + kClockStep;
+           (header_.clock <= changed && seen.value_or(header_.seen) < changed + kClockStep);
 }
 
 bool Index::agrees(const Snapshot& table) const {
@@ -287,14 +291,16 @@ bool Index::mayHaveStrays(const Snapshot& table) const {
 }
 
 std::string Index::headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const {
-    return header(table.stamp(), deleted, seen);
+    return header(table.stamp(), deleted, seen, table.clock());
 }
 
-std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen) const {
+std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen,
+                          std::int64_t clock) const {
     Header header = header_;
     header.table = table;
     header.deleted = deleted;
     header.seen = seen;
+    header.clock = clock;
     const std::string_view bytes(reinterpret_cast<const char*>(&header), sizeof header);
     header.sum = checksum(bytes.substr(0, sizeof header - sizeof header.sum));
     return std::string(bytes);

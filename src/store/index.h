@@ -13,6 +13,9 @@
 // may count in steps as coarse as two seconds: a table that another program rewrote within the step of our
 // last look has the same stamp. An index whose table was seen within that step of its last change may so
 // describe another state of it, and is checked against the table before it is relied on (see Index::racy).
+// Unless the disk's own clock, as another file of the disk showed it after the program had written the table
+// and before the table was seen, had passed the table's time of status change by then: any later change of
+// the table gets a later time, and shows, however coarse the clock.
 // Both times are the disk's, which may run behind or ahead of the PC's clock: when an index is written, the
 // time of change that the disk gives its file, less how long the table had been open by then, is when the
 // table was seen.
@@ -59,8 +62,10 @@ public:
 
     // Whether the table may have changed since the index was made without its stamp showing it, as it may
     // within the step of its disk's clock; as the table was by `seen`, or by the time that the header says,
-    // both by the disk's clock. Always so on a disk that keeps no time of status change of its own, where a
-    // copy that keeps the table's size and time leaves no trace.
+    // both by the disk's clock. Never where the disk's clock, read before the table was seen, had passed its
+    // time of status change: the table cannot have changed since in the same tick. Always so on a disk that
+    // keeps no time of status change of its own, where a copy that keeps the table's size and time leaves no
+    // trace.
     bool racy(const Snapshot& table, std::optional<std::int64_t> seen = std::nullopt) const;
     // Whether every entry has the key of its record, and the counts of deleted records and strays are the
     // table's. A pass over the table.
@@ -68,7 +73,8 @@ public:
 
     std::string_view fileContents() const { return bytes_; }
     // The header with which this index's file also describes a later state of the table, as it was by `seen`
-    // on the disk's clock; 0 for a time that is not known yet, which is always within the step.
+    // on the disk's clock; 0 for a time that is not known yet, which is always within the step. With the
+    // reading of the disk's clock that the table was told.
     std::string headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const;
 
 private:
@@ -76,7 +82,9 @@ private:
     struct Header {
         std::uint64_t format;  // a constant, mixed with the positions of the key fields
         FileStamp table;
-        std::int64_t seen;   // a time, in nanoseconds by the disk's clock, by which the table was so
+        std::int64_t seen;  // a time, in nanoseconds by the disk's clock, by which the table was so
+        // The disk's clock, read before the table was seen (see Snapshot::takeClockReading); 0 for none.
+        std::int64_t clock;
         std::uint64_t seed;  // of the checksums: ties the header to these entries
         std::uint32_t covered;
         std::uint32_t deleted;
@@ -84,7 +92,8 @@ private:
         std::uint64_t sum;     // of the above
     };
 
-    std::string header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen) const;
+    std::string header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen,
+                       std::int64_t clock) const;
     std::string_view entries() const;
     bool intact(std::size_t first, std::size_t last) const;
 

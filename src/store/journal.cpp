@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "store/checksum.h"
 #include "store/error.h"
@@ -286,6 +288,47 @@ void Journal::commit(const std::vector<TableChange>& given, QStringList written,
 
 void Journal::finish() {
     finish(false);
+}
+
+std::vector<ClockReading> Journal::readClock(const QStringList& tables) {
+    // A clock that counts in a PC's ticks moves on within ten milliseconds.
+    constexpr int kLooks = 12;
+    constexpr std::int64_t kMillisecond = 1'000'000;
+    std::vector<ClockReading> readings(tables.size());
+    try {
+        if (!keepsStatusTimes(folder_)) {
+            return readings;
+        }
+        std::vector<bool> shared(tables.size());
+        std::int64_t latest = 0;
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            shared[i] = files_.sameDisk(folder_, parentOf(tables[i]));
+            const std::optional<FileStamp> stamp = shared[i] ? FileStamp::of(tables[i]) : std::nullopt;
+            latest = std::max(latest, stamp ? stamp->statusChanged : 0);
+        }
+        const auto read = [&] {
+            const std::optional<FileStamp> folder = FileStamp::ofFolder(folder_);
+            return ClockReading{folder ? folder->statusChanged : 0, steadyNow()};
+        };
+        ClockReading reading = read();
+        const bool fine = latest % kMillisecond != 0 || reading.time % kMillisecond != 0;
+        for (int look = 0; fine && reading.time <= latest && look < kLooks; ++look) {
+            if (look > 0) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(kMillisecond));
+            }
+            files_.touch(folder_);
+            reading = read();
+        }
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (shared[i]) {
+                readings[i] = reading;
+            }
+        }
+    } catch (const Error&) {
+        // Their indexes are checked at the next start, as where the clock had not moved on.
+        return std::vector<ClockReading>(tables.size());
+    }
+    return readings;
 }
 
 void Journal::leaveNote(const QByteArray& note) {

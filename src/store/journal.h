@@ -85,6 +85,13 @@ public:
     void commit(const std::vector<TableChange>& changes, QStringList written,
                 const std::function<void(std::size_t change)>& applied = {});
 
+    // The clock of the store's disk, once a commit has written the tables at these paths, for each of them:
+    // nothing for one on another disk, or where the disk keeps no time of status change of its own. Read
+    // from the store's folder, which the commit has changed last; where that shows no time past every table's
+    // yet, it is changed again a few times, a millisecond apart, on a disk whose times show that its clock
+    // counts that finely. Never fails.
+    std::vector<ClockReading> readClock(const QStringList& tables);
+
     // While a commit is unfinished no table may be read or changed.
     bool unfinished() const { return unfinished_; }
     void finish();

@@ -36,6 +36,12 @@ Snapshot::Snapshot(const QString& path, const QString& label, const KeyChoice& k
     checkRead();
 }
 
+void Snapshot::takeClockReading(const ClockReading& reading) const {
+    if (file_ && reading.readBy <= opened()) {
+        clock_ = reading.time;
+    }
+}
+
 void Snapshot::checkRead() const {
     if (file_) {
         file_->checkRead();

@@ -44,6 +44,12 @@ public:
     const MappedFile& file() const { return *file_; }
     // Whether its disk keeps a time of status change of its own (see keepsStatusTimes).
     bool keepsStatusTimes() const { return keepsStatusTimes_; }
+    // Tells it the clock of its disk, as read before this snapshot was taken, which every index file written
+    // of this state keeps: where that had passed the table's time of status change, any later change of the
+    // table shows in its stamp (see Index::racy). A reading taken later tells nothing.
+    void takeClockReading(const ClockReading& reading) const;
+    // The time of such a reading; 0 for none.
+    std::int64_t clock() const { return clock_; }
     // An Error that names the table and why, where a read of its file has failed: what was read of it may be
     // zeros.
     void checkRead() const;
@@ -108,6 +114,7 @@ private:
     mutable std::shared_ptr<const Index> index_;
     mutable std::optional<FileStamp> indexStamp_;
     mutable std::optional<std::uint32_t> deleted_;
+    mutable std::int64_t clock_ = 0;
 };
 
 }  // namespace morvel::store

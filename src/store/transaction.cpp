@@ -78,9 +78,23 @@ void Transaction::commit(const Report& report) {
     }
     const Steps progress{report, changing};
     commitEdits(changing, progress);
+    // Once for all the tables, now that they are written, before their indexes take them as they are.
+    std::vector<ClockReading> clock(changing.size());
+    try {
+        QStringList tables;
+        for (const TableEdit* edit : changing) {
+            tables << store_.filePath(edit->name_);
+        }
+        clock = store_.journal_->readClock(tables);
+    } catch (const Error&) {
+        // Their indexes are checked at the next start.
+    }
     for (std::size_t i = 0; i < changing.size(); ++i) {
         const std::size_t step = 2 * changing.size() + i;
         try {
+            if (!changing[i]->schema().key().empty()) {
+                store_.current(changing[i]->name_)->takeClockReading(clock[i]);
+            }
             changing[i]->refreshIndex(progress.tick(step));
         } catch (const Error&) {
             // The data are safe, and the stale index is rebuilt when it is next needed.

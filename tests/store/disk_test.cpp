@@ -378,6 +378,187 @@ TEST(CoarseClock, AnIndexIsSeenWhenItsTableWasOpenedNotWhenItWasWritten) {
     EXPECT_TRUE(index->racy(table));
 }
 
+// A save leaves its tables' indexes as the disk's clock had passed their times of status change when they
+// were taken: the next start trusts each without a pass over its table, yet finds the rows that another
+// program moves after the save, keeping size and time of change. On a disk that the store's folder does not
+// share, whose clock it cannot show, the next start checks the index, as it does where the clock is not read.
+TEST(CoarseClock, AnIndexThatASaveLeavesIsTrustedWhereTheDisksClockHadPassedItsTable) {
+    struct Apart : CountingFileSystem {
+        bool sameDisk(const QString&, const QString&) override { return false; }
+    };
+    const QString name = "data/t";
+    const std::pair<const char*, std::function<void(Store&, TableEdit&)>> saves[] = {
+        {"figures changed", [](Store&, TableEdit& table) { table.replace("c", {school("c", 99)}); }},
+        {"a school added", [](Store&, TableEdit& table) { table.append(school("d", 30)); }},
+        {"a row given another code",
+         [&](Store& store, TableEdit& table) {
+             table.update(store.open(name).find("b")[0], school("e", 10));
+         }},
+        {"the table written anew",
+         [](Store&, TableEdit& table) {
+             table.clear();
+             appendTwo(table);
+         }},
+    };
+    for (const bool shared : {true, false}) {
+        for (const auto& [what, save] : saves) {
+            SCOPED_TRACE(std::string(what) + (shared ? "" : ", on another disk than the store's folder"));
+            const QTemporaryDir folder;
+            const QString path = folder.filePath(name + ".dbf");
+            const auto disk = [&]() -> std::shared_ptr<CountingFileSystem> {
+                return shared ? std::make_shared<CountingFileSystem>() : std::make_shared<Apart>();
+            };
+            std::optional<Store> store(std::in_place, folder.path(), StoreOptions{disk()});
+            Transaction filling(*store);
+            appendTwo(filling.create(name, schoolSchema()));
+            filling.commit();
+            Transaction saving(*store);
+            save(*store, saving.edit(name));
+            saving.commit();
+            store.reset();
+
+            const Snapshot table(path, "t", [](const Schema& schema) { return schema.keyNames(); });
+            const auto index = Index::load(Snapshot::indexPath(path), table);
+            ASSERT_TRUE(index);
+            EXPECT_EQ(index->racy(table), !shared);
+            // A check would mark the index as checked.
+            const auto next = disk();
+            store.emplace(folder.path(), StoreOptions{next});
+            EXPECT_EQ(store->open(name).find("c").size(),
+                      std::string_view(what) == "figures changed" ? 1 : 8);
+            EXPECT_EQ(next->written > 0, !shared);
+            store.reset();
+
+            struct stat saved {};
+            ASSERT_EQ(::stat(QFile::encodeName(path), &saved), 0);
+            moveBToA(path);
+            keepTime(path, saved);
+            store.emplace(folder.path(), StoreOptions{disk()});
+            EXPECT_EQ(store->open(name).find("a").size(), 8);
+            EXPECT_TRUE(store->open(name).find("b").empty());
+        }
+    }
+}
+
+// The disk's clock, read before the table was seen, that shows a time past the table's time of status change,
+// to the nanosecond: any later change of the table shows in its stamp, and its index need not be checked. The
+// same time may be a clock that had not moved on since, and a reading taken after the table was seen tells
+// nothing of what changed before it.
+TEST(CoarseClock, AnIndexIsRacyUnlessTheClockWasReadPastItsTableBeforeItWasSeen) {
+    const QTemporaryDir folder;
+    {
+        Store store(folder.path(), {FileSystem::unsynced()});
+        Transaction filling(store);
+        appendTwo(filling.create("t", schoolSchema()));
+        filling.commit();
+    }
+    const QString path = folder.filePath("t.dbf");
+    struct Case {
+        const char* what;
+        std::int64_t past;
+        bool readAfter;
+        bool racy;
+    };
+    const Case cases[] = {
+        {"a nanosecond before", -1, false, true},
+        {"at the same time", 0, false, true},
+        {"a nanosecond after", 1, false, false},
+        {"a step after", kClockStep, false, false},
+        {"a nanosecond after, read once the table was seen", 1, true, true},
+    };
+    for (const Case& reading : cases) {
+        SCOPED_TRACE(reading.what);
+        const Snapshot table(
+            path, "t", [](const Schema& schema) { return schema.keyNames(); }, FileSystem::unsynced());
+        const std::int64_t changed = table.stamp().statusChanged;
+        table.takeClockReading({changed + reading.past, table.opened() + (reading.readAfter ? 1 : 0)});
+        table.reindex();
+        const auto index = Index::load(Snapshot::indexPath(path), table);
+        ASSERT_TRUE(index);
+        // Seen within the step, where only the reading can tell.
+        EXPECT_EQ(index->racy(table, changed), reading.racy);
+        EXPECT_EQ(index->racy(table, changed + kClockStep), false);
+    }
+}
+
+// On a disk that keeps no time of status change of its own, a save leaves its index to be checked at the
+// next start, which finds the rows that another program moved since, keeping size and time.
+TEST(CoarseClock, AnIndexThatASaveLeavesIsCheckedOnADiskWithoutTimesOfItsOwn) {
+    const support::ExfatDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString root = disk.path() + "/Morvel";
+    const QString name = "data/t";
+    const QString path = root + "/" + name + ".dbf";
+    std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+    Transaction filling(*store);
+    appendTwo(filling.create(name, schoolSchema()));
+    filling.commit();
+    Transaction saving(*store);
+    saving.edit(name).replace("c", {school("c", 99)});
+    saving.commit();
+    store.reset();
+    const Snapshot table(path, "t", [](const Schema& schema) { return schema.keyNames(); });
+    const auto index = Index::load(Snapshot::indexPath(path), table);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(index->racy(table, table.stamp().statusChanged + kClockStep));
+
+    struct stat saved {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &saved), 0);
+    moveBToA(path);
+    keepTime(path, saved);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path), &after), 0);
+    EXPECT_EQ(after.st_ctim.tv_sec, saved.st_ctim.tv_sec) << "this disk keeps a time of its own";
+    store.emplace(root, StoreOptions{FileSystem::unsynced()});
+    EXPECT_EQ(store->open(name).find("a").size(), 8);
+    EXPECT_TRUE(store->open(name).find("b").empty());
+}
+
+// On a disk whose clock counts in seconds, a save and another program's move of school b's rows to school a
+// after it, keeping size and time of change, may fall in one second: the next start finds the rows as they
+// are. Where they fell in one second, the disk's clock cannot have shown a time past the table's.
+TEST(CoarseClock, AnIndexThatASaveLeavesIsCheckedWithinTheSecondOnADiskThatCountsInSeconds) {
+    const support::SecondsDisk disk;
+    if (!disk.whyNot().isEmpty()) {
+        GTEST_SKIP() << disk.whyNot().toStdString();
+    }
+    const QString name = "data/t";
+    bool withinTheSecond = false;
+    for (int attempt = 0; attempt < 5 && !withinTheSecond; ++attempt) {
+        const QString root = disk.path() + "/Morvel" + QString::number(attempt);
+        const QString path = root + "/" + name + ".dbf";
+        std::optional<Store> store(std::in_place, root, StoreOptions{FileSystem::unsynced()});
+        Transaction filling(*store);
+        appendTwo(filling.create(name, schoolSchema()));
+        filling.commit();
+        Transaction saving(*store);
+        saving.edit(name).replace("c", {school("c", 99)});
+        saving.commit();
+        store.reset();
+        struct stat saved {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &saved), 0);
+        ASSERT_EQ(saved.st_ctim.tv_nsec, 0) << "this disk counts more finely";
+        moveBToA(path);
+        keepTime(path, saved);
+        struct stat moved {};
+        ASSERT_EQ(::stat(QFile::encodeName(path), &moved), 0);
+        // A move in a later second shows in the table's stamp anyway.
+        withinTheSecond = moved.st_ctim.tv_sec == saved.st_ctim.tv_sec;
+        if (withinTheSecond) {
+            const Snapshot table(path, "t", [](const Schema& schema) { return schema.keyNames(); });
+            const auto index = Index::load(Snapshot::indexPath(path), table);
+            ASSERT_TRUE(index);
+            EXPECT_TRUE(index->racy(table));
+        }
+        store.emplace(root, StoreOptions{FileSystem::unsynced()});
+        EXPECT_EQ(store->open(name).find("a").size(), 8);
+        EXPECT_TRUE(store->open(name).find("b").empty());
+    }
+    EXPECT_TRUE(withinTheSecond) << "no save and move fell in one second";
+}
+
 // 3,000 schools in data/t and one in data/u.
 void fillTwo(Store& store) {
     Transaction filling(store);

@@ -100,6 +100,36 @@ void ExfatDisk::pull() {
     driver_.waitForFinished(kMountWaitMs);
 }
 
+SecondsDisk::SecondsDisk(int megabytes) {
+    if (QStandardPaths::findExecutable("mkfs.ext2", {"/sbin", "/usr/sbin"}).isEmpty() &&
+        QStandardPaths::findExecutable("mkfs.ext2").isEmpty()) {
+        whyNot_ = "a disk that counts in seconds takes mkfs.ext2 (e2fsprogs)";
+        return;
+    }
+    if (::geteuid() != 0) {
+        whyNot_ = "a disk on a loop device takes the superuser";
+        return;
+    }
+    const QString image = folder_.filePath("disk.img");
+    QFile file(image);
+    if (!QDir().mkpath(path()) || !file.open(QIODevice::WriteOnly) ||
+        !file.resize(qint64{megabytes} * 1024 * 1024)) {
+        whyNot_ = "no room for the disk's image";
+        return;
+    }
+    file.close();
+    if ((whyNot_ = failureOf("mkfs.ext2", {"-q", "-F", "-I", "128", image})).isEmpty() &&
+        (whyNot_ = failureOf("mount", {"-o", "loop", image, path()})).isEmpty()) {
+        mounted_ = true;
+    }
+}
+
+SecondsDisk::~SecondsDisk() {
+    if (mounted_ && !failureOf("umount", {path()}).isEmpty()) {
+        failureOf("umount", {"--lazy", path()});
+    }
+}
+
 MemoryDisk::MemoryDisk(const QString& options) {
     if (::geteuid() != 0) {
         whyNot_ = "mounting a disk takes the superuser";

@@ -41,6 +41,24 @@ private:
     QString whyNot_;
 };
 
+// A disk whose clock counts in whole seconds, and that keeps a time of status change of its own: ext2 with
+// the small inodes that have no room for finer times, as older systems made it. It lies in a file, mounted
+// through a loop device; that takes the superuser and the programs of e2fsprogs.
+class SecondsDisk {
+public:
+    explicit SecondsDisk(int megabytes = 16);
+    SecondsDisk(const SecondsDisk&) = delete;
+    ~SecondsDisk();
+
+    const QString& whyNot() const { return whyNot_; }
+    QString path() const { return folder_.filePath("disk"); }
+
+private:
+    QTemporaryDir folder_;
+    bool mounted_ = false;
+    QString whyNot_;
+};
+
 // A disk in memory, of the size and mode that the options of the mount give ("ro,size=64k"), which takes the
 // superuser. Its folders may be mounted elsewhere too: two mounts of one disk, between which no rename
 // crosses, though the system tells the same disk of both.
