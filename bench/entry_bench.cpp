@@ -2,12 +2,14 @@
 // screen.
 #include <QDateTime>
 #include <QDirIterator>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <thread>
 
 #include "bench.h"
 #include "driver/driver.h"
+#include "store/file_system.h"
 #include "survey/definitions.h"
 #include "survey/session.h"
 
@@ -77,19 +79,22 @@ void pushName(Run& run) {
     run.measure([&] { clerk.key("Enter"); }, [&] { clerk.typeName(); });
 }
 
-// A root as the clerk meets it on a day after the one before: a later start has checked every index that was
-// written within its disk's clock step of its table's change, and marked it as checked.
+// A root as the clerk meets it on a day after the one before, each index made after its disk's clock step of
+// its table's change. The copy gave every file a time of status change of now, whatever times of change it
+// kept, and so left every index to be made anew.
 void settle(const ScratchRoot& root) {
-    QDateTime newest;
+    std::int64_t newest = 0;
     for (QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
-        newest = std::max(newest, files.nextFileInfo().lastModified());
+        if (const auto stamp = store::FileStamp::of(files.next())) {
+            newest = std::max({newest, stamp->changed, stamp->statusChanged});
+        }
     }
-    const qint64 step = store::kClockStep / 1'000'000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(
-        std::max<qint64>(0, QDateTime::currentDateTime().msecsTo(newest) + step + 100)));
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(std::max<std::int64_t>(0, newest - now + store::kClockStep + 100'000'000)));
     survey::Session session(root.path());
     for (const survey::TableDef* table : survey::tablesOf(survey::kind("pz"), survey::Family::School)) {
-        session.open(*table);
+        session.store().reindex(table->path);
     }
 }
 
