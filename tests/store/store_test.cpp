@@ -501,7 +501,7 @@ TEST_F(StoreTest, BadIndexIsRebuiltSilently) {
         EXPECT_EQ(lines(table.find("s01500")), Lines{"s01500=1500"});
         EXPECT_EQ(table.size(), 3000);
         // All but the header, which tells when the table was seen.
-        const qsizetype header = 72;
+        const qsizetype header = 88;
         const QByteArray rebuilt = readFile(indexPath);
         EXPECT_EQ(rebuilt.size(), good.size());
         EXPECT_TRUE(rebuilt.mid(header) == good.mid(header));
