@@ -432,6 +432,18 @@ TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     files->written = 0;
     purged();
     EXPECT_EQ(files->written, 0);
+
+    // One given a blank key since its index was written, through the overlay or in an index built on it.
+    for (const int appended : {0, 3000}) {
+        const Table before = store.open(name);
+        const std::size_t size = before.size();
+        commit([&](TableEdit& table) {
+            table.update(before.find("s00100")[0], school("", 100));
+            appendSchools(table, appended);
+        });
+        EXPECT_EQ(purged(), size - 1 + appended) << appended;
+        commit([&](TableEdit& table) { table.append(school("s00100", 100)); });
+    }
 }
 
 // Another program may mark any record: here one in the middle, then also the first, which the header's
