@@ -156,6 +156,8 @@ void Snapshot::checkRacyIndex() const {
     }
     try {
         describeIn(*index_, index_->deleted());
+        // Mapped anew, as the file now is, so that a save can write its overlay in place.
+        takeUpWrittenIndex();
     } catch (const Error&) {
         // Checked again next time.
     }

@@ -713,6 +713,39 @@ TEST(IndexOverlay, OneThatIsNotItsHeadersIsRebuilt) {
     }
 }
 
+// The next start checks the index that the save wrote, within the step of its table's change, and marks it
+// checked: a new key there still goes to its overlay.
+TEST(IndexOverlay, TheNextStartGoesOnWithIt) {
+    const QTemporaryDir folder;
+    const QString indexPath = folder.filePath("t.cdx");
+    const auto start = [&] {
+        return std::make_unique<Store>(folder.path(), StoreOptions{FileSystem::unsynced()});
+    };
+    const auto move = [](Store& store, const QString& from, const QString& to) {
+        const Table before = store.open("t");
+        Transaction moving(store);
+        moving.edit("t").update(before.find(from)[0], school(to, 7));
+        moving.commit();
+    };
+    qint64 whole = 0;
+    {
+        const auto store = start();
+        store->create("t", schoolSchema());
+        Transaction filling(*store);
+        appendSchools(filling.edit("t"), 3000);
+        filling.commit();
+        store->reindex("t");
+        whole = QFile(indexPath).size();
+        move(*store, "s00007", "t00007");
+    }
+    const qint64 perEntry = schoolSchema().keyWidth() + 4 + 4;
+    ASSERT_EQ(QFile(indexPath).size(), whole + perEntry);
+    const auto store = start();
+    move(*store, "s00008", "t00008");
+    EXPECT_EQ(QFile(indexPath).size(), whole + 2 * perEntry);
+    EXPECT_EQ(lines(store->open("t").withPrefix("t")), (Lines{"t00007=7", "t00008=7"}));
+}
+
 TEST_F(StoreTest, NoticesThatAnotherProgramChangedTheTable) {
     commit([](TableEdit& table) { appendSchools(table, 3); });
     EXPECT_EQ(store.open(name).find("s00001").size(), 1);
