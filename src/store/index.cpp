@@ -94,7 +94,8 @@ std::uint64_t countStrays(const Snapshot& table, std::uint32_t first, std::uint3
 }
 
 std::uint64_t countStrays(const Snapshot& table, const std::vector<std::uint32_t>& numbers) {
-    return std::ranges::count_if(numbers, [&](std::uint32_t number) { return table.isStray(number); });
+    return std::count_if(numbers.begin(), numbers.end(),
+                         [&](std::uint32_t number) { return table.isStray(number); });
 }
 
 // Whether the key of the record, its fields side by side, begins with `prefix`.
@@ -225,9 +226,9 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     // before are void.
     std::vector<std::uint32_t> covered;
     if (earlier) {
-        std::ranges::set_union(
-            std::ranges::subrange(rekeyed.begin(), std::ranges::lower_bound(rekeyed, firstAdded)),
-            earlier->overlaidNumbers_, std::back_inserter(covered));
+        const auto changed = std::ranges::lower_bound(rekeyed, firstAdded);
+        std::set_union(rekeyed.begin(), changed, earlier->overlaidNumbers_.begin(),
+                       earlier->overlaidNumbers_.end(), std::back_inserter(covered));
     }
     const std::string added = sortedEntries(table, firstAdded, covered, tick);
     const std::string kept =
@@ -378,7 +379,8 @@ std::optional<Index::Overlay> Index::overlayFor(const Snapshot& table,
                                                 const std::vector<std::uint32_t>& rekeyed) const {
     const std::vector<std::uint32_t> changed(rekeyed.begin(), std::ranges::lower_bound(rekeyed, covered()));
     std::vector<std::uint32_t> numbers;
-    std::ranges::set_union(overlaidNumbers_, changed, std::back_inserter(numbers));
+    std::set_union(overlaidNumbers_.begin(), overlaidNumbers_.end(), changed.begin(), changed.end(),
+                   std::back_inserter(numbers));
     if (numbers.size() * kOverlayShare > covered()) {
         return std::nullopt;
     }
