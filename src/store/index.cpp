@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "store/checksum.h"
@@ -14,8 +15,11 @@ namespace {
 // The second edition counts every marked record as deleted, and those that another program marked as strays;
 // the third knows when its table was seen; the fourth knows it by the disk's clock, and the table also by the
 // time at which the disk saw it change; the fifth keeps a reading of the disk's clock from before the table
-// was seen.
+// was seen, and has the overlay. A file of an earlier one is rebuilt.
 constexpr std::uint64_t kFormat = 0x3558444C56524F4D;
+// The overlay holds at most this share of the covered entries: a save that would make it larger builds the
+// index anew, which so comes once in that many rekeyed records.
+constexpr std::size_t kOverlayShare = 64;
 constexpr std::size_t kBlockEntries = 64;
 constexpr std::size_t kNumberSize = 4;
 constexpr std::size_t kSumSize = 8;
@@ -90,6 +94,11 @@ std::uint64_t countStrays(const Snapshot& table, std::uint32_t first, std::uint3
     return strays;
 }
 
+std::uint64_t countStrays(const Snapshot& table, const std::vector<std::uint32_t>& numbers) {
+    return std::count_if(numbers.begin(), numbers.end(),
+                         [&](std::uint32_t number) { return table.isStray(number); });
+}
+
 // Whether the key of the record, its fields side by side, begins with `prefix`.
 bool keyBegins(const Snapshot& table, std::uint32_t number, std::string_view prefix) {
     for (const Field& field : table.schema().key()) {
@@ -161,6 +170,10 @@ std::string without(const Entries& entries, const std::vector<std::uint32_t>& nu
 
 }  // namespace
 
+std::uint64_t Index::overlayOffset(std::uint32_t covered, std::size_t entrySize) {
+    return sizeof(Header) + std::uint64_t{covered} * entrySize + blocksFor(covered) * kSumSize;
+}
+
 std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& table) {
     const auto index = std::make_shared<Index>();
     try {
@@ -175,13 +188,28 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     Header& header = index->header_;
     std::memcpy(&header, bytes.data(), sizeof header);
     index->entrySize_ = table.schema().keyWidth() + kNumberSize;
-    const std::size_t size =
-        sizeof header + header.covered * index->entrySize_ + blocksFor(header.covered) * kSumSize;
-    const bool fits =
-        header.format == formatFor(table.schema()) && bytes.size() == size &&
-        header.covered <= table.count() && header.deleted <= table.count() &&
-        bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen, header.clock));
-    return fits && !index->failed() ? index : nullptr;
+    const std::uint64_t overlayAt = overlayOffset(header.covered, index->entrySize_);
+    const std::uint64_t size = overlayAt + std::uint64_t{header.overlaid} * (index->entrySize_ + kNumberSize);
+    const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
+                      header.covered <= table.count() && header.deleted <= table.count() &&
+                      bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen, header.clock));
+    if (!fits || index->failed()) {
+        return nullptr;
+    }
+    const std::string_view overlay = bytes.substr(overlayAt);
+    if (checksum(overlay, header.seed) != header.overlaySum) {
+        return nullptr;
+    }
+    index->overlay_ = overlay.substr(0, header.overlaid * index->entrySize_);
+    std::vector<std::uint32_t>& numbers = index->overlaidNumbers_;
+    numbers.resize(header.overlaid);
+    for (std::uint32_t i = 0; i < header.overlaid; ++i) {
+        numbers[i] = qFromBigEndian<quint32>(overlay.data() + index->overlay_.size() + i * kNumberSize);
+        if ((i > 0 && numbers[i] <= numbers[i - 1]) || numbers[i] >= header.covered) {
+            return nullptr;
+        }
+    }
+    return !index->failed() ? index : nullptr;
 }
 
 std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* earlier,
@@ -195,8 +223,14 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
     const auto index = std::make_shared<Index>();
     const std::size_t entrySize = index->entrySize_ = table.schema().keyWidth() + kNumberSize;
     const std::uint32_t firstAdded = earlier ? earlier->covered() : 0;
-    // Those behind the covered ones are read afresh anyway.
-    const std::vector<std::uint32_t> covered(rekeyed.begin(), std::ranges::lower_bound(rekeyed, firstAdded));
+    // Those behind the covered ones are read afresh anyway; so are those of the overlay, whose entries
+    // before are void.
+    std::vector<std::uint32_t> covered;
+    if (earlier) {
+        const auto changed = std::ranges::lower_bound(rekeyed, firstAdded);
+        std::set_union(rekeyed.begin(), changed, earlier->overlaidNumbers_.begin(),
+                       earlier->overlaidNumbers_.end(), std::back_inserter(covered));
+    }
     const std::string added = sortedEntries(table, firstAdded, covered, tick);
     const std::string kept =
         covered.empty() ? std::string() : without({earlier->entries(), entrySize}, covered);
@@ -209,14 +243,15 @@ std::shared_ptr<const Index> Index::build(const Snapshot& table, const Index* ea
 
     const Entries entries{std::string_view(bytes).substr(sizeof(Header)), entrySize};
     Header& header = index->header_;
-    header = {formatFor(table.schema()),
-              table.stamp(),
-              0,
-              0,
-              checksum(entries.bytes),
-              table.count(),
-              deleted,
-              (earlier ? earlier->header_.strays : 0) + countStrays(table, firstAdded, table.count())};
+    header = {};
+    header.format = formatFor(table.schema());
+    header.table = table.stamp();
+    header.seed = checksum(entries.bytes);
+    header.covered = table.count();
+    header.deleted = deleted;
+    header.strays = (earlier ? earlier->header_.strays : 0) + countStrays(table, covered) +
+                    countStrays(table, firstAdded, table.count());
+    header.overlaySum = checksum("", header.seed);
     std::string sums(blocksFor(table.count()) * kSumSize, '\0');
     for (std::size_t block = 0; block < blocksFor(table.count()); ++block) {
         qToLittleEndian<quint64>(checksum(entries.block(block), header.seed + block),
@@ -241,10 +276,23 @@ std::optional<std::vector<std::uint32_t>> Index::lookUp(const Snapshot& table,
     const Entries tail{*tail_, entrySize_};
     const auto [tailFirst, tailLast] = tail.range(prefix);
 
-    std::vector<std::uint32_t> numbers(last - first + tailLast - tailFirst);
+    // The covered ones as they are now: those of the overlay in the place of their void entries.
+    Entries current = sorted.slice(first, last);
+    std::string overlaid;
+    if (!overlay_.empty()) {
+        const Entries overlay{overlay_, entrySize_};
+        const auto [overlayFirst, overlayLast] = overlay.range(prefix);
+        const std::string kept = without(current, overlaidNumbers_);
+        overlaid.reserve(kept.size() + (overlayLast - overlayFirst) * entrySize_);
+        merge({kept, entrySize_}, overlay.slice(overlayFirst, overlayLast),
+              [&](std::string_view entry) { overlaid += entry; });
+        current = {overlaid, entrySize_};
+    }
+
+    std::vector<std::uint32_t> numbers(current.size() + tailLast - tailFirst);
     std::uint32_t* next = numbers.data();
     std::uint32_t highest = 0;
-    merge(sorted.slice(first, last), tail.slice(tailFirst, tailLast), [&](std::string_view entry) {
+    merge(current, tail.slice(tailFirst, tailLast), [&](std::string_view entry) {
         *next = qFromBigEndian<quint32>(entry.data() + entry.size() - kNumberSize);
         highest = std::max(highest, *next++);
     });
@@ -271,12 +319,27 @@ bool Index::agrees(const Snapshot& table) const {
     if (!intact(0, sorted.size())) {
         return false;
     }
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        const std::string_view entry = sorted[i];
-        const auto number = qFromBigEndian<quint32>(entry.data() + keyWidth);
-        if (number >= table.count() || !keyBegins(table, number, entry.substr(0, keyWidth))) {
-            return false;
+    // The void entries aside, which have the keys that the records had.
+    const Entries parts[] = {sorted, {overlay_, entrySize_}};
+    std::vector<std::uint32_t> overlaidNumbers;
+    for (const bool inOverlay : {false, true}) {
+        const Entries& part = parts[inOverlay ? 1 : 0];
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const std::string_view entry = part[i];
+            const auto number = qFromBigEndian<quint32>(entry.data() + keyWidth);
+            if (inOverlay) {
+                overlaidNumbers.push_back(number);
+            } else if (overlaid(number)) {
+                continue;
+            }
+            if (number >= table.count() || !keyBegins(table, number, entry.substr(0, keyWidth))) {
+                return false;
+            }
         }
+    }
+    std::ranges::sort(overlaidNumbers);
+    if (overlaidNumbers != overlaidNumbers_) {
+        return false;
     }
     std::uint32_t deleted = 0;
     for (std::uint32_t number = 0; number < table.count(); ++number) {
@@ -296,7 +359,11 @@ std::string Index::headerFor(const Snapshot& table, std::uint32_t deleted, std::
 
 std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen,
                           std::int64_t clock) const {
-    Header header = header_;
+    return headerBytes(header_, table, deleted, seen, clock);
+}
+
+std::string Index::headerBytes(Header header, const FileStamp& table, std::uint32_t deleted,
+                               std::int64_t seen, std::int64_t clock) {
     header.table = table;
     header.deleted = deleted;
     header.seen = seen;
@@ -304,6 +371,42 @@ std::string Index::header(const FileStamp& table, std::uint32_t deleted, std::in
     const std::string_view bytes(reinterpret_cast<const char*>(&header), sizeof header);
     header.sum = checksum(bytes.substr(0, sizeof header - sizeof header.sum));
     return std::string(bytes);
+}
+
+std::string Index::Overlay::headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const {
+    Header header;
+    std::memcpy(&header, header_.data(), sizeof header);
+    return headerBytes(header, table.stamp(), deleted, seen, table.clock());
+}
+
+std::optional<Index::Overlay> Index::overlayFor(const Snapshot& table,
+                                                const std::vector<std::uint32_t>& rekeyed) const {
+    const std::vector<std::uint32_t> changed(rekeyed.begin(), std::ranges::lower_bound(rekeyed, covered()));
+    std::vector<std::uint32_t> numbers;
+    std::set_union(overlaidNumbers_.begin(), overlaidNumbers_.end(), changed.begin(), changed.end(),
+                   std::back_inserter(numbers));
+    if (numbers.size() * kOverlayShare > covered()) {
+        return std::nullopt;
+    }
+    // The entries of the records rekeyed before are kept, and those of the others read.
+    const std::string added = sortedEntries(table, table.count(), changed);
+    const std::string kept = without({overlay_, entrySize_}, changed);
+    Overlay overlay;
+    overlay.offset_ = overlayOffset(covered(), entrySize_);
+    std::string& bytes = overlay.bytes_;
+    bytes.reserve(numbers.size() * (entrySize_ + kNumberSize));
+    merge({kept, entrySize_}, {added, entrySize_}, [&](std::string_view entry) { bytes += entry; });
+    for (const std::uint32_t number : numbers) {
+        char big[kNumberSize];
+        qToBigEndian<quint32>(number, big);
+        bytes.append(big, kNumberSize);
+    }
+    Header header = header_;
+    header.overlaid = static_cast<std::uint32_t>(numbers.size());
+    header.overlaySum = checksum(bytes, header.seed);
+    header.strays += countStrays(table, changed);
+    overlay.header_.assign(reinterpret_cast<const char*>(&header), sizeof header);
+    return overlay;
 }
 
 std::string_view Index::entries() const {

@@ -3,10 +3,14 @@
 //     header    see Index::Header; it names the state of the table that it describes, and when that was seen
 //     entries   key and record number (4 bytes), sorted, of the table's first `covered` records
 //     sums      a checksum (8 bytes) for every 64 entries
+//     overlay   the entries, sorted, of the covered records whose keys have changed since the entries were
+//               written, then their record numbers, ascending: these records' own entries above are void
 //
 // Records after the covered ones are sorted in memory, so a save that appends rewrites only the header. A
-// lookup checks just the entries it relies on, and the key of every record they give, so damage is noticed
-// without a pass over the file.
+// save that gives some records new keys writes their entries to the overlay, in place, and the header; only
+// once the overlay outgrows its share of the entries is the file written anew, without one. A lookup checks
+// just the entries it relies on, and the key of every record they give, so damage is noticed without a pass
+// over the file; the overlay, which is small, is checked whole when the file is read.
 //
 // A table is known by its size, its time of change and the time at which the disk last saw it change, which
 // no program can set, so that a copy that keeps the size and time of change still shows. But a disk's clock
@@ -22,6 +26,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -77,6 +82,29 @@ public:
     // reading of the disk's clock that the table was told.
     std::string headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const;
 
+    // Whether the file that this index maps still has the stamp it had then: whether it lies as read.
+    bool mapsFile(const FileStamp& stamp) const { return file_ && file_->stamp() == stamp; }
+
+    // What the file of an index takes in place so as to describe a later state of its table.
+    class Overlay {
+    public:
+        std::uint64_t offset() const { return offset_; }
+        std::string_view bytes() const { return bytes_; }
+        // To be written after the bytes; as headerFor.
+        std::string headerFor(const Snapshot& table, std::uint32_t deleted, std::int64_t seen) const;
+
+    private:
+        friend class Index;
+        std::uint64_t offset_ = 0;
+        std::string bytes_;
+        std::string header_;  // the Header's bytes, but for the table and what was seen of it
+    };
+    // The overlay with which this index's file describes a later state of the table, where the covered
+    // records in `rekeyed` (ascending) are all whose keys have changed since, or in which records were only
+    // appended. Nothing where the overlay would outgrow its share of the entries: the index is then to be
+    // built anew.
+    std::optional<Overlay> overlayFor(const Snapshot& table, const std::vector<std::uint32_t>& rekeyed) const;
+
 private:
     // The first bytes of the file, as they lie in memory.
     struct Header {
@@ -88,20 +116,33 @@ private:
         std::uint64_t seed;  // of the checksums: ties the header to these entries
         std::uint32_t covered;
         std::uint32_t deleted;
-        std::uint64_t strays;  // among the covered records, when the entries were written
-        std::uint64_t sum;     // of the above
+        // Among the covered records, when the entries were written; a record rekeyed since may be counted
+        // twice, since what matters is whether there may be any.
+        std::uint64_t strays;
+        std::uint32_t overlaid;  // the entries in the overlay
+        std::uint32_t spare;     // 0
+        std::uint64_t overlaySum;
+        std::uint64_t sum;  // of the above
     };
 
+    // Where the overlay begins in the file.
+    static std::uint64_t overlayOffset(std::uint32_t covered, std::size_t entrySize);
+    static std::string headerBytes(Header header, const FileStamp& table, std::uint32_t deleted,
+                                   std::int64_t seen, std::int64_t clock);
     std::string header(const FileStamp& table, std::uint32_t deleted, std::int64_t seen,
                        std::int64_t clock) const;
     std::string_view entries() const;
     bool intact(std::size_t first, std::size_t last) const;
+    bool overlaid(std::uint32_t number) const { return std::ranges::binary_search(overlaidNumbers_, number); }
 
     Header header_{};
     std::size_t entrySize_ = 0;
     std::unique_ptr<MappedFile> file_;
     std::string built_;
     std::string_view bytes_;  // of the one or the other
+    // A copy of the overlay's entries and record numbers: the file takes a new one in place.
+    std::string overlay_;
+    std::vector<std::uint32_t> overlaidNumbers_;
 
     // The entries of the records after the covered ones, sorted when first needed.
     mutable std::optional<std::string> tail_;

@@ -162,6 +162,8 @@ void Snapshot::checkRacyIndex() const {
     }
     try {
         describeIn(*index_, index_->deleted());
+        // Mapped anew, as the file now is, so that a save can write its overlay in place.
+        takeUpWrittenIndex();
     } catch (const Error&) {
         // Checked again next time.
     }
@@ -203,6 +205,25 @@ void Snapshot::extendIndex(const Index& earlier, std::uint32_t deleted,
     index_ = Index::build(*this, &earlier, rekeyed, tick);
     checkRead();
     writeIndex();
+}
+
+void Snapshot::overlayIndex(const Index& earlier, std::uint32_t deleted,
+                            const std::vector<std::uint32_t>& rekeyed, const Tick& tick) const {
+    const QString path = indexPath(path_);
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    const std::optional<Index::Overlay> overlay =
+        stamp && earlier.mapsFile(*stamp) ? earlier.overlayFor(*this, rekeyed) : std::nullopt;
+    if (!overlay) {
+        extendIndex(earlier, deleted, rekeyed, tick);
+        return;
+    }
+    // What it read of the records may be zeros.
+    checkRead();
+    // A header that names this state comes after the overlay, whose checksum it holds, so that a file cut
+    // short anywhere, or left with a part of its pages, describes no state.
+    files_->write(path, {{overlay->offset(), overlay->bytes()}, {0, overlay->headerFor(*this, deleted, 0)}});
+    files_->write(path, {{0, overlay->headerFor(*this, deleted, seenBy(path))}});
+    takeUpWrittenIndex();
 }
 
 std::shared_ptr<const Index> Snapshot::rebuildIndex() const {

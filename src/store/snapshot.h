@@ -91,6 +91,11 @@ public:
     // and the records whose keys have changed since, in ascending order.
     void extendIndex(const Index& earlier, std::uint32_t deleted, const std::vector<std::uint32_t>& rekeyed,
                      const Tick& tick = {}) const;
+    // As extendIndex, where `rekeyed` are the covered records whose keys have changed, records were only
+    // appended besides, and the file of `earlier` lies as it read it: their entries go to the overlay, which
+    // the file takes in place, while it has room.
+    void overlayIndex(const Index& earlier, std::uint32_t deleted, const std::vector<std::uint32_t>& rekeyed,
+                      const Tick& tick = {}) const;
     // Gives the file of `index`, which covers records that have not changed since, the header with which it
     // describes this state of the table, where `deleted` records are deleted.
     void describeIn(const Index& index, std::uint32_t deleted) const;

@@ -284,7 +284,7 @@ QString TableEdit::stageWhole(const Tick& tick) {
 }
 
 // An updated record whose key changes is rekeyed as a removed one is, so that a new code for one school
-// costs that school's entries and a merge, not a sort of the whole table.
+// costs that school's entries, in the index's overlay, not a sort of the whole table.
 void TableEdit::keepIndex() {
     if (!schema_.key().empty() && base_->hasIndex()) {
         reusableIndex_ = base_->index();
@@ -384,10 +384,14 @@ void TableEdit::refreshIndex(const Tick& tick) {
     const auto table = store_.current(name_);
     const QString path = Snapshot::indexPath(store_.filePath(name_));
     try {
-        if (reusableIndex_ && rekeyed_.empty() &&
-            table->count() - reusableIndex_->covered() <= kLongestIndexTail) {
+        const bool shortTail =
+            reusableIndex_ && table->count() - reusableIndex_->covered() <= kLongestIndexTail;
+        if (shortTail && rekeyed_.empty()) {
             table->describeIn(*reusableIndex_, deletedAfter_);
             table->takeUpWrittenIndex();
+        } else if (shortTail && removedCount_ == 0) {
+            // The old keys of removed records go from the file; those of rekeyed ones may stay, void.
+            table->overlayIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);
         } else if (reusableIndex_) {
             table->extendIndex(*reusableIndex_, deletedAfter_, rekeyed_, tick);
         } else if (table->hasIndex()) {

@@ -19,7 +19,14 @@ void fill(Store& store) {
     appendSchools(transaction.create("a/erased", schoolSchema()), 400);
     appendSchools(transaction.create("a/packed", schoolSchema()), 20);
     appendSchools(transaction.create("rewritten", schoolSchema()), 5);
+    appendSchools(transaction.create("a/rekeyed", schoolSchema()), 400);
     transaction.commit();
+    // An index whose overlay already has an entry, as the commit finds it.
+    store.reindex("a/rekeyed");
+    const Table rekeyed = store.open("a/rekeyed");
+    Transaction rekeying(store);
+    rekeying.edit("a/rekeyed").update(rekeyed.find("s00100")[0], school("t00100", -1));
+    rekeying.commit();
 }
 
 // Every way of changing a table at once. False if the commit reports failure, with `message`.
@@ -34,6 +41,10 @@ bool change(Store& store, QString* message = nullptr) {
         transaction.edit("a/erased").removePrefix("s0002");
         appendSchools(transaction.rewrite("rewritten"), 1300);
         appendSchools(transaction.create("b/c/created", schoolSchema()), 2);
+        const Table rekeyed = store.open("a/rekeyed");
+        TableEdit& moved = transaction.edit("a/rekeyed");
+        moved.update(rekeyed.find("s00200")[0], school("t00200", -2));
+        moved.update(rekeyed.find("t00100")[0], school("s00050", -1));
         transaction.commit();
         return true;
     } catch (const Error& error) {
@@ -46,12 +57,17 @@ bool change(Store& store, QString* message = nullptr) {
 
 Lines state(Store& store) {
     Lines all;
-    for (const char* name : {"a/patched", "a/erased", "a/packed", "rewritten", "b/c/created"}) {
+    for (const char* name : {"a/patched", "a/erased", "a/packed", "rewritten", "b/c/created", "a/rekeyed"}) {
         if (store.exists(name)) {
             const Table table = store.open(name);
             all.push_back(name + std::string(table.hasIndex() ? "" : " without index"));
             std::ranges::copy(lines(table.ordered()), std::back_inserter(all));
         }
+    }
+    const Table rekeyed = store.open("a/rekeyed");
+    for (const char* code : {"s00050", "s00100", "t00100", "s00200", "t00200"}) {
+        all.push_back(code + std::string(":"));
+        std::ranges::copy(lines(rekeyed.find(code)), std::back_inserter(all));
     }
     return all;
 }

@@ -11,11 +11,14 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "store/checksum.h"
 #include "store/fixture.h"
 #include "store/gbk.h"
+#include "store/index.h"
 #include "store/record_reader.h"
+#include "store/snapshot.h"
 #include "support/disks.h"
 
 namespace morvel::store {
@@ -109,6 +112,127 @@ TEST_F(StoreTest, ARecordGivenANewKeyIsFoundUnderItAlone) {
         EXPECT_TRUE(table.find(old).empty());
         EXPECT_EQ(lines(table.find("s00008")), Lines{"s00008=8"});
         EXPECT_EQ(lines(table.ordered()).back(), moved.toStdString() + "=-1") << alsoRemoves;
+    }
+}
+
+// The index's file as a table standing alone reads it, checked against the table; or null.
+std::shared_ptr<const Index> agreeingIndex(const QString& tablePath) {
+    const Snapshot table(
+        tablePath, "t", [](const Schema& schema) { return schema.keyNames(); }, FileSystem::unsynced());
+    auto index = Index::load(Snapshot::indexPath(tablePath), table);
+    return index && index->agrees(table) ? index : nullptr;
+}
+
+// New keys go to the index's overlay, which its file takes in place, and look-ups merge it with the entries
+// before, whose own entries of those records are void, and with the records appended since.
+TEST_F(StoreTest, NewKeysAreFoundInTheOverlayBesideTheEntriesAndTheTail) {
+    using Moves = std::vector<std::pair<std::string, std::string>>;
+    const std::tuple<const char*, std::vector<Moves>, Lines> cases[] = {
+        {"behind the last", {{{"s00007", "t00007"}}}, {}},
+        {"before the first", {{{"s02000", "a02000"}}}, {}},
+        {"to another's key, behind it in stored order", {{{"s01500", "s00007"}}}, {}},
+        {"to the key of one behind it", {{{"s00007", "s01500"}}}, {}},
+        {"again, and back", {{{"s00010", "t00010"}}, {{"t00010", "u00010"}}, {{"u00010", "s00010"}}}, {}},
+        {"some at once, beside records appended under the same keys",
+         {{{"s00020", "t00020"}, {"s00021", "t00021"}, {"s02999", "t00020"}}},
+         {"t00020", "t00021"}},
+        {"one commit after another",
+         {{{"s00030", "t00030"}}, {{"s00031", "a00031"}}, {{"s00032", "t00030"}}},
+         {}},
+    };
+    for (const auto& [story, commits, appended] : cases) {
+        SCOPED_TRACE(story);
+        {
+            Transaction filling(store);
+            appendSchools(filling.rewrite(name), 3000);
+            filling.commit();
+        }
+        store.reindex(name);
+        // Record number -> code and value.
+        std::vector<std::pair<std::string, int>> model;
+        for (int i = 0; i < 3000; ++i) {
+            model.emplace_back(QString("s%1").arg(i, 5, 10, QChar('0')).toStdString(), i);
+        }
+        for (std::size_t step = 0; step < commits.size(); ++step) {
+            const Table before = store.open(name);
+            const Lines linesBefore = lines(before.ordered());
+            const qint64 sizeBefore = QFile(indexPath).size();
+            files->written = 0;
+            commit([&](TableEdit& table) {
+                for (const auto& [from, to] : commits[step]) {
+                    const RecordList found = before.find(from.c_str());
+                    ASSERT_EQ(found.size(), 1);
+                    const auto moved = std::ranges::find(model, from, &std::pair<std::string, int>::first);
+                    table.update(found[0], school(to.c_str(), moved->second));
+                    moved->first = to;
+                }
+                if (step + 1 == commits.size()) {
+                    for (const std::string& code : appended) {
+                        table.append(school(code.c_str(), -1));
+                        model.emplace_back(code, -1);
+                    }
+                }
+            });
+            // In place: the overlay and the header, not the index's entries.
+            EXPECT_LT(files->written, sizeBefore / 2);
+            EXPECT_GE(QFile(indexPath).size(), sizeBefore);
+            EXPECT_TRUE(agreeingIndex(tablePath));
+            // A table opened before still gives what it had.
+            EXPECT_EQ(lines(before.ordered()), linesBefore);
+        }
+        Lines expected;
+        for (const auto& [code, value] : model) {
+            expected.push_back(code + '=' + std::to_string(value));
+        }
+        std::ranges::stable_sort(expected, {}, [](const std::string& line) { return line.substr(0, 6); });
+        const Table table = store.open(name);
+        EXPECT_EQ(lines(table.ordered()), expected);
+        for (const std::string prefix : {"s", "s0000", "s0150", "s02", "t", "t0002", "u", "a"}) {
+            Lines part = expected;
+            std::erase_if(part, [&](const std::string& line) { return !line.starts_with(prefix); });
+            EXPECT_EQ(lines(table.withPrefix(prefix)), part) << prefix;
+        }
+        for (const auto& moves : commits) {
+            for (const auto& [from, to] : moves) {
+                Lines under = expected;
+                std::erase_if(under, [&](const std::string& line) { return line.substr(0, 6) != from; });
+                EXPECT_EQ(lines(table.find(from.c_str())), under) << from;
+            }
+        }
+        // What a rebuild gives.
+        store.reindex(name);
+        EXPECT_EQ(lines(store.open(name).ordered()), expected);
+    }
+}
+
+// The overlay holds up to a sixty-fourth of the entries; the commit that would make it larger writes the
+// index anew, without one.
+TEST_F(StoreTest, TheOverlayIsWrittenAnewOncePastItsShare) {
+    for (const auto& [schools, most] : {std::pair{640, 10}, {703, 10}, {704, 11}}) {
+        SCOPED_TRACE(schools);
+        {
+            Transaction filling(store);
+            appendSchools(filling.rewrite(name), schools);
+            filling.commit();
+        }
+        store.reindex(name);
+        const qint64 whole = QFile(indexPath).size();
+        const qint64 perEntry = schoolSchema().keyWidth() + 4 + 4;  // its entry and its record number
+        for (int moved = 1; moved <= most + 1; ++moved) {
+            const QString from = QString("s%1").arg(moved * 3, 5, 10, QChar('0'));
+            const Table before = store.open(name);
+            commit([&](TableEdit& table) {
+                table.update(before.find(from)[0], school("t" + from.mid(1), moved));
+            });
+            EXPECT_EQ(QFile(indexPath).size(), moved <= most ? whole + moved * perEntry : whole) << moved;
+            const Table table = store.open(name);
+            EXPECT_TRUE(table.find(from).empty());
+            EXPECT_EQ(lines(table.find("t" + from.mid(1))),
+                      Lines{"t" + from.mid(1).toStdString() + '=' + std::to_string(moved)});
+            EXPECT_EQ(table.ordered().size(), schools);
+            EXPECT_EQ(lines(table.withPrefix("t")).size(), moved);
+            EXPECT_TRUE(agreeingIndex(tablePath));
+        }
     }
 }
 
@@ -308,6 +432,18 @@ TEST_F(StoreTest, PurgeFindsBlankKeysAndForeignMarks) {
     files->written = 0;
     purged();
     EXPECT_EQ(files->written, 0);
+
+    // One given a blank key since its index was written, through the overlay or in an index built on it.
+    for (const int appended : {0, 3000}) {
+        const Table before = store.open(name);
+        const std::size_t size = before.size();
+        commit([&](TableEdit& table) {
+            table.update(before.find("s00100")[0], school("", 100));
+            appendSchools(table, appended);
+        });
+        EXPECT_EQ(purged(), size - 1 + appended) << appended;
+        commit([&](TableEdit& table) { table.append(school("s00100", 100)); });
+    }
 }
 
 // Another program may mark any record: here one in the middle, then also the first, which the header's
@@ -501,11 +637,114 @@ TEST_F(StoreTest, BadIndexIsRebuiltSilently) {
         EXPECT_EQ(lines(table.find("s01500")), Lines{"s01500=1500"});
         EXPECT_EQ(table.size(), 3000);
         // All but the header, which tells when the table was seen.
-        const qsizetype header = 80;
+        const qsizetype header = 96;
         const QByteArray rebuilt = readFile(indexPath);
         EXPECT_EQ(rebuilt.size(), good.size());
         EXPECT_TRUE(rebuilt.mid(header) == good.mid(header));
     }
+}
+
+// An index whose overlay is not the one that its header describes, or of the last release's layout, which
+// had none, is rebuilt when first needed, also where the table cannot have changed unseen since.
+TEST(IndexOverlay, OneThatIsNotItsHeadersIsRebuilt) {
+    const QTemporaryDir folder;
+    const QString tablePath = folder.filePath("t.dbf");
+    const QString indexPath = Snapshot::indexPath(tablePath);
+    const auto start = [&] {
+        return std::make_unique<Store>(folder.path(), StoreOptions{FileSystem::unsynced()});
+    };
+    QByteArray whole;
+    QByteArray first;
+    {
+        const auto store = start();
+        store->create("t", schoolSchema());
+        Transaction filling(*store);
+        appendSchools(filling.edit("t"), 3000);
+        filling.commit();
+        store->reindex("t");
+        whole = readFile(indexPath);
+        const auto move = [&](const QString& from, const QString& to) {
+            const Table before = store->open("t");
+            Transaction moving(*store);
+            moving.edit("t").update(before.find(from)[0], school(to, 7));
+            moving.commit();
+        };
+        move("s00007", "t00007");
+        first = readFile(indexPath);
+        move("t00007", "u00007");
+    }
+    // A start once the table can no longer have changed unseen checks the index and marks it so, and the
+    // next relies on it without a check: on the checksums alone.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kClockStep + 100'000'000));
+    ASSERT_EQ(start()->open("t").find("u00007").size(), 1);
+    const QByteArray good = readFile(indexPath);
+    const qsizetype overlay = good.size() - (schoolSchema().keyWidth() + 4 + 4);
+    ASSERT_EQ(first.size(), good.size());
+
+    // The header as the last release wrote it: without the clock's reading and the overlay's count and
+    // checksum, of its edition.
+    const qsizetype header = 96;
+    QByteArray lastRelease = whole.left(48) + whole.mid(56, 24) + QByteArray(8, '\0') + whole.mid(header);
+    qToLittleEndian<quint64>(checksum("1+6", 0x3458444C56524F4D), lastRelease.data());
+    qToLittleEndian<quint64>(checksum(std::string_view(lastRelease.constData(), 64)),
+                             lastRelease.data() + 64);
+
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"as it is", good},
+        {"the overlay before, as long", good.left(overlay) + first.mid(overlay)},
+        {"an entry of the overlay changed", QByteArray(good).replace(overlay, 1, "v")},
+        {"a record number of the overlay changed", good.chopped(1) + char(good.back() ^ 1)},
+        {"the overlay cut short", good.chopped(1)},
+        {"the last release's layout", lastRelease},
+    };
+    for (const auto& [story, bytes] : cases) {
+        SCOPED_TRACE(story);
+        writeFile(indexPath, bytes);
+        FileSystem().touch(indexPath);
+        const auto store = start();
+        const Table table = store->open("t");
+        EXPECT_TRUE(table.hasIndex());
+        EXPECT_EQ(lines(table.find("u00007")), Lines{"u00007=7"});
+        EXPECT_TRUE(table.find("t00007").empty());
+        EXPECT_TRUE(table.find("s00007").empty());
+        EXPECT_EQ(lines(table.find("s00006")), Lines{"s00006=6"});
+        EXPECT_EQ(table.ordered().size(), 3000);
+        EXPECT_EQ(readFile(indexPath).size(), bytes == good ? good.size() : whole.size());
+        EXPECT_TRUE(agreeingIndex(tablePath));
+    }
+}
+
+// The next start checks the index that the save wrote, within the step of its table's change, and marks it
+// checked: a new key there still goes to its overlay.
+TEST(IndexOverlay, TheNextStartGoesOnWithIt) {
+    const QTemporaryDir folder;
+    const QString indexPath = folder.filePath("t.cdx");
+    const auto start = [&] {
+        return std::make_unique<Store>(folder.path(), StoreOptions{FileSystem::unsynced()});
+    };
+    const auto move = [](Store& store, const QString& from, const QString& to) {
+        const Table before = store.open("t");
+        Transaction moving(store);
+        moving.edit("t").update(before.find(from)[0], school(to, 7));
+        moving.commit();
+    };
+    qint64 whole = 0;
+    {
+        const auto store = start();
+        store->create("t", schoolSchema());
+        Transaction filling(*store);
+        appendSchools(filling.edit("t"), 3000);
+        filling.commit();
+        store->reindex("t");
+        whole = QFile(indexPath).size();
+        move(*store, "s00007", "t00007");
+    }
+    const qint64 perEntry = schoolSchema().keyWidth() + 4 + 4;
+    ASSERT_EQ(QFile(indexPath).size(), whole + perEntry);
+    const auto store = start();
+    move(*store, "s00008", "t00008");
+    EXPECT_EQ(QFile(indexPath).size(), whole + 2 * perEntry);
+    EXPECT_EQ(lines(store->open("t").withPrefix("t")), (Lines{"t00007=7", "t00008=7"}));
 }
 
 TEST_F(StoreTest, NoticesThatAnotherProgramChangedTheTable) {
