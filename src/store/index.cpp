@@ -190,9 +190,10 @@ std::shared_ptr<const Index> Index::load(const QString& path, const Snapshot& ta
     index->entrySize_ = table.schema().keyWidth() + kNumberSize;
     const std::uint64_t overlayAt = overlayOffset(header.covered, index->entrySize_);
     const std::uint64_t size = overlayAt + std::uint64_t{header.overlaid} * (index->entrySize_ + kNumberSize);
-    const bool fits = header.format == formatFor(table.schema()) && bytes.size() == size &&
-                      header.covered <= table.count() && header.deleted <= table.count() &&
-                      bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen, header.clock));
+    const bool fits =
+        header.format == formatFor(table.schema()) && bytes.size() == size &&
+        header.covered <= table.count() && header.deleted <= table.count() &&
+        bytes.starts_with(index->header(table.stamp(), header.deleted, header.seen, header.clock));
     if (!fits || index->failed()) {
         return nullptr;
     }
