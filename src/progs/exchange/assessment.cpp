@@ -61,7 +61,7 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
     deliveries_ = deliveries;
     taken_.assign(deliveries.size(), false);
     chosen_ = taken;
-    units_.clear();
+    touched_.clear();
     heldBy_.clear();
     speeches_.clear();
     superiors_.clear();
@@ -95,17 +95,20 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
             }
         }
     }
-    Units touched;
+    // Of each unit that the packages taken touch, those packages, in their order.
+    std::map<QString, std::vector<std::size_t>> takers;
     inRun_.clear();
     for (std::size_t i = 0; i < deliveries.size(); ++i) {
         if (taken_[i]) {
-            touched.merge(touchedBy(i));
+            for (const QString& unit : touchedBy(i)) {
+                takers[unit].push_back(i);
+            }
             inRun_.insert(deliveries[i]->package());
         }
     }
     // An unticked package is judged as if it were ticked beside the ticked ones, unit by unit too.
     std::vector<Units> untickedUnits(deliveries.size());
-    std::size_t total = touched.size() + 1;
+    std::size_t total = takers.size() + 1;
     for (std::size_t i = 0; i < deliveries.size(); ++i) {
         if (!taken_[i] && !deliveries[i]->isTranscription()) {
             untickedUnits[i] = touchedBy(i);
@@ -122,26 +125,28 @@ void Assessment::judge(const std::vector<const Delivery*>& deliveries, const std
             }
         }
     };
-    for (const QString& unit : touched) {
-        units_.emplace(unit, Unit{verdictOf(unit, none), verdictOf(unit, taken_)});
+    // Each unit's verdicts go to the packages that touch it as soon as they are found: a list or a run of a
+    // whole province touches every school, whose verdicts together would hold hundreds of megabytes. What a
+    // package's judgement gains of a unit depends on that unit alone.
+    touched_.clear();
+    for (const auto& [unit, packages] : takers) {
+        const Verdict before = verdictOf(unit, none);
+        const Verdict after = verdictOf(unit, taken_);
+        for (const std::size_t i : packages) {
+            attribute(i, unit, before, after);
+        }
+        touched_.insert(touched_.end(), unit);
         reportEvery();
     }
     for (std::size_t i = 0; i < deliveries.size(); ++i) {
         if (deliveries[i]->isTranscription()) {
             continue;
         }
-        if (taken_[i]) {
-            for (const QString& unit : touchedBy(i)) {
-                const Unit& judged = units_.at(unit);
-                attribute(i, unit, judged.before, judged.after);
-            }
-        } else {
+        if (!taken_[i]) {
             std::vector<bool> with = taken_;
             with[i] = true;
             for (const QString& unit : untickedUnits[i]) {
-                const auto judged = units_.find(unit);
-                const Verdict before = judged != units_.end() ? judged->second.before : verdictOf(unit, none);
-                attribute(i, unit, before, verdictOf(unit, with));
+                attribute(i, unit, verdictOf(unit, none), verdictOf(unit, with));
                 reportEvery();
             }
         }
@@ -420,6 +425,12 @@ void Assessment::findDataless(std::size_t delivery) {
 }
 
 void Assessment::stage(store::Transaction& transaction, const std::vector<QString>& paths) {
+    // The verdicts again, as judging found them, before anything is staged: a commit's packages are few.
+    std::map<QString, Unit> units;
+    const std::vector<bool> none(deliveries_.size(), false);
+    for (const QString& unit : touched_) {
+        units.emplace_hint(units.end(), unit, Unit{verdictOf(unit, none), verdictOf(unit, taken_)});
+    }
     std::map<QString, std::size_t> byPackage;
     const auto as = [](std::size_t delivery, const auto& work) {
         try {
@@ -448,7 +459,7 @@ void Assessment::stage(store::Transaction& transaction, const std::vector<QStrin
     }
     Units gone;
     std::map<QString, std::vector<Hold>> holds;
-    for (const auto& [unit, judged] : units_) {
+    for (const auto& [unit, judged] : units) {
         std::vector<Hold>& held = holds[unit];
         held = takings_.of(unit).holds;
         for (const auto& [code, standing] : judged.after.rows) {

@@ -94,7 +94,7 @@ private:
     std::vector<std::pair<std::size_t, Speech>> speeches_;
     std::map<QString, std::vector<std::size_t>> superiors_;  // the packages that bring a copy that we lack
     std::set<QString> inRun_;                                // the packages taken
-    std::map<QString, Unit> units_;                          // touched by the packages taken
+    Units touched_;                                          // by the packages taken
     std::vector<Judgement> judgements_;
     std::map<QString, std::unique_ptr<Delivery>> restoring_;  // kept packages whose rows come back
 };

@@ -337,6 +337,8 @@ void Delivery::lighten() {
         parcel.rows.reset();
     }
     packageFile_.reset();
+    // Its own copies of the stored tables' layouts, which only testing it read.
+    footing_ = {};
 }
 
 bool Delivery::isTranscription() const {

@@ -22,8 +22,12 @@ constexpr qsizetype kFaultsNamed = 20;
 // Deflate cannot pack more than about a thousand bytes into one: an entry that claims more lies about its
 // size.
 constexpr std::uint64_t kMostPackedRatio = 1032;
-// Most tables of a package are small enough to be read in memory, without a file of scratch.
+// Most tables of a package are small enough to be read in memory, without a file of scratch, which a small
+// package would wait for longer than for its unpacking. A large package goes through scratch, whose pages the
+// system can write out and let go as it cannot those of the heap: the packages that a list unpacks side by
+// side, and those that wait for a commit of a receipt, would hold tens of megabytes of it.
 constexpr std::uint64_t kLargestInMemory = 1 << 20;
+constexpr std::uint64_t kLargestPackageInMemory = 2 << 20;
 
 // One that cannot be read is told so as it is read, with the system's cause.
 const QString& plausible(const QString& path) {
@@ -162,8 +166,9 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, 
             gone(done / 2);
         }
     };
-    store::Table table = packed.size <= kLargestInMemory ? unpackInMemory(packed, definition, unpacked)
-                                                         : unpackToFile(packed, definition, unpacked);
+    store::Table table = packed.size <= kLargestInMemory && size() <= kLargestPackageInMemory
+                             ? unpackInMemory(packed, definition, unpacked)
+                             : unpackToFile(packed, definition, unpacked);
     const auto read = [&](std::size_t records, std::size_t total) {
         if (gone && total > 0) {
             gone(packed.size / 2 + packed.size / 2 * records / total);
@@ -187,10 +192,15 @@ store::Table Package::unpack(const Manifest::Entry& entry, QStringList* faults, 
 
 store::Table Package::unpackInMemory(const Archive::Entry& packed, const survey::TableDef& definition,
                                      const Pieces& unpacked) const {
-    QBuffer buffer;
+    // As large as the entry says from the start, which extracting holds it to: a buffer that grew as it was
+    // written would keep up to twice the table for as long as the table is held.
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(packed.size));
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     archive_.extract(packed, buffer, unpacked);
-    return store::Table::fromBytes(buffer.data(), definition.code, definition.key());
+    buffer.close();
+    return store::Table::fromBytes(bytes, definition.code, definition.key());
 }
 
 store::Table Package::unpackToFile(const Archive::Entry& packed, const survey::TableDef& definition,

@@ -1,5 +1,7 @@
 #include "progs/exchange/receiving.h"
 
+#include <malloc.h>
+
 #include <QDir>
 #include <QScopeGuard>
 #include <algorithm>
@@ -717,6 +719,10 @@ Listing::Listing(survey::Session& session, const Intake& intake, const QString& 
         }
     };
     unpackAll(files.size(), assessment_->takings().recodings(), threads, open, report, settle);
+    // The packages' tables were freed on the threads that unpacked them, each in an arena of its own, among
+    // the few blocks of their lightened deliveries that stay: the allocator would keep nearly all of it, for
+    // as long as the program runs, unless told to give back the pages that hold nothing.
+    malloc_trim(0);
     for (std::size_t i = 0; i < offers_.size(); ++i) {
         Offer& offer = offers_[i];
         if (deliveries_[i]) {
