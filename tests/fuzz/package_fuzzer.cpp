@@ -10,6 +10,7 @@
 
 #include "progs/exchange/package.h"
 #include "store/error.h"
+#include "survey/area_code.h"
 #include "survey/definitions.h"
 
 namespace morvel::exchange {
@@ -45,15 +46,20 @@ void readTable(const store::Table& table) {
     }
 }
 
-// A table that has passed the package's tests must go into ours, and its rows be found by their codes.
+// A table that has passed the package's tests must go into ours, and its rows be found by their codes. A
+// code that is none is left to the reader of the package, which names it once for its unit and takes none of
+// its rows.
 void readPackage(const QString& path) {
     Package package(path, scratch().path());
     for (const Manifest::Entry& entry : package.manifest().tables) {
         const store::Table& table = package.table(*entry.table);
         store::Record ours(entry.table->schema());
         for (const store::RecordView record : table) {
-            if (!accepted([&] { ours.copyFrom(record); }) ||
-                table.find(ours.text(entry.table->codeField())).empty()) {
+            if (!accepted([&] { ours.copyFrom(record); })) {
+                std::abort();
+            }
+            const QString code = ours.text(entry.table->codeField());
+            if (survey::isAreaCode(code) && table.find(code).empty()) {
                 std::abort();
             }
         }
