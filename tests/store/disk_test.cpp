@@ -337,16 +337,19 @@ TEST(CoarseClock, AnIndexOnADiskWhoseClockRunsBehindIsCheckedWithinItsStep) {
     EXPECT_TRUE(store->open(name).find("b").empty());
 }
 
+// Table t of a new store in `folder`, with the rows of schools a and b.
+void createTwo(const QString& folder) {
+    Store store(folder, {FileSystem::unsynced()});
+    Transaction filling(store);
+    appendTwo(filling.create("t", schoolSchema()));
+    filling.commit();
+}
+
 // The step of the disk's clock, to the nanosecond: an index made by then may describe another state of its
 // table, one made later cannot.
 TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
     const QTemporaryDir folder;
-    {
-        Store store(folder.path(), {FileSystem::unsynced()});
-        Transaction filling(store);
-        appendTwo(filling.create("t", schoolSchema()));
-        filling.commit();
-    }
+    createTwo(folder.path());
     const Snapshot table(folder.filePath("t.dbf"), "t",
                          [](const Schema& schema) { return schema.keyNames(); });
     const auto index = Index::build(table);
@@ -362,12 +365,7 @@ TEST(CoarseClock, AnIndexIsRacyWithinTheStepOfItsTablesChange) {
 // writes it: the index says when the table was seen, not when it was written, and so stays racy.
 TEST(CoarseClock, AnIndexIsSeenWhenItsTableWasOpenedNotWhenItWasWritten) {
     const QTemporaryDir folder;
-    {
-        Store store(folder.path(), {FileSystem::unsynced()});
-        Transaction filling(store);
-        appendTwo(filling.create("t", schoolSchema()));
-        filling.commit();
-    }
+    createTwo(folder.path());
     const QString path = folder.filePath("t.dbf");
     const Snapshot table(
         path, "t", [](const Schema& schema) { return schema.keyNames(); }, FileSystem::unsynced());
@@ -446,12 +444,7 @@ TEST(CoarseClock, AnIndexThatASaveLeavesIsTrustedWhereTheDisksClockHadPassedItsT
 // nothing of what changed before it.
 TEST(CoarseClock, AnIndexIsRacyUnlessTheClockWasReadPastItsTableBeforeItWasSeen) {
     const QTemporaryDir folder;
-    {
-        Store store(folder.path(), {FileSystem::unsynced()});
-        Transaction filling(store);
-        appendTwo(filling.create("t", schoolSchema()));
-        filling.commit();
-    }
+    createTwo(folder.path());
     const QString path = folder.filePath("t.dbf");
     struct Case {
         const char* what;

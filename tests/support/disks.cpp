@@ -31,6 +31,12 @@ QString failureOf(const QString& program, const QStringList& arguments, QString*
                : program + ": " + QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
 }
 
+// An empty file of that size, for a file system to be made in.
+bool madeImage(const QString& image, int megabytes) {
+    QFile file(image);
+    return file.open(QIODevice::WriteOnly) && file.resize(qint64{megabytes} * 1024 * 1024);
+}
+
 }  // namespace
 
 ExfatDisk::ExfatDisk(int megabytes, int behind) {
@@ -46,13 +52,10 @@ ExfatDisk::ExfatDisk(int megabytes, int behind) {
         return;
     }
     const QString image = folder_.filePath("disk.img");
-    QFile file(image);
-    if (!QDir().mkpath(path()) || !file.open(QIODevice::WriteOnly) ||
-        !file.resize(qint64{megabytes} * 1024 * 1024)) {
+    if (!QDir().mkpath(path()) || !madeImage(image, megabytes)) {
         whyNot_ = "no room for the disk's image";
         return;
     }
-    file.close();
     if (!(whyNot_ = failureOf("mkfs.exfat", {image})).isEmpty() ||
         !(whyNot_ = failureOf("losetup", {"--find", "--show", image}, &device_)).isEmpty()) {
         device_.clear();
@@ -111,13 +114,10 @@ SecondsDisk::SecondsDisk(int megabytes) {
         return;
     }
     const QString image = folder_.filePath("disk.img");
-    QFile file(image);
-    if (!QDir().mkpath(path()) || !file.open(QIODevice::WriteOnly) ||
-        !file.resize(qint64{megabytes} * 1024 * 1024)) {
+    if (!QDir().mkpath(path()) || !madeImage(image, megabytes)) {
         whyNot_ = "no room for the disk's image";
         return;
     }
-    file.close();
     if ((whyNot_ = failureOf("mkfs.ext2", {"-q", "-F", "-I", "128", image})).isEmpty() &&
         (whyNot_ = failureOf("mount", {"-o", "loop", image, path()})).isEmpty()) {
         mounted_ = true;
