@@ -207,21 +207,23 @@ Verdict Assessment::verdictOf(const QString& unit, const std::vector<bool>& with
     return decide(evidenceOf(unit, with), family_, isRegistered(unit));
 }
 
-// Its units, and the units that its speech may withdraw: those under it that a package holds.
-Units Assessment::touchedBy(std::size_t delivery) const {
-    const Delivery& package = *deliveries_[delivery];
+Units touchedBy(const Delivery& package, const Takings& takings, const HeldBy& heldBy) {
     Units units;
     for (const auto& [unit, hold] : package.holds()) {
         units.insert(unit);
     }
     for (const Speech& speech : package.speeches()) {
-        units.merge(takings_.within(speech.area));
-        for (auto each = heldBy_.lower_bound(speech.area);
-             each != heldBy_.end() && each->first.startsWith(speech.area); ++each) {
+        units.merge(takings.within(speech.area));
+        for (auto each = heldBy.lower_bound(speech.area);
+             each != heldBy.end() && each->first.startsWith(speech.area); ++each) {
             units.insert(each->first);
         }
     }
     return units;
+}
+
+Units Assessment::touchedBy(std::size_t delivery) const {
+    return exchange::touchedBy(*deliveries_[delivery], takings_, heldBy_);
 }
 
 void Assessment::readStoreNow() {

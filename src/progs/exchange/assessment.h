@@ -8,13 +8,22 @@
 //     assessment.stage(transaction);
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "progs/exchange/delivery.h"
 #include "progs/exchange/verdict.h"
 #include "store/error.h"
 
 namespace morvel::exchange {
+
+// The packages, by their place, that hold each unit.
+using HeldBy = std::map<QString, std::vector<std::size_t>>;
+// A package's units, and the units that its speech may withdraw: those under it that the ledger knows or
+// that a package of `heldBy` holds.
+Units touchedBy(const Delivery& package, const Takings& takings, const HeldBy& heldBy);
 
 // Staging failed for what one package brought.
 class PackageFailure : public Error {
@@ -89,8 +98,8 @@ private:
         supervisors_;  // by which copies of superiors are lacked, if not as stored now
     std::vector<const Delivery*> deliveries_;
     std::vector<bool> chosen_;
-    std::vector<bool> taken_;                             // of the chosen, those of units
-    std::map<QString, std::vector<std::size_t>> heldBy_;  // the packages that hold each unit
+    std::vector<bool> taken_;  // of the chosen, those of units
+    HeldBy heldBy_;
     std::vector<std::pair<std::size_t, Speech>> speeches_;
     std::map<QString, std::vector<std::size_t>> superiors_;  // the packages that bring a copy that we lack
     std::set<QString> inRun_;                                // the packages taken

@@ -768,7 +768,7 @@ std::vector<Offer> Listing::chosen() const {
 // else the judgement reads of the root, the assessment read once for the whole list.
 void Listing::findReach() {
     const Takings& takings = assessment_->takings();
-    std::map<QString, std::vector<std::size_t>> heldBy;
+    HeldBy heldBy;
     std::map<QString, std::vector<std::size_t>> carriers;
     std::vector<std::pair<QString, std::size_t>> speakers;
     std::map<QString, std::vector<std::size_t>> files;  // by the package's checksum
@@ -803,17 +803,7 @@ void Listing::findReach() {
         }
         reach.erase(i);
         if (!package.isTranscription()) {
-            Units touched;
-            for (const auto& [unit, hold] : package.holds()) {
-                touched.insert(unit);
-            }
-            for (const Speech& speech : package.speeches()) {
-                touched.merge(takings.within(speech.area));
-                for (auto each = heldBy.lower_bound(speech.area);
-                     each != heldBy.end() && each->first.startsWith(speech.area); ++each) {
-                    touched.insert(each->first);
-                }
-            }
+            const Units touched = touchedBy(package, takings, heldBy);
             for (const QString& unit : touched) {
                 if (const auto held = heldBy.find(unit); held != heldBy.end()) {
                     reach.insert(held->second.begin(), held->second.end());
