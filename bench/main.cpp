@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "shell/application.h"
+
 namespace {
 
 QString figure(double value) {
@@ -67,6 +69,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the program sets it up when it starts.
+    morvel::shell::returnFreedBlocksAtOnce();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     const std::size_t count = benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,7 @@
 #include "shell/application.h"
 
+#include <malloc.h>
+
 #include <QLibraryInfo>
 
 #include "forms/look.h"
@@ -28,7 +30,12 @@ QString MissingQtTexts::translate(const char* context, const char* sourceText, c
     return qstrcmp(context, "QAbstractFileIconProvider") == 0 ? fileTypes.value(sourceText) : QString();
 }
 
+void returnFreedBlocksAtOnce() {
+    mallopt(M_MXFAST, 0);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    returnFreedBlocksAtOnce();
     setApplicationName("Morvel");
     setDesktopFileName("morvel");
     setQuitOnLastWindowClosed(false);

@@ -19,6 +19,12 @@ public:
                       int n) const override;
 };
 
+// Has the allocator take every small block that is freed back into its arena's free room at once. Held in its
+// fast lists instead, the blocks that the receiving list's threads free would be merged only as the program
+// gives its free pages back, into room at the end of those threads' arenas that nothing gives back: tens of
+// megabytes that would stay with the program for as long as it runs. The application sets it as it starts.
+void returnFreedBlocksAtOnce();
+
 // Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
 class Application : public QApplication {
 public:
