@@ -627,7 +627,7 @@ void Delivery::requireUnits() const {
     if (isTranscription() || !read_.units.empty()) {
         return;
     }
-    if (const QString why = outsideNote(manifest(), read_.outside); !why.isEmpty()) {
+    if (const QString why = outsideNote(manifest(), *read_.outside); !why.isEmpty()) {
         throw Error(why);
     }
     if (!superiors_.empty()) {

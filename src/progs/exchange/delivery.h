@@ -24,8 +24,8 @@ namespace morvel::exchange {
 // What a receipt of a package does, with the other packages taken with it. The list of a folder, its
 // confirmation and the receipt judge alike, so that the list never promises what the receipt does not do.
 struct Judgement {
-    Units units;    // whose rows stand from it in some table after the receipt
-    Units outside;  // of its tables, that lie outside its area, which are not taken
+    Units units;          // whose rows stand from it in some table after the receipt
+    SharedUnits outside;  // of its tables, that lie outside its area, which are not taken
     // That it holds and brings nothing of: where another package's rows are newer, by when those were made;
     // where its own sender's newer package withdrew it, by when that was made; where the unit has no register
     // row.

@@ -258,7 +258,7 @@ QStringList notesOf(survey::Session& session, const Manifest& manifest, const Ju
                      .arg(judgement.refreshed.size())
                      .arg(codesOf(judgement.refreshed));
     }
-    for (const QString& note : {partNote(judgement), outsideNote(manifest, judgement.outside),
+    for (const QString& note : {partNote(judgement), outsideNote(manifest, *judgement.outside),
                                 olderNote(manifest, judgement, intake), clockNote(manifest)}) {
         if (!note.isEmpty()) {
             notes << note;
@@ -374,9 +374,11 @@ private:
         QString text;
         State state;
         Judgement judgement = {};
-        // The report lines of the line, as last cut, and what they were cut from.
-        QString line = {};
+        // Its report lines as last cut, and the text and standing that they were cut from (which shares the
+        // characters of `text` for as long as that stays the same).
         QStringList lines = {};
+        QString cutFrom = {};
+        bool cutTaken = false;
     };
 
     struct Waiting {
@@ -409,6 +411,8 @@ private:
             if (result.text.isEmpty() || !(result.judgement == whole_->judgement(i))) {
                 result.judgement = whole_->judgement(i);
                 result.text = successLine(session_, deliveries[i]->manifest(), result.judgement, intake_);
+                // It stays for the rest of the run, beside every other package's.
+                result.text.squeeze();
             }
         }
         stale_ = false;
@@ -428,16 +432,18 @@ private:
             if (taken) {
                 tally.units.insert(result.judgement.units.begin(), result.judgement.units.end());
                 tally.withdrawn.insert(result.judgement.withdrawn.begin(), result.judgement.withdrawn.end());
-                tally.leftOut.insert(result.judgement.outside.begin(), result.judgement.outside.end());
+                tally.leftOut.insert(result.judgement.outside->begin(), result.judgement.outside->end());
                 tally.leftOut.insert(result.judgement.older.begin(), result.judgement.older.end());
             }
             // Names and reasons come from outside, and must not break the line or spill into another. A line
             // is cut once for each wording, not at every commit.
-            QString line = gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text;
-            if (line != result.line || result.lines.isEmpty()) {
-                result.lines = reportLines(shownReadably(session_.root(), line));
-                result.line = std::move(line);
+            if (result.lines.isEmpty() || taken != result.cutTaken || result.text != result.cutFrom) {
+                result.lines = reportLines(shownReadably(
+                    session_.root(),
+                    gbk::cut(result.file, kNameWidth) + (taken ? "->" : "->未接收：") + result.text));
+                result.cutTaken = taken;
             }
+            result.cutFrom = result.text;
             for (const QString& part : result.lines) {
                 session_.messages().add(part);
             }

@@ -109,6 +109,20 @@ store::Record recordOf(const store::Schema& schema, const QString& key, const Sp
 
 }  // namespace
 
+void SharedUnits::insert(const QString& unit) {
+    if (!units_) {
+        units_ = std::make_shared<Units>();
+    } else if (units_.use_count() > 1) {
+        units_ = std::make_shared<Units>(*units_);
+    }
+    units_->insert(unit);
+}
+
+const Units& SharedUnits::none() {
+    static const Units empty;
+    return empty;
+}
+
 bool Taking::isNewerThan(const Taking& other) const {
     // A time that an earlier release did not note is older than every package.
     if (made.isValid() != other.made.isValid()) {

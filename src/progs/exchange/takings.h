@@ -22,6 +22,24 @@ namespace morvel::exchange {
 
 using Units = std::set<QString>;
 
+// Units that many judgements hold alike, such as those of a package's tables that lie outside its area: a
+// copy shares them, and the first change after a copy makes its own.
+class SharedUnits {
+public:
+    const Units& operator*() const { return units_ ? *units_ : none(); }
+    const Units* operator->() const { return &**this; }
+    void insert(const QString& unit);
+
+    friend bool operator==(const SharedUnits& one, const SharedUnits& other) {
+        return one.units_ == other.units_ || *one == *other;
+    }
+
+private:
+    static const Units& none();
+
+    std::shared_ptr<Units> units_;
+};
+
 // A package that was taken. Of two packages the newer is the one made later; of two made in the same
 // millisecond, the one whose sender's code is greater; of two alike in both, the one whose checksum is
 // greater, so that any order of them ends alike.

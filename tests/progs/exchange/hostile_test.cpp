@@ -669,7 +669,7 @@ TEST(HostilePackages, TheListShowsWhyAPackageCannotBeTaken) {
     EXPECT_THAT(offers.at("incomplete.zip").refusal.toStdString(),
                 HasSubstr("工基99 中，学校(370102002001)缺少编号 01、03、04、05 的行"));
     EXPECT_EQ(offers.at("careless.zip").refusal, "");
-    EXPECT_THAT(offers.at("careless.zip").judgement.outside, ElementsAre("370102003002"));
+    EXPECT_THAT(*offers.at("careless.zip").judgement.outside, ElementsAre("370102003002"));
     EXPECT_THAT(county.receiveAll(), testing::Contains(AllOf(StartsWith("careless.zip->已接收"),
                                                              HasSubstr("没有接收：370102003002"))));
 
