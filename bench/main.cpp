@@ -70,7 +70,7 @@ private:
 
 int main(int argc, char** argv) {
     // As the program sets it up when it starts.
-    morvel::shell::returnFreedBlocksAtOnce();
+    morvel::shell::returnFreedMemory();
     benchmark::Initialize(&argc, argv);
     TableReporter reporter;
     const std::size_t count = benchmark::RunSpecifiedBenchmarks(&reporter);

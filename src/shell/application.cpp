@@ -30,12 +30,15 @@ QString MissingQtTexts::translate(const char* context, const char* sourceText, c
     return qstrcmp(context, "QAbstractFileIconProvider") == 0 ? fileTypes.value(sourceText) : QString();
 }
 
-void returnFreedBlocksAtOnce() {
+void returnFreedMemory() {
+    constexpr int kMegabyte = 1 << 20;
     mallopt(M_MXFAST, 0);
+    mallopt(M_MMAP_THRESHOLD, kMegabyte);
+    mallopt(M_TRIM_THRESHOLD, 2 * kMegabyte);
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    returnFreedBlocksAtOnce();
+    returnFreedMemory();
     setApplicationName("Morvel");
     setDesktopFileName("morvel");
     setQuitOnLastWindowClosed(false);

@@ -19,11 +19,13 @@ public:
                       int n) const override;
 };
 
-// Has the allocator take every small block that is freed back into its arena's free room at once. Held in its
-// fast lists instead, the blocks that the receiving list's threads free would be merged only as the program
-// gives its free pages back, into room at the end of those threads' arenas that nothing gives back: tens of
-// megabytes that would stay with the program for as long as it runs. The application sets it as it starts.
-void returnFreedBlocksAtOnce();
+// Has the allocator give back what the program frees: a small block goes back into its arena's free room as
+// it is freed, rather than waiting in a fast list; a block of a megabyte or more is mapped on its own; and
+// the free room at the end of an arena is given back once it passes two megabytes. The allocator would
+// otherwise raise the last two bounds to the largest block freed so far, and the free room at the end of the
+// arenas of the receiving list's threads, tens of megabytes, would stay with the program for as long as it
+// runs. The application sets it as it starts.
+void returnFreedMemory();
 
 // Qt's application, speaking Chinese, with a last net for exceptions that no guard has caught.
 class Application : public QApplication {
