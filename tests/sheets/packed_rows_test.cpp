@@ -1,6 +1,7 @@
 #include <zip.h>
 
 #include <QTemporaryDir>
+#include <regex>
 #include <variant>
 
 #include "sheets/workbook_writer.h"
@@ -119,7 +120,12 @@ std::vector<std::pair<std::string, std::string>> partsOf(const QString& path) {
             bytes.append(piece, static_cast<std::size_t>(read));
         }
         EXPECT_EQ(part ? zip_fclose(part) : -1, 0) << "a damaged part";
-        parts.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(entry), 0), bytes);
+        const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(entry), 0);
+        // The times at which each was made, which a second may part.
+        if (name == "docProps/core.xml") {
+            bytes = std::regex_replace(bytes, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"), "(made)");
+        }
+        parts.emplace_back(name, bytes);
     }
     if (archive) {
         zip_discard(archive);
